@@ -1,0 +1,42 @@
+# Every product constant lives here, as a build option with a sensible default.
+# Lists are CMake lists (";"-separated).
+
+set(KOV_PRODUCT_NAME "Kov AI" CACHE STRING "Product name shown to users")
+set(KOV_BUNDLE_ID "com.torvane.desktop" CACHE STRING "Reverse-DNS application id; also the log subsystem")
+option(KOV_LOCAL_QA_BUILD "Build the local-QA variant (id com.torvane.desktop.localqa)" OFF)
+set(KOV_QA_API_BASE_URL "" CACHE STRING
+  "API base of a local-QA build (https on a production host, or http on localhost/127.0.0.1)")
+
+# The first host is the production workspace host on which every hosted page lives.
+set(KOV_PRODUCTION_HOSTS "app.kov.ai;www.kov.ai;preview.kov.ai" CACHE STRING
+  "The service's three production web hosts: workspace host first")
+set(KOV_PUBLIC_WEBSITE_HOST "kov.ai" CACHE STRING "Host of the public website")
+set(KOV_LEGACY_SERVICE_DOMAINS "app.torvane.com;torvane.com" CACHE STRING
+  "Two former service domains whose session cookie is carried over once")
+set(KOV_SUPPORT_MAILBOX "support@kov.ai" CACHE STRING "Support e-mail address")
+set(KOV_OPENAI_API_HOST "api.openai.com" CACHE STRING "Host of the OpenAI API")
+
+if(KOV_LOCAL_QA_BUILD)
+  set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")
+else()
+  set(KOV_EFFECTIVE_BUNDLE_ID "${KOV_BUNDLE_ID}")
+endif()
+
+list(LENGTH KOV_PRODUCTION_HOSTS _kov_host_count)
+if(NOT _kov_host_count EQUAL 3)
+  message(FATAL_ERROR "KOV_PRODUCTION_HOSTS must name exactly three hosts")
+endif()
+list(LENGTH KOV_LEGACY_SERVICE_DOMAINS _kov_legacy_count)
+if(NOT _kov_legacy_count EQUAL 2)
+  message(FATAL_ERROR "KOV_LEGACY_SERVICE_DOMAINS must name exactly two domains")
+endif()
+
+# C++ initialiser lists of the two host lists.
+set(_kov_hosts ${KOV_PRODUCTION_HOSTS})
+list(TRANSFORM _kov_hosts PREPEND "QStringLiteral(\"")
+list(TRANSFORM _kov_hosts APPEND "\")")
+list(JOIN _kov_hosts ", " KOV_PRODUCTION_HOSTS_CXX)
+set(_kov_legacy ${KOV_LEGACY_SERVICE_DOMAINS})
+list(TRANSFORM _kov_legacy PREPEND "QStringLiteral(\"")
+list(TRANSFORM _kov_legacy APPEND "\")")
+list(JOIN _kov_legacy ", " KOV_LEGACY_SERVICE_DOMAINS_CXX)

@@ -1,0 +1,1 @@
+# Account: session state machine, sign-in, preferences and the sign-in form.

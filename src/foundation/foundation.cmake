@@ -1,0 +1,8 @@
+# Shared types, runtime configuration, logging, JSON and text helpers, the settings object.
+list(APPEND KOV_CORE_SOURCES
+  foundation/json.cpp foundation/json.h
+  foundation/text.cpp foundation/text.h
+  foundation/torvanelog.cpp foundation/torvanelog.h
+  foundation/torvaneruntime.cpp foundation/torvaneruntime.h
+  foundation/torvanesettings.cpp foundation/torvanesettings.h
+)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Text rules shared by every screen and record. "Characters" are user-perceived
+// characters (grapheme clusters), as a person counts them.
+namespace Text {
+
+// Leading and trailing white space and line breaks removed (Unicode-aware).
+QString trimmed(const QString &text);
+bool isBlank(const QString &text);
+
+qsizetype graphemeCount(const QString &text);
+// The first n graphemes of text (all of it when shorter).
+QString leftGraphemes(const QString &text, qsizetype n);
+QStringList graphemes(const QString &text);
+
+// Words split at any white space, empty pieces dropped.
+QStringList words(const QString &text);
+
+// Upper-case first letter of the text (not of every word); the rest unchanged.
+QString capitalizedFirst(const QString &text);
+
+} // namespace Text

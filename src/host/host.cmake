@@ -1,0 +1,1 @@
+# Desktop host: the central model, its web views, navigation policy, bridge and request layer.

@@ -1,0 +1,1 @@
+# The Linux layer behind interfaces (window system, desktop hand-off, keychain).

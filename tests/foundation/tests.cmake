@@ -1,0 +1,5 @@
+kov_add_test(tst_runtime SOURCES foundation/tst_runtime.cpp)
+kov_add_test(tst_json SOURCES foundation/tst_json.cpp)
+kov_add_test(tst_text SOURCES foundation/tst_text.cpp)
+kov_add_test(tst_settings SOURCES foundation/tst_settings.cpp)
+kov_add_test(tst_log SOURCES foundation/tst_log.cpp)

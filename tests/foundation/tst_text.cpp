@@ -1,0 +1,64 @@
+#include "support/testmain.h"
+
+#include "foundation/text.h"
+
+class TestText : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void graphemes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("count");
+        QTest::newRow("empty") << QString() << qsizetype(0);
+        QTest::newRow("ascii") << QStringLiteral("abc") << qsizetype(3);
+        QTest::newRow("combining accent") << QStringLiteral("e\u0301") << qsizetype(1);
+        QTest::newRow("emoji surrogate pair") << QStringLiteral("😀") << qsizetype(1);
+        QTest::newRow("family ZWJ sequence") << QStringLiteral("👨‍👩‍👧‍👦") << qsizetype(1);
+        QTest::newRow("flag") << QStringLiteral("🇩🇪x") << qsizetype(2);
+        QTest::newRow("crlf is one") << QStringLiteral("\r\n") << qsizetype(1);
+    }
+    void graphemes()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, count);
+        QCOMPARE(Text::graphemeCount(text), count);
+        QCOMPARE(Text::graphemes(text).size(), count);
+        QCOMPARE(Text::graphemes(text).join(QString()), text);
+    }
+
+    void leftGraphemes()
+    {
+        QCOMPARE(Text::leftGraphemes(QStringLiteral("👨‍👩‍👧‍👦ab"), 2), QStringLiteral("👨‍👩‍👧‍👦a"));
+        QCOMPARE(Text::leftGraphemes(QStringLiteral("ab"), 5), QStringLiteral("ab"));
+        QCOMPARE(Text::leftGraphemes(QStringLiteral("ab"), 0), QString());
+    }
+
+    void trimming_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("spaces and newlines") << QStringLiteral(" \n\t a b \r\n") << QStringLiteral("a b");
+        QTest::newRow("no-break space") << QStringLiteral("\u00A0a\u00A0") << QStringLiteral("a");
+        QTest::newRow("line separator") << QStringLiteral("\u2028a\u2029") << QStringLiteral("a");
+        QTest::newRow("ideographic space") << QStringLiteral("\u3000a") << QStringLiteral("a");
+        QTest::newRow("next line") << QStringLiteral("\u0085a") << QStringLiteral("a");
+        QTest::newRow("inner kept") << QStringLiteral("  a  b  ") << QStringLiteral("a  b");
+    }
+    void trimming()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Text::trimmed(text), expected);
+    }
+
+    void words()
+    {
+        QCOMPARE(Text::words(QStringLiteral("  Ada \u00A0 Lovelace\tKing ")),
+                 QStringList({QStringLiteral("Ada"), QStringLiteral("Lovelace"), QStringLiteral("King")}));
+        QVERIFY(Text::words(QStringLiteral("   ")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestText)
+#include "tst_text.moc"

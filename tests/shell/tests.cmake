@@ -1,0 +1,1 @@
+kov_add_test(tst_smoke SOURCES shell/tst_smoke.cpp WEBENGINE)

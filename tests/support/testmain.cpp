@@ -1,0 +1,42 @@
+#include "support/testmain.h"
+
+#include "foundation/torvanesettings.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace TestSupport {
+
+void prepareEnvironment()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Tests must never see a developer's overrides.
+    qunsetenv("TORVANE_API_BASE_URL");
+    qunsetenv("TORVANE_LOCAL_QA");
+    qunsetenv("TORVANE_REALTIME_AGENT_URL");
+    qunsetenv("OPENAI_API_KEY");
+}
+
+TorvaneSettings *freshSharedSettings(QObject *parent)
+{
+    auto *dir = new QTemporaryDir();
+    auto *settings = new TorvaneSettings(dir->filePath(QStringLiteral("settings.ini")), parent);
+    QObject::connect(settings, &QObject::destroyed, [dir] { delete dir; });
+    TorvaneSettings::setShared(settings);
+    return settings;
+}
+
+QString dataPath(const QString &relative)
+{
+    return QStringLiteral(KOV_TEST_DATA_DIR "/") + relative;
+}
+
+QByteArray readData(const QString &relative)
+{
+    QFile file(dataPath(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test fixture %s", qPrintable(relative));
+    return file.readAll();
+}
+
+} // namespace TestSupport
