@@ -1,0 +1,1 @@
+# Value records of the session, preferences, roster, plans, skills and authentication.

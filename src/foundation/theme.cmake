@@ -1,0 +1,1 @@
+# Interface themes, palettes and the icon table.

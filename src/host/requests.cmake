@@ -1,0 +1,1 @@
+# The authenticated request and cookie layer.

@@ -1,0 +1,2 @@
+# Tests of the desktop host.
+kov_add_test(tst_workspaceorigin SOURCES host/tst_workspaceorigin.cpp)
