@@ -2,3 +2,21 @@
 list(APPEND KOV_CORE_SOURCES
   host/workspaceorigin.cpp host/workspaceorigin.h
 )
+list(APPEND KOV_CORE_SOURCES
+  host/browsertab.h
+  host/browseruseragent.cpp host/browseruseragent.h
+  host/desktopbrowsermodel.cpp host/desktopbrowsermodel.h
+  host/desktopbrowsermodel_pending.cpp
+  host/desktopbrowsermodel_requests.cpp
+  host/desktopbrowsermodel_bridge.cpp
+  host/hostplaceholders.h
+  host/navigationpolicy.cpp
+  host/torvaneroute.cpp host/torvaneroute.h
+  host/webprofile.cpp host/webprofile.h
+  host/webviewhandle.cpp host/webviewhandle.h
+)
+list(APPEND KOV_CORE_QML
+  host/TorvaneBrowserWebView.qml
+  host/TorvaneWebView.qml
+  host/WebEngineViewItem.qml
+)

@@ -1,1 +1,5 @@
 # The authenticated request and cookie layer.
+list(APPEND KOV_CORE_SOURCES
+  host/cookiemirror.cpp host/cookiemirror.h
+  host/requestlayer.cpp host/requestlayer.h
+)

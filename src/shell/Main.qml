@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import Kov
 
+// The one main window. Native decorations frame it; the theme is drawn in the content,
+// starting with the window colour.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
@@ -10,4 +13,22 @@ ApplicationWindow {
     minimumWidth: 1080
     minimumHeight: 720
     visible: true
+    color: Theme.shell
+    palette.highlight: Theme.accent
+    palette.window: Theme.shell
+    palette.windowText: Theme.ink
+    palette.base: Theme.surface
+    palette.text: Theme.ink
+    palette.button: Theme.surfaceMuted
+    palette.buttonText: Theme.ink
+
+    menuBar: MainMenuBar {
+        browser: ShellContext.browser
+    }
+
+    RootView {
+        anchors.fill: parent
+        browser: ShellContext.browser
+        controller: ShellContext.root
+    }
 }

@@ -1,27 +1,64 @@
 #include "shell/application.h"
 
+#include "foundation/icons.h"
 #include "foundation/torvanelog.h"
 #include "productconfig.h"
+#include "shell/launcharguments.h"
+#include "shell/shellcontext.h"
+#include "shell/singleinstance.h"
+#include "shell/windowpresenter.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <vector>
 
 namespace Application {
 
 int run(int argc, char *argv[])
 {
+    // Qt and Chromium read options from the command line (the web engine even takes
+    // "--remote-debugging-port" and "--webEngineArgs" from it). A desktop file hands us a
+    // URL in that place, so only the program name reaches them; URLs travel separately.
+    const LaunchArguments launch = LaunchArguments::parse(argc, argv);
+    std::vector<QByteArray> storage(launch.applicationArguments.cbegin(), launch.applicationArguments.cend());
+    std::vector<char *> qtArgv;
+    for (QByteArray &argument : storage)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(storage.size());
+
     // The web engine must set up its shared GL context before the application exists.
     QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
+    QGuiApplication app(qtArgc, qtArgv.data());
     QGuiApplication::setApplicationName(ProductConfig::bundleIdentifier());
     QGuiApplication::setApplicationDisplayName(ProductConfig::productName());
     QGuiApplication::setApplicationVersion(ProductConfig::version());
     QGuiApplication::setDesktopFileName(ProductConfig::bundleIdentifier());
     TorvaneLog::installMessageHandler();
+    if (launch.ignoredCount > 0)
+        qCWarning(TorvaneLog::lifecycle()) << "Ignored launch arguments that are not URLs; count=" << launch.ignoredCount;
+
+    SingleInstance instance;
+    if (instance.sendToRunningInstance(launch.urls)) {
+        qCInfo(TorvaneLog::lifecycle()) << "Handed the launch to the running instance";
+        return 0;
+    }
+    if (!instance.listen())
+        qCWarning(TorvaneLog::lifecycle()) << "Could not claim the single-instance socket; later launches open their own window";
+
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Icons::installTheme();
+
+    ShellContext *shell = ShellContext::instance();
+    if (!shell->webSandboxProblem().isEmpty())
+        qCCritical(TorvaneLog::lifecycle()).noquote() << shell->webSandboxProblem();
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
@@ -29,6 +66,28 @@ int run(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+
+    // The start-up benchmark (bench/startup.sh) reads this line.
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first())) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
+            QObject::disconnect(*connection);
+            qCInfo(TorvaneLog::lifecycle()).noquote()
+                << QStringLiteral("Main window drew its first frame; first-frame epochMs=%1")
+                       .arg(QDateTime::currentMSecsSinceEpoch());
+        });
+    }
+
+    WindowPresenter presenter(std::make_shared<QtWindowEnvironment>());
+    QObject::connect(&instance, &SingleInstance::activationRequested, &presenter, &WindowPresenter::handleReopen);
+    QObject::connect(&instance, &SingleInstance::urlReceived, shell, &ShellContext::deliverLaunchURL);
+    presenter.applicationDidFinishLaunching();
+    // Handed to the views once the event loop runs, like a URL from a later launch.
+    QTimer::singleShot(0, shell, [shell, urls = launch.urls] {
+        for (const QUrl &url : urls)
+            shell->deliverLaunchURL(url);
+    });
+
     return app.exec();
 }
 

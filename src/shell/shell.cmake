@@ -1,7 +1,37 @@
 # Application shell: process entry, window, root view, menus and design components.
 list(APPEND KOV_CORE_SOURCES
   shell/application.cpp shell/application.h
+  shell/appnotifier.cpp shell/appnotifier.h
+  shell/cinematicmaterial.cpp shell/cinematicmaterial.h
+  shell/launcharguments.cpp shell/launcharguments.h
+  shell/rootcontroller.cpp shell/rootcontroller.h
+  shell/routechrome.cpp shell/routechrome.h
+  shell/shellcontext.cpp shell/shellcontext.h
+  shell/singleinstance.cpp shell/singleinstance.h
+  shell/websandbox.cpp shell/websandbox.h
+  shell/windowpresenter.cpp shell/windowpresenter.h
 )
 list(APPEND KOV_CORE_QML
   shell/Main.qml
+  shell/MainMenuBar.qml
+  shell/RootView.qml
+  shell/AccountCheckView.qml
+  shell/AccountUnavailableView.qml
+  shell/RequiredAuthenticationView.qml
+  shell/AuthenticatedWorkspace.qml
+  shell/SurfaceFrame.qml
+  shell/RouteContent.qml
+  shell/SettingsWorkspace.qml
+  shell/design/BrandMark.qml
+  shell/design/TorvaneMonogram.qml
+  shell/design/TorvaneMonogramAI.qml
+  shell/design/CinematicBackdrop.qml
+  shell/design/CinematicPanel.qml
+  shell/design/StatusPill.qml
+  shell/design/SectionHeader.qml
+  shell/design/TorvaneDivider.qml
+  shell/design/TorvaneIconButton.qml
+  shell/design/IconLabelItem.qml
+  shell/design/WorkspaceSwitcherButton.qml
+  shell/design/ScreenPlaceholder.qml
 )

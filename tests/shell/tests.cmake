@@ -1,1 +1,8 @@
 kov_add_test(tst_smoke SOURCES shell/tst_smoke.cpp WEBENGINE)
+kov_add_test(tst_windowpresenter SOURCES shell/tst_windowpresenter.cpp)
+kov_add_test(tst_singleinstance SOURCES shell/tst_singleinstance.cpp)
+kov_add_test(tst_launch SOURCES shell/tst_launch.cpp)
+kov_add_test(tst_rootcontroller SOURCES shell/tst_rootcontroller.cpp)
+kov_add_test(tst_cinematicmaterial SOURCES shell/tst_cinematicmaterial.cpp)
+kov_add_test(tst_rootview SOURCES shell/tst_rootview.cpp WEBENGINE)
+kov_add_test(tst_routechrome SOURCES shell/tst_routechrome.cpp)

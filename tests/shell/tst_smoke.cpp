@@ -10,6 +10,8 @@ class TestSmoke : public QObject
 private Q_SLOTS:
     void rootLoadsAndQuits()
     {
+        // Nothing listens there: the first session check never reaches a real host.
+        qputenv("TORVANE_API_BASE_URL", "http://127.0.0.1:9");
         TestSupport::freshSharedSettings(this);
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));

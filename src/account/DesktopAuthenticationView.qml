@@ -1,0 +1,445 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Kov
+import "../shell/design"
+
+// The sign-in form: inline at the account gate (no close button) and as a sheet over the
+// workspace. Everything it shows about the service comes from the model, word for word.
+Rectangle {
+    id: view
+    property DesktopBrowserModel browser
+    property bool allowsDismissal: false
+    // The form's state, for tests and for the sheet that hosts it.
+    readonly property DesktopAuthenticationForm form: formState
+
+    objectName: "auth.view"
+    implicitWidth: 610
+    implicitHeight: 720
+    color: Theme.workspace
+
+    DesktopAuthenticationForm {
+        id: formState
+        browser: view.browser
+        allowsDismissal: view.allowsDismissal
+    }
+
+    Component.onCompleted: formState.appear()
+
+    Connections {
+        target: formState
+        function onFocusRequested(field) {
+            const input = { "name": nameField, "email": emailField, "password": passwordField,
+                            "confirmation": confirmationField }[field]
+            if (input)
+                input.forceActiveFocus()
+        }
+    }
+
+    component InputRow: Rectangle {
+        id: row
+        property string symbol
+        property alias field: input
+        property string field_id
+        property bool secure: false
+        property string title
+        property string value
+        signal edited(string text)
+
+        Layout.fillWidth: true
+        implicitHeight: 46
+        radius: 9
+        color: Theme.workspace
+        border.width: 1
+        border.color: Theme.strongLine
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            spacing: 11
+            IconLabel {
+                Layout.preferredWidth: 18
+                icon.name: Icons.name(row.secure ? "lock" : row.symbol)
+                icon.width: 16
+                icon.height: 16
+                icon.color: Theme.muted
+                display: AbstractButton.IconOnly
+                Accessible.ignored: true
+            }
+            TextField {
+                id: input
+                objectName: "auth." + row.field_id
+                Accessible.name: "auth." + row.field_id
+                Layout.fillWidth: true
+                placeholderText: row.title
+                placeholderTextColor: Theme.muted
+                color: Theme.ink
+                echoMode: row.secure ? TextInput.Password : TextInput.Normal
+                inputMethodHints: row.secure ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : Qt.ImhNone
+                background: null
+                text: row.value
+                onTextEdited: row.edited(text)
+                onActiveFocusChanged: if (activeFocus) formState.focusedField = row.field_id
+                // No submit on Return: only the two buttons start requests.
+            }
+        }
+    }
+
+    component MessagePanel: Rectangle {
+        id: panel
+        property string message
+        property string symbol
+        property color tint
+        Layout.fillWidth: true
+        implicitHeight: panelRow.implicitHeight + 22
+        radius: 9
+        color: Qt.rgba(tint.r, tint.g, tint.b, 0.08)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: message
+        RowLayout {
+            id: panelRow
+            anchors.fill: parent
+            anchors.margins: 11
+            spacing: 8
+            IconLabel {
+                Layout.alignment: Qt.AlignTop
+                icon.name: Icons.name(panel.symbol)
+                icon.width: 14
+                icon.height: 14
+                icon.color: panel.tint
+                display: AbstractButton.IconOnly
+                Accessible.ignored: true
+            }
+            Text {
+                Layout.fillWidth: true
+                text: panel.message
+                color: panel.tint
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 58
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 18
+                anchors.rightMargin: 18
+                spacing: 10
+                BrandMark { size: 30 }
+                Text {
+                    text: "Kov AI Account"
+                    color: Theme.ink
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+                Item { Layout.fillWidth: true }
+                AbstractButton {
+                    id: closeButton
+                    objectName: "auth.close"
+                    visible: view.allowsDismissal
+                    enabled: formState.closeEnabled
+                    implicitWidth: 28
+                    implicitHeight: 28
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Close account window"
+                    background: Rectangle { radius: 14; color: Theme.surfaceMuted }
+                    contentItem: IconLabel {
+                        icon.name: Icons.name("xmark")
+                        icon.width: 12
+                        icon.height: 12
+                        icon.color: Theme.secondaryInk
+                        display: AbstractButton.IconOnly
+                    }
+                    onClicked: formState.close()
+                }
+            }
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: Theme.line
+            }
+        }
+
+        ScrollView {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+            ColumnLayout {
+                width: Math.min(540, scroller.availableWidth)
+                x: (scroller.availableWidth - width) / 2
+                spacing: 22
+
+                Item { Layout.preferredHeight: 8 }
+                BrandMark {
+                    size: 56
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 38
+                    Layout.rightMargin: 38
+                    spacing: 7
+                    Text {
+                        objectName: "auth.title"
+                        Layout.fillWidth: true
+                        text: formState.title
+                        color: Theme.ink
+                        font.pixelSize: 27
+                        font.weight: Font.DemiBold
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Your account, chats, settings, and agent workspace stay with the same identity on the web and in this app."
+                        color: Theme.secondaryInk
+                        font.pixelSize: 13
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                    }
+                }
+
+                // The form card
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 38
+                    Layout.rightMargin: 38
+                    implicitHeight: card.implicitHeight + 40
+                    radius: 16
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Theme.strongLine
+
+                    ColumnLayout {
+                        id: card
+                        anchors.fill: parent
+                        anchors.margins: 20
+                        spacing: 14
+
+                        TabBar {
+                            objectName: "auth.intent"
+                            Accessible.name: "Account action"
+                            Layout.fillWidth: true
+                            currentIndex: formState.signingUp ? 1 : 0
+                            onCurrentIndexChanged: formState.signingUp = currentIndex === 1
+                            TabButton { objectName: "auth.intent.sign-in"; text: "Log in" }
+                            TabButton { objectName: "auth.intent.sign-up"; text: "Create account" }
+                        }
+
+                        InputRow {
+                            id: nameRow
+                            visible: formState.signingUp
+                            symbol: "person"
+                            field_id: "name"
+                            title: "Full name"
+                            value: formState.name
+                            onEdited: (text) => formState.name = text
+                        }
+                        InputRow {
+                            id: emailRow
+                            symbol: "envelope"
+                            field_id: "email"
+                            title: "Email"
+                            value: formState.email
+                            onEdited: (text) => formState.email = text
+                        }
+                        InputRow {
+                            id: passwordRow
+                            secure: true
+                            field_id: "password"
+                            title: "Password"
+                            value: formState.password
+                            onEdited: (text) => formState.password = text
+                        }
+                        InputRow {
+                            id: confirmationRow
+                            visible: formState.signingUp
+                            secure: true
+                            field_id: "confirmation"
+                            title: "Confirm password"
+                            value: formState.passwordConfirmation
+                            onEdited: (text) => formState.passwordConfirmation = text
+                        }
+
+                        MessagePanel {
+                            objectName: "auth.notice"
+                            visible: formState.notice.length > 0
+                            message: formState.notice
+                            symbol: "envelope.badge"
+                            tint: formState.noticeTint
+                        }
+                        MessagePanel {
+                            objectName: "auth.error"
+                            visible: formState.error.length > 0
+                            message: formState.error
+                            symbol: "exclamationmark.triangle"
+                            tint: Theme.accent
+                        }
+
+                        AbstractButton {
+                            id: primaryButton
+                            objectName: "auth.email.submit"
+                            Accessible.role: Accessible.Button
+                            Accessible.name: formState.primaryTitle
+                            Layout.fillWidth: true
+                            implicitHeight: 48
+                            enabled: formState.primaryEnabled
+                            opacity: formState.primaryOpacity
+                            focusPolicy: Qt.StrongFocus
+                            background: Rectangle { radius: 10; color: Theme.control }
+                            contentItem: RowLayout {
+                                spacing: 10
+                                BusyIndicator {
+                                    visible: formState.inFlight
+                                    running: formState.inFlight
+                                    Layout.preferredWidth: 18
+                                    Layout.preferredHeight: 18
+                                    palette.dark: "white"
+                                }
+                                Text {
+                                    Layout.leftMargin: formState.inFlight ? 0 : 16
+                                    text: formState.primaryTitle
+                                    color: Theme.controlInk
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                }
+                                Item { Layout.fillWidth: true }
+                                IconLabel {
+                                    visible: !formState.inFlight
+                                    Layout.rightMargin: 16
+                                    icon.name: Icons.name("arrow.right")
+                                    icon.width: 14
+                                    icon.height: 14
+                                    icon.color: Theme.controlInk
+                                    display: AbstractButton.IconOnly
+                                }
+                            }
+                            onClicked: formState.submitPasswordForm()
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.line }
+                            Text {
+                                text: "OR"
+                                color: Theme.muted
+                                font.pixelSize: 9
+                                font.bold: true
+                                font.family: "monospace"
+                            }
+                            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.line }
+                        }
+
+                        AbstractButton {
+                            id: googleButton
+                            objectName: "auth.google.submit"
+                            Accessible.role: Accessible.Button
+                            Accessible.name: formState.googleTitle
+                            Layout.fillWidth: true
+                            implicitHeight: 48
+                            enabled: formState.googleEnabled
+                            opacity: formState.googleOpacity
+                            focusPolicy: Qt.StrongFocus
+                            background: Rectangle {
+                                radius: 10
+                                color: Theme.surfaceMuted
+                                border.width: 1
+                                border.color: Theme.strongLine
+                            }
+                            contentItem: RowLayout {
+                                spacing: 10
+                                IconLabel {
+                                    Layout.leftMargin: 16
+                                    icon.name: Icons.name("g.circle.fill")
+                                    icon.width: 16
+                                    icon.height: 16
+                                    icon.color: Theme.ink
+                                    display: AbstractButton.IconOnly
+                                }
+                                Text {
+                                    text: formState.googleTitle
+                                    color: Theme.ink
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                }
+                                Item { Layout.fillWidth: true }
+                            }
+                            onClicked: formState.continueWithGoogle()
+                        }
+
+                        // The browser cannot tell us that the user gave up there.
+                        Button {
+                            objectName: "auth.google.cancel"
+                            Accessible.name: "Cancel Google sign-in"
+                            Layout.alignment: Qt.AlignHCenter
+                            visible: formState.googlePending
+                            flat: true
+                            text: "Cancel Google sign-in"
+                            onClicked: formState.cancelGoogleSignIn()
+                        }
+
+                        Text {
+                            objectName: formState.hintIsWarning ? "auth.email.unavailable" : "auth.hint"
+                            Layout.fillWidth: true
+                            visible: formState.hint.length > 0
+                            text: formState.hint
+                            color: formState.hintIsWarning ? Theme.accent : Theme.muted
+                            font.pixelSize: 11
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                        }
+
+                        Text {
+                            objectName: "auth.web-sign-up"
+                            Accessible.role: Accessible.Link
+                            Accessible.name: formState.websiteLinkText
+                            Layout.fillWidth: true
+                            text: "<a href=\"website\">" + formState.websiteLinkText + "</a>"
+                            textFormat: Text.StyledText
+                            linkColor: Theme.secondaryInk
+                            color: Theme.secondaryInk
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            onLinkActivated: formState.openWebsiteLink()
+                        }
+                    }
+                }
+
+                Text {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 38
+                    Layout.rightMargin: 38
+                    text: "Kov AI uses its protected account service. Your password is sent directly to that service and is never stored by this computer."
+                    color: Theme.muted
+                    font.pixelSize: 11
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                }
+                Item { Layout.preferredHeight: 22 }
+            }
+        }
+    }
+
+    // The inputs, by focus name.
+    readonly property Item nameField: nameRow.field
+    readonly property Item emailField: emailRow.field
+    readonly property Item passwordField: passwordRow.field
+    readonly property Item confirmationField: confirmationRow.field
+}

@@ -1,0 +1,194 @@
+#include "foundation/workspacemodels.h"
+
+#include "foundation/torvanetheme.h"
+
+#include <iterator>
+
+namespace {
+
+template<typename E>
+struct RawEntry
+{
+    E value;
+    const char *raw;
+};
+
+template<typename E, size_t N>
+std::optional<E> lookupRaw(const RawEntry<E> (&table)[N], const QString &raw)
+{
+    for (const auto &entry : table) {
+        if (raw == QString::fromUtf8(entry.raw))
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+template<typename E, size_t N>
+QString rawOf(const RawEntry<E> (&table)[N], E value)
+{
+    for (const auto &entry : table) {
+        if (entry.value == value)
+            return QString::fromUtf8(entry.raw);
+    }
+    return QString::fromUtf8(table[0].raw);
+}
+
+template<typename W, typename E, size_t N>
+QList<W> casesOf(const RawEntry<E> (&table)[N])
+{
+    QList<W> out;
+    for (const auto &entry : table)
+        out.append(W(entry.value));
+    return out;
+}
+
+constexpr RawEntry<WorkspaceSection::Value> kSections[] = {
+    {WorkspaceSection::Overview, "overview"},     {WorkspaceSection::Agents, "agents"},
+    {WorkspaceSection::Requests, "requests"},     {WorkspaceSection::Approvals, "approvals"},
+    {WorkspaceSection::Connectors, "connectors"}, {WorkspaceSection::Browser, "browser"},
+    {WorkspaceSection::Security, "security"},     {WorkspaceSection::Pricing, "pricing"},
+};
+
+constexpr RawEntry<AccentTone::Value> kTones[] = {
+    {AccentTone::Ink, "ink"},   {AccentTone::Green, "green"}, {AccentTone::Blue, "blue"},
+    {AccentTone::Clay, "clay"}, {AccentTone::Gold, "gold"},   {AccentTone::Mint, "mint"},
+    {AccentTone::Slate, "slate"},
+};
+
+constexpr RawEntry<AgentLoad::Value> kLoads[] = {
+    {AgentLoad::Idle, "Idle"}, {AgentLoad::Active, "Active"}, {AgentLoad::Drafting, "Drafting"},
+    {AgentLoad::Review, "Review"},
+};
+
+constexpr RawEntry<RequestStatus::Value> kRequestStatuses[] = {
+    {RequestStatus::Routed, "Routed"}, {RequestStatus::Drafting, "Drafting"},
+    {RequestStatus::Waiting, "Waiting"}, {RequestStatus::Complete, "Complete"},
+};
+
+constexpr RawEntry<ApprovalState::Value> kApprovalStates[] = {
+    {ApprovalState::Waiting, "Needs review"}, {ApprovalState::Approved, "Approved"},
+    {ApprovalState::Paused, "Paused"},
+};
+
+QColor rgb(double r, double g, double b)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), 1.0f);
+}
+
+} // namespace
+
+// ---- Enumerations
+
+std::optional<WorkspaceSection> WorkspaceSection::fromRaw(const QString &raw)
+{
+    if (auto v = lookupRaw(kSections, raw))
+        return WorkspaceSection(*v);
+    return std::nullopt;
+}
+QList<WorkspaceSection> WorkspaceSection::allCases() { return casesOf<WorkspaceSection>(kSections); }
+QString WorkspaceSection::raw() const { return rawOf(kSections, m_value); }
+
+std::optional<AccentTone> AccentTone::fromRaw(const QString &raw)
+{
+    if (auto v = lookupRaw(kTones, raw))
+        return AccentTone(*v);
+    return std::nullopt;
+}
+QList<AccentTone> AccentTone::allCases() { return casesOf<AccentTone>(kTones); }
+QString AccentTone::raw() const { return rawOf(kTones, m_value); }
+
+QColor AccentTone::color() const
+{
+    // Ink and clay read the stored theme on every call, so a theme change shows on the next
+    // draw without any notification.
+    switch (m_value) {
+    case Ink: return TorvaneTheme::current().palette().ink;
+    case Green: return TorvaneBrand::green();
+    case Blue: return TorvaneBrand::blue();
+    case Clay: return TorvaneTheme::current().palette().accent;
+    case Gold: return TorvaneBrand::gold();
+    case Mint: return rgb(0.64, 0.64, 0.675);
+    case Slate: return rgb(0.43, 0.43, 0.455);
+    }
+    return TorvaneTheme::current().palette().ink;
+}
+
+QColor AccentTone::softColor() const
+{
+    QColor soft = color();
+    soft.setAlphaF(0.14f);
+    return soft;
+}
+
+std::optional<AgentLoad> AgentLoad::fromRaw(const QString &raw)
+{
+    if (auto v = lookupRaw(kLoads, raw))
+        return AgentLoad(*v);
+    return std::nullopt;
+}
+QString AgentLoad::raw() const { return rawOf(kLoads, m_value); }
+
+std::optional<RequestStatus> RequestStatus::fromRaw(const QString &raw)
+{
+    if (auto v = lookupRaw(kRequestStatuses, raw))
+        return RequestStatus(*v);
+    return std::nullopt;
+}
+QString RequestStatus::raw() const { return rawOf(kRequestStatuses, m_value); }
+
+std::optional<ApprovalState> ApprovalState::fromRaw(const QString &raw)
+{
+    if (auto v = lookupRaw(kApprovalStates, raw))
+        return ApprovalState(*v);
+    return std::nullopt;
+}
+QString ApprovalState::raw() const { return rawOf(kApprovalStates, m_value); }
+
+size_t qHash(WorkspaceSection value, size_t seed) { return qHash(value.raw(), seed); }
+size_t qHash(AccentTone value, size_t seed) { return qHash(value.raw(), seed); }
+size_t qHash(AgentLoad value, size_t seed) { return qHash(value.raw(), seed); }
+size_t qHash(RequestStatus value, size_t seed) { return qHash(value.raw(), seed); }
+size_t qHash(ApprovalState value, size_t seed) { return qHash(value.raw(), seed); }
+
+// ---- Records
+
+size_t qHash(const AgentProfile &v, size_t seed)
+{
+    return qHashMulti(seed, v.id, v.name, v.shortName, v.focus, v.currentWork, v.output, v.load, v.tone, v.signal);
+}
+
+size_t qHash(const RequestItem &v, size_t seed)
+{
+    // Minus zero equals zero, so both must hash alike.
+    const double progress = v.progress == 0.0 ? 0.0 : v.progress;
+    return qHashMulti(seed, v.id, v.title, v.agent, v.source, v.status, v.summary, progress, v.lastUpdated);
+}
+
+size_t qHash(const ApprovalItem &v, size_t seed)
+{
+    return qHashMulti(seed, v.id, v.title, v.agent, v.source, v.summary, v.risk, v.steps, v.state);
+}
+
+size_t qHash(const ConnectorItem &v, size_t seed)
+{
+    return qHashMulti(seed, v.id, v.name, v.category, v.symbol, v.isConnected, v.lastSync, v.tone,
+                      v.connectionStatus);
+}
+
+size_t qHash(const ActivityItem &v, size_t seed)
+{
+    return qHashMulti(seed, v.id, v.title, v.detail, v.timestamp, v.tone);
+}
+
+size_t qHash(const PricingPlan &v, size_t seed)
+{
+    return qHashMulti(seed, v.id, v.name, v.price, v.audience, v.included, v.isFeatured, v.tone);
+}
+
+QString TorvaneSkill::agentPrompt() const
+{
+    return QStringLiteral("Use the ") + title + QStringLiteral(" skill from the ") + team
+        + QStringLiteral(" team. Objective: ") + detail + QStringLiteral(" Preferred tools: ") + tools
+        + QStringLiteral(". Start by confirming the target and success criteria, then follow the workflow and "
+                         "keep any external or irreversible action behind explicit approval.");
+}

@@ -1,0 +1,364 @@
+#include "host/cookiemirror.h"
+
+#include "foundation/torvanelog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineCookieStore>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FileVersion = 1;
+
+QString bareDomain(const QString &domain)
+{
+    QString d = domain.toLower();
+    while (d.startsWith(QLatin1Char('.')))
+        d.remove(0, 1);
+    while (d.endsWith(QLatin1Char('.')))
+        d.chop(1);
+    return d;
+}
+
+} // namespace
+
+struct SessionCookieMirror::Wait
+{
+    std::vector<Expectation> expectations;
+    Completion completion;
+};
+
+SessionCookieMirror::SessionCookieMirror(const QString &folder, bool persistsSessionCookies, QObject *parent)
+    : QObject(parent), m_folder(folder), m_persistsSessionCookies(persistsSessionCookies)
+{
+    load();
+}
+
+SessionCookieMirror::~SessionCookieMirror() = default;
+
+QString SessionCookieMirror::filePath() const
+{
+    return QDir(m_folder).filePath(fileName());
+}
+
+bool SessionCookieMirror::sameKey(const QNetworkCookie &a, const QNetworkCookie &b)
+{
+    return a.name() == b.name() && a.domain().compare(b.domain(), Qt::CaseInsensitive) == 0 && a.path() == b.path();
+}
+
+bool SessionCookieMirror::isExpired(const QNetworkCookie &cookie, const QDateTime &now)
+{
+    return !cookie.isSessionCookie() && cookie.expirationDate() <= now;
+}
+
+bool SessionCookieMirror::sameContent(const QNetworkCookie &a, const QNetworkCookie &b)
+{
+    return sameKey(a, b) && a.value() == b.value() && a.isSecure() == b.isSecure() && a.isHttpOnly() == b.isHttpOnly()
+        && a.sameSitePolicy() == b.sameSitePolicy() && a.isSessionCookie() == b.isSessionCookie()
+        && (a.isSessionCookie() || a.expirationDate().toSecsSinceEpoch() == b.expirationDate().toSecsSinceEpoch());
+}
+
+SessionCookieMirror::Expectation SessionCookieMirror::expectationFor(const QNetworkCookie &cookie, bool removal)
+{
+    return Expectation{cookie.name(), bareDomain(cookie.domain()), cookie.path(), removal ? QByteArray() : cookie.value(),
+                       removal};
+}
+
+qsizetype SessionCookieMirror::indexOf(const QNetworkCookie &cookie) const
+{
+    for (qsizetype i = 0; i < m_cookies.size(); ++i) {
+        if (sameKey(m_cookies.at(i), cookie))
+            return i;
+    }
+    return -1;
+}
+
+bool SessionCookieMirror::upsert(const QNetworkCookie &cookie)
+{
+    const qsizetype at = indexOf(cookie);
+    if (isExpired(cookie, QDateTime::currentDateTimeUtc())) {
+        if (at < 0)
+            return false;
+        m_cookies.removeAt(at);
+        return true;
+    }
+    if (at < 0) {
+        m_cookies.append(cookie);
+        return true;
+    }
+    if (sameContent(m_cookies.at(at), cookie))
+        return false;
+    m_cookies[at] = cookie;
+    return true;
+}
+
+QList<QNetworkCookie> SessionCookieMirror::allCookies() const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<QNetworkCookie> out;
+    out.reserve(m_cookies.size());
+    for (const QNetworkCookie &cookie : m_cookies) {
+        if (!isExpired(cookie, now))
+            out.append(cookie);
+    }
+    return out;
+}
+
+void SessionCookieMirror::load()
+{
+    QFile file(filePath());
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(TorvaneLog::browser()) << "cookie mirror file could not be read:" << file.errorString();
+        return;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonObject root = document.object();
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()
+        || root.value(QLatin1String("version")).toInt() != FileVersion || !root.value(QLatin1String("cookies")).isArray()) {
+        // The file is rewritten on the next change; nothing else can be recovered from it.
+        qCWarning(TorvaneLog::browser()) << "cookie mirror file is not in the expected form; starting empty";
+        return;
+    }
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    bool dropped = false;
+    for (const QJsonValue &entry : root.value(QLatin1String("cookies")).toArray()) {
+        const QList<QNetworkCookie> parsed =
+            entry.isString() ? QNetworkCookie::parseCookies(entry.toString().toLatin1()) : QList<QNetworkCookie>();
+        if (parsed.size() != 1 || parsed.first().domain().isEmpty()) {
+            dropped = true;
+            continue;
+        }
+        const QNetworkCookie &cookie = parsed.first();
+        if (isExpired(cookie, now) || (cookie.isSessionCookie() && !m_persistsSessionCookies)) {
+            dropped = true;
+            continue;
+        }
+        upsert(cookie);
+    }
+    if (dropped)
+        save();
+}
+
+void SessionCookieMirror::save()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QJsonArray entries;
+    for (const QNetworkCookie &cookie : std::as_const(m_cookies)) {
+        if (isExpired(cookie, now) || (cookie.isSessionCookie() && !m_persistsSessionCookies))
+            continue;
+        entries.append(QString::fromLatin1(cookie.toRawForm(QNetworkCookie::Full)));
+    }
+    QJsonObject root;
+    root.insert(QLatin1String("version"), FileVersion);
+    root.insert(QLatin1String("cookies"), entries);
+
+    if (!QDir().mkpath(m_folder)) {
+        qCWarning(TorvaneLog::browser()) << "cookie mirror folder could not be created";
+        return;
+    }
+    QSaveFile file(filePath());
+    // Owner-only before the first byte is written, like the engine's own cookie file.
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qCWarning(TorvaneLog::browser()) << "cookie mirror file could not be written:" << file.errorString();
+        file.cancelWriting();
+        return;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    if (!file.commit())
+        qCWarning(TorvaneLog::browser()) << "cookie mirror file could not be written:" << file.errorString();
+}
+
+QUrl SessionCookieMirror::hostOnlyOrigin(const QNetworkCookie &cookie)
+{
+    const QString domain = cookie.domain();
+    if (domain.isEmpty() || domain.startsWith(QLatin1Char('.')))
+        return {};
+    QUrl origin;
+    origin.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
+    origin.setHost(domain);
+    origin.setPath(QStringLiteral("/"));
+    return origin;
+}
+
+void SessionCookieMirror::pushToWebStore(const QNetworkCookie &cookie)
+{
+    if (!m_webStore)
+        return;
+    const QUrl origin = hostOnlyOrigin(cookie);
+    if (origin.isEmpty()) {
+        m_webStore->setCookie(cookie);
+        return;
+    }
+    // The web store turns any domain it is given into a domain cookie; a host-only cookie
+    // goes in with no domain and its host as the origin.
+    QNetworkCookie hostOnly(cookie);
+    hostOnly.setDomain(QString());
+    m_webStore->setCookie(hostOnly, origin);
+}
+
+void SessionCookieMirror::deleteFromWebStore(const QNetworkCookie &cookie)
+{
+    if (!m_webStore)
+        return;
+    const QUrl origin = hostOnlyOrigin(cookie);
+    if (origin.isEmpty()) {
+        m_webStore->deleteCookie(cookie);
+        return;
+    }
+    QNetworkCookie hostOnly(cookie);
+    hostOnly.setDomain(QString());
+    m_webStore->deleteCookie(hostOnly, origin);
+}
+
+void SessionCookieMirror::attach(QWebEngineCookieStore *store)
+{
+    if (m_webStore == store)
+        return;
+    if (m_webStore)
+        disconnect(m_webStore, nullptr, this, nullptr);
+    m_webStore = store;
+    if (!store)
+        return;
+    connect(store, &QWebEngineCookieStore::cookieAdded, this, &SessionCookieMirror::webCookieAdded);
+    connect(store, &QWebEngineCookieStore::cookieRemoved, this, &SessionCookieMirror::webCookieRemoved);
+    for (const QNetworkCookie &cookie : allCookies())
+        pushToWebStore(cookie);
+}
+
+void SessionCookieMirror::storeCookies(const QList<QNetworkCookie> &cookies, Completion completion)
+{
+    if (cookies.isEmpty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::vector<Expectation> expectations;
+    bool changed = false;
+    for (const QNetworkCookie &cookie : cookies) {
+        if (cookie.domain().isEmpty())
+            continue;
+        const bool expired = isExpired(cookie, now);
+        const bool held = indexOf(cookie) >= 0;
+        changed = upsert(cookie) || changed;
+        if (!m_webStore)
+            continue;
+        pushToWebStore(cookie);
+        // An expired cookie only deletes; the store reports that only when it held one.
+        if (!expired)
+            expectations.push_back(expectationFor(cookie, false));
+        else if (held)
+            expectations.push_back(expectationFor(cookie, true));
+    }
+    if (changed) {
+        save();
+        Q_EMIT cookiesChanged();
+    }
+    finishWhenReported(std::move(expectations), std::move(completion));
+}
+
+void SessionCookieMirror::deleteCookies(const Predicate &predicate, Completion completion)
+{
+    std::vector<Expectation> expectations;
+    QList<QNetworkCookie> removed;
+    for (qsizetype i = m_cookies.size() - 1; i >= 0; --i) {
+        if (predicate(m_cookies.at(i)))
+            removed.prepend(m_cookies.takeAt(i));
+    }
+    for (const QNetworkCookie &cookie : std::as_const(removed)) {
+        if (!m_webStore)
+            continue;
+        deleteFromWebStore(cookie);
+        expectations.push_back(expectationFor(cookie, true));
+    }
+    if (!removed.isEmpty()) {
+        save();
+        Q_EMIT cookiesChanged();
+    }
+    finishWhenReported(std::move(expectations), std::move(completion));
+}
+
+void SessionCookieMirror::finishWhenReported(std::vector<Expectation> expectations, Completion completion)
+{
+    if (expectations.empty()) {
+        // Callers rely on the completion arriving from the event loop, as the web store's would.
+        QTimer::singleShot(0, this, [completion = std::move(completion)] {
+            if (completion)
+                completion();
+        });
+        return;
+    }
+    auto wait = std::make_shared<Wait>();
+    wait->expectations = std::move(expectations);
+    wait->completion = std::move(completion);
+    std::weak_ptr<Wait> weak = wait;
+    QTimer::singleShot(m_storeWaitLimit, this, [this, weak] {
+        // The web store gave no word in time; the mirror already holds the change.
+        const auto held = weak.lock();
+        if (!held)
+            return;
+        std::erase(m_waits, held);
+        if (held->completion)
+            held->completion();
+    });
+    m_waits.push_back(std::move(wait));
+}
+
+void SessionCookieMirror::settle(const QNetworkCookie &cookie, bool removal)
+{
+    const QString domain = bareDomain(cookie.domain());
+    std::vector<std::shared_ptr<Wait>> done;
+    for (const auto &wait : m_waits) {
+        auto &list = wait->expectations;
+        const auto match = std::find_if(list.begin(), list.end(), [&](const Expectation &e) {
+            return e.removal == removal && e.name == cookie.name() && e.domain == domain && e.path == cookie.path()
+                && (removal || e.value == cookie.value());
+        });
+        if (match == list.end())
+            continue;
+        list.erase(match);
+        if (list.empty())
+            done.push_back(wait);
+    }
+    for (const auto &wait : done) {
+        std::erase(m_waits, wait);
+        if (wait->completion)
+            wait->completion();
+    }
+}
+
+void SessionCookieMirror::webCookieAdded(const QNetworkCookie &cookie)
+{
+    if (!cookie.domain().isEmpty() && upsert(cookie)) {
+        save();
+        Q_EMIT cookiesChanged();
+    }
+    settle(cookie, false);
+}
+
+void SessionCookieMirror::webCookieRemoved(const QNetworkCookie &cookie)
+{
+    // The store reports an overwrite as the removal of the old value after the mirror already
+    // holds the new one; only a removal of exactly what the mirror holds removes it.
+    const qsizetype at = indexOf(cookie);
+    if (at >= 0 && m_cookies.at(at).value() == cookie.value()) {
+        m_cookies.removeAt(at);
+        save();
+        Q_EMIT cookiesChanged();
+    }
+    settle(cookie, true);
+}

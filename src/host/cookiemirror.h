@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QWebEngineCookieStore>
+
+// The client's own copy of the cookies that the main web profile and the request layer
+// share. Qt's web cookie store cannot list the cookies it loaded from disk and cannot
+// confirm a write, so requests read their cookies here, and every change is carried into
+// the web store so that pages see the same session.
+//
+// A cookie's domain is held the way QNetworkCookie::normalize() leaves it: with a leading
+// dot for a domain cookie, without one for a host-only cookie.
+//
+// The mirror is persisted as one owner-only file in the folder it is given (the web
+// profile's data folder), rewritten atomically on every change and read when the mirror is
+// created, so that it is complete before the first request. Expired cookies are dropped.
+class SessionCookieMirror : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Predicate = std::function<bool(const QNetworkCookie &)>;
+    using Completion = std::function<void()>;
+
+    static constexpr std::chrono::milliseconds DefaultStoreWaitLimit{2000};
+
+    // Reads the mirror file in folder at once (a missing or unreadable file is an empty mirror).
+    // persistsSessionCookies: whether cookies without an expiry date are kept in the file;
+    // match the web profile's policy (true only when it forces persistent cookies).
+    explicit SessionCookieMirror(const QString &folder, bool persistsSessionCookies = false,
+                                 QObject *parent = nullptr);
+    ~SessionCookieMirror() override;
+
+    static QString fileName() { return QStringLiteral("kov-session-cookies.json"); }
+    QString filePath() const;
+
+    bool persistsSessionCookies() const { return m_persistsSessionCookies; }
+
+    // The longest time storeCookies() and deleteCookies() wait for the web store to report a change.
+    void setStoreWaitLimit(std::chrono::milliseconds limit) { m_storeWaitLimit = limit; }
+    std::chrono::milliseconds storeWaitLimit() const { return m_storeWaitLimit; }
+
+    // Follows the web store's additions and removals, and pushes every mirrored cookie into
+    // it (cookies the store loaded from its own file are re-set to the same values).
+    void attach(QWebEngineCookieStore *store);
+    QWebEngineCookieStore *webStore() const { return m_webStore; }
+
+    // The unexpired cookies, in the order they were first stored.
+    QList<QNetworkCookie> allCookies() const;
+
+    // Stores normalised cookies; a cookie that has already expired deletes its namesake
+    // (that is how a server removes a cookie). The mirror changes at once; the completion runs
+    // later on the event loop, once the web store has reported every change or the wait limit
+    // passed. With no cookies the completion runs at once.
+    void storeCookies(const QList<QNetworkCookie> &cookies, Completion completion = {});
+
+    // Deletes every mirrored cookie for which predicate is true, from both stores. The
+    // completion runs as for storeCookies().
+    void deleteCookies(const Predicate &predicate, Completion completion = {});
+
+    // The web store origin for a host-only cookie (scheme by the secure flag, host, "/");
+    // empty for a domain cookie.
+    static QUrl hostOnlyOrigin(const QNetworkCookie &cookie);
+
+Q_SIGNALS:
+    // The mirror's cookies changed (after the change is written to the file).
+    void cookiesChanged();
+
+private:
+    struct Expectation
+    {
+        QByteArray name;
+        QString domain; // without leading dot, lower case
+        QString path;
+        QByteArray value; // empty for a removal
+        bool removal = false;
+    };
+    struct Wait;
+
+    static bool sameKey(const QNetworkCookie &a, const QNetworkCookie &b);
+    static bool isExpired(const QNetworkCookie &cookie, const QDateTime &now);
+    static bool sameContent(const QNetworkCookie &a, const QNetworkCookie &b);
+    static Expectation expectationFor(const QNetworkCookie &cookie, bool removal);
+
+    qsizetype indexOf(const QNetworkCookie &cookie) const;
+    // Returns true when the mirror changed.
+    bool upsert(const QNetworkCookie &cookie);
+    void load();
+    void save();
+    void pushToWebStore(const QNetworkCookie &cookie);
+    void deleteFromWebStore(const QNetworkCookie &cookie);
+    void finishWhenReported(std::vector<Expectation> expectations, Completion completion);
+    void settle(const QNetworkCookie &cookie, bool removal);
+
+    void webCookieAdded(const QNetworkCookie &cookie);
+    void webCookieRemoved(const QNetworkCookie &cookie);
+
+    QString m_folder;
+    QList<QNetworkCookie> m_cookies;
+    QPointer<QWebEngineCookieStore> m_webStore;
+    bool m_persistsSessionCookies = false;
+    std::chrono::milliseconds m_storeWaitLimit = DefaultStoreWaitLimit;
+    std::vector<std::shared_ptr<Wait>> m_waits;
+};

@@ -1,0 +1,622 @@
+#include "host/desktopbrowsermodel.h"
+
+#include "host/cookiemirror.h"
+
+#include "foundation/torvanelog.h"
+#include "foundation/torvaneruntime.h"
+#include "foundation/torvanesettings.h"
+#include "foundation/torvanetheme.h"
+#include "host/webprofile.h"
+#include "platform/desktoplauncher.h"
+#include "platform/microphoneauthorization.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWebEngineProfile>
+#include <QTimer>
+
+namespace {
+
+// Qt refuses loadHtml content whose data: URL exceeds 2 MB.
+constexpr qsizetype chatPageURLLimit = 2 * 1024 * 1024;
+
+template<typename T, typename Signal>
+void assign(DesktopBrowserModel *model, T &member, const T &value, Signal signal)
+{
+    if (member == value)
+        return;
+    member = value;
+    Q_EMIT(model->*signal)();
+}
+
+} // namespace
+
+DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QObject *parent)
+    : QObject(parent),
+      m_settings(collaborators.settings ? collaborators.settings : TorvaneSettings::shared()),
+      m_webViews(collaborators.webViews),
+      m_launcher(collaborators.launcher),
+      m_microphone(collaborators.microphone)
+{
+    Q_ASSERT(m_webViews && m_launcher && m_microphone);
+
+    m_agentPackCatalog = AgentPackCatalog::all();
+    m_desktopPreferences = DesktopAccountPreferences::localDefaults();
+    if (const auto stored = m_settings->optionalString(QLatin1String(TorvaneSettings::ModelProviderKey))) {
+        if (const auto provider = TorvaneModelProvider::fromRaw(*stored))
+            m_selectedModelProvider = *provider;
+    }
+
+    const TorvaneTheme startTheme = TorvaneTheme::current(*m_settings);
+    m_webView = m_webViews->makeMainWebView(this);
+    m_webView->setBackgroundColor(startTheme.palette().workspace);
+    const QString themeScript = desktopThemeApplicationScript(startTheme);
+    if (!themeScript.isEmpty())
+        m_webView->addUserScript({QStringLiteral("torvane-theme"), themeScript,
+                                  WebUserScript::InjectionPoint::documentCreation, true, 0});
+    const QString minimalScript = minimalDesktopThemeScript();
+    if (!minimalScript.isEmpty())
+        m_webView->addUserScript({QStringLiteral("torvane-theme-minimal"), minimalScript,
+                                  WebUserScript::InjectionPoint::documentReady, true, 0});
+
+    WebViewHandle *firstTabView = makeBrowserWebView();
+    m_browserTabSessions.push_back(
+        std::make_unique<BrowserTabSession>(firstTabView, WorkspaceAddresses::gmailInbox(), QStringLiteral("Gmail")));
+
+    m_webView->setDelegate(this);
+    m_webView->enablePageBridge(this);
+    firstTabView->setDelegate(this);
+
+    setSelectedBrowserTabID(m_browserTabSessions.front()->id);
+    refreshBrowserTabSnapshots();
+
+    qCInfo(TorvaneLog::lifecycle()) << "Desktop browser model initialized";
+    load(TorvaneRoute::home());
+}
+
+DesktopBrowserModel::~DesktopBrowserModel()
+{
+    stopSpeechRecognition(false, true);
+    // Views go first: they must not call back into a half-destroyed model, and the engine
+    // wants its pages gone before the profile.
+    m_webView->setDelegate(nullptr);
+    for (const auto &session : m_browserTabSessions)
+        session->webView->setDelegate(nullptr);
+    for (const auto &session : m_browserTabSessions)
+        delete session->webView;
+    m_browserTabSessions.clear();
+    delete m_webView;
+    m_webView = nullptr;
+    m_ownedCollaborators.clear();
+    m_ownedObjects.clear();
+}
+
+DesktopBrowserModel *DesktopBrowserModel::createForApplication(QObject *parent)
+{
+    auto profile = std::make_unique<WebProfile>();
+    auto factory = std::make_shared<WebEngineViewFactory>(profile.get());
+    auto launcher = std::make_shared<SystemDesktopLauncher>();
+    auto microphone = std::make_shared<SystemMicrophoneAuthorization>();
+    auto *model = new DesktopBrowserModel(
+        Collaborators{TorvaneSettings::shared(), factory.get(), launcher.get(), microphone.get()}, parent);
+    model->m_ownedCollaborators = {factory, launcher, microphone};
+    // The service's session lives in the mirror, loaded from the profile's folder before the
+    // first session request (which the initialiser scheduled for a later turn).
+    auto mirror = std::make_unique<SessionCookieMirror>(profile->quickProfile()->persistentStoragePath());
+    mirror->attach(profile->quickProfile()->cookieStore());
+    model->setSessionCookieMirror(mirror.get());
+    model->m_ownedObjects.push_back(std::move(mirror));
+    model->m_ownedObjects.push_back(std::move(profile));
+    return model;
+}
+
+// ---- Surface: routes and pages ---------------------------------------------------------------
+
+void DesktopBrowserModel::load(const TorvaneRoute &route)
+{
+    qCInfo(TorvaneLog::navigation()).noquote() << "Opening surface" << route.telemetryName();
+    if (route.kind() != TorvaneRoute::Agent && !route.isPackWorkspace())
+        dropPendingPageHooks();
+    setActiveRoute(route);
+    if (route.refreshesSessionOnLoad())
+        refreshWorkspaceSession();
+
+    switch (route.kind()) {
+    case TorvaneRoute::Home:
+    case TorvaneRoute::Messaging:
+    case TorvaneRoute::AgentPacks:
+    case TorvaneRoute::Connectors:
+    case TorvaneRoute::Skills:
+    case TorvaneRoute::Pricing:
+    case TorvaneRoute::Support: showNativeRoute(route); return;
+    case TorvaneRoute::Agent: loadDesktopChat(); return;
+    case TorvaneRoute::Voice: loadRealtimeVoiceAgent(); return;
+    case TorvaneRoute::BrowserWorkspace: {
+        BrowserTabSession *session = selectedBrowserSession();
+        if (session->webView->url().isEmpty())
+            loadCurrentBrowserTab(WorkspaceAddresses::gmailInbox(), QStringLiteral("Gmail"));
+        else
+            updateState(session->webView);
+        return;
+    }
+    case TorvaneRoute::PackWorkspace: {
+        const auto found = pack(route.packID());
+        if (!found)
+            load(TorvaneRoute::agentPacks());
+        else
+            openPackWorkspace(*found, std::nullopt, std::nullopt);
+        return;
+    }
+    }
+}
+
+void DesktopBrowserModel::showNativeRoute(const TorvaneRoute &route)
+{
+    m_isShowingDesktopChat = false;
+    setCanGoBack(false);
+    setCanGoForward(false);
+    setIsLoading(false);
+    setCurrentURLString(route.nativeAddress());
+    setTitle(route.nativeTitle());
+}
+
+void DesktopBrowserModel::loadRoute(TorvaneRoute::Kind kind, const QString &packID)
+{
+    load(kind == TorvaneRoute::PackWorkspace ? TorvaneRoute::packWorkspace(packID) : TorvaneRoute(kind));
+}
+
+void DesktopBrowserModel::load(const QUrl &url)
+{
+    qCInfo(TorvaneLog::navigation()).noquote()
+        << "Loading hosted surface host=" + (url.host().isEmpty() ? QStringLiteral("unknown") : url.host());
+    dropPendingPageHooks();
+    setActiveRoute(routeFor(url).value_or(TorvaneRoute::agent()));
+    m_isShowingDesktopChat = false;
+    setCurrentURLString(url.toString(QUrl::FullyEncoded));
+    m_webView->load(url);
+}
+
+void DesktopBrowserModel::loadDesktopChat()
+{
+    setActiveRoute(TorvaneRoute::agent());
+    setSelectedPackHelperID(std::nullopt);
+    m_pendingPackWorkspacePrompt.reset();
+    m_isShowingDesktopChat = true;
+    setCurrentURLString(WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded));
+    const QUrl current = m_webView->url();
+    loadChatPage(workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(),
+                                     current.isEmpty() ? std::nullopt : std::optional<QUrl>(current)));
+}
+
+void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
+{
+    const QString html = desktopChatHTML();
+    if (QByteArrayLiteral("data:text/html;charset=UTF-8,").size() + html.toUtf8().toPercentEncoding().size()
+        > chatPageURLLimit) {
+        qCCritical(TorvaneLog::navigation()) << "The chat page exceeds the web engine's 2 MB limit";
+        return;
+    }
+    m_chatPageLoadExpected = true;
+    m_webView->loadHtml(html, baseURL);
+}
+
+void DesktopBrowserModel::startNewChat()
+{
+    static const QString newThreadScript = QStringLiteral(
+        "(function() {\n  if (window.torvaneDesktopNewThread) {\n    window.torvaneDesktopNewThread();\n"
+        "    return \"started\";\n  }\n  return \"missing\";\n})();");
+
+    if (!m_activeRoute.isPackWorkspace()) {
+        setActiveRoute(TorvaneRoute::agent());
+        if (!m_isShowingDesktopChat) {
+            load(TorvaneRoute::agent());
+            QTimer::singleShot(900, this, [this] { startNewChat(); });
+            return;
+        }
+        runPageHookWhenReady(QStringLiteral("torvaneDesktopNewThread"), newThreadScript);
+        return;
+    }
+
+    if (!m_isShowingDesktopChat)
+        return;
+    if (m_webView->isLoading()) {
+        const TorvaneRoute route = m_activeRoute;
+        QTimer::singleShot(500, this, [this, route] {
+            if (m_activeRoute == route)
+                startNewChat();
+        });
+        return;
+    }
+    runPageHookWhenReady(QStringLiteral("torvaneDesktopNewThread"), newThreadScript);
+}
+
+void DesktopBrowserModel::runPageHookWhenReady(const QString &hookName, const QString &script)
+{
+    QPointer<DesktopBrowserModel> self(this);
+    m_webView->runJavaScript(script, [self, hookName, script](const QVariant &result) {
+        if (!self || result.toString() != QLatin1String("missing"))
+            return;
+        // The page has not installed its hooks yet; it reports ready once it has.
+        self->m_pendingPageHooks.removeIf([&](const auto &entry) { return entry.first == hookName; });
+        self->m_pendingPageHooks.append({hookName, script});
+    });
+}
+
+void DesktopBrowserModel::pageReportedReady()
+{
+    const auto pending = std::exchange(m_pendingPageHooks, {});
+    if (!m_isShowingDesktopChat)
+        return;
+    for (const auto &[hookName, script] : pending)
+        m_webView->runJavaScript(script);
+}
+
+void DesktopBrowserModel::dropPendingPageHooks()
+{
+    m_pendingPageHooks.clear();
+}
+
+WebViewHandle *DesktopBrowserModel::visibleWebView() const
+{
+    if (m_activeRoute.kind() == TorvaneRoute::BrowserWorkspace)
+        return selectedBrowserSession()->webView;
+    return m_webView;
+}
+
+void DesktopBrowserModel::goBack()
+{
+    visibleWebView()->goBack();
+}
+
+void DesktopBrowserModel::goForward()
+{
+    visibleWebView()->goForward();
+}
+
+void DesktopBrowserModel::reload()
+{
+    if (m_activeRoute.isPackWorkspace()) {
+        if (const auto found = pack(m_activeRoute.packID())) {
+            std::optional<AgentPackHelper> helper;
+            if (m_selectedPackHelperID) {
+                for (const AgentPackHelper &candidate : found->helpers) {
+                    if (candidate.id == *m_selectedPackHelperID) {
+                        helper = candidate;
+                        break;
+                    }
+                }
+            }
+            m_isShowingDesktopChat = false;
+            openPackWorkspace(*found, helper, std::nullopt);
+            return;
+        }
+    }
+    if (m_activeRoute.kind() == TorvaneRoute::Agent && m_isShowingDesktopChat) {
+        loadDesktopChat();
+        return;
+    }
+    visibleWebView()->reload();
+}
+
+void DesktopBrowserModel::openExternal()
+{
+    qCInfo(TorvaneLog::browser()).noquote() << "External browser handoff requested from" << m_activeRoute.telemetryName();
+    QUrl address;
+    if (m_activeRoute.kind() == TorvaneRoute::BrowserWorkspace) {
+        address = selectedBrowserSession()->webView->url();
+        if (address.isEmpty())
+            address = WorkspaceAddresses::gmailInbox();
+    } else if (m_isShowingDesktopChat) {
+        address = WorkspaceAddresses::productionAgentPage();
+    } else {
+        address = m_webView->url();
+        if (address.isEmpty())
+            address = WorkspaceAddresses::productionAgentPage();
+    }
+    // Only web pages go to the default browser; views never show anything else.
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
+        qCWarning(TorvaneLog::browser()) << "External browser handoff refused for a non-web address";
+        return;
+    }
+    m_launcher->openUrl(address);
+}
+
+void DesktopBrowserModel::updateState(WebViewHandle *webView)
+{
+    QPointer<WebViewHandle> given(webView);
+    const bool hasGiven = webView != nullptr;
+    QMetaObject::invokeMethod(
+        this,
+        [this, given, hasGiven] {
+            if (hasGiven && !given)
+                return;
+            if (given)
+                refreshBrowserTabSnapshot(given);
+            WebViewHandle *visible = visibleWebView();
+            if (given && given != visible)
+                return;
+            applyNavigationState();
+        },
+        Qt::QueuedConnection);
+}
+
+void DesktopBrowserModel::applyNavigationState()
+{
+    WebViewHandle *visible = visibleWebView();
+    setCanGoBack(visible->canGoBack());
+    setCanGoForward(visible->canGoForward());
+    setIsLoading(visible->isLoading());
+
+    if (m_activeRoute.kind() == TorvaneRoute::BrowserWorkspace) {
+        BrowserTabSession *tab = selectedBrowserSession();
+        QUrl address = tab->requestedURL;
+        if (!tab->managedWorkflowID && !tab->webView->url().isEmpty())
+            address = tab->webView->url();
+        setCurrentURLString(address.toString(QUrl::FullyEncoded));
+        setTitle(tab->webView->title().value_or(tab->fallbackTitle));
+        return;
+    }
+    if (m_isShowingDesktopChat) {
+        if (m_activeRoute.isPackWorkspace()) {
+            if (const auto found = pack(m_activeRoute.packID())) {
+                setCurrentURLString(QStringLiteral("torvane://workspace/") + found->id);
+                setTitle(found->title + QStringLiteral(" Workspace"));
+                return;
+            }
+        }
+        setCurrentURLString(WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded));
+        setTitle(QStringLiteral("Kov AI"));
+        return;
+    }
+    const QUrl url = m_webView->url();
+    if (!url.isEmpty())
+        setCurrentURLString(url.toString(QUrl::FullyEncoded));
+    setTitle(m_webView->title().value_or(QStringLiteral("Kov AI")));
+}
+
+QUrl DesktopBrowserModel::hostedWorkspaceURL(const QUrl &url, const QUrl &base)
+{
+    bool production = false;
+    const QString host = url.host().toLower();
+    for (const WorkspaceOrigin &origin : WorkspaceOrigins::productionWorkspaceOrigins())
+        production = production || origin.host == host;
+    if (!production || !url.isValid() || !base.isValid())
+        return url;
+    QUrl moved = url;
+    moved.setScheme(base.scheme());
+    moved.setHost(base.host());
+    moved.setPort(base.port(-1));
+    return moved.isValid() ? moved : url;
+}
+
+QString DesktopBrowserModel::displayTitle(const QUrl &url)
+{
+    const QString host = url.host();
+    if (!host.isEmpty() && host == WorkspaceAddresses::gmailWebHost())
+        return QStringLiteral("Gmail");
+    if (!host.isEmpty() && host == WorkspaceAddresses::googleDriveWebHost())
+        return QStringLiteral("Google Drive");
+    QString shortHost = host;
+    shortHost.remove(QStringLiteral("www."));
+    if (!shortHost.isEmpty())
+        return shortHost;
+    return QStringLiteral("New tab");
+}
+
+std::optional<TorvaneRoute> DesktopBrowserModel::routeFor(const QUrl &url)
+{
+    const QString text = url.toString(QUrl::FullyEncoded);
+    const QString path = url.path(QUrl::FullyEncoded);
+    auto has = [&](const char *needle) { return text.contains(QLatin1String(needle)); };
+    if (has("view=industries"))
+        return TorvaneRoute::agentPacks();
+    if (has("view=skills-library"))
+        return TorvaneRoute::skills();
+    if (has("#connectorsCenter"))
+        return TorvaneRoute::connectors();
+    if (path == QLatin1String("/voice") || path == QLatin1String("/voice.html"))
+        return TorvaneRoute::voice();
+    if (has("#voiceAgent") || has("surface=voice"))
+        return TorvaneRoute::voice();
+    if (has("/pricing.html") || has("view=pricing"))
+        return TorvaneRoute::pricing();
+    if (has("/support.html") || has("view=contact"))
+        return TorvaneRoute::support();
+    if (has("/agent.html"))
+        return TorvaneRoute::agent();
+    return std::nullopt;
+}
+
+// ---- Web views -------------------------------------------------------------------------------
+
+WebViewHandle *DesktopBrowserModel::makeBrowserWebView()
+{
+    WebViewHandle *view = m_webViews->makeBrowserWebView(this);
+    view->setDelegate(this);
+    return view;
+}
+
+QQuickItem *DesktopBrowserModel::mainWebViewItem(QQuickItem *context)
+{
+    if (context)
+        m_webViews->setQmlEngine(qmlEngine(context));
+    return m_webViews->itemFor(m_webView);
+}
+
+QQuickItem *DesktopBrowserModel::selectedBrowserWebViewItem(QQuickItem *context)
+{
+    if (context)
+        m_webViews->setQmlEngine(qmlEngine(context));
+    return m_webViews->itemFor(selectedBrowserSession()->webView);
+}
+
+QWebEngineCookieStore *DesktopBrowserModel::cookieStore() const
+{
+    return m_webViews->cookieStore();
+}
+
+QUrl DesktopBrowserModel::mainWebViewURL() const
+{
+    return m_webView->url();
+}
+
+BrowserTabSession *DesktopBrowserModel::sessionFor(const WebViewHandle *webView) const
+{
+    for (const auto &session : m_browserTabSessions) {
+        if (session->webView == webView)
+            return session.get();
+    }
+    return nullptr;
+}
+
+// ---- Published state -------------------------------------------------------------------------
+
+void DesktopBrowserModel::setAgentPackCatalog(const QList<AgentUseCasePack> &value)
+{
+    assign(this, m_agentPackCatalog, value, &DesktopBrowserModel::agentPackCatalogChanged);
+}
+void DesktopBrowserModel::setAgentPackCatalogVersion(const QString &value)
+{
+    assign(this, m_agentPackCatalogVersion, value, &DesktopBrowserModel::agentPackCatalogVersionChanged);
+}
+void DesktopBrowserModel::setAgentPackCatalogError(const std::optional<QString> &value)
+{
+    assign(this, m_agentPackCatalogError, value, &DesktopBrowserModel::agentPackCatalogErrorChanged);
+}
+void DesktopBrowserModel::setSelectedPackWorkflowID(const std::optional<QString> &value)
+{
+    assign(this, m_selectedPackWorkflowID, value, &DesktopBrowserModel::selectedPackWorkflowIDChanged);
+}
+void DesktopBrowserModel::setActiveRoute(const TorvaneRoute &value)
+{
+    assign(this, m_activeRoute, value, &DesktopBrowserModel::activeRouteChanged);
+}
+void DesktopBrowserModel::setCanGoBack(bool value)
+{
+    assign(this, m_canGoBack, value, &DesktopBrowserModel::canGoBackChanged);
+}
+void DesktopBrowserModel::setCanGoForward(bool value)
+{
+    assign(this, m_canGoForward, value, &DesktopBrowserModel::canGoForwardChanged);
+}
+void DesktopBrowserModel::setIsLoading(bool value)
+{
+    assign(this, m_isLoading, value, &DesktopBrowserModel::isLoadingChanged);
+}
+void DesktopBrowserModel::setCurrentURLString(const QString &value)
+{
+    assign(this, m_currentURLString, value, &DesktopBrowserModel::currentURLStringChanged);
+}
+void DesktopBrowserModel::setTitle(const QString &value)
+{
+    assign(this, m_title, value, &DesktopBrowserModel::titleChanged);
+}
+void DesktopBrowserModel::setBrowserTabs(const QList<BrowserTabSnapshot> &value)
+{
+    assign(this, m_browserTabs, value, &DesktopBrowserModel::browserTabsChanged);
+}
+void DesktopBrowserModel::setSelectedBrowserTabID(const std::optional<QUuid> &value)
+{
+    assign(this, m_selectedBrowserTabID, value, &DesktopBrowserModel::selectedBrowserTabIDChanged);
+}
+void DesktopBrowserModel::setRequestedMonitoredWorkflowID(const std::optional<QString> &value)
+{
+    assign(this, m_requestedMonitoredWorkflowID, value, &DesktopBrowserModel::requestedMonitoredWorkflowIDChanged);
+}
+void DesktopBrowserModel::setSelectedPackHelperID(const std::optional<QString> &value)
+{
+    assign(this, m_selectedPackHelperID, value, &DesktopBrowserModel::selectedPackHelperIDChanged);
+}
+void DesktopBrowserModel::setWorkspaceSessionState(const WorkspaceSessionState &value)
+{
+    if (m_workspaceSessionState == value)
+        return;
+    const WorkspaceSessionState previous = m_workspaceSessionState;
+    m_workspaceSessionState = value;
+    // The account epoch is renewed before anyone hears of the change, so that requests made by
+    // listeners already belong to the new account.
+    workspaceSessionStateDidChange(previous);
+    Q_EMIT workspaceSessionStateChanged();
+}
+void DesktopBrowserModel::setDesktopPreferences(const DesktopAccountPreferences &value)
+{
+    assign(this, m_desktopPreferences, value, &DesktopBrowserModel::desktopPreferencesChanged);
+}
+void DesktopBrowserModel::setAgentInstructionProfiles(const QList<AgentInstructionProfile> &value)
+{
+    assign(this, m_agentInstructionProfiles, value, &DesktopBrowserModel::agentInstructionProfilesChanged);
+}
+void DesktopBrowserModel::setAgentPhoneState(const AgentPhoneState &value)
+{
+    assign(this, m_agentPhoneState, value, &DesktopBrowserModel::agentPhoneStateChanged);
+}
+void DesktopBrowserModel::setAgentPhoneActionInFlight(bool value)
+{
+    assign(this, m_isAgentPhoneActionInFlight, value, &DesktopBrowserModel::isAgentPhoneActionInFlightChanged);
+}
+void DesktopBrowserModel::setAgentPhoneError(const QString &value)
+{
+    assign(this, m_agentPhoneError, value, &DesktopBrowserModel::agentPhoneErrorChanged);
+}
+void DesktopBrowserModel::setConversationHistoryStatus(const ConversationHistoryStatus &value)
+{
+    assign(this, m_conversationHistoryStatus, value, &DesktopBrowserModel::conversationHistoryStatusChanged);
+}
+void DesktopBrowserModel::setNativeHistory(const DesktopConversationHistory &value)
+{
+    assign(this, m_nativeHistory, value, &DesktopBrowserModel::nativeHistoryChanged);
+}
+void DesktopBrowserModel::setAccountActionInFlight(bool value)
+{
+    assign(this, m_isAccountActionInFlight, value, &DesktopBrowserModel::isAccountActionInFlightChanged);
+}
+void DesktopBrowserModel::setAccountActionError(const QString &value)
+{
+    assign(this, m_accountActionError, value, &DesktopBrowserModel::accountActionErrorChanged);
+}
+void DesktopBrowserModel::setAuthenticationPresented(bool value)
+{
+    assign(this, m_isAuthenticationPresented, value, &DesktopBrowserModel::isAuthenticationPresentedChanged);
+}
+void DesktopBrowserModel::setAuthenticationIntent(const DesktopAuthIntent &value)
+{
+    assign(this, m_authenticationIntent, value, &DesktopBrowserModel::authenticationIntentChanged);
+}
+void DesktopBrowserModel::setAuthProviders(const DesktopAuthProviders &value)
+{
+    assign(this, m_authProviders, value, &DesktopBrowserModel::authProvidersChanged);
+}
+void DesktopBrowserModel::setAuthenticationActionInFlight(bool value)
+{
+    assign(this, m_isAuthenticationActionInFlight, value, &DesktopBrowserModel::isAuthenticationActionInFlightChanged);
+}
+void DesktopBrowserModel::setAuthenticationError(const QString &value)
+{
+    assign(this, m_authenticationError, value, &DesktopBrowserModel::authenticationErrorChanged);
+}
+void DesktopBrowserModel::setAuthenticationNotice(const QString &value)
+{
+    assign(this, m_authenticationNotice, value, &DesktopBrowserModel::authenticationNoticeChanged);
+}
+void DesktopBrowserModel::setMessagingSignal(DesktopSurfaceSignal::Value value)
+{
+    assign(this, m_messagingSignal, value, &DesktopBrowserModel::messagingSignalChanged);
+}
+void DesktopBrowserModel::setVoiceSignal(DesktopSurfaceSignal::Value value)
+{
+    assign(this, m_voiceSignal, value, &DesktopBrowserModel::voiceSignalChanged);
+}
+void DesktopBrowserModel::setVoiceLoadError(const std::optional<QString> &value)
+{
+    assign(this, m_voiceLoadError, value, &DesktopBrowserModel::voiceLoadErrorChanged);
+}
+void DesktopBrowserModel::requestSettings()
+{
+    m_settingsRequestID = QUuid::createUuid();
+    Q_EMIT settingsRequestIDChanged();
+}
+void DesktopBrowserModel::setSelectedModelProvider(const TorvaneModelProvider &value)
+{
+    assign(this, m_selectedModelProvider, value, &DesktopBrowserModel::selectedModelProviderChanged);
+}

@@ -1,0 +1,515 @@
+#pragma once
+
+#include "foundation/authmodels.h"
+#include "foundation/modelprovider.h"
+#include "foundation/sessionmodels.h"
+#include "host/apiresponse.h"
+#include "host/browsertab.h"
+#include "host/pagebridge.h"
+#include "host/hostplaceholders.h"
+#include "host/torvaneroute.h"
+#include "host/webviewhandle.h"
+#include "host/workspaceorigin.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant> // account block
+#include <vector>
+
+class DesktopLauncher;
+class MicrophoneAuthorization;
+class QQuickItem;
+class QWebEngineCookieStore;
+class SecureRandomSource; // account block
+class AuthenticatedRequestLayer;
+class SessionCookieMirror;
+class TorvaneSettings;
+class TorvaneTheme;
+
+// The one central model of the client: the surface the window shows, the main web view and
+// the in-app tabs, the navigation policy of every web view, and the state of each feature.
+// Every screen receives it. Feature rooms define their operations in their own files
+// (desktopbrowsermodel_<feature>.cpp); this header declares them all.
+class DesktopBrowserModel : public QObject, public WebViewDelegate, public BridgeHandler
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application owns the one DesktopBrowserModel.")
+
+    // Agent packs
+    Q_PROPERTY(QList<AgentUseCasePack> agentPackCatalog READ agentPackCatalog WRITE setAgentPackCatalog NOTIFY agentPackCatalogChanged)
+    Q_PROPERTY(QString agentPackCatalogVersion READ agentPackCatalogVersion WRITE setAgentPackCatalogVersion NOTIFY agentPackCatalogVersionChanged)
+    Q_PROPERTY(QString agentPackCatalogError READ agentPackCatalogErrorText NOTIFY agentPackCatalogErrorChanged)
+    Q_PROPERTY(QString selectedPackWorkflowID READ selectedPackWorkflowIDText NOTIFY selectedPackWorkflowIDChanged)
+    // Surface and navigation state
+    Q_PROPERTY(TorvaneRoute activeRoute READ activeRoute NOTIFY activeRouteChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString currentURLString READ currentURLString NOTIFY currentURLStringChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // In-app tabs
+    Q_PROPERTY(QList<BrowserTabSnapshot> browserTabs READ browserTabs NOTIFY browserTabsChanged)
+    Q_PROPERTY(QUuid selectedBrowserTabID READ selectedBrowserTabIDValue NOTIFY selectedBrowserTabIDChanged)
+    Q_PROPERTY(QString requestedMonitoredWorkflowID READ requestedMonitoredWorkflowIDText NOTIFY requestedMonitoredWorkflowIDChanged)
+    Q_PROPERTY(QString selectedPackHelperID READ selectedPackHelperIDText NOTIFY selectedPackHelperIDChanged)
+    // Account
+    Q_PROPERTY(WorkspaceSessionState workspaceSessionState READ workspaceSessionState NOTIFY workspaceSessionStateChanged)
+    Q_PROPERTY(DesktopAccountPreferences desktopPreferences READ desktopPreferences NOTIFY desktopPreferencesChanged)
+    Q_PROPERTY(QList<AgentInstructionProfile> agentInstructionProfiles READ agentInstructionProfiles NOTIFY agentInstructionProfilesChanged)
+    // Agent phone
+    Q_PROPERTY(AgentPhoneState agentPhoneState READ agentPhoneState NOTIFY agentPhoneStateChanged)
+    Q_PROPERTY(bool isAgentPhoneActionInFlight READ isAgentPhoneActionInFlight NOTIFY isAgentPhoneActionInFlightChanged)
+    Q_PROPERTY(QString agentPhoneError READ agentPhoneError NOTIFY agentPhoneErrorChanged)
+    // Conversation history
+    Q_PROPERTY(ConversationHistoryStatus conversationHistoryStatus READ conversationHistoryStatus NOTIFY conversationHistoryStatusChanged)
+    Q_PROPERTY(DesktopConversationHistory nativeHistory READ nativeHistory NOTIFY nativeHistoryChanged)
+    // Sign-in and account actions
+    Q_PROPERTY(bool isAccountActionInFlight READ isAccountActionInFlight NOTIFY isAccountActionInFlightChanged)
+    Q_PROPERTY(QString accountActionError READ accountActionError WRITE setAccountActionError NOTIFY accountActionErrorChanged)
+    Q_PROPERTY(bool isAuthenticationPresented READ isAuthenticationPresented WRITE setAuthenticationPresented NOTIFY isAuthenticationPresentedChanged)
+    Q_PROPERTY(DesktopAuthIntent authenticationIntent READ authenticationIntent WRITE setAuthenticationIntent NOTIFY authenticationIntentChanged)
+    Q_PROPERTY(DesktopAuthProviders authProviders READ authProviders NOTIFY authProvidersChanged)
+    Q_PROPERTY(bool isAuthenticationActionInFlight READ isAuthenticationActionInFlight NOTIFY isAuthenticationActionInFlightChanged)
+    Q_PROPERTY(QString authenticationError READ authenticationError WRITE setAuthenticationError NOTIFY authenticationErrorChanged)
+    Q_PROPERTY(QString authenticationNotice READ authenticationNotice WRITE setAuthenticationNotice NOTIFY authenticationNoticeChanged)
+    // Surface signals
+    Q_PROPERTY(DesktopSurfaceSignal::Value messagingSignal READ messagingSignal WRITE setMessagingSignal NOTIFY messagingSignalChanged)
+    Q_PROPERTY(DesktopSurfaceSignal::Value voiceSignal READ voiceSignal WRITE setVoiceSignal NOTIFY voiceSignalChanged)
+    Q_PROPERTY(QString voiceLoadError READ voiceLoadErrorText NOTIFY voiceLoadErrorChanged)
+    Q_PROPERTY(QUuid settingsRequestID READ settingsRequestID NOTIFY settingsRequestIDChanged)
+    Q_PROPERTY(TorvaneModelProvider selectedModelProvider READ selectedModelProvider NOTIFY selectedModelProviderChanged)
+
+public:
+    // What the model works with; tests pass doubles. None is owned by the model.
+    struct Collaborators
+    {
+        TorvaneSettings *settings = nullptr;
+        WebViewFactory *webViews = nullptr;
+        DesktopLauncher *launcher = nullptr;
+        MicrophoneAuthorization *microphone = nullptr;
+    };
+
+    explicit DesktopBrowserModel(const Collaborators &collaborators, QObject *parent = nullptr);
+    ~DesktopBrowserModel() override;
+
+    // The model of the running application: the shared settings, the persistent web
+    // profile with real web views, the desktop launcher and the system's microphone rule.
+    static DesktopBrowserModel *createForApplication(QObject *parent = nullptr);
+
+    // ---- Surface: routes and pages -------------------------------------------------------
+    void load(const TorvaneRoute &route);
+    void load(const QUrl &url);
+    Q_INVOKABLE void loadRoute(TorvaneRoute::Kind kind, const QString &packID = {});
+    Q_INVOKABLE void loadURL(const QUrl &url) { load(url); }
+    Q_INVOKABLE void loadDesktopChat();
+    Q_INVOKABLE void startNewChat();
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void goForward();
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void openExternal();
+    // Schedules the refresh of the navigation state (always on a later turn of the loop).
+    void updateState(WebViewHandle *webView = nullptr);
+    // The chat page says its hooks are installed: requests kept for it are delivered now.
+    void pageReportedReady();
+
+    static QUrl hostedWorkspaceURL(const QUrl &url, const QUrl &base);
+    static QString displayTitle(const QUrl &url);
+    static std::optional<TorvaneRoute> routeFor(const QUrl &url);
+
+    // ---- Web views -----------------------------------------------------------------------
+    WebViewHandle *webView() const { return m_webView; }
+    const std::vector<std::unique_ptr<BrowserTabSession>> &browserTabSessions() const { return m_browserTabSessions; }
+    // A new web view for an in-app tab, with the model as its delegate.
+    WebViewHandle *makeBrowserWebView();
+    // The engine's items, for the view wrappers (built with the wrapper's QML engine).
+    Q_INVOKABLE QQuickItem *mainWebViewItem(QQuickItem *context);
+    Q_INVOKABLE QQuickItem *selectedBrowserWebViewItem(QQuickItem *context);
+    // What the request layer reads: the shared cookie store and the main view's address.
+    QWebEngineCookieStore *cookieStore() const;
+    QUrl mainWebViewURL() const override;
+
+    // ---- Trust and navigation policy -----------------------------------------------------
+    bool decidePolicyForNavigationAction(WebViewHandle *webView, const WebNavigationAction &action) override;
+    void createWebViewWith(WebViewHandle *webView, const WebNewWindowAction &action) override;
+    void didStartProvisionalNavigation(WebViewHandle *webView) override;
+    void didCommitNavigation(WebViewHandle *webView) override;
+    void didFinishNavigation(WebViewHandle *webView) override;
+    void didFailNavigation(WebViewHandle *webView, const WebLoadError &error, bool provisional) override;
+    void requestMediaCapturePermission(WebViewHandle *webView, const QUrl &securityOrigin, WebMediaCaptureType type,
+                                       std::function<void(bool grant)> decisionHandler) override;
+    static bool isTrustedMediaCaptureOrigin(const QUrl &securityOrigin);
+    // The only form in which a mail or phone address reaches the desktop: "mailto:" with its
+    // addresses and the to, cc, bcc, subject and body fields; "tel:" with the number alone.
+    static std::optional<QUrl> externalHandOffURL(const QUrl &url);
+    // Hands a mail or phone address to the desktop in that reduced form; false when refused.
+    bool openExternally(const QUrl &url);
+
+    // ---- Request layer (the request room) ------------------------------------------------
+    void performAuthenticatedAPIRequest(const QString &path, const QString &method,
+                                        const std::optional<QByteArray> &body, const DesktopAPIHeaders &headers,
+                                        DesktopAPICompletion completion);
+    static QUrl workspaceAPIBaseURL(const std::optional<QString> &environmentValue,
+                                    const std::optional<QUrl> &currentWebURL);
+
+    // ---- Workspace session (the account room) --------------------------------------------
+    Q_INVOKABLE void refreshWorkspaceSession();
+    void invalidatePendingSessionRequests();
+    QUuid sessionGeneration() const { return m_sessionGeneration; }
+    void setSessionGeneration(const QUuid &generation) { m_sessionGeneration = generation; }
+    bool isWorkspaceSessionRefreshInFlight() const { return m_isWorkspaceSessionRefreshInFlight; }
+    bool didMigrateLegacySessionCookie() const { return m_didMigrateLegacySessionCookie; }
+    // Session state machine
+    // The cookies the legacy session copy reads and writes (not owned); none: nothing to copy.
+    void setSessionCookieMirror(SessionCookieMirror *mirror);
+    SessionCookieMirror *sessionCookieMirror() const;
+    // Starts the purge of stored pack conversations at a base URL and returns the object that
+    // runs it (the model owns it and releases it once it completes), or null when there is
+    // nothing to run; the completion
+    // runs once on the GUI thread. Unset: a signed-out reset keeps the schedule and purges nothing.
+    using StoredPackCachePurgeStarter = std::function<QObject *(const QUrl &baseURL, std::function<void()> completion)>;
+    void setStoredPackCachePurgeStarter(StoredPackCachePurgeStarter starter);
+    QObject *storedPackCachePurger() const { return m_storedPackCachePurger; }
+    // Applies account preferences: publishes them, stores them, themes the page (preferences room).
+    void applyDesktopPreferences(const DesktopAccountPreferences &preferences);
+    // The longest wait for the cookie store during the one-time legacy session copy.
+    static constexpr int legacySessionCookieCopyTimeLimitMs = 3000;
+    // End of the session state machine block
+
+    // ---- Preferences and theme (the account room) ----------------------------------------
+    void applyDesktopThemeToWebView(const TorvaneTheme &theme);
+    void publishModelProviderSelection();
+
+    // Account: sign-in, sign-out, preferences
+    // A Google sign-in is waiting for its callback from the browser.
+    Q_PROPERTY(bool isGoogleSignInPending READ isGoogleSignInPending NOTIFY isGoogleSignInPendingChanged)
+    // Opens the sign-in form for the intent, on a fresh session check.
+    void presentAuthentication(DesktopAuthIntent intent);
+    // The same for views: "sign-up" creates an account, any other text signs in.
+    Q_INVOKABLE void presentAuthentication(const QString &intent);
+    // Switches the open form between signing in and creating an account; a change clears
+    // the form's error and notice.
+    void changeAuthenticationIntent(DesktopAuthIntent intent);
+    // The four texts exactly as typed; checked, then sent to the service.
+    void submitPasswordAuthentication(DesktopAuthIntent intent, const QString &name, const QString &email,
+                                      const QString &password, const QString &passwordConfirmation);
+    // Opens the service's Google sign-in in the user's browser; the browser comes back with
+    // a callback URL through handleAuthCallbackURL().
+    void continueWithGoogle(DesktopAuthIntent intent);
+    // Gives up the Google sign-in that waits for the browser, as when the user cancels there.
+    Q_INVOKABLE void cancelGoogleSignIn();
+    bool isGoogleSignInPending() const { return m_googleSignInAttempt.has_value(); }
+    // A URL handed to the client (by the browser through a later launch). Only a callback of
+    // the waiting Google sign-in, once and for the same account epoch, is acted on.
+    void handleAuthCallbackURL(const QUrl &url);
+    // Ends the session on the service and resets the account state on this computer.
+    Q_INVOKABLE void signOutWorkspace(bool openSignInAfter = false);
+    void selectModelProvider(TorvaneModelProvider provider);
+    // Changes the preferences through a mutation of a copy; the account hears of it unless
+    // only a local-only theme came or went.
+    using DesktopPreferencesMutation = std::function<void(DesktopAccountPreferences &)>;
+    void updateDesktopPreferences(const DesktopPreferencesMutation &mutation);
+    // Saves one agent's instructions (the whole set is sent). The completion runs exactly
+    // once unless the reply is dropped for a change of account.
+    using AgentInstructionCompletion =
+        std::function<void(const std::variant<AgentInstructionProfile, DesktopAPIRequestError> &)>;
+    void updateAgentInstructions(const QString &agentID, const QStringList &instructions,
+                                 AgentInstructionCompletion completion);
+    // Where sign-in verifiers come from (not owned); the kernel's generator unless set.
+    void setSecureRandomSource(SecureRandomSource *source) { m_secureRandom = source; }
+Q_SIGNALS:
+    void isGoogleSignInPendingChanged();
+
+private:
+    struct GoogleSignInAttempt
+    {
+        QString verifier;
+        QUuid sessionGeneration;
+    };
+    void completeAuthentication(const DesktopAuthUser &user);
+    void finishGoogleSignIn(const QString &error);
+    void exchangeGoogleCallback(const std::optional<QUrl> &callback, const QString &verifier);
+    void clearWorkspaceSessionCookies(std::function<void()> completion);
+    void resetAfterSignOut(bool openSignInAfter);
+    void persistDesktopPreferences(const DesktopAccountPreferences &preferences);
+    std::optional<GoogleSignInAttempt> m_googleSignInAttempt;
+    SecureRandomSource *m_secureRandom = nullptr;
+
+public:
+    // End of the account block
+
+    // ---- Chat page and theme scripts (the bridge and chat page rooms) --------------------
+    static QString desktopChatHTML();
+    static QString desktopThemeApplicationScript(const TorvaneTheme &defaultTheme);
+    static QString minimalDesktopThemeScript();
+
+    // ---- Agent packs ---------------------------------------------------------------------
+    std::optional<AgentUseCasePack> pack(const QString &id) const;
+    Q_INVOKABLE void refreshAgentPackCatalog();
+    void openPackWorkspace(const AgentUseCasePack &pack, const std::optional<AgentPackHelper> &helper,
+                           const std::optional<QString> &starterPrompt);
+    void configurePackWorkspace(const AgentUseCasePack &pack, double afterSeconds, int attempt);
+    QJsonObject packWorkspacePayload(const AgentUseCasePack &pack) const;
+    void selectPackHelper(const std::optional<AgentPackHelper> &helper, const AgentUseCasePack &pack);
+    Q_INVOKABLE void prepareAgentPrompt(const QString &prompt, const QString &subagent = {});
+    void injectAgentPrompt(const QString &prompt, const std::optional<QString> &subagent,
+                           std::function<void(bool prepared)> completion);
+    const std::optional<PendingAgentPrompt> &pendingAgentPrompt() const { return m_pendingAgentPrompt; }
+    const std::optional<QString> &pendingPackWorkspacePrompt() const { return m_pendingPackWorkspacePrompt; }
+    StoredPackCachePurgeSchedule &storedPackCachePurgeSchedule() { return m_storedPackCachePurgeSchedule; }
+
+    // ---- In-app browser tabs and desktop actions -----------------------------------------
+    BrowserTabSession *selectedBrowserSession() const;
+    void refreshBrowserTabSnapshots();
+    void refreshBrowserTabSnapshot(WebViewHandle *webView);
+    void loadCurrentBrowserTab(const QUrl &url, const QString &title);
+    Q_INVOKABLE void openInAppBrowserTab(const QUrl &url, const QString &title = {});
+    QUrl managedBrowserBaseURL() const;
+    void handleDesktopActionRequest(const QVariantMap &body);
+    void publishDesktopActionUpdate(const QString &id, bool ok, const std::optional<QString> &text,
+                                    const std::optional<QString> &error) override;
+
+    // ---- Page bridge: what pages in the main web view reach ------------------------------
+    void handleDesktopActionRequest(const QJsonObject &request) override;
+    void handleLocalOpenAIRequest(const QJsonObject &request) override;
+    void applyConversationThreadSnapshot(const QJsonObject &snapshot) override;
+    void evaluateInMainView(const QString &script) override;
+
+    // ---- Voice and dictation -------------------------------------------------------------
+    Q_INVOKABLE void loadRealtimeVoiceAgent();
+    void startSpeechRecognition(const QString &draft) override;
+    void stopSpeechRecognition(bool notifyWeb, bool cancelTask) override;
+    bool isDictating() const override { return m_isDictating; }
+
+    // ---- Connectors ----------------------------------------------------------------------
+    static std::optional<QString> connectorCallbackSlug(const QUrl &url);
+    void completeConnectorAuthorization(const QString &slug);
+
+    // ---- Agent phone ---------------------------------------------------------------------
+    Q_INVOKABLE void refreshAgentPhone();
+
+    // ---- Published state -----------------------------------------------------------------
+    QList<AgentUseCasePack> agentPackCatalog() const { return m_agentPackCatalog; }
+    void setAgentPackCatalog(const QList<AgentUseCasePack> &value);
+    QString agentPackCatalogVersion() const { return m_agentPackCatalogVersion; }
+    void setAgentPackCatalogVersion(const QString &value);
+    std::optional<QString> agentPackCatalogError() const { return m_agentPackCatalogError; }
+    QString agentPackCatalogErrorText() const { return m_agentPackCatalogError.value_or(QString()); }
+    void setAgentPackCatalogError(const std::optional<QString> &value);
+    std::optional<QString> selectedPackWorkflowID() const { return m_selectedPackWorkflowID; }
+    QString selectedPackWorkflowIDText() const { return m_selectedPackWorkflowID.value_or(QString()); }
+    void setSelectedPackWorkflowID(const std::optional<QString> &value);
+
+    TorvaneRoute activeRoute() const { return m_activeRoute; }
+    void setActiveRoute(const TorvaneRoute &value);
+    bool canGoBack() const { return m_canGoBack; }
+    void setCanGoBack(bool value);
+    bool canGoForward() const { return m_canGoForward; }
+    void setCanGoForward(bool value);
+    bool isLoading() const { return m_isLoading; }
+    void setIsLoading(bool value);
+    QString currentURLString() const { return m_currentURLString; }
+    void setCurrentURLString(const QString &value);
+    QString title() const { return m_title; }
+    void setTitle(const QString &value);
+
+    QList<BrowserTabSnapshot> browserTabs() const { return m_browserTabs; }
+    void setBrowserTabs(const QList<BrowserTabSnapshot> &value);
+    std::optional<QUuid> selectedBrowserTabID() const { return m_selectedBrowserTabID; }
+    QUuid selectedBrowserTabIDValue() const { return m_selectedBrowserTabID.value_or(QUuid()); }
+    void setSelectedBrowserTabID(const std::optional<QUuid> &value);
+    std::optional<QString> requestedMonitoredWorkflowID() const { return m_requestedMonitoredWorkflowID; }
+    QString requestedMonitoredWorkflowIDText() const { return m_requestedMonitoredWorkflowID.value_or(QString()); }
+    void setRequestedMonitoredWorkflowID(const std::optional<QString> &value);
+    std::optional<QString> selectedPackHelperID() const { return m_selectedPackHelperID; }
+    QString selectedPackHelperIDText() const { return m_selectedPackHelperID.value_or(QString()); }
+    void setSelectedPackHelperID(const std::optional<QString> &value);
+
+    WorkspaceSessionState workspaceSessionState() const { return m_workspaceSessionState; }
+    void setWorkspaceSessionState(const WorkspaceSessionState &value);
+    DesktopAccountPreferences desktopPreferences() const { return m_desktopPreferences; }
+    void setDesktopPreferences(const DesktopAccountPreferences &value);
+    QList<AgentInstructionProfile> agentInstructionProfiles() const { return m_agentInstructionProfiles; }
+    void setAgentInstructionProfiles(const QList<AgentInstructionProfile> &value);
+
+    AgentPhoneState agentPhoneState() const { return m_agentPhoneState; }
+    void setAgentPhoneState(const AgentPhoneState &value);
+    bool isAgentPhoneActionInFlight() const { return m_isAgentPhoneActionInFlight; }
+    void setAgentPhoneActionInFlight(bool value);
+    QString agentPhoneError() const { return m_agentPhoneError; }
+    void setAgentPhoneError(const QString &value);
+
+    ConversationHistoryStatus conversationHistoryStatus() const { return m_conversationHistoryStatus; }
+    void setConversationHistoryStatus(const ConversationHistoryStatus &value);
+    DesktopConversationHistory nativeHistory() const { return m_nativeHistory; }
+    void setNativeHistory(const DesktopConversationHistory &value);
+
+    bool isAccountActionInFlight() const { return m_isAccountActionInFlight; }
+    void setAccountActionInFlight(bool value);
+    QString accountActionError() const { return m_accountActionError; }
+    void setAccountActionError(const QString &value);
+    bool isAuthenticationPresented() const { return m_isAuthenticationPresented; }
+    void setAuthenticationPresented(bool value);
+    DesktopAuthIntent authenticationIntent() const { return m_authenticationIntent; }
+    void setAuthenticationIntent(const DesktopAuthIntent &value);
+    DesktopAuthProviders authProviders() const { return m_authProviders; }
+    void setAuthProviders(const DesktopAuthProviders &value);
+    bool isAuthenticationActionInFlight() const { return m_isAuthenticationActionInFlight; }
+    void setAuthenticationActionInFlight(bool value);
+    QString authenticationError() const { return m_authenticationError; }
+    void setAuthenticationError(const QString &value);
+    QString authenticationNotice() const { return m_authenticationNotice; }
+    void setAuthenticationNotice(const QString &value);
+
+    DesktopSurfaceSignal::Value messagingSignal() const { return m_messagingSignal; }
+    void setMessagingSignal(DesktopSurfaceSignal::Value value);
+    DesktopSurfaceSignal::Value voiceSignal() const { return m_voiceSignal; }
+    void setVoiceSignal(DesktopSurfaceSignal::Value value);
+    std::optional<QString> voiceLoadError() const { return m_voiceLoadError; }
+    QString voiceLoadErrorText() const { return m_voiceLoadError.value_or(QString()); }
+    void setVoiceLoadError(const std::optional<QString> &value);
+    QUuid settingsRequestID() const { return m_settingsRequestID; }
+    // Asks the window to open the settings.
+    Q_INVOKABLE void requestSettings();
+    TorvaneModelProvider selectedModelProvider() const { return m_selectedModelProvider; }
+    void setSelectedModelProvider(const TorvaneModelProvider &value);
+
+    bool isShowingDesktopChat() const override { return m_isShowingDesktopChat; }
+    void setShowingDesktopChat(bool value) { m_isShowingDesktopChat = value; }
+
+    TorvaneSettings *settings() const { return m_settings; }
+    DesktopLauncher *launcher() const { return m_launcher; }
+
+Q_SIGNALS:
+    void agentPackCatalogChanged();
+    void agentPackCatalogVersionChanged();
+    void agentPackCatalogErrorChanged();
+    void selectedPackWorkflowIDChanged();
+    void activeRouteChanged();
+    void canGoBackChanged();
+    void canGoForwardChanged();
+    void isLoadingChanged();
+    void currentURLStringChanged();
+    void titleChanged();
+    void browserTabsChanged();
+    void selectedBrowserTabIDChanged();
+    void requestedMonitoredWorkflowIDChanged();
+    void selectedPackHelperIDChanged();
+    void workspaceSessionStateChanged();
+    void desktopPreferencesChanged();
+    void agentInstructionProfilesChanged();
+    void agentPhoneStateChanged();
+    void isAgentPhoneActionInFlightChanged();
+    void agentPhoneErrorChanged();
+    void conversationHistoryStatusChanged();
+    void nativeHistoryChanged();
+    void isAccountActionInFlightChanged();
+    void accountActionErrorChanged();
+    void isAuthenticationPresentedChanged();
+    void authenticationIntentChanged();
+    void authProvidersChanged();
+    void isAuthenticationActionInFlightChanged();
+    void authenticationErrorChanged();
+    void authenticationNoticeChanged();
+    void messagingSignalChanged();
+    void voiceSignalChanged();
+    void voiceLoadErrorChanged();
+    void settingsRequestIDChanged();
+    void selectedModelProviderChanged();
+
+private:
+    bool isMainWebView(const WebViewHandle *webView) const { return webView && webView == m_webView; }
+    WebViewHandle *visibleWebView() const;
+    BrowserTabSession *sessionFor(const WebViewHandle *webView) const;
+    void applyNavigationState();
+    void showNativeRoute(const TorvaneRoute &route);
+    // Runs a page hook now, or keeps it until the chat page reports ready when the page does
+    // not define it yet. The script must evaluate to "missing" when the hook is absent.
+    void runPageHookWhenReady(const QString &hookName, const QString &script);
+    void dropPendingPageHooks();
+    // A load of the built-in chat page reaches the policy as one data: URL; exactly that
+    // navigation is let through.
+    void loadChatPage(const QUrl &baseURL);
+    // Session state machine
+    void workspaceSessionStateDidChange(const WorkspaceSessionState &previous);
+    void dispatchChatReset(const WorkspaceSessionState &state);
+    void migrateLegacySessionCookie(const QString &host, std::function<void()> completion);
+    void handleWorkspaceSessionReply(const DesktopAPIResult &result, const QString &previousAccountID);
+    QPointer<SessionCookieMirror> m_sessionCookieMirror;
+    QPointer<AuthenticatedRequestLayer> m_requestLayer;
+    StoredPackCachePurgeStarter m_storedPackCachePurgeStarter;
+    // End of the session state machine block
+
+    // Collaborators
+    TorvaneSettings *m_settings = nullptr;
+    WebViewFactory *m_webViews = nullptr;
+    DesktopLauncher *m_launcher = nullptr;
+    MicrophoneAuthorization *m_microphone = nullptr;
+    std::vector<std::unique_ptr<QObject>> m_ownedObjects;
+    std::vector<std::shared_ptr<void>> m_ownedCollaborators;
+
+    // Published state, in the order views know it.
+    QList<AgentUseCasePack> m_agentPackCatalog;
+    QString m_agentPackCatalogVersion = QStringLiteral("bundled");
+    std::optional<QString> m_agentPackCatalogError;
+    std::optional<QString> m_selectedPackWorkflowID;
+    TorvaneRoute m_activeRoute = TorvaneRoute::home();
+    bool m_canGoBack = false;
+    bool m_canGoForward = false;
+    bool m_isLoading = false;
+    QString m_currentURLString = QStringLiteral("torvane://home");
+    QString m_title = QStringLiteral("Kov AI");
+    QList<BrowserTabSnapshot> m_browserTabs;
+    std::optional<QUuid> m_selectedBrowserTabID;
+    std::optional<QString> m_requestedMonitoredWorkflowID;
+    std::optional<QString> m_selectedPackHelperID;
+    QUuid m_sessionGeneration = QUuid::createUuid();
+    WorkspaceSessionState m_workspaceSessionState = WorkspaceSessionState::checking();
+    DesktopAccountPreferences m_desktopPreferences;
+    QList<AgentInstructionProfile> m_agentInstructionProfiles;
+    AgentPhoneState m_agentPhoneState = AgentPhoneState::unavailable();
+    bool m_isAgentPhoneActionInFlight = false;
+    QString m_agentPhoneError;
+    ConversationHistoryStatus m_conversationHistoryStatus;
+    DesktopConversationHistory m_nativeHistory;
+    bool m_isAccountActionInFlight = false;
+    QString m_accountActionError;
+    bool m_isAuthenticationPresented = false;
+    DesktopAuthIntent m_authenticationIntent = DesktopAuthIntent::SignIn;
+    DesktopAuthProviders m_authProviders;
+    bool m_isAuthenticationActionInFlight = false;
+    QString m_authenticationError;
+    QString m_authenticationNotice;
+    DesktopSurfaceSignal::Value m_messagingSignal = DesktopSurfaceSignal::Connecting;
+    DesktopSurfaceSignal::Value m_voiceSignal = DesktopSurfaceSignal::Connecting;
+    std::optional<QString> m_voiceLoadError;
+    QUuid m_settingsRequestID = QUuid::createUuid();
+    TorvaneModelProvider m_selectedModelProvider = TorvaneModelProvider::Automatic;
+
+    // Plain state
+    WebViewHandle *m_webView = nullptr;
+    std::vector<std::unique_ptr<BrowserTabSession>> m_browserTabSessions;
+    bool m_isShowingDesktopChat = false;
+    std::optional<QString> m_pendingPackWorkspacePrompt;
+    std::optional<PendingAgentPrompt> m_pendingAgentPrompt;
+    QString m_speechDraftPrefix;
+    bool m_isDictating = false;
+    bool m_isWorkspaceSessionRefreshInFlight = false;
+    bool m_didMigrateLegacySessionCookie = false;
+    StoredPackCachePurgeSchedule m_storedPackCachePurgeSchedule;
+    QPointer<QObject> m_storedPackCachePurger;
+    // Set by loadDesktopChat; the next main-frame navigation of the main view consumes it.
+    bool m_chatPageLoadExpected = false;
+    // Page hooks waiting for the chat page to report ready, by hook name.
+    QList<std::pair<QString, QString>> m_pendingPageHooks;
+
+    friend class DesktopBrowserModelTestAccess;
+};

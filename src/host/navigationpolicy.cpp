@@ -1,0 +1,279 @@
+// The model as navigation and UI delegate of every web view: which navigations run, where
+// other addresses go, what a finished or failed load does, and who may use the microphone.
+
+#include "host/desktopbrowsermodel.h"
+
+#include "foundation/torvanelog.h"
+#include "foundation/torvanetheme.h"
+#include "platform/desktoplauncher.h"
+#include "platform/microphoneauthorization.h"
+
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace {
+
+bool isWebScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("https") || scheme == QLatin1String("http");
+}
+
+bool isHandOffScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
+}
+
+QString hostForLog(const QUrl &url)
+{
+    return url.host().isEmpty() ? QStringLiteral("unknown") : url.host();
+}
+
+// Answers a media request exactly once: with the first answer given, or with a refusal
+// when nobody answers before the last copy is gone.
+class MediaDecision
+{
+public:
+    explicit MediaDecision(std::function<void(bool)> handler) : m_handler(std::move(handler)) { }
+    ~MediaDecision() { answer(false); }
+    void answer(bool grant)
+    {
+        if (auto handler = std::exchange(m_handler, nullptr))
+            handler(grant);
+    }
+
+private:
+    std::function<void(bool)> m_handler;
+};
+
+// One e-mail address of a mail link: nothing that could smuggle another field or header.
+bool isPlainMailAddress(const QString &address)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^\\s@<>\"(),;:\\\\\\[\\]]+@[^\\s@<>\"(),;:\\\\\\[\\]]+$"));
+    return pattern.match(address).hasMatch();
+}
+
+std::optional<QString> plainMailAddressList(const QString &text)
+{
+    QStringList addresses;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString address = part.trimmed();
+        if (address.isEmpty())
+            continue;
+        if (!isPlainMailAddress(address))
+            return std::nullopt;
+        addresses.append(address);
+    }
+    return addresses.join(QLatin1Char(','));
+}
+
+} // namespace
+
+bool DesktopBrowserModel::decidePolicyForNavigationAction(WebViewHandle *webView, const WebNavigationAction &action)
+{
+    const QUrl &url = action.url;
+    const bool mainView = isMainWebView(webView);
+    if (url.isEmpty())
+        return !mainView;
+    const QString scheme = url.scheme().toLower();
+
+    if (mainView) {
+        if (action.targetFrameIsMainFrame.value_or(false)) {
+            // The built-in chat page arrives as the one data: load that loadDesktopChat asked for.
+            const bool chatPageExpected = std::exchange(m_chatPageLoadExpected, false);
+            if (chatPageExpected && scheme == QLatin1String("data")
+                && (action.type == WebNavigationType::typed || action.type == WebNavigationType::other))
+                return true;
+        }
+        using D = PrivilegedWorkspaceNavigationDisposition;
+        const D disposition = WorkspaceOrigins::privilegedNavigationDisposition(
+            url, action.targetFrameIsMainFrame, WorkspaceOrigins::trustedWorkspaceOrigins());
+        switch (disposition) {
+        case D::loadInMainView: return true;
+        case D::openExternally:
+            QMetaObject::invokeMethod(this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
+            return false;
+        case D::openInAppTab:
+            QMetaObject::invokeMethod(this, [this, url] { openInAppBrowserTab(url); }, Qt::QueuedConnection);
+            return false;
+        case D::ignore: return false;
+        }
+        return false;
+    }
+
+    if (action.targetFrameIsMainFrame.value_or(false)) {
+        if (const auto slug = connectorCallbackSlug(url)) {
+            QMetaObject::invokeMethod(this, [this, slug = *slug] { completeConnectorAuthorization(slug); },
+                                      Qt::QueuedConnection);
+            return false;
+        }
+    }
+    if (isHandOffScheme(scheme)) {
+        QMetaObject::invokeMethod(this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
+        return false;
+    }
+    // The engine hands every accepted address it cannot load itself to the desktop: tabs
+    // load web pages only.
+    return isWebScheme(scheme);
+}
+
+void DesktopBrowserModel::createWebViewWith(WebViewHandle *webView, const WebNewWindowAction &action)
+{
+    const QUrl url = action.url;
+    if (url.isEmpty() || !url.isValid())
+        return;
+    if (isMainWebView(webView)) {
+        using D = PrivilegedWorkspaceNavigationDisposition;
+        switch (WorkspaceOrigins::privilegedNavigationDisposition(url, std::nullopt,
+                                                                  WorkspaceOrigins::trustedWorkspaceOrigins())) {
+        case D::loadInMainView:
+            QMetaObject::invokeMethod(this, [this, url] { load(url); }, Qt::QueuedConnection);
+            return;
+        case D::openExternally:
+            QMetaObject::invokeMethod(this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
+            return;
+        case D::openInAppTab:
+            QMetaObject::invokeMethod(this, [this, url] { openInAppBrowserTab(url); }, Qt::QueuedConnection);
+            return;
+        case D::ignore: return;
+        }
+        return;
+    }
+    // A site in a tab may open tabs only when the user asked for it, as every browser's
+    // pop-up rule has it; otherwise it could spawn tabs endlessly and pull the window along.
+    if (!action.userInitiated) {
+        qCInfo(TorvaneLog::browser()).noquote()
+            << "Ignored a new-window request without a user gesture host=" + hostForLog(url);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, url] { openInAppBrowserTab(url); }, Qt::QueuedConnection);
+}
+
+void DesktopBrowserModel::didStartProvisionalNavigation(WebViewHandle *webView)
+{
+    updateState(webView);
+}
+
+void DesktopBrowserModel::didCommitNavigation(WebViewHandle *webView)
+{
+    updateState(webView);
+}
+
+void DesktopBrowserModel::didFinishNavigation(WebViewHandle *webView)
+{
+    updateState(webView);
+    const QString host = webView->url().host();
+    if (!host.isEmpty() && WorkspaceOrigins::isWorkspaceHost(host, WorkspaceOrigins::trustedWorkspaceOrigins()))
+        refreshWorkspaceSession();
+    if (!isMainWebView(webView))
+        return;
+
+    applyDesktopThemeToWebView(
+        TorvaneTheme::fromId(m_desktopPreferences.interfaceStyle).value_or(TorvaneTheme::WashiStudio));
+    publishModelProviderSelection();
+
+    if (m_activeRoute.isPackWorkspace()) {
+        if (const auto found = pack(m_activeRoute.packID())) {
+            configurePackWorkspace(*found, 0, 0);
+            return;
+        }
+    }
+    if (m_activeRoute.kind() == TorvaneRoute::Agent && m_pendingAgentPrompt) {
+        const PendingAgentPrompt prompt = *m_pendingAgentPrompt;
+        QPointer<DesktopBrowserModel> self(this);
+        injectAgentPrompt(prompt.prompt(), prompt.subagent(), [self, prompt](bool prepared) {
+            if (self && prepared && self->m_pendingAgentPrompt == prompt)
+                self->m_pendingAgentPrompt.reset();
+        });
+    }
+}
+
+void DesktopBrowserModel::didFailNavigation(WebViewHandle *webView, const WebLoadError &error, bool provisional)
+{
+    if (isMainWebView(webView) && m_activeRoute.kind() == TorvaneRoute::Voice && !error.cancelled) {
+        setVoiceLoadError(QStringLiteral("Voice could not load. Check your connection and try again."));
+        setVoiceSignal(DesktopSurfaceSignal::Offline);
+    }
+    qCCritical(TorvaneLog::navigation()).noquote()
+        << (provisional ? QStringLiteral("Provisional navigation failed host=") : QStringLiteral("Navigation failed host="))
+               + hostForLog(webView->url()) + QStringLiteral(" error=") + error.description;
+    updateState(webView);
+}
+
+void DesktopBrowserModel::requestMediaCapturePermission(WebViewHandle * /*webView*/, const QUrl &securityOrigin,
+                                                        WebMediaCaptureType type,
+                                                        std::function<void(bool grant)> decisionHandler)
+{
+    auto decision = std::make_shared<MediaDecision>(std::move(decisionHandler));
+    if (type != WebMediaCaptureType::microphone || !isTrustedMediaCaptureOrigin(securityOrigin)) {
+        decision->answer(false);
+        return;
+    }
+    switch (m_microphone->status()) {
+    case MicrophoneAuthorization::Status::authorized: decision->answer(true); return;
+    case MicrophoneAuthorization::Status::denied:
+    case MicrophoneAuthorization::Status::restricted: decision->answer(false); return;
+    case MicrophoneAuthorization::Status::notDetermined:
+        m_microphone->requestAccess(this, [decision](bool granted) { decision->answer(granted); });
+        return;
+    }
+    decision->answer(false);
+}
+
+bool DesktopBrowserModel::isTrustedMediaCaptureOrigin(const QUrl &securityOrigin)
+{
+    if (securityOrigin.isEmpty() || WorkspaceOrigin::hasUserInfo(securityOrigin))
+        return false;
+    const int port = securityOrigin.port(0);
+    const auto origin = WorkspaceOrigin::make(
+        securityOrigin.scheme().isEmpty() ? std::nullopt : std::optional<QString>(securityOrigin.scheme()),
+        securityOrigin.host().isEmpty() ? std::nullopt : std::optional<QString>(securityOrigin.host()), port);
+    return origin && WorkspaceOrigins::trustedWorkspaceOrigins().contains(*origin);
+}
+
+std::optional<QUrl> DesktopBrowserModel::externalHandOffURL(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto")) {
+        const auto addresses = plainMailAddressList(url.path(QUrl::FullyDecoded));
+        if (!addresses)
+            return std::nullopt;
+        QByteArray text = "mailto:" + QUrl::toPercentEncoding(*addresses, "@,");
+        QList<QByteArray> fields;
+        const QUrlQuery query(url);
+        for (const auto &[rawKey, rawValue] : query.queryItems(QUrl::FullyDecoded)) {
+            const QString key = rawKey.toLower();
+            if (key == QLatin1String("to") || key == QLatin1String("cc") || key == QLatin1String("bcc")) {
+                const auto list = plainMailAddressList(rawValue);
+                if (!list)
+                    return std::nullopt;
+                if (!list->isEmpty())
+                    fields.append(key.toLatin1() + '=' + QUrl::toPercentEncoding(*list, "@,"));
+            } else if (key == QLatin1String("subject") || key == QLatin1String("body")) {
+                fields.append(key.toLatin1() + '=' + QUrl::toPercentEncoding(rawValue));
+            }
+        }
+        if (addresses->isEmpty() && fields.isEmpty())
+            return std::nullopt;
+        if (!fields.isEmpty())
+            text += '?' + fields.join('&');
+        return QUrl::fromEncoded(text, QUrl::StrictMode);
+    }
+    if (scheme == QLatin1String("tel")) {
+        static const QRegularExpression number(QStringLiteral("^\\+?[0-9*#().\\- ]*[0-9][0-9*#().\\- ]*$"));
+        const QString path = url.path(QUrl::FullyDecoded).section(QLatin1Char(';'), 0, 0).trimmed();
+        if (!number.match(path).hasMatch())
+            return std::nullopt;
+        return QUrl::fromEncoded("tel:" + QUrl::toPercentEncoding(path, "+*#().-"), QUrl::StrictMode);
+    }
+    return std::nullopt;
+}
+
+bool DesktopBrowserModel::openExternally(const QUrl &url)
+{
+    const auto handOff = externalHandOffURL(url);
+    if (!handOff) {
+        qCWarning(TorvaneLog::navigation()).noquote() << "Refused a hand-off to the desktop scheme=" + url.scheme();
+        return false;
+    }
+    return m_launcher->openUrl(*handOff);
+}

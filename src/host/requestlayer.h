@@ -1,0 +1,110 @@
+#pragma once
+
+#include "host/apiresponse.h"
+#include "host/workspaceorigin.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkCookie>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkCookieJar;
+class SessionCookieMirror;
+
+// The one funnel of every call to the service: resolves the path against the workspace
+// API base, sends the caller's request once with the desktop client's headers and the
+// session cookies of the mirror, stores the reply's cookies in both cookie stores, and hands
+// the raw body and status back on the GUI thread. The status is never judged here.
+//
+// A request captures the session generation when it is made; if the generation has changed
+// by the time the cookies are read, the reply arrives, or its cookies are stored, the request
+// ends without calling its completion, so no caller sees data of a previous account.
+class AuthenticatedRequestLayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Context
+    {
+        // The current session generation; read on the GUI thread at each check.
+        std::function<QUuid()> sessionGeneration;
+        // The main web view's current URL (empty when it shows nothing).
+        std::function<QUrl()> currentWebURL;
+    };
+
+    static constexpr std::chrono::milliseconds DefaultTransferTimeout{20000};
+    static constexpr std::chrono::milliseconds DefaultOverallDeadline{60000};
+    static constexpr qint64 DefaultMaximumBodySize = 16 * 1024 * 1024;
+    static constexpr int MaximumRedirects = 10;
+
+    AuthenticatedRequestLayer(Context context, SessionCookieMirror *cookies, QObject *parent = nullptr);
+    ~AuthenticatedRequestLayer() override;
+
+    // Called on the GUI thread. The completion runs at most once, on the GUI thread; it runs
+    // before perform() returns only for a URL that cannot be built (invalidURL). A request
+    // dropped for a changed session generation, or still running when the layer is destroyed,
+    // never completes.
+    void perform(const QString &path, const QString &method, const std::optional<QByteArray> &body,
+                 const DesktopAPIHeaders &headers, DesktopAPICompletion completion);
+
+    // Requests started and not yet ended (completed or dropped).
+    int pendingRequestCount() const { return m_pending; }
+
+    // With no activity for this long a request fails with a time-out (QNetworkReply::TimeoutError).
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
+    std::chrono::milliseconds transferTimeout() const { return m_transferTimeout; }
+    // No request, redirects included, runs longer than this, however steadily data arrives.
+    void setOverallDeadline(std::chrono::milliseconds deadline) { m_overallDeadline = deadline; }
+    std::chrono::milliseconds overallDeadline() const { return m_overallDeadline; }
+    // A reply body larger than this fails the request.
+    void setMaximumBodySize(qint64 bytes) { m_maximumBodySize = bytes; }
+    qint64 maximumBodySize() const { return m_maximumBodySize; }
+
+    // The base for other operations that need a page or URL base: a well-formed http(s)
+    // override without user information, else the current page when its origin is trusted,
+    // else the production agent page.
+    static QUrl workspaceAPIBaseURL(const std::optional<QString> &environmentValue,
+                                    const std::optional<QUrl> &currentWebURL);
+    // "https://<production workspace host>/agent.html?source=mac_app".
+    static QUrl productionAgentPageURL();
+
+    // The absolute URL of one request under the request's own base rule, or none when it
+    // cannot be built or its scheme (as written) is neither "https" nor "http".
+    static std::optional<QUrl> requestURL(const QString &path, const std::optional<QString> &apiBaseOverride,
+                                          const QUrl &currentWebURL, const QList<WorkspaceOrigin> &trustedOrigins);
+
+    // True when the cookie is sent with a request to url (domain, path prefix and secure rules;
+    // expiry, HttpOnly, SameSite and ports are not looked at).
+    static bool cookieAppliesTo(const QNetworkCookie &cookie, const QUrl &url);
+    // The "Cookie" value for url from cookies in their order; empty when none applies.
+    static QByteArray cookieHeader(const QList<QNetworkCookie> &cookies, const QUrl &url);
+    // The "Origin" value of url: scheme "://" host, and ":" port only when url states one;
+    // empty when url has no scheme or host.
+    static QByteArray originHeader(const QUrl &url);
+    // The header fields of one request, in the order they are set; a later setting of a field
+    // replaces the value of an earlier one in place (names compare case-insensitively).
+    static QList<std::pair<QByteArray, QByteArray>> requestHeaders(const QUrl &url, bool hasBody,
+                                                                   const DesktopAPIHeaders &callerHeaders,
+                                                                   const QList<QNetworkCookie> &cookies);
+
+private:
+    friend class AuthenticatedRequest;
+
+    Context m_context;
+    QPointer<SessionCookieMirror> m_cookies;
+    QNetworkAccessManager *m_network = nullptr;
+    QNetworkCookieJar *m_cookieRules = nullptr;
+    std::chrono::milliseconds m_transferTimeout = DefaultTransferTimeout;
+    std::chrono::milliseconds m_overallDeadline = DefaultOverallDeadline;
+    qint64 m_maximumBodySize = DefaultMaximumBodySize;
+    int m_pending = 0;
+};

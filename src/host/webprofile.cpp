@@ -1,0 +1,47 @@
+#include "host/webprofile.h"
+
+#include "host/browseruseragent.h"
+
+#include <QDir>
+#include <QQuickWebEngineProfile>
+#include <QStandardPaths>
+
+WebProfile::WebProfile(QObject *parent) : WebProfile(defaultStoragePath(), defaultCachePath(), parent) { }
+
+WebProfile::WebProfile(const QString &storagePath, const QString &cachePath, QObject *parent)
+    : QObject(parent), m_profile(new QQuickWebEngineProfile(this))
+{
+    // The storage name makes the profile persistent; the paths must be set before any page
+    // uses it.
+    m_profile->setStorageName(storageName());
+    m_profile->setOffTheRecord(false);
+    QDir().mkpath(storagePath);
+    QDir().mkpath(cachePath);
+    m_profile->setPersistentStoragePath(storagePath);
+    m_profile->setCachePath(cachePath);
+    m_profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
+    m_profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::AllowPersistentCookies);
+    m_profile->setHttpUserAgent(m_profile->httpUserAgent() + QLatin1Char(' ')
+                                + BrowserUserAgentPolicy::safariCompatibleApplicationName());
+    // Downloads are refused: the engine cancels every download request nobody accepts.
+}
+
+QString WebProfile::defaultStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/webengine");
+}
+
+QString WebProfile::defaultCachePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/webengine");
+}
+
+QWebEngineCookieStore *WebProfile::cookieStore() const
+{
+    return m_profile->cookieStore();
+}
+
+QString WebProfile::userAgent() const
+{
+    return m_profile->httpUserAgent();
+}

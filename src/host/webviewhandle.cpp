@@ -1,0 +1,340 @@
+#include "host/webviewhandle.h"
+
+#include "host/pagebridge.h"
+
+#include "foundation/torvanelog.h"
+#include "host/webprofile.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWebEngineProfile>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+#include <QWebEngineNewWindowRequest>
+
+namespace {
+
+// Chromium's own code for a load that was aborted (replaced, stopped or refused).
+constexpr int abortedLoadCode = -3;
+
+WebNavigationType navigationType(QWebEngineNavigationRequest::NavigationType type)
+{
+    switch (type) {
+    case QWebEngineNavigationRequest::LinkClickedNavigation: return WebNavigationType::linkClicked;
+    case QWebEngineNavigationRequest::TypedNavigation: return WebNavigationType::typed;
+    case QWebEngineNavigationRequest::FormSubmittedNavigation: return WebNavigationType::formSubmitted;
+    case QWebEngineNavigationRequest::BackForwardNavigation: return WebNavigationType::backForward;
+    case QWebEngineNavigationRequest::ReloadNavigation: return WebNavigationType::reload;
+    case QWebEngineNavigationRequest::RedirectNavigation: return WebNavigationType::redirect;
+    case QWebEngineNavigationRequest::OtherNavigation: return WebNavigationType::other;
+    }
+    return WebNavigationType::other;
+}
+
+} // namespace
+
+WebEngineViewHandle::WebEngineViewHandle(Role role, WebProfile *profile, QObject *parent)
+    : WebViewHandle(parent), m_role(role), m_profile(profile)
+{
+}
+
+WebEngineViewHandle::~WebEngineViewHandle()
+{
+    if (m_item) {
+        m_item->setProperty("handle", QVariant::fromValue<QObject *>(nullptr));
+        delete m_item.data();
+    }
+}
+
+QQuickItem *WebEngineViewHandle::materialize(QQmlEngine *engine)
+{
+    if (m_item || !engine || !m_profile)
+        return m_item;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Kov/host/WebEngineViewItem.qml")));
+    QObject *object = component.createWithInitialProperties(
+        {
+            {QStringLiteral("profile"), QVariant::fromValue<QObject *>(m_profile->quickProfile())},
+            {QStringLiteral("mainView"), m_role == Role::main},
+            {QStringLiteral("backgroundColor"), m_backgroundColor},
+            {QStringLiteral("handle"), QVariant::fromValue<QObject *>(this)},
+        },
+        engine->rootContext());
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        qCCritical(TorvaneLog::navigation()) << "Web view could not be created:" << component.errorString();
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(this);
+    m_item = item;
+    // Before any queued load: the bridge's scripts apply only to loads made after them.
+    if (m_bridgeHandler)
+        m_pageBridge = PageBridge::install(item, m_bridgeHandler);
+    Q_EMIT itemCreated(item);
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &call : waiting)
+        call();
+    Q_EMIT stateChanged();
+    return m_item;
+}
+
+void WebEngineViewHandle::whenReady(std::function<void()> call)
+{
+    if (m_item)
+        call();
+    else
+        m_waiting.append(std::move(call));
+}
+
+void WebEngineViewHandle::invokeOnItem(const char *method, const QVariantList &arguments)
+{
+    whenReady([this, method, arguments] {
+        QGenericArgument args[5];
+        for (int i = 0; i < arguments.size() && i < 5; ++i)
+            args[i] = Q_ARG(QVariant, arguments.at(i));
+        QMetaObject::invokeMethod(m_item, method, args[0], args[1], args[2], args[3], args[4]);
+    });
+}
+
+QUrl WebEngineViewHandle::url() const
+{
+    return m_item ? m_item->property("url").toUrl() : m_pendingUrl;
+}
+
+std::optional<QString> WebEngineViewHandle::title() const
+{
+    if (!m_item)
+        return std::nullopt;
+    const QString title = m_item->property("title").toString();
+    // The engine shows the address as the title of a page that has none.
+    const QUrl current = url();
+    if (title.isEmpty() && current.isEmpty())
+        return std::nullopt;
+    if (!title.isEmpty()
+        && (title == current.toString() || title == current.toDisplayString()
+            || title == current.toString(QUrl::RemoveScheme).mid(2)
+            || title == current.toDisplayString(QUrl::RemoveScheme).mid(2)))
+        return std::nullopt;
+    return title;
+}
+
+bool WebEngineViewHandle::isLoading() const
+{
+    return m_item ? m_item->property("loading").toBool() : !m_pendingUrl.isEmpty();
+}
+
+bool WebEngineViewHandle::canGoBack() const
+{
+    return m_item && m_item->property("canGoBack").toBool();
+}
+
+bool WebEngineViewHandle::canGoForward() const
+{
+    return m_item && m_item->property("canGoForward").toBool();
+}
+
+void WebEngineViewHandle::load(const QUrl &url)
+{
+    if (!m_item)
+        m_pendingUrl = url;
+    whenReady([this, url] { m_item->setProperty("url", url); });
+}
+
+void WebEngineViewHandle::loadHtml(const QString &html, const QUrl &baseUrl)
+{
+    if (!m_item)
+        m_pendingUrl = baseUrl;
+    whenReady([this, html, baseUrl] {
+        QMetaObject::invokeMethod(m_item, "loadHtml", Q_ARG(QString, html), Q_ARG(QUrl, baseUrl));
+    });
+}
+
+void WebEngineViewHandle::runJavaScript(const QString &script, ScriptCallback callback)
+{
+    int id = 0;
+    if (callback) {
+        id = m_nextScriptCallback++;
+        m_scriptCallbacks.insert(id, std::move(callback));
+    }
+    invokeOnItem("runScript", {script, id});
+}
+
+void WebEngineViewHandle::handleScriptResult(int callbackId, const QVariant &result)
+{
+    if (const auto callback = m_scriptCallbacks.take(callbackId))
+        callback(result);
+}
+
+void WebEngineViewHandle::goBack()
+{
+    whenReady([this] { QMetaObject::invokeMethod(m_item, "goBack"); });
+}
+
+void WebEngineViewHandle::goForward()
+{
+    whenReady([this] { QMetaObject::invokeMethod(m_item, "goForward"); });
+}
+
+void WebEngineViewHandle::reload()
+{
+    whenReady([this] { QMetaObject::invokeMethod(m_item, "reload"); });
+}
+
+void WebEngineViewHandle::stop()
+{
+    whenReady([this] { QMetaObject::invokeMethod(m_item, "stop"); });
+}
+
+void WebEngineViewHandle::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    if (m_item)
+        m_item->setProperty("backgroundColor", color);
+}
+
+void WebEngineViewHandle::addUserScript(const WebUserScript &script)
+{
+    invokeOnItem("addUserScript", {script.name, script.source, int(script.injectionPoint), script.mainFrameOnly,
+                                   script.worldId});
+}
+
+void WebEngineViewHandle::handleNavigationRequest(QObject *object)
+{
+    auto *request = qobject_cast<QWebEngineNavigationRequest *>(object);
+    if (!request)
+        return;
+    const WebNavigationAction action{request->url(), request->isMainFrame(), navigationType(request->navigationType())};
+    if (delegate() && delegate()->decidePolicyForNavigationAction(this, action))
+        request->accept();
+    else
+        request->reject();
+}
+
+void WebEngineViewHandle::handleNewWindowRequest(QObject *object)
+{
+    auto *request = qobject_cast<QWebEngineNewWindowRequest *>(object);
+    if (!request || !delegate())
+        return;
+    // The request is never opened: the model decides where the address goes.
+    delegate()->createWebViewWith(this, WebNewWindowAction{request->requestedUrl(), request->isUserInitiated()});
+}
+
+void WebEngineViewHandle::handleLoadingChanged(const QUrl &url, int status, const QString &errorString,
+                                               int errorCode, int /*errorDomain*/)
+{
+    switch (static_cast<QWebEngineLoadingInfo::LoadStatus>(status)) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_loading = true;
+        m_committed = false;
+        Q_EMIT stateChanged();
+        if (delegate())
+            delegate()->didStartProvisionalNavigation(this);
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_loading = false;
+        Q_EMIT stateChanged();
+        if (delegate())
+            delegate()->didFinishNavigation(this);
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+        m_loading = false;
+        const bool cancelled = status == QWebEngineLoadingInfo::LoadStoppedStatus || errorCode == abortedLoadCode;
+        Q_EMIT stateChanged();
+        if (delegate())
+            delegate()->didFailNavigation(this, WebLoadError{url, errorString, errorCode, cancelled}, !m_committed);
+        return;
+    }
+    }
+}
+
+void WebEngineViewHandle::handleUrlChanged()
+{
+    Q_EMIT stateChanged();
+    if (m_loading && !m_committed) {
+        m_committed = true;
+        if (delegate())
+            delegate()->didCommitNavigation(this);
+    }
+}
+
+void WebEngineViewHandle::handleFeaturePermissionRequested(const QUrl &securityOrigin, const QString &kind,
+                                                           const QVariant &feature)
+{
+    WebMediaCaptureType type = WebMediaCaptureType::cameraAndMicrophone;
+    if (kind == QLatin1String("microphone"))
+        type = WebMediaCaptureType::microphone;
+    else if (kind == QLatin1String("camera"))
+        type = WebMediaCaptureType::camera;
+    QPointer<QQuickItem> item = m_item;
+    auto answer = [item, securityOrigin, feature](bool grant) {
+        if (item)
+            QMetaObject::invokeMethod(item, "answerFeature", Q_ARG(QVariant, securityOrigin), Q_ARG(QVariant, feature),
+                                      Q_ARG(QVariant, grant));
+    };
+    if (!delegate()) {
+        answer(false);
+        return;
+    }
+    delegate()->requestMediaCapturePermission(this, securityOrigin, type, std::move(answer));
+}
+
+WebEngineViewFactory::WebEngineViewFactory(WebProfile *profile) : m_profile(profile) { }
+
+WebEngineViewHandle *WebEngineViewFactory::track(WebEngineViewHandle *handle)
+{
+    m_handles.removeAll(nullptr);
+    m_handles.append(handle);
+    if (m_engine)
+        handle->materialize(m_engine);
+    return handle;
+}
+
+WebViewHandle *WebEngineViewFactory::makeMainWebView(QObject *parent)
+{
+    return track(new WebEngineViewHandle(WebEngineViewHandle::Role::main, m_profile, parent));
+}
+
+WebViewHandle *WebEngineViewFactory::makeBrowserWebView(QObject *parent)
+{
+    return track(new WebEngineViewHandle(WebEngineViewHandle::Role::browserTab, m_profile, parent));
+}
+
+QWebEngineCookieStore *WebEngineViewFactory::cookieStore() const
+{
+    return m_profile ? m_profile->cookieStore() : nullptr;
+}
+
+void WebEngineViewFactory::setQmlEngine(QQmlEngine *engine)
+{
+    if (!engine || m_engine == engine)
+        return;
+    m_engine = engine;
+    m_handles.removeAll(nullptr);
+    const auto handles = m_handles;
+    for (const auto &handle : handles) {
+        if (handle)
+            handle->materialize(engine);
+    }
+}
+
+QQuickItem *WebEngineViewFactory::itemFor(WebViewHandle *handle)
+{
+    for (const auto &tracked : std::as_const(m_handles)) {
+        if (tracked == handle)
+            return tracked->materialize(m_engine);
+    }
+    return nullptr;
+}
+
+void WebEngineViewHandle::enablePageBridge(BridgeHandler *handler)
+{
+    m_bridgeHandler = handler;
+    if (m_pageBridge)
+        m_pageBridge->setHandler(handler);
+    else if (m_item && handler)
+        m_pageBridge = PageBridge::install(m_item, handler);
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import Kov
+import "design"
+
+// The signed-in workspace: the surface the theme picks, holding the active route's screen.
+Item {
+    id: workspace
+    property DesktopBrowserModel browser
+    property RootController controller
+
+    objectName: "authenticated-workspace"
+
+    CinematicBackdrop {
+        anchors.fill: parent
+        intensity: 1.0
+    }
+
+    Loader {
+        id: surface
+        objectName: "workspaceSurface"
+        anchors.fill: parent
+        // A theme change builds the surface afresh, resetting its view state.
+        property string themeKey: workspace.controller.themeId
+        onThemeKeyChanged: { active = false; active = true }
+        sourceComponent: {
+            switch (workspace.controller.surface) {
+            case RootController.MonochromeSurface: return monochromeSurface
+            case RootController.UnifiedSurface: return unifiedSurface
+            default: return studioSurface
+            }
+        }
+    }
+
+    Component {
+        id: studioSurface
+        SurfaceFrame {
+            surfaceName: "StudioWorkspaceView"
+            browser: workspace.browser
+            controller: workspace.controller
+        }
+    }
+    Component {
+        id: unifiedSurface
+        SurfaceFrame {
+            surfaceName: "UnifiedWorkspaceView"
+            browser: workspace.browser
+            controller: workspace.controller
+            showsWorkspaceSwitcher: true
+        }
+    }
+    Component {
+        id: monochromeSurface
+        SurfaceFrame {
+            surfaceName: "MonochromeWorkspaceView"
+            browser: workspace.browser
+            controller: workspace.controller
+        }
+    }
+
+    Popup {
+        objectName: "messagingSheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 520
+        height: 480
+        modal: true
+        visible: workspace.controller.messagingPresented
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: workspace.controller.messagingPresented = false
+        background: CinematicPanel { cornerRadius: 12; raised: true }
+        contentItem: ScreenPlaceholder {
+            screenName: "MessagingSheet"
+            purpose: "Compose an iMessage, SMS or WhatsApp message"
+        }
+    }
+
+    // A live browser demo was asked for, but nothing can run it in this version yet.
+    Rectangle {
+        objectName: "live-demo-notice"
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottomMargin: 24
+        visible: workspace.controller.liveDemoNotice.length > 0
+        width: noticeRow.implicitWidth + 24
+        height: noticeRow.implicitHeight + 16
+        radius: 6
+        color: Theme.control
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: workspace.controller.liveDemoNotice
+        Row {
+            id: noticeRow
+            anchors.centerIn: parent
+            spacing: 12
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: workspace.controller.liveDemoNotice
+                color: Theme.controlInk
+                font.pixelSize: 12
+            }
+            Button {
+                objectName: "live-demo-notice.dismiss"
+                text: "OK"
+                onClicked: workspace.controller.dismissLiveDemoNotice()
+            }
+        }
+    }
+}

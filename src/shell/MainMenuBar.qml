@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import Kov
+
+// The application's commands. Nothing here opens a second window: the settings are an
+// overlay of the main window, and "New Chat" starts a chat in it.
+MenuBar {
+    id: bar
+    property DesktopBrowserModel browser
+
+    readonly property var modelProviderRows: [
+        { raw: "auto", text: "Auto · choose for me" },
+        { raw: "openai", text: "OpenAI · saved account model" },
+        { raw: "anthropic", text: "Fable 5 · Anthropic" },
+        { raw: "cursor", text: "Cursor Composer · isolated" }
+    ]
+
+    Menu {
+        objectName: "menu.file"
+        title: "&File"
+        Action {
+            objectName: "menu.settings"
+            text: "Settings…"
+            shortcut: "Ctrl+,"
+            onTriggered: ShellContext.requestSettings()
+        }
+        MenuSeparator {}
+        Action {
+            objectName: "menu.quit"
+            text: "Quit Kov AI"
+            shortcut: StandardKey.Quit
+            onTriggered: Qt.quit()
+        }
+    }
+
+    Menu {
+        objectName: "menu.kovai"
+        title: "&Kov AI"
+        Action {
+            objectName: "menu.newChat"
+            text: "New Chat"
+            shortcut: "Ctrl+N"
+            onTriggered: bar.browser.startNewChat()
+        }
+        Action {
+            objectName: "menu.openAgent"
+            text: "Open Agent Workspace"
+            onTriggered: bar.browser.loadRoute(TorvaneRoute.Agent)
+        }
+        Action {
+            objectName: "menu.openAgentPacks"
+            text: "Open Agent Packs"
+            shortcut: "Ctrl+Shift+P"
+            onTriggered: bar.browser.loadRoute(TorvaneRoute.AgentPacks)
+        }
+        Action {
+            objectName: "menu.openConnectors"
+            text: "Open Connectors"
+            onTriggered: bar.browser.loadRoute(TorvaneRoute.Connectors)
+        }
+        Action {
+            objectName: "menu.openBrowser"
+            text: "Open Browser"
+            onTriggered: bar.browser.loadRoute(TorvaneRoute.BrowserWorkspace)
+        }
+        Action {
+            objectName: "menu.openVoice"
+            text: "Open Voice"
+            onTriggered: bar.browser.loadRoute(TorvaneRoute.Voice)
+        }
+        Menu {
+            objectName: "menu.model"
+            title: "Model"
+            Repeater {
+                model: bar.modelProviderRows
+                MenuItem {
+                    required property var modelData
+                    objectName: "menu.model." + modelData.raw
+                    text: modelData.text
+                    checkable: true
+                    checked: bar.browser !== null && bar.browser.selectedModelProvider.raw === modelData.raw
+                    onTriggered: {
+                        // The row shows the model's choice; only the model changes it.
+                        checked = Qt.binding(() => bar.browser !== null
+                                             && bar.browser.selectedModelProvider.raw === modelData.raw)
+                        if (typeof bar.browser.selectModelProvider === "function")
+                            bar.browser.selectModelProvider(modelData.raw)
+                    }
+                }
+            }
+        }
+        Action {
+            objectName: "menu.runLiveBrowserDemo"
+            text: "Run Live Browser Demo"
+            shortcut: "Ctrl+Shift+D"
+            onTriggered: ShellContext.runLiveBrowserDemo()
+        }
+        MenuSeparator {}
+        Action {
+            objectName: "menu.back"
+            text: "Back"
+            shortcut: "Ctrl+["
+            enabled: bar.browser !== null && bar.browser.canGoBack
+            onTriggered: bar.browser.goBack()
+        }
+        Action {
+            objectName: "menu.forward"
+            text: "Forward"
+            shortcut: "Ctrl+]"
+            enabled: bar.browser !== null && bar.browser.canGoForward
+            onTriggered: bar.browser.goForward()
+        }
+        Action {
+            objectName: "menu.reload"
+            text: "Reload"
+            shortcut: "Ctrl+R"
+            onTriggered: bar.browser.reload()
+        }
+        Action {
+            objectName: "menu.openInBrowser"
+            text: "Open in Browser"
+            shortcut: "Ctrl+Shift+O"
+            onTriggered: bar.browser.openExternal()
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Kov
+import "design"
+import "../host"
+
+// The screen of the active route.
+Item {
+    id: content
+    property DesktopBrowserModel browser
+    property RootController controller
+
+    readonly property int kind: browser ? browser.activeRoute.kind : TorvaneRoute.Home
+    objectName: "routeContent"
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage : placeholder
+    }
+
+    Component {
+        id: agentPage
+        Rectangle {
+            objectName: "route.agent"
+            color: Theme.workspace
+            TorvaneWebView {
+                anchors.fill: parent
+                browser: content.browser
+            }
+            BusyIndicator {
+                anchors.top: parent.top
+                anchors.topMargin: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 24
+                height: 24
+                running: content.browser.isLoading
+                visible: running
+            }
+        }
+    }
+
+    Component {
+        id: placeholder
+        ScreenPlaceholder {
+            readonly property var screen: {
+                switch (content.kind) {
+                case TorvaneRoute.Home: return ["HomeView", "The home dashboard"]
+                case TorvaneRoute.Messaging: return ["MessagingWorkspaceView", "Messaging channels"]
+                case TorvaneRoute.AgentPacks: return ["AgentPacksWorkspaceView", "Browse agent packs"]
+                case TorvaneRoute.Connectors: return ["ConnectorsWorkspaceView", "Connected apps"]
+                case TorvaneRoute.Skills: return ["SkillsWorkspaceView", "The skills library"]
+                case TorvaneRoute.BrowserWorkspace: return ["InAppBrowserWorkspace", "In-app browser tabs"]
+                case TorvaneRoute.Voice: return ["VoiceWorkspaceView", "Realtime voice and huddles"]
+                case TorvaneRoute.Pricing: return ["BillingView", "Plans, usage and billing"]
+                case TorvaneRoute.Support: return ["SupportWorkspaceView", "Support"]
+                case TorvaneRoute.PackWorkspace: return RouteChrome.titleOf(content.browser.activeRoute) === "Pack Workspace"
+                         ? ["AgentPacksWorkspaceView", "Browse agent packs"]
+                         : ["AgentPackWorkspaceView", RouteChrome.titleOf(content.browser.activeRoute)]
+                default: return ["HomeView", "The home dashboard"]
+                }
+            }
+            screenName: screen[0]
+            purpose: screen[1]
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kov
+import "design"
+
+// The settings pane laid over the workspace.
+Rectangle {
+    id: overlay
+    property DesktopBrowserModel browser
+    signal closeRequested()
+
+    objectName: "settings-workspace"
+    color: Theme.workspace
+    Accessible.role: Accessible.Pane
+    Accessible.name: "settings-workspace"
+
+    // Clicks must not reach the workspace underneath.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: (wheel) => wheel.accepted = true
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.topMargin: 28
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 16
+            Layout.bottomMargin: 16
+            spacing: 16
+            Button {
+                objectName: "settings.back"
+                Accessible.name: "settings.back"
+                text: "Back to workspace"
+                icon.name: Icons.name("arrow.left")
+                onClicked: overlay.closeRequested()
+            }
+            Text {
+                text: "Settings"
+                font.pixelSize: 22
+                font.weight: Font.DemiBold
+                color: Theme.ink
+                Accessible.role: Accessible.Heading
+            }
+            Item { Layout.fillWidth: true }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.line
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ScreenPlaceholder {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(820, parent.width)
+                height: parent.height
+                screenName: "SettingsView"
+                purpose: "Account, model routing, appearance, agent instructions and approvals"
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: StandardKey.Cancel
+        enabled: overlay.visible
+        onActivated: overlay.closeRequested()
+    }
+}

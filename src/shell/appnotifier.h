@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The in-process notifications: one app-wide object whose signals any part may emit and
+// observe, from C++ or QML, without holding the other parts.
+class AppNotifier : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static AppNotifier *instance();
+    static AppNotifier *create(QQmlEngine *, QJSEngine *);
+
+Q_SIGNALS:
+    // "Torvane.runLiveBrowserDemo", posted by the menu command.
+    void runLiveBrowserDemo();
+    // "Torvane.connectorAuthorizationCompleted", with the connector's slug.
+    void connectorAuthorizationCompleted(const QString &connector);
+
+private:
+    using QObject::QObject;
+};

@@ -1,0 +1,262 @@
+#include "shell/rootcontroller.h"
+
+#include "foundation/torvanesettings.h"
+#include "foundation/torvanetheme.h"
+
+RootController::RootController(QObject *parent)
+    : QObject(parent)
+{
+    TorvaneSettings *settings = TorvaneSettings::shared();
+    connect(settings, &TorvaneSettings::interfaceStyleChanged, this, &RootController::updateDerived);
+    connect(settings, &TorvaneSettings::voiceCompanionEnabledChanged, this, &RootController::updateDerived);
+    m_lastThemeId = themeId();
+}
+
+RootController::Surface RootController::surfaceForTheme(const QString &themeId)
+{
+    switch (TorvaneTheme::fromId(themeId).value_or(TorvaneTheme::WashiStudio)) {
+    case TorvaneTheme::DoviMonochrome: return MonochromeSurface;
+    case TorvaneTheme::UnifiedWorkspace:
+    case TorvaneTheme::Glass: return UnifiedSurface;
+    default: return StudioSurface;
+    }
+}
+
+RootController::Gate RootController::gateForState(const WorkspaceSessionState &state)
+{
+    switch (state.kind()) {
+    case WorkspaceSessionState::Authenticated: return AuthenticatedGate;
+    case WorkspaceSessionState::Unavailable: return UnavailableGate;
+    case WorkspaceSessionState::Checking: return CheckingGate;
+    case WorkspaceSessionState::SignedOut: return SignedOutGate;
+    }
+    return CheckingGate;
+}
+
+QString RootController::sectionForRoute(const QString &routeKind)
+{
+    if (routeKind == QLatin1String("connectors"))
+        return QStringLiteral("connectors");
+    if (routeKind == QLatin1String("browserWorkspace"))
+        return QStringLiteral("browser");
+    if (routeKind == QLatin1String("pricing"))
+        return QStringLiteral("pricing");
+    if (routeKind == QLatin1String("support"))
+        return QStringLiteral("security");
+    if (routeKind == QLatin1String("agentPacks") || routeKind == QLatin1String("skills")
+        || routeKind == QLatin1String("voice") || routeKind == QLatin1String("packWorkspace"))
+        return QStringLiteral("agents");
+    return QStringLiteral("overview");
+}
+
+QString RootController::themeId() const
+{
+    return TorvaneTheme::current().id();
+}
+
+void RootController::setSessionState(const WorkspaceSessionState &state)
+{
+    const bool first = !m_sessionStateSeen;
+    m_sessionStateSeen = true;
+    if (state == m_sessionState)
+        return;
+    const bool wasAuthenticated = m_sessionState.isAuthenticated();
+    const Gate oldGate = gate();
+    m_sessionState = state;
+    Q_EMIT sessionStateChanged();
+    if (oldGate != gate())
+        Q_EMIT gateChanged();
+
+    if (!first) {
+        Q_EMIT updateConnectorSessionRequested();
+        if (!state.isAuthenticated()) {
+            setMessagingPresented(false);
+            setSettingsPresented(false);
+        }
+    }
+    if (state.isAuthenticated() && !wasAuthenticated)
+        workspaceAppeared();
+    if (!state.isAuthenticated() && !m_liveDemoNotice.isEmpty())
+        dismissLiveDemoNotice();
+    updateDerived();
+}
+
+void RootController::setSettingsRequestID(const QString &id)
+{
+    const bool first = !m_settingsRequestSeen;
+    m_settingsRequestSeen = true;
+    if (id == m_settingsRequestID)
+        return;
+    m_settingsRequestID = id;
+    Q_EMIT settingsRequestIDChanged();
+    if (first)
+        return;
+    setMessagingPresented(false);
+    setSettingsPresented(true);
+}
+
+void RootController::setActiveRoute(const QString &route)
+{
+    if (route == m_activeRoute)
+        return;
+    m_activeRoute = route;
+    Q_EMIT activeRouteChanged();
+    if (m_sessionState.isAuthenticated())
+        synchronizeWorkspaceSelection();
+    updateDerived();
+}
+
+void RootController::setAuthenticationRequested(bool requested)
+{
+    if (requested == m_authenticationRequested)
+        return;
+    m_authenticationRequested = requested;
+    Q_EMIT authenticationRequestedChanged();
+    updateDerived();
+}
+
+void RootController::setRequestedMonitoredWorkflowID(const QString &id)
+{
+    if (id == m_requestedWorkflowID)
+        return;
+    m_requestedWorkflowID = id;
+    Q_EMIT requestedMonitoredWorkflowIDChanged();
+    // Only the signed-in workspace follows runs; it picks up a pending one when it appears.
+    if (!id.isEmpty() && m_sessionState.isAuthenticated()) {
+        showInspector();
+        Q_EMIT followWorkflowRequested(id);
+    }
+}
+
+void RootController::setAwaitingConnectorSignIn(bool awaiting)
+{
+    if (awaiting == m_awaitingConnectorSignIn)
+        return;
+    m_awaitingConnectorSignIn = awaiting;
+    Q_EMIT awaitingConnectorSignInChanged();
+}
+
+void RootController::setLiveMonitorAvailable(bool available)
+{
+    if (available == m_liveMonitorAvailable)
+        return;
+    m_liveMonitorAvailable = available;
+    Q_EMIT liveMonitorAvailableChanged();
+}
+
+void RootController::setSettingsPresented(bool presented)
+{
+    if (presented == m_settingsPresented)
+        return;
+    m_settingsPresented = presented;
+    Q_EMIT settingsPresentedChanged();
+    updateDerived();
+}
+
+void RootController::setMessagingPresented(bool presented)
+{
+    if (presented == m_messagingPresented)
+        return;
+    m_messagingPresented = presented;
+    Q_EMIT messagingPresentedChanged();
+}
+
+bool RootController::authenticationSheetPresented() const
+{
+    // Signed out, the gate already shows the sign-in inline; a sheet would duplicate it.
+    return m_sessionState.isAuthenticated() && m_authenticationRequested;
+}
+
+void RootController::setAuthenticationSheetPresented(bool presented)
+{
+    Q_EMIT authenticationPresentedWriteRequested(presented);
+}
+
+bool RootController::voiceCompanionVisible() const
+{
+    return TorvaneTheme::current().value() != TorvaneTheme::DoviMonochrome && TorvaneSettings::shared()->voiceCompanionEnabled()
+        && m_sessionState.isAuthenticated() && !m_settingsPresented
+        && m_activeRoute != QLatin1String("voice");
+}
+
+void RootController::applicationActivated()
+{
+    if (m_awaitingConnectorSignIn)
+        Q_EMIT refreshConnectorsRequested(true);
+    if (!m_sessionState.isAuthenticated())
+        return;
+    Q_EMIT refreshConversationHistoryRequested();
+    if (m_activeRoute == QLatin1String("pricing"))
+        Q_EMIT refreshPaymentsRequested();
+}
+
+void RootController::runLiveBrowserDemo()
+{
+    if (!m_sessionState.isAuthenticated())
+        return;
+    showInspector();
+    if (m_liveMonitorAvailable) {
+        Q_EMIT runGuestDemoRequested();
+        return;
+    }
+    const QString notice = QStringLiteral("The live browser demo is not available in this version of Kov AI yet.");
+    if (notice != m_liveDemoNotice) {
+        m_liveDemoNotice = notice;
+        Q_EMIT liveDemoNoticeChanged();
+    }
+}
+
+void RootController::connectorAuthorizationCompleted()
+{
+    Q_EMIT refreshConnectorsRequested(true);
+}
+
+void RootController::dismissLiveDemoNotice()
+{
+    if (m_liveDemoNotice.isEmpty())
+        return;
+    m_liveDemoNotice.clear();
+    Q_EMIT liveDemoNoticeChanged();
+}
+
+void RootController::workspaceAppeared()
+{
+    synchronizeWorkspaceSelection();
+    if (!m_requestedWorkflowID.isEmpty()) {
+        showInspector();
+        Q_EMIT followWorkflowRequested(m_requestedWorkflowID);
+    }
+}
+
+void RootController::showInspector()
+{
+    TorvaneSettings::shared()->setShowInspector(true);
+}
+
+void RootController::synchronizeWorkspaceSelection()
+{
+    const QString section = sectionForRoute(m_activeRoute);
+    if (section == m_selectedSection)
+        return;
+    m_selectedSection = section;
+    Q_EMIT selectedSectionChanged();
+}
+
+void RootController::updateDerived()
+{
+    const QString theme = themeId();
+    if (theme != m_lastThemeId) {
+        m_lastThemeId = theme;
+        Q_EMIT themeChanged();
+    }
+    const bool sheet = authenticationSheetPresented();
+    if (sheet != m_lastSheet) {
+        m_lastSheet = sheet;
+        Q_EMIT authenticationSheetPresentedChanged();
+    }
+    const bool companion = voiceCompanionVisible();
+    if (companion != m_lastCompanion) {
+        m_lastCompanion = companion;
+        Q_EMIT voiceCompanionVisibleChanged();
+    }
+}

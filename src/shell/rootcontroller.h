@@ -1,0 +1,151 @@
+#pragma once
+
+#include "foundation/sessionmodels.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The root view's decisions: which account gate shows, which surface the theme picks, when
+// the settings overlay and the composer open and close, and what an activation or a demo
+// request refreshes. The view binds to it; the shell context feeds it the model's state
+// and carries its requests to the model and the stores.
+//
+// Reactions to the settings request and to the session state run on changes only: the
+// first value each input receives is taken as the starting point.
+class RootController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Inputs from the model.
+    Q_PROPERTY(WorkspaceSessionState sessionState READ sessionState WRITE setSessionState NOTIFY sessionStateChanged)
+    Q_PROPERTY(QString settingsRequestID READ settingsRequestID WRITE setSettingsRequestID NOTIFY settingsRequestIDChanged)
+    // The active route's kind ("home", "agent", ..., "packWorkspace").
+    Q_PROPERTY(QString activeRoute READ activeRoute WRITE setActiveRoute NOTIFY activeRouteChanged)
+    // The model asks for the sign-in sheet.
+    Q_PROPERTY(bool authenticationRequested READ authenticationRequested WRITE setAuthenticationRequested NOTIFY authenticationRequestedChanged)
+    // A cloud browser run the model wants followed; empty for none.
+    Q_PROPERTY(QString requestedMonitoredWorkflowID READ requestedMonitoredWorkflowID WRITE setRequestedMonitoredWorkflowID NOTIFY requestedMonitoredWorkflowIDChanged)
+    // Input from the connectors store.
+    Q_PROPERTY(bool awaitingConnectorSignIn READ awaitingConnectorSignIn WRITE setAwaitingConnectorSignIn NOTIFY awaitingConnectorSignInChanged)
+    // Whether a live monitor exists to run the guest demo; without one a demo request
+    // shows a notice instead.
+    Q_PROPERTY(bool liveMonitorAvailable READ liveMonitorAvailable WRITE setLiveMonitorAvailable NOTIFY liveMonitorAvailableChanged)
+
+    // Outputs.
+    Q_PROPERTY(Gate gate READ gate NOTIFY gateChanged)
+    Q_PROPERTY(QString unavailableMessage READ unavailableMessage NOTIFY sessionStateChanged)
+    Q_PROPERTY(QString themeId READ themeId NOTIFY themeChanged)
+    Q_PROPERTY(Surface surface READ surface NOTIFY themeChanged)
+    Q_PROPERTY(bool settingsPresented READ settingsPresented WRITE setSettingsPresented NOTIFY settingsPresentedChanged)
+    Q_PROPERTY(bool messagingPresented READ messagingPresented WRITE setMessagingPresented NOTIFY messagingPresentedChanged)
+    Q_PROPERTY(bool authenticationSheetPresented READ authenticationSheetPresented WRITE setAuthenticationSheetPresented NOTIFY authenticationSheetPresentedChanged)
+    Q_PROPERTY(bool voiceCompanionVisible READ voiceCompanionVisible NOTIFY voiceCompanionVisibleChanged)
+    Q_PROPERTY(QString selectedSection READ selectedSection NOTIFY selectedSectionChanged)
+    Q_PROPERTY(QString liveDemoNotice READ liveDemoNotice NOTIFY liveDemoNoticeChanged)
+
+public:
+    enum Gate { CheckingGate, SignedOutGate, UnavailableGate, AuthenticatedGate };
+    Q_ENUM(Gate)
+    enum Surface { StudioSurface, MonochromeSurface, UnifiedSurface };
+    Q_ENUM(Surface)
+
+    explicit RootController(QObject *parent = nullptr);
+
+    // The surface a theme id picks; an unknown id picks Studio.
+    static Surface surfaceForTheme(const QString &themeId);
+    static Gate gateForState(const WorkspaceSessionState &state);
+    // The workspace section the surfaces highlight for a route kind.
+    static QString sectionForRoute(const QString &routeKind);
+
+    WorkspaceSessionState sessionState() const { return m_sessionState; }
+    void setSessionState(const WorkspaceSessionState &state);
+    QString settingsRequestID() const { return m_settingsRequestID; }
+    void setSettingsRequestID(const QString &id);
+    QString activeRoute() const { return m_activeRoute; }
+    void setActiveRoute(const QString &route);
+    bool authenticationRequested() const { return m_authenticationRequested; }
+    void setAuthenticationRequested(bool requested);
+    QString requestedMonitoredWorkflowID() const { return m_requestedWorkflowID; }
+    void setRequestedMonitoredWorkflowID(const QString &id);
+    bool awaitingConnectorSignIn() const { return m_awaitingConnectorSignIn; }
+    void setAwaitingConnectorSignIn(bool awaiting);
+    bool liveMonitorAvailable() const { return m_liveMonitorAvailable; }
+    void setLiveMonitorAvailable(bool available);
+
+    Gate gate() const { return gateForState(m_sessionState); }
+    QString unavailableMessage() const { return m_sessionState.message(); }
+    // The theme in force: the stored id, or "studio" when it names no theme.
+    QString themeId() const;
+    Surface surface() const { return surfaceForTheme(themeId()); }
+    bool settingsPresented() const { return m_settingsPresented; }
+    void setSettingsPresented(bool presented);
+    bool messagingPresented() const { return m_messagingPresented; }
+    void setMessagingPresented(bool presented);
+    bool authenticationSheetPresented() const;
+    // Writing stores the value into the model (through authenticationPresentedWriteRequested).
+    void setAuthenticationSheetPresented(bool presented);
+    bool voiceCompanionVisible() const;
+    QString selectedSection() const { return m_selectedSection; }
+    QString liveDemoNotice() const { return m_liveDemoNotice; }
+
+    // The application became active (its window got focus back).
+    Q_INVOKABLE void applicationActivated();
+    // The menu's live browser demo command.
+    Q_INVOKABLE void runLiveBrowserDemo();
+    // A connector's sign-in callback arrived.
+    Q_INVOKABLE void connectorAuthorizationCompleted();
+    Q_INVOKABLE void dismissLiveDemoNotice();
+
+Q_SIGNALS:
+    void sessionStateChanged();
+    void settingsRequestIDChanged();
+    void activeRouteChanged();
+    void authenticationRequestedChanged();
+    void requestedMonitoredWorkflowIDChanged();
+    void awaitingConnectorSignInChanged();
+    void liveMonitorAvailableChanged();
+    void gateChanged();
+    void themeChanged();
+    void settingsPresentedChanged();
+    void messagingPresentedChanged();
+    void authenticationSheetPresentedChanged();
+    void voiceCompanionVisibleChanged();
+    void selectedSectionChanged();
+    void liveDemoNoticeChanged();
+
+    // Requests carried to the model and the stores.
+    void authenticationPresentedWriteRequested(bool presented);
+    void updateConnectorSessionRequested();
+    void refreshConnectorsRequested(bool force);
+    void refreshConversationHistoryRequested();
+    void refreshPaymentsRequested();
+    void followWorkflowRequested(const QString &workflowID);
+    void runGuestDemoRequested();
+
+private:
+    void workspaceAppeared();
+    void showInspector();
+    void synchronizeWorkspaceSelection();
+    void updateDerived();
+
+    WorkspaceSessionState m_sessionState;
+    bool m_sessionStateSeen = false;
+    QString m_settingsRequestID;
+    bool m_settingsRequestSeen = false;
+    QString m_activeRoute = QStringLiteral("home");
+    bool m_authenticationRequested = false;
+    QString m_requestedWorkflowID;
+    bool m_awaitingConnectorSignIn = false;
+    bool m_liveMonitorAvailable = false;
+
+    bool m_settingsPresented = false;
+    bool m_messagingPresented = false;
+    QString m_selectedSection = QStringLiteral("overview");
+    QString m_liveDemoNotice;
+    // Last published values of derived outputs, so that their signals fire on changes only.
+    bool m_lastSheet = false;
+    bool m_lastCompanion = false;
+    QString m_lastThemeId;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "host/torvaneroute.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+class DesktopBrowserModel;
+
+// What navigation chrome shows for a route: its symbol and title, and the workspace
+// switcher's subtitle.
+class RouteChrome : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    static RouteChrome *create(QQmlEngine *, QJSEngine *);
+
+    // A pack workspace looks its pack up in the built-in catalog only.
+    static QString symbol(const TorvaneRoute &route);
+    static QString navigationTitle(const TorvaneRoute &route);
+    // The pack's title while the model shows a pack workspace whose pack it knows;
+    // otherwise "Choose your business".
+    static QString switcherSubtitle(const DesktopBrowserModel *browser);
+
+    Q_INVOKABLE QString symbolOf(const TorvaneRoute &route) const { return symbol(route); }
+    Q_INVOKABLE QString titleOf(const TorvaneRoute &route) const { return navigationTitle(route); }
+    Q_INVOKABLE QString switcherSubtitle(QObject *browser) const;
+};

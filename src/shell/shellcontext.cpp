@@ -1,0 +1,158 @@
+#include "shell/shellcontext.h"
+
+#include "shell/appnotifier.h"
+#include "host/desktopbrowsermodel.h"
+#include "shell/rootcontroller.h"
+#include "shell/websandbox.h"
+#include "productconfig.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QMetaEnum>
+#include <QUuid>
+
+namespace {
+QPointer<ShellContext> &sharedInstance()
+{
+    static QPointer<ShellContext> shared;
+    return shared;
+}
+} // namespace
+
+ShellContext::ShellContext(QObject *parent)
+    : QObject(parent)
+    , m_root(new RootController(this))
+    , m_webSandboxProblem(WebSandbox::blockingProblem())
+{
+    AppNotifier *notifier = AppNotifier::instance();
+    connect(notifier, &AppNotifier::runLiveBrowserDemo, m_root, &RootController::runLiveBrowserDemo);
+    connect(notifier, &AppNotifier::connectorAuthorizationCompleted, m_root,
+            &RootController::connectorAuthorizationCompleted);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, m_root, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                m_root->applicationActivated();
+        });
+    }
+}
+
+ShellContext *ShellContext::instance()
+{
+    QPointer<ShellContext> &shared = sharedInstance();
+    if (!shared)
+        shared = new ShellContext(QCoreApplication::instance());
+    return shared;
+}
+
+ShellContext *ShellContext::create(QQmlEngine *, QJSEngine *)
+{
+    ShellContext *context = instance();
+    QJSEngine::setObjectOwnership(context, QJSEngine::CppOwnership);
+    return context;
+}
+
+void ShellContext::resetInstance()
+{
+    delete sharedInstance().data();
+}
+
+DesktopBrowserModel *ShellContext::browser()
+{
+    // Created inside the first binding that reads it: no change signal, which would make
+    // that binding loop.
+    if (!m_browser)
+        connectBrowser(DesktopBrowserModel::createForApplication(this));
+    return m_browser;
+}
+
+QString ShellContext::publicWebsiteHost()
+{
+    return ProductConfig::publicWebsiteHost();
+}
+
+QUrl ShellContext::accountSignUpURL()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(publicWebsiteHost());
+    url.setPath(QStringLiteral("/auth.html"));
+    url.setQuery(QStringLiteral("mode=sign-up"));
+    return url;
+}
+
+QString ShellContext::routeKindName(int kind)
+{
+    QString name = QString::fromLatin1(QMetaEnum::fromType<TorvaneRoute::Kind>().valueToKey(kind));
+    if (!name.isEmpty())
+        name[0] = name[0].toLower();
+    return name;
+}
+
+void ShellContext::setBrowser(DesktopBrowserModel *browser)
+{
+    if (m_browser == browser)
+        return;
+    connectBrowser(browser);
+    Q_EMIT browserChanged();
+}
+
+void ShellContext::connectBrowser(DesktopBrowserModel *browser)
+{
+    if (m_browser) {
+        disconnect(m_browser, nullptr, this, nullptr);
+        disconnect(m_browser, nullptr, m_root, nullptr);
+        disconnect(m_root, nullptr, m_browser, nullptr);
+        disconnect(this, &ShellContext::launchURLReceived, m_browser, nullptr);
+    }
+    m_browser = browser;
+    if (browser) {
+        RootController *root = m_root;
+        const auto pushSession = [root, browser] { root->setSessionState(browser->workspaceSessionState()); };
+        const auto pushSettings = [root, browser] {
+            root->setSettingsRequestID(browser->settingsRequestID().toString(QUuid::WithoutBraces));
+        };
+        const auto pushRoute = [root, browser] { root->setActiveRoute(routeKindName(browser->activeRoute().kind())); };
+        const auto pushAuthentication = [root, browser] {
+            root->setAuthenticationRequested(browser->isAuthenticationPresented());
+        };
+        const auto pushWorkflow = [root, browser] {
+            root->setRequestedMonitoredWorkflowID(browser->requestedMonitoredWorkflowIDText());
+        };
+        // The starting values first: the controller reacts to later changes only.
+        pushSession();
+        pushSettings();
+        pushRoute();
+        pushAuthentication();
+        pushWorkflow();
+        connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, root, pushSession);
+        connect(browser, &DesktopBrowserModel::settingsRequestIDChanged, root, pushSettings);
+        connect(browser, &DesktopBrowserModel::activeRouteChanged, root, pushRoute);
+        connect(browser, &DesktopBrowserModel::isAuthenticationPresentedChanged, root, pushAuthentication);
+        connect(browser, &DesktopBrowserModel::requestedMonitoredWorkflowIDChanged, root, pushWorkflow);
+        connect(root, &RootController::authenticationPresentedWriteRequested, browser,
+                &DesktopBrowserModel::setAuthenticationPresented);
+        // The browser comes back from a Google sign-in through a later launch.
+        connect(this, &ShellContext::launchURLReceived, browser, &DesktopBrowserModel::handleAuthCallbackURL);
+        connect(root, &RootController::refreshConversationHistoryRequested, browser, [browser] {
+            // The history room adds this operation to the model; until then there is nothing to refresh.
+            if (browser->metaObject()->indexOfMethod("refreshConversationHistory()") >= 0)
+                QMetaObject::invokeMethod(browser, "refreshConversationHistory");
+        });
+    }
+}
+
+void ShellContext::requestSettings()
+{
+    browser()->requestSettings();
+}
+
+void ShellContext::runLiveBrowserDemo()
+{
+    Q_EMIT AppNotifier::instance()->runLiveBrowserDemo();
+}
+
+void ShellContext::deliverLaunchURL(const QUrl &url)
+{
+    Q_EMIT launchURLReceived(url);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+class RootController;
+class DesktopBrowserModel;
+
+// The application's services for the views: the root view's controller, the menu's
+// commands and what the process learned at start-up. One instance per process, owned by
+// C++, so that the root QML needs no context properties and a test gets the same wiring as
+// the application.
+class ShellContext : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(RootController *root READ root CONSTANT)
+    // The one central model; created on first use.
+    Q_PROPERTY(DesktopBrowserModel *browser READ browser NOTIFY browserChanged)
+    // Why web pages cannot load in this process; empty when they can.
+    Q_PROPERTY(QString webSandboxProblem READ webSandboxProblem CONSTANT)
+    // The service's public web site, and its sign-up page.
+    Q_PROPERTY(QString publicWebsiteHost READ publicWebsiteHost CONSTANT)
+    Q_PROPERTY(QUrl accountSignUpURL READ accountSignUpURL CONSTANT)
+
+public:
+    static ShellContext *instance();
+    static ShellContext *create(QQmlEngine *, QJSEngine *);
+    // Drops the process-wide instance (tests start each case afresh).
+    static void resetInstance();
+
+    RootController *root() const { return m_root; }
+    DesktopBrowserModel *browser();
+    // Installs the model before anything reads it (tests pass one built over doubles). The
+    // caller keeps ownership.
+    void setBrowser(DesktopBrowserModel *browser);
+    // The route kind as the root controller names it ("home", "browserWorkspace", ...).
+    static QString routeKindName(int kind);
+    QString webSandboxProblem() const { return m_webSandboxProblem; }
+    static QString publicWebsiteHost();
+    static QUrl accountSignUpURL();
+
+    // The "Settings…" command: the model takes a fresh identifier for every press.
+    Q_INVOKABLE void requestSettings();
+    // The "Run Live Browser Demo" command.
+    Q_INVOKABLE void runLiveBrowserDemo();
+
+    // A URL handed over by a later launch or given to this one; data only.
+    void deliverLaunchURL(const QUrl &url);
+
+Q_SIGNALS:
+    void browserChanged();
+    // For the sign-in callback handling, which validates it.
+    void launchURLReceived(const QUrl &url);
+
+private:
+    explicit ShellContext(QObject *parent = nullptr);
+    void connectBrowser(DesktopBrowserModel *browser);
+
+    RootController *m_root = nullptr;
+    QPointer<DesktopBrowserModel> m_browser;
+    QString m_webSandboxProblem;
+};

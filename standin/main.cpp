@@ -1,0 +1,60 @@
+// The stand-in service on its own, for trying the client locally without the real service.
+#include "standinservice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+QString randomPassword()
+{
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString out;
+    for (int i = 0; i < 20; ++i)
+        out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kov-standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loopback stand-in of the Kov AI service for local QA."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default 8787)."),
+                                  QStringLiteral("port"), QStringLiteral("8787"));
+    const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("E-mail of the demo account."),
+                                   QStringLiteral("email"), QStringLiteral("demo@kov.test"));
+    const QCommandLineOption password(QStringLiteral("password"),
+                                      QStringLiteral("Password of the demo account (default: a new random one)."),
+                                      QStringLiteral("password"));
+    parser.addOptions({port, email, password});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint portNumber = parser.value(port).toUInt(&portOk);
+    if (!portOk || portNumber == 0 || portNumber > 65535) {
+        std::fprintf(stderr, "kov-standin: --port needs a number from 1 to 65535\n");
+        return 2;
+    }
+
+    Standin::Service service;
+    const QString demoPassword = parser.isSet(password) ? parser.value(password) : randomPassword();
+    service.addAccount(parser.value(email), demoPassword, QStringLiteral("Demo User"));
+    if (service.listen(QHostAddress::LocalHost, quint16(portNumber)) == 0) {
+        std::fprintf(stderr, "kov-standin: cannot listen on 127.0.0.1:%u\n", portNumber);
+        return 1;
+    }
+    std::printf("Kov AI stand-in listening on %s\n", qPrintable(service.baseUrl().toString()));
+    std::printf("Demo account: %s  password: %s\n", qPrintable(parser.value(email).toLower()),
+                qPrintable(demoPassword));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,4 @@
+kov_add_test(tst_sessionmodels SOURCES foundation/tst_sessionmodels.cpp)
+kov_add_test(tst_workspacemodels SOURCES foundation/tst_workspacemodels.cpp)
+kov_add_test(tst_modelprovider SOURCES foundation/tst_modelprovider.cpp)
+kov_add_test(tst_authmodels SOURCES foundation/tst_authmodels.cpp)

@@ -1,0 +1,3 @@
+# Tests of the page bridge and theme injection.
+kov_add_test(tst_bridgedecision SOURCES host/tst_bridgedecision.cpp)
+kov_add_test(tst_pagebridge SOURCES host/tst_pagebridge.cpp WEBENGINE)

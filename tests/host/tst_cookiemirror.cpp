@@ -1,0 +1,276 @@
+#include "support/testmain.h"
+
+#include "host/cookiemirror.h"
+#include "standinservice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int Patience = 15000;
+
+QNetworkCookie makeCookie(const QByteArray &name, const QByteArray &value, const QString &domain,
+                          const QString &path = QStringLiteral("/"))
+{
+    QNetworkCookie c(name, value);
+    c.setDomain(domain);
+    c.setPath(path);
+    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+    return c;
+}
+
+QStringList names(const QList<QNetworkCookie> &cookies)
+{
+    QStringList out;
+    for (const QNetworkCookie &c : cookies)
+        out.append(QString::fromLatin1(c.name()));
+    return out;
+}
+
+std::optional<QNetworkCookie> find(const QList<QNetworkCookie> &cookies, const QByteArray &name)
+{
+    for (const QNetworkCookie &c : cookies) {
+        if (c.name() == name)
+            return c;
+    }
+    return std::nullopt;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QList<QNetworkCookie> spied(const QSignalSpy &spy)
+{
+    QList<QNetworkCookie> out;
+    for (const auto &args : spy)
+        out.append(args.at(0).value<QNetworkCookie>());
+    return out;
+}
+
+} // namespace
+
+class TestCookieMirror : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void persistenceRoundTrip()
+    {
+        QTemporaryDir dir;
+        QNetworkCookie session = makeCookie("torvane_session", "abc", QStringLiteral("app.kov.ai"));
+        session.setHttpOnly(true);
+        session.setSecure(true);
+        session.setSameSitePolicy(QNetworkCookie::SameSite::Lax);
+        const QNetworkCookie scoped = makeCookie("scoped", "x=y", QStringLiteral(".kov.ai"), QStringLiteral("/api"));
+        QNetworkCookie browserSession("temporary", "1");
+        browserSession.setDomain(QStringLiteral("app.kov.ai"));
+        browserSession.setPath(QStringLiteral("/"));
+        {
+            SessionCookieMirror mirror(dir.path());
+            mirror.storeCookies({session, scoped, browserSession});
+            QCOMPARE(names(mirror.allCookies()), (QStringList{"torvane_session", "scoped", "temporary"}));
+        }
+
+        struct stat info{};
+        QCOMPARE(::stat(QFile::encodeName(dir.filePath(SessionCookieMirror::fileName())).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+
+        SessionCookieMirror loaded(dir.path());
+        const auto cookies = loaded.allCookies();
+        // Cookies without an expiry date end with the browser session.
+        QCOMPARE(names(cookies), (QStringList{"torvane_session", "scoped"}));
+        const QNetworkCookie back = *find(cookies, "torvane_session");
+        QCOMPARE(back.value(), QByteArray("abc"));
+        QCOMPARE(back.domain(), QStringLiteral("app.kov.ai")); // still host-only
+        QVERIFY(back.isHttpOnly());
+        QVERIFY(back.isSecure());
+        QCOMPARE(back.sameSitePolicy(), QNetworkCookie::SameSite::Lax);
+        QCOMPARE(back.expirationDate().toSecsSinceEpoch(), session.expirationDate().toSecsSinceEpoch());
+        const QNetworkCookie scopedBack = *find(cookies, "scoped");
+        QCOMPARE(scopedBack.value(), QByteArray("x=y"));
+        QCOMPARE(scopedBack.domain(), QStringLiteral(".kov.ai"));
+        QCOMPARE(scopedBack.path(), QStringLiteral("/api"));
+    }
+
+    void sessionCookiesPersistWhenAsked()
+    {
+        QTemporaryDir dir;
+        QNetworkCookie browserSession("temporary", "1");
+        browserSession.setDomain(QStringLiteral("app.kov.ai"));
+        browserSession.setPath(QStringLiteral("/"));
+        {
+            SessionCookieMirror mirror(dir.path(), true);
+            mirror.storeCookies({browserSession});
+        }
+        SessionCookieMirror loaded(dir.path(), true);
+        QCOMPARE(names(loaded.allCookies()), QStringList{"temporary"});
+        SessionCookieMirror ordinary(dir.path());
+        QVERIFY(ordinary.allCookies().isEmpty());
+    }
+
+    void expiredAndBrokenEntriesDroppedOnLoad()
+    {
+        QTemporaryDir dir;
+        const QByteArray future =
+            QDateTime::currentDateTimeUtc().addDays(3).toString(Qt::RFC2822Date).toLatin1();
+        const QJsonObject root{
+            {QStringLiteral("version"), 1},
+            {QStringLiteral("cookies"),
+             QJsonArray{QStringLiteral("old=1; expires=Thu, 01-Jan-2015 00:00:00 GMT; domain=kov.ai; path=/"),
+                        QString::fromLatin1("new=2; expires=" + future + "; domain=kov.ai; path=/"),
+                        QStringLiteral("nodomain=3; expires=") + QString::fromLatin1(future), 42}}};
+        const QString path = dir.filePath(SessionCookieMirror::fileName());
+        writeFile(path, QJsonDocument(root).toJson());
+
+        SessionCookieMirror mirror(dir.path());
+        QCOMPARE(names(mirror.allCookies()), QStringList{"new"});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray rewritten = file.readAll();
+        QVERIFY(!rewritten.contains("old=1"));
+        QVERIFY(rewritten.contains("new=2"));
+    }
+
+    void unreadableFileStartsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not JSON") << QByteArray("torvane_session=abc");
+        QTest::newRow("array") << QByteArray("[]");
+        QTest::newRow("other version") << QByteArray("{\"version\":2,\"cookies\":[]}");
+        QTest::newRow("cookies not a list") << QByteArray("{\"version\":1,\"cookies\":\"a=1\"}");
+    }
+    void unreadableFileStartsEmpty()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(SessionCookieMirror::fileName()), content);
+        SessionCookieMirror mirror(dir.path());
+        QVERIFY(mirror.allCookies().isEmpty());
+        mirror.storeCookies({makeCookie("a", "1", QStringLiteral("kov.ai"))});
+        SessionCookieMirror again(dir.path());
+        QCOMPARE(names(again.allCookies()), QStringList{"a"});
+    }
+
+    void expiredCookieDeletesItsNamesake()
+    {
+        QTemporaryDir dir;
+        SessionCookieMirror mirror(dir.path());
+        QSignalSpy changed(&mirror, &SessionCookieMirror::cookiesChanged);
+        mirror.storeCookies({makeCookie("torvane_session", "abc", QStringLiteral("127.0.0.1")),
+                             makeCookie("keep", "1", QStringLiteral("127.0.0.1"))});
+        QNetworkCookie cleared = makeCookie("torvane_session", "", QStringLiteral("127.0.0.1"));
+        cleared.setExpirationDate(QDateTime::currentDateTimeUtc().addSecs(-1));
+        mirror.storeCookies({cleared});
+        QCOMPARE(names(mirror.allCookies()), QStringList{"keep"});
+        QCOMPARE(changed.size(), 2);
+        // Re-storing what is already held changes nothing.
+        mirror.storeCookies({makeCookie("keep", "1", QStringLiteral("127.0.0.1"))});
+        QCOMPARE(changed.size(), 2);
+        SessionCookieMirror loaded(dir.path());
+        QCOMPARE(names(loaded.allCookies()), QStringList{"keep"});
+    }
+
+    // ---- with the real web cookie store of an off-the-record profile ----
+
+    void sharesOneSessionWithTheWebStore()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen() != 0);
+        const QString pageBase = QStringLiteral("http://localhost:%1").arg(service.port());
+        QTemporaryDir dir;
+        {
+            SessionCookieMirror seed(dir.path());
+            QNetworkCookie session = makeCookie("torvane_session", "from-disk", QStringLiteral("localhost"));
+            session.setHttpOnly(true);
+            // The web store accepts a domain cookie only for a registrable domain.
+            seed.storeCookies({session, makeCookie("wide", "1", QStringLiteral(".example.com"))});
+        }
+
+        QWebEngineProfile profile; // off the record
+        QWebEnginePage page(&profile);
+        QWebEngineCookieStore *store = profile.cookieStore();
+        QSignalSpy added(store, &QWebEngineCookieStore::cookieAdded);
+        QSignalSpy removed(store, &QWebEngineCookieStore::cookieRemoved);
+        // The store answers once the profile's network context is up, which a first load brings.
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(pageBase + QStringLiteral("/agent.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        QVERIFY(!service.requests().first().hasHeader("Cookie"));
+        SessionCookieMirror mirror(dir.path());
+        mirror.attach(store);
+
+        // The loaded cookies reach the web store with their host-only or domain form intact.
+        QTRY_COMPARE_WITH_TIMEOUT(added.size(), 2, Patience);
+        const auto reported = spied(added);
+        QCOMPARE(find(reported, "torvane_session")->domain(), QStringLiteral("localhost"));
+        QCOMPARE(find(reported, "wide")->domain(), QStringLiteral(".example.com"));
+
+        // A page of the service sends the same session the requests send.
+        loaded.clear();
+        page.load(QUrl(pageBase + QStringLiteral("/agent.html?again")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        const auto pageRequests = service.requests(QStringLiteral("/agent.html"));
+        QCOMPARE(pageRequests.size(), qsizetype(2));
+        const QByteArray pageCookies = pageRequests.last().header("Cookie");
+        QCOMPARE(pageCookies, QByteArray("torvane_session=from-disk"));
+
+        // A reply's cookie is in the web store by the time the completion runs.
+        added.clear();
+        bool stored = false;
+        QNetworkCookie refreshed = makeCookie("torvane_session", "refreshed", QStringLiteral("localhost"));
+        mirror.storeCookies({refreshed}, [&] {
+            const auto now = spied(added);
+            stored = find(now, "torvane_session") && find(now, "torvane_session")->value() == "refreshed";
+        });
+        QVERIFY(!stored);
+        QTRY_VERIFY_WITH_TIMEOUT(stored, Patience);
+        // The overwrite's removal of the old value does not take the new one out of the mirror.
+        QTRY_VERIFY_WITH_TIMEOUT(!removed.isEmpty(), Patience);
+        QCOMPARE(find(mirror.allCookies(), "torvane_session")->value(), QByteArray("refreshed"));
+
+        // Cookies that pages receive reach the mirror.
+        service.script("GET", QStringLiteral("/page-sets"),
+                       Standin::ScriptedReply::html(200, "<p>hi</p>").header("Set-Cookie", "pageset=7; Path=/; Max-Age=3600"));
+        loaded.clear();
+        page.load(QUrl(pageBase + QStringLiteral("/page-sets")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(find(mirror.allCookies(), "pageset"), Patience);
+        QCOMPARE(find(mirror.allCookies(), "pageset")->domain(), QStringLiteral("localhost"));
+
+        // Deleting by predicate empties both stores of the session alone.
+        removed.clear();
+        bool deleted = false;
+        mirror.deleteCookies([](const QNetworkCookie &c) { return c.name() == "torvane_session"; },
+                             [&] { deleted = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(deleted, Patience);
+        QVERIFY(find(spied(removed), "torvane_session"));
+        QVERIFY(!find(mirror.allCookies(), "torvane_session"));
+        QVERIFY(find(mirror.allCookies(), "wide"));
+        loaded.clear();
+        page.load(QUrl(pageBase + QStringLiteral("/agent.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        const QByteArray after = service.requests(QStringLiteral("/agent.html")).last().header("Cookie");
+        QVERIFY(!after.contains("torvane_session"));
+        QVERIFY(after.contains("pageset=7"));
+
+        // And the file agrees.
+        SessionCookieMirror reread(dir.path());
+        QVERIFY(!find(reread.allCookies(), "torvane_session"));
+        QVERIFY(find(reread.allCookies(), "pageset"));
+    }
+};
+
+KOV_TEST_MAIN(TestCookieMirror)
+#include "tst_cookiemirror.moc"

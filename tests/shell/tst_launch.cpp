@@ -1,0 +1,103 @@
+#include "shell/launcharguments.h"
+#include "shell/websandbox.h"
+
+#include <QtTest>
+
+// What a launch lets through to Qt and the web engine, and when the sandbox blocks pages.
+class TestLaunch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void onlyTheProgramNameReachesQt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<int>("ignored");
+
+        QTest::newRow("no arguments") << QStringList{QStringLiteral("/usr/bin/kov-desktop")} << QStringList() << 0;
+        QTest::newRow("sign-in callback")
+            << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("kovai://auth/callback?code=abc")}
+            << QStringList{QStringLiteral("kovai://auth/callback?code=abc")} << 0;
+        QTest::newRow("chromium switches")
+            << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("--remote-debugging-port=9222"),
+                           QStringLiteral("--webEngineArgs"), QStringLiteral("--no-sandbox")}
+            << QStringList() << 3;
+        QTest::newRow("qt options")
+            << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("-platform"), QStringLiteral("xcb"),
+                           QStringLiteral("-qmljsdebugger=port:1234")}
+            << QStringList() << 3;
+        QTest::newRow("url mixed with switches")
+            << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("--webEngineArgs"),
+                           QStringLiteral("https://example.com/x"), QStringLiteral("--remote-debugging-port=1")}
+            << QStringList{QStringLiteral("https://example.com/x")} << 2;
+        QTest::newRow("relative path and spaces")
+            << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("notes.txt"), QStringLiteral("https://a b")}
+            << QStringList() << 2;
+        QTest::newRow("control characters")
+            << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("https://example.com/\n--no-sandbox")}
+            << QStringList() << 1;
+    }
+
+    void onlyTheProgramNameReachesQt()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, urls);
+        QFETCH(int, ignored);
+
+        const LaunchArguments launch = LaunchArguments::parse(arguments);
+        QCOMPARE(launch.applicationArguments.size(), 1);
+        QCOMPARE(launch.applicationArguments.first(), arguments.first().toLocal8Bit());
+        QStringList got;
+        for (const QUrl &url : launch.urls)
+            got.append(url.toString());
+        QCOMPARE(got, urls);
+        QCOMPARE(launch.ignoredCount, ignored);
+    }
+
+    void argvIsReadAsGiven()
+    {
+        char program[] = "kov-desktop";
+        char option[] = "--remote-debugging-port=9222";
+        char url[] = "kovai://auth/callback?code=1";
+        char *argv[] = {program, option, url, nullptr};
+        const LaunchArguments launch = LaunchArguments::parse(3, argv);
+        QCOMPARE(launch.applicationArguments, QList<QByteArray>{QByteArray("kov-desktop")});
+        QCOMPARE(launch.urls, QList<QUrl>{QUrl(QStringLiteral("kovai://auth/callback?code=1"))});
+    }
+
+    void rootWithTheSandboxOnBlocksPages_data()
+    {
+        QTest::addColumn<bool>("root");
+        QTest::addColumn<bool>("disableVariable");
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<bool>("blocked");
+
+        QTest::newRow("regular user") << false << false << QString() << false;
+        QTest::newRow("root, sandbox on") << true << false << QString() << true;
+        QTest::newRow("root, unrelated flags") << true << false << QStringLiteral("--enable-logging --v=1") << true;
+        QTest::newRow("root, variable set") << true << true << QString() << false;
+        QTest::newRow("root, no-sandbox flag") << true << false << QStringLiteral("--enable-logging --no-sandbox") << false;
+        QTest::newRow("root, look-alike flag") << true << false << QStringLiteral("--no-sandboxing") << true;
+    }
+
+    void rootWithTheSandboxOnBlocksPages()
+    {
+        QFETCH(bool, root);
+        QFETCH(bool, disableVariable);
+        QFETCH(QString, flags);
+        QFETCH(bool, blocked);
+
+        WebSandbox::Environment environment;
+        environment.isRoot = root;
+        environment.sandboxDisabledVariableSet = disableVariable;
+        environment.chromiumFlags = flags;
+        const QString problem = WebSandbox::blockingProblem(environment);
+        QCOMPARE(!problem.isEmpty(), blocked);
+        if (blocked)
+            QVERIFY(problem.contains(QStringLiteral("root")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLaunch)
+#include "tst_launch.moc"

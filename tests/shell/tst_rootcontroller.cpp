@@ -1,0 +1,380 @@
+#include "foundation/torvanesettings.h"
+#include "shell/rootcontroller.h"
+#include "support/testmain.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+WorkspaceSessionState signedIn()
+{
+    WorkspaceIdentity identity;
+    identity.id = QStringLiteral("user-1");
+    identity.email = QStringLiteral("ada@example.com");
+    identity.authProvider = QStringLiteral("email");
+    return WorkspaceSessionState::authenticated(identity);
+}
+
+} // namespace
+
+class TestRootController : public QObject
+{
+    Q_OBJECT
+
+    TorvaneSettings *m_settings = nullptr;
+
+    // A controller that has taken the model's starting values, as the shell context wires it.
+    static void start(RootController &root, const WorkspaceSessionState &state, const QString &route = QStringLiteral("home"))
+    {
+        root.setSessionState(state);
+        root.setSettingsRequestID(QStringLiteral("initial"));
+        root.setActiveRoute(route);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestSupport::prepareEnvironment(); }
+    void init() { m_settings = TestSupport::freshSharedSettings(this); }
+    void cleanup()
+    {
+        delete m_settings;
+        m_settings = nullptr;
+    }
+
+    void gatePerState_data()
+    {
+        QTest::addColumn<WorkspaceSessionState>("state");
+        QTest::addColumn<int>("gate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("checking") << WorkspaceSessionState::checking() << int(RootController::CheckingGate) << QString();
+        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << int(RootController::SignedOutGate) << QString();
+        QTest::newRow("unavailable") << WorkspaceSessionState::unavailable(QStringLiteral("Service down"))
+                                     << int(RootController::UnavailableGate) << QStringLiteral("Service down");
+        QTest::newRow("authenticated") << signedIn() << int(RootController::AuthenticatedGate) << QString();
+    }
+
+    void gatePerState()
+    {
+        QFETCH(WorkspaceSessionState, state);
+        QFETCH(int, gate);
+        QFETCH(QString, message);
+        RootController root;
+        QCOMPARE(root.gate(), RootController::CheckingGate);
+        QSignalSpy gateChanges(&root, &RootController::gateChanged);
+        root.setSessionState(state);
+        QCOMPARE(int(root.gate()), gate);
+        QCOMPARE(root.unavailableMessage(), message);
+        QCOMPARE(gateChanges.size(), gate == RootController::CheckingGate ? 0 : 1);
+    }
+
+    void surfacePerTheme_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("surface");
+        QTest::addColumn<QString>("themeInForce");
+        QTest::newRow("nothing stored") << QVariant() << int(RootController::StudioSurface) << QStringLiteral("studio");
+        QTest::newRow("studio") << QVariant(QStringLiteral("studio")) << int(RootController::StudioSurface) << QStringLiteral("studio");
+        QTest::newRow("washi ember") << QVariant(QStringLiteral("washi-ember")) << int(RootController::StudioSurface) << QStringLiteral("washi-ember");
+        QTest::newRow("porcelain air") << QVariant(QStringLiteral("cinematic")) << int(RootController::StudioSurface) << QStringLiteral("cinematic");
+        QTest::newRow("tea house") << QVariant(QStringLiteral("tea-house-sand")) << int(RootController::StudioSurface) << QStringLiteral("tea-house-sand");
+        QTest::newRow("quiet aperture") << QVariant(QStringLiteral("quiet-aperture")) << int(RootController::StudioSurface) << QStringLiteral("quiet-aperture");
+        QTest::newRow("unified") << QVariant(QStringLiteral("unified-workspace")) << int(RootController::UnifiedSurface) << QStringLiteral("unified-workspace");
+        QTest::newRow("glass") << QVariant(QStringLiteral("glass")) << int(RootController::UnifiedSurface) << QStringLiteral("glass");
+        QTest::newRow("monochrome") << QVariant(QStringLiteral("dovi-monochrome")) << int(RootController::MonochromeSurface) << QStringLiteral("dovi-monochrome");
+        QTest::newRow("capitalised") << QVariant(QStringLiteral("Glass")) << int(RootController::StudioSurface) << QStringLiteral("studio");
+        QTest::newRow("display name") << QVariant(QStringLiteral("Kov AI Monochrome")) << int(RootController::StudioSurface) << QStringLiteral("studio");
+        QTest::newRow("wrong type") << QVariant(42) << int(RootController::StudioSurface) << QStringLiteral("studio");
+    }
+
+    void surfacePerTheme()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, surface);
+        QFETCH(QString, themeInForce);
+        RootController root;
+        QSignalSpy themeChanges(&root, &RootController::themeChanged);
+        if (stored.isValid())
+            m_settings->setValue(QLatin1String(TorvaneSettings::InterfaceStyleKey), stored);
+        QCOMPARE(int(root.surface()), surface);
+        QCOMPARE(root.themeId(), themeInForce);
+        QCOMPARE(themeChanges.size(), themeInForce == QLatin1String("studio") ? 0 : 1);
+    }
+
+    void everySettingsRequestOpensTheSettings()
+    {
+        RootController root;
+        start(root, signedIn());
+        QVERIFY(!root.settingsPresented());
+
+        root.setMessagingPresented(true);
+        root.setSettingsRequestID(QStringLiteral("a"));
+        QVERIFY(root.settingsPresented());
+        QVERIFY(!root.messagingPresented());
+
+        // Closed by its back button, then asked again; and asked while already showing.
+        root.setSettingsPresented(false);
+        root.setSettingsRequestID(QStringLiteral("b"));
+        QVERIFY(root.settingsPresented());
+        root.setMessagingPresented(true);
+        root.setSettingsRequestID(QStringLiteral("c"));
+        QVERIFY(root.settingsPresented());
+        QVERIFY(!root.messagingPresented());
+    }
+
+    void startingValuesCauseNoReaction()
+    {
+        RootController root;
+        QSignalSpy connectorSessions(&root, &RootController::updateConnectorSessionRequested);
+        root.setSessionState(WorkspaceSessionState::signedOut());
+        root.setSettingsRequestID(QStringLiteral("initial"));
+        QVERIFY(!root.settingsPresented());
+        QCOMPARE(connectorSessions.size(), 0);
+    }
+
+    void leavingTheSignedInStateClosesBothOverlays_data()
+    {
+        QTest::addColumn<WorkspaceSessionState>("next");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << true;
+        QTest::newRow("checking") << WorkspaceSessionState::checking() << true;
+        QTest::newRow("unavailable") << WorkspaceSessionState::unavailable(QStringLiteral("x")) << true;
+        WorkspaceIdentity other;
+        other.id = QStringLiteral("user-2");
+        QTest::newRow("another account") << WorkspaceSessionState::authenticated(other) << false;
+    }
+
+    void leavingTheSignedInStateClosesBothOverlays()
+    {
+        QFETCH(WorkspaceSessionState, next);
+        QFETCH(bool, closes);
+        RootController root;
+        start(root, signedIn());
+        root.setSettingsRequestID(QStringLiteral("open"));
+        root.setMessagingPresented(true);
+        QSignalSpy connectorSessions(&root, &RootController::updateConnectorSessionRequested);
+
+        root.setSessionState(next);
+        QCOMPARE(connectorSessions.size(), 1);
+        QCOMPARE(root.settingsPresented(), !closes);
+        QCOMPARE(root.messagingPresented(), !closes);
+    }
+
+    void signInSheetOnlyWhileSignedIn()
+    {
+        RootController root;
+        start(root, WorkspaceSessionState::signedOut());
+        QSignalSpy sheet(&root, &RootController::authenticationSheetPresentedChanged);
+        root.setAuthenticationRequested(true);
+        QVERIFY(!root.authenticationSheetPresented());
+        QCOMPARE(sheet.size(), 0);
+
+        root.setSessionState(signedIn());
+        QVERIFY(root.authenticationSheetPresented());
+        QCOMPARE(sheet.size(), 1);
+
+        QSignalSpy writes(&root, &RootController::authenticationPresentedWriteRequested);
+        root.setAuthenticationSheetPresented(false);
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().first().toBool(), false);
+
+        root.setSessionState(WorkspaceSessionState::signedOut());
+        QVERIFY(!root.authenticationSheetPresented());
+        QCOMPARE(sheet.size(), 2);
+    }
+
+    void activation_data()
+    {
+        QTest::addColumn<WorkspaceSessionState>("state");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("awaitingConnector");
+        QTest::addColumn<int>("connectorRefreshes");
+        QTest::addColumn<int>("historyRefreshes");
+        QTest::addColumn<int>("paymentRefreshes");
+        QTest::newRow("signed in, home") << signedIn() << QStringLiteral("home") << false << 0 << 1 << 0;
+        QTest::newRow("signed in, pricing") << signedIn() << QStringLiteral("pricing") << false << 0 << 1 << 1;
+        QTest::newRow("signed in, awaiting connector") << signedIn() << QStringLiteral("connectors") << true << 1 << 1 << 0;
+        QTest::newRow("signed out, pricing") << WorkspaceSessionState::signedOut() << QStringLiteral("pricing") << false << 0 << 0 << 0;
+        QTest::newRow("signed out, awaiting connector") << WorkspaceSessionState::signedOut() << QStringLiteral("home") << true << 1 << 0 << 0;
+    }
+
+    void activation()
+    {
+        QFETCH(WorkspaceSessionState, state);
+        QFETCH(QString, route);
+        QFETCH(bool, awaitingConnector);
+        QFETCH(int, connectorRefreshes);
+        QFETCH(int, historyRefreshes);
+        QFETCH(int, paymentRefreshes);
+        RootController root;
+        start(root, state, route);
+        root.setAwaitingConnectorSignIn(awaitingConnector);
+        QSignalSpy connectors(&root, &RootController::refreshConnectorsRequested);
+        QSignalSpy history(&root, &RootController::refreshConversationHistoryRequested);
+        QSignalSpy payments(&root, &RootController::refreshPaymentsRequested);
+        root.applicationActivated();
+        QCOMPARE(connectors.size(), connectorRefreshes);
+        if (connectorRefreshes)
+            QCOMPARE(connectors.first().first().toBool(), true);
+        QCOMPARE(history.size(), historyRefreshes);
+        QCOMPARE(payments.size(), paymentRefreshes);
+    }
+
+    void connectorCallbackForcesARefresh()
+    {
+        RootController root;
+        QSignalSpy connectors(&root, &RootController::refreshConnectorsRequested);
+        root.connectorAuthorizationCompleted();
+        QCOMPARE(connectors.size(), 1);
+        QCOMPARE(connectors.first().first().toBool(), true);
+    }
+
+    void liveDemoOpensTheInspector()
+    {
+        m_settings->setShowInspector(false);
+        RootController root;
+        start(root, signedIn());
+        QSignalSpy demos(&root, &RootController::runGuestDemoRequested);
+
+        root.setLiveMonitorAvailable(true);
+        root.runLiveBrowserDemo();
+        QVERIFY(m_settings->showInspector());
+        QCOMPARE(demos.size(), 1);
+        QVERIFY(root.liveDemoNotice().isEmpty());
+    }
+
+    void liveDemoWithoutAMonitorShowsANotice()
+    {
+        m_settings->setShowInspector(false);
+        RootController root;
+        start(root, signedIn());
+        QSignalSpy demos(&root, &RootController::runGuestDemoRequested);
+        root.runLiveBrowserDemo();
+        QVERIFY(m_settings->showInspector());
+        QCOMPARE(demos.size(), 0);
+        QVERIFY(!root.liveDemoNotice().isEmpty());
+        root.setSessionState(WorkspaceSessionState::signedOut());
+        QVERIFY(root.liveDemoNotice().isEmpty());
+    }
+
+    void liveDemoNeedsTheSignedInWorkspace()
+    {
+        m_settings->setShowInspector(false);
+        RootController root;
+        start(root, WorkspaceSessionState::signedOut());
+        root.setLiveMonitorAvailable(true);
+        QSignalSpy demos(&root, &RootController::runGuestDemoRequested);
+        root.runLiveBrowserDemo();
+        QCOMPARE(demos.size(), 0);
+        QVERIFY(!m_settings->showInspector());
+    }
+
+    void monitoredWorkflowIsFollowedByTheWorkspace()
+    {
+        m_settings->setShowInspector(false);
+        RootController root;
+        start(root, WorkspaceSessionState::checking());
+        QSignalSpy follows(&root, &RootController::followWorkflowRequested);
+
+        root.setRequestedMonitoredWorkflowID(QStringLiteral("wf-1"));
+        QCOMPARE(follows.size(), 0);
+        root.setSessionState(signedIn());
+        QCOMPARE(follows.size(), 1);
+        QCOMPARE(follows.last().first().toString(), QStringLiteral("wf-1"));
+        QVERIFY(m_settings->showInspector());
+
+        root.setRequestedMonitoredWorkflowID(QString());
+        QCOMPARE(follows.size(), 1);
+        root.setRequestedMonitoredWorkflowID(QStringLiteral("wf-2"));
+        QCOMPARE(follows.size(), 2);
+        QCOMPARE(follows.last().first().toString(), QStringLiteral("wf-2"));
+    }
+
+    void voiceCompanion_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("all hold") << true << QStringLiteral("studio") << true << false << QStringLiteral("home") << true;
+        QTest::newRow("not enabled") << false << QStringLiteral("studio") << true << false << QStringLiteral("home") << false;
+        QTest::newRow("monochrome") << true << QStringLiteral("dovi-monochrome") << true << false << QStringLiteral("home") << false;
+        QTest::newRow("glass") << true << QStringLiteral("glass") << true << false << QStringLiteral("home") << true;
+        QTest::newRow("signed out") << true << QStringLiteral("studio") << false << false << QStringLiteral("home") << false;
+        QTest::newRow("settings up") << true << QStringLiteral("studio") << true << true << QStringLiteral("home") << false;
+        QTest::newRow("voice route") << true << QStringLiteral("studio") << true << false << QStringLiteral("voice") << false;
+    }
+
+    void voiceCompanion()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, theme);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, settings);
+        QFETCH(QString, route);
+        QFETCH(bool, visible);
+        m_settings->setVoiceCompanionEnabled(enabled);
+        m_settings->setInterfaceStyle(theme);
+        RootController root;
+        start(root, signedIn ? ::signedIn() : WorkspaceSessionState::signedOut(), route);
+        root.setSettingsPresented(settings);
+        QCOMPARE(root.voiceCompanionVisible(), visible);
+    }
+
+    void voiceCompanionFollowsTheSettings()
+    {
+        m_settings->setVoiceCompanionEnabled(true);
+        RootController root;
+        start(root, signedIn());
+        QVERIFY(root.voiceCompanionVisible());
+        QSignalSpy changes(&root, &RootController::voiceCompanionVisibleChanged);
+        m_settings->setInterfaceStyle(QStringLiteral("dovi-monochrome"));
+        QVERIFY(!root.voiceCompanionVisible());
+        root.setActiveRoute(QStringLiteral("voice"));
+        m_settings->setInterfaceStyle(QStringLiteral("studio"));
+        QVERIFY(!root.voiceCompanionVisible());
+        root.setActiveRoute(QStringLiteral("home"));
+        QVERIFY(root.voiceCompanionVisible());
+        QCOMPARE(changes.size(), 2);
+    }
+
+    void sectionFollowsTheRoute_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("home") << QStringLiteral("home") << QStringLiteral("overview");
+        QTest::newRow("agent") << QStringLiteral("agent") << QStringLiteral("overview");
+        QTest::newRow("messaging") << QStringLiteral("messaging") << QStringLiteral("overview");
+        QTest::newRow("connectors") << QStringLiteral("connectors") << QStringLiteral("connectors");
+        QTest::newRow("browser") << QStringLiteral("browserWorkspace") << QStringLiteral("browser");
+        QTest::newRow("pricing") << QStringLiteral("pricing") << QStringLiteral("pricing");
+        QTest::newRow("support") << QStringLiteral("support") << QStringLiteral("security");
+        QTest::newRow("agent packs") << QStringLiteral("agentPacks") << QStringLiteral("agents");
+        QTest::newRow("skills") << QStringLiteral("skills") << QStringLiteral("agents");
+        QTest::newRow("voice") << QStringLiteral("voice") << QStringLiteral("agents");
+        QTest::newRow("pack workspace") << QStringLiteral("packWorkspace") << QStringLiteral("agents");
+    }
+
+    void sectionFollowsTheRoute()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, section);
+        RootController root;
+        start(root, signedIn(), QStringLiteral("home"));
+        root.setActiveRoute(route);
+        QCOMPARE(root.selectedSection(), section);
+    }
+
+    void sectionIsSetWhenTheWorkspaceAppears()
+    {
+        RootController root;
+        start(root, WorkspaceSessionState::checking(), QStringLiteral("support"));
+        QCOMPARE(root.selectedSection(), QStringLiteral("overview"));
+        root.setSessionState(signedIn());
+        QCOMPARE(root.selectedSection(), QStringLiteral("security"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRootController)
+#include "tst_rootcontroller.moc"

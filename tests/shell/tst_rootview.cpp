@@ -1,0 +1,312 @@
+#include "foundation/torvanesettings.h"
+#include "host/desktopbrowsermodel.h"
+#include "shell/rootcontroller.h"
+#include "shell/shellcontext.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+// The real root, offscreen: the gate per state, the surface per theme, the menus. Pictures
+// of each state land beside the test binary.
+class TestRootView : public QObject
+{
+    Q_OBJECT
+
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+    TorvaneSettings *m_settings = nullptr;
+
+    DesktopBrowserModel *browser() const { return ShellContext::instance()->browser(); }
+    RootController *root() const { return ShellContext::instance()->root(); }
+
+    QQuickItem *visibleItem(const QString &name) const
+    {
+        const auto items = m_window->findChildren<QQuickItem *>(name);
+        for (QQuickItem *item : items) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
+
+    QObject *action(const char *name) const
+    {
+        QObject *found = m_window->findChild<QObject *>(QLatin1String(name));
+        if (!found)
+            qWarning("no menu entry %s", name);
+        return found;
+    }
+
+    // The rows of the "Model" submenu, top to bottom.
+    QList<QQuickItem *> modelRows() const
+    {
+        QList<QQuickItem *> rows;
+        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("menu.model"));
+        if (!menu)
+            return rows;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            if (item && item->objectName().startsWith(QLatin1String("menu.model.")))
+                rows.append(item);
+        }
+        return rows;
+    }
+
+    void screenshot(const QString &name)
+    {
+        QTest::qWait(50);
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rootview-%1.png").arg(name));
+        QVERIFY(image.save(path));
+    }
+
+    static WorkspaceSessionState signedIn()
+    {
+        WorkspaceIdentity identity;
+        identity.id = QStringLiteral("user-1");
+        identity.name = QStringLiteral("Ada Lovelace");
+        identity.email = QStringLiteral("ada@example.com");
+        identity.authProvider = QStringLiteral("email");
+        return WorkspaceSessionState::authenticated(identity);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Nothing listens there: every session check fails at once, never reaching a real host.
+        qputenv("TORVANE_API_BASE_URL", "http://127.0.0.1:9");
+        m_settings = TestSupport::freshSharedSettings(this);
+        m_engine = new QQmlApplicationEngine(this);
+        m_engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // Let the first session check finish, so that it cannot overwrite the states set below.
+        QTRY_VERIFY_WITH_TIMEOUT(browser()->workspaceSessionState().kind() != WorkspaceSessionState::Checking, 15000);
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_engine;
+        m_engine = nullptr;
+    }
+
+    void gateFollowsTheSessionState_data()
+    {
+        QTest::addColumn<WorkspaceSessionState>("state");
+        QTest::addColumn<QString>("gate");
+        QTest::addColumn<QString>("inside");
+        QTest::newRow("checking") << WorkspaceSessionState::checking() << "account-checking-gate" << "";
+        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << "account-required-gate"
+                                    << "placeholder.DesktopAuthenticationView";
+        QTest::newRow("unavailable") << WorkspaceSessionState::unavailable(QStringLiteral("The service did not answer."))
+                                     << "account-unavailable-gate" << "auth.retry";
+        QTest::newRow("authenticated") << signedIn() << "authenticated-workspace" << "StudioWorkspaceView";
+    }
+
+    void gateFollowsTheSessionState()
+    {
+        QFETCH(WorkspaceSessionState, state);
+        QFETCH(QString, gate);
+        QFETCH(QString, inside);
+        browser()->setWorkspaceSessionState(state);
+        QTRY_VERIFY(visibleItem(gate));
+        const QStringList gates{QStringLiteral("account-checking-gate"), QStringLiteral("account-required-gate"),
+                                QStringLiteral("account-unavailable-gate"), QStringLiteral("authenticated-workspace")};
+        for (const QString &other : gates) {
+            if (other != gate)
+                QVERIFY2(!visibleItem(other), qPrintable(other));
+        }
+        if (!inside.isEmpty())
+            QVERIFY(visibleItem(inside));
+        QCOMPARE(visibleItem(gate)->property("objectName").toString(), gate);
+        screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    }
+
+    void unavailableGateShowsTheMessageAndRetries()
+    {
+        browser()->setWorkspaceSessionState(WorkspaceSessionState::unavailable(QStringLiteral("Try later, please.")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("auth.retry")));
+        QCOMPARE(visibleItem(QStringLiteral("account-unavailable-message"))->property("text").toString(),
+                 QStringLiteral("Try later, please."));
+        QVERIFY(QMetaObject::invokeMethod(visibleItem(QStringLiteral("auth.retry")), "clicked"));
+        // The retry restarts the session check, which fails again against the closed port.
+        QTRY_VERIFY_WITH_TIMEOUT(browser()->workspaceSessionState().kind() == WorkspaceSessionState::Unavailable
+                                     && browser()->workspaceSessionState().message() != QStringLiteral("Try later, please."),
+                                 15000);
+    }
+
+    void surfaceFollowsTheTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("surface");
+        QTest::newRow("studio") << "studio" << "StudioWorkspaceView";
+        QTest::newRow("glass") << "glass" << "UnifiedWorkspaceView";
+        QTest::newRow("unified") << "unified-workspace" << "UnifiedWorkspaceView";
+        QTest::newRow("monochrome") << "dovi-monochrome" << "MonochromeWorkspaceView";
+        QTest::newRow("porcelain air") << "cinematic" << "StudioWorkspaceView";
+        QTest::newRow("unknown") << "sepia" << "StudioWorkspaceView";
+    }
+
+    void surfaceFollowsTheTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, surface);
+        browser()->setWorkspaceSessionState(signedIn());
+        m_settings->setInterfaceStyle(theme);
+        QTRY_VERIFY(visibleItem(surface));
+        const QStringList surfaces{QStringLiteral("StudioWorkspaceView"), QStringLiteral("UnifiedWorkspaceView"),
+                                   QStringLiteral("MonochromeWorkspaceView")};
+        for (const QString &other : surfaces) {
+            if (other != surface)
+                QVERIFY2(!visibleItem(other), qPrintable(other));
+        }
+        screenshot(QStringLiteral("surface-") + theme);
+        m_settings->setInterfaceStyle(QStringLiteral("studio"));
+    }
+
+    void everySettingsPressIsANewRequest()
+    {
+        browser()->setWorkspaceSessionState(signedIn());
+        QObject *settings = action("menu.settings");
+        QVERIFY(settings);
+        QSet<QUuid> seen{browser()->settingsRequestID()};
+        for (int press = 0; press < 3; ++press) {
+            QVERIFY(QMetaObject::invokeMethod(settings, "trigger"));
+            QVERIFY(!seen.contains(browser()->settingsRequestID()));
+            seen.insert(browser()->settingsRequestID());
+            QVERIFY(root()->settingsPresented());
+            QTRY_VERIFY(visibleItem(QStringLiteral("settings-workspace")));
+        }
+        screenshot(QStringLiteral("settings"));
+        QVERIFY(QMetaObject::invokeMethod(visibleItem(QStringLiteral("settings.back")), "clicked"));
+        QTRY_VERIFY(!visibleItem(QStringLiteral("settings-workspace")));
+        // Asked again after closing: it opens again.
+        QVERIFY(QMetaObject::invokeMethod(settings, "trigger"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("settings-workspace")));
+        // Signing out closes it and shows the inline sign-in.
+        browser()->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QTRY_VERIFY(!visibleItem(QStringLiteral("settings-workspace")));
+        QVERIFY(visibleItem(QStringLiteral("account-required-gate")));
+    }
+
+    void backAndForwardFollowTheModel()
+    {
+        QObject *back = action("menu.back");
+        QObject *forward = action("menu.forward");
+        QVERIFY(back && forward);
+        browser()->setCanGoBack(false);
+        browser()->setCanGoForward(false);
+        QCOMPARE(back->property("enabled").toBool(), false);
+        QCOMPARE(forward->property("enabled").toBool(), false);
+        browser()->setCanGoBack(true);
+        QCOMPARE(back->property("enabled").toBool(), true);
+        QCOMPARE(forward->property("enabled").toBool(), false);
+        browser()->setCanGoForward(true);
+        QCOMPARE(forward->property("enabled").toBool(), true);
+        browser()->setCanGoBack(false);
+        QCOMPARE(back->property("enabled").toBool(), false);
+        browser()->setCanGoForward(false);
+        QCOMPARE(forward->property("enabled").toBool(), false);
+    }
+
+    void noMenuPathOpensASecondWindow()
+    {
+        browser()->setWorkspaceSessionState(signedIn());
+        const QList<QWindow *> before = QGuiApplication::topLevelWindows();
+        const QStringList entries{QStringLiteral("menu.settings"), QStringLiteral("menu.newChat"),
+                                  QStringLiteral("menu.openAgent"), QStringLiteral("menu.openAgentPacks"),
+                                  QStringLiteral("menu.openConnectors"), QStringLiteral("menu.openBrowser"),
+                                  QStringLiteral("menu.openVoice"), QStringLiteral("menu.runLiveBrowserDemo"),
+                                  QStringLiteral("menu.reload")};
+        // "Open in Browser" hands the page to the desktop's browser and "Quit" ends the
+        // process; neither can open a window of ours.
+        for (const QString &name : entries) {
+            QObject *entry = m_window->findChild<QObject *>(name);
+            QVERIFY2(entry, qPrintable(name));
+            QVERIFY(QMetaObject::invokeMethod(entry, entry->metaObject()->indexOfMethod("trigger()") >= 0 ? "trigger" : "triggered"));
+            QTest::qWait(20);
+            QCOMPARE(QGuiApplication::topLevelWindows().size(), before.size());
+        }
+        const auto rows = modelRows();
+        QCOMPARE(rows.size(), 4);
+        for (QQuickItem *row : rows) {
+            QVERIFY(QMetaObject::invokeMethod(row, "triggered"));
+            QCOMPARE(QGuiApplication::topLevelWindows().size(), before.size());
+        }
+        const auto windows = QGuiApplication::topLevelWindows();
+        int visible = 0;
+        for (QWindow *window : windows)
+            visible += window->isVisible() ? 1 : 0;
+        QCOMPARE(visible, 1);
+        // No entry offers a new window.
+        const auto menus = m_window->findChildren<QObject *>();
+        for (QObject *object : menus) {
+            const QString text = object->property("text").toString();
+            QVERIFY2(!text.contains(QStringLiteral("Window"), Qt::CaseInsensitive), qPrintable(text));
+        }
+    }
+
+    void modelMenuShowsTheModelsChoice()
+    {
+        const auto rows = modelRows();
+        QCOMPARE(rows.size(), 4);
+        const QStringList texts{QStringLiteral("Auto · choose for me"), QStringLiteral("OpenAI · saved account model"),
+                                QStringLiteral("Fable 5 · Anthropic"), QStringLiteral("Cursor Composer · isolated")};
+        const QList<TorvaneModelProvider::Value> providers{TorvaneModelProvider::Automatic, TorvaneModelProvider::OpenAI,
+                                                           TorvaneModelProvider::Anthropic, TorvaneModelProvider::Cursor};
+        for (int chosen = 0; chosen < 4; ++chosen) {
+            browser()->setSelectedModelProvider(providers.at(chosen));
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(rows.at(i)->property("text").toString(), texts.at(i));
+                QCOMPARE(rows.at(i)->property("checked").toBool(), i == chosen);
+            }
+        }
+    }
+
+    void liveDemoRequestShowsTheNotice()
+    {
+        browser()->setWorkspaceSessionState(signedIn());
+        browser()->loadRoute(TorvaneRoute::Home);
+        root()->dismissLiveDemoNotice();
+        m_settings->setShowInspector(false);
+        QVERIFY(QMetaObject::invokeMethod(action("menu.runLiveBrowserDemo"), "trigger"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("live-demo-notice")));
+        QVERIFY(m_settings->showInspector());
+        screenshot(QStringLiteral("live-demo-notice"));
+        root()->dismissLiveDemoNotice();
+    }
+
+    void routeContentNamesTheScreen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("home") << int(TorvaneRoute::Home) << "placeholder.HomeView" << "Home";
+        QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "placeholder.ConnectorsWorkspaceView" << "Connectors";
+        QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "placeholder.BillingView" << "Billing";
+        QTest::newRow("support") << int(TorvaneRoute::Support) << "placeholder.SupportWorkspaceView" << "Support";
+        QTest::newRow("skills") << int(TorvaneRoute::Skills) << "placeholder.SkillsWorkspaceView" << "Skills";
+    }
+
+    void routeContentNamesTheScreen()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, screen);
+        QFETCH(QString, title);
+        browser()->setWorkspaceSessionState(signedIn());
+        browser()->loadRoute(TorvaneRoute::Kind(kind));
+        QTRY_VERIFY(visibleItem(screen));
+        QCOMPARE(visibleItem(QStringLiteral("route.title"))->property("text").toString(), title);
+    }
+};
+
+KOV_TEST_MAIN(TestRootView)
+#include "tst_rootview.moc"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "host/webviewhandle.h"
+
+#include <QList>
+#include <QUrl>
+
+// A web view that loads nothing: it records what the model asks of it and lets a test play
+// the engine's part (navigation questions, load events, script answers).
+class FakeWebView : public WebViewHandle
+{
+    Q_OBJECT
+
+public:
+    explicit FakeWebView(bool isMain, QObject *parent = nullptr) : WebViewHandle(parent), isMain(isMain) { }
+
+    const bool isMain;
+
+    // State the test sets; loads set the URL like a real view does.
+    QUrl currentUrl;
+    std::optional<QString> currentTitle;
+    bool loading = false;
+    bool back = false;
+    bool forward = false;
+
+    // What the model asked.
+    QList<QUrl> loads;
+    QList<std::pair<QString, QUrl>> htmlLoads;
+    QStringList scripts;
+    QList<WebUserScript> userScripts;
+    int backCalls = 0;
+    int forwardCalls = 0;
+    int reloadCalls = 0;
+    QColor backgroundColor;
+    // When set, every script with a callback is answered with this value on the next turn.
+    std::optional<QVariant> scriptResult;
+    QList<ScriptCallback> pendingScriptCallbacks;
+
+    QUrl url() const override { return currentUrl; }
+    std::optional<QString> title() const override { return currentTitle; }
+    bool isLoading() const override { return loading; }
+    bool canGoBack() const override { return back; }
+    bool canGoForward() const override { return forward; }
+
+    void load(const QUrl &url) override;
+    void loadHtml(const QString &html, const QUrl &baseUrl) override;
+    void runJavaScript(const QString &script, ScriptCallback callback = {}) override;
+    void goBack() override { ++backCalls; }
+    void goForward() override { ++forwardCalls; }
+    void reload() override { ++reloadCalls; }
+    void stop() override { loading = false; }
+    void setBackgroundColor(const QColor &color) override { backgroundColor = color; }
+    void addUserScript(const WebUserScript &script) override { userScripts.append(script); }
+
+    // The engine's part.
+    bool navigate(const QUrl &url, std::optional<bool> mainFrame = true,
+                  WebNavigationType type = WebNavigationType::linkClicked);
+    void requestNewWindow(const QUrl &url, bool userInitiated = true);
+    void finishLoad(const QUrl &url, const std::optional<QString> &title = std::nullopt);
+    void failLoad(const WebLoadError &error, bool provisional = true);
+    // Answers every waiting script callback with the value.
+    void answerScripts(const QVariant &value);
+};
+
+class FakeWebViewFactory : public WebViewFactory
+{
+public:
+    WebViewHandle *makeMainWebView(QObject *parent) override;
+    WebViewHandle *makeBrowserWebView(QObject *parent) override;
+    QWebEngineCookieStore *cookieStore() const override { return nullptr; }
+    void setQmlEngine(QQmlEngine *) override { }
+    QQuickItem *itemFor(WebViewHandle *) override { return nullptr; }
+
+    FakeWebView *mainView = nullptr;
+    QList<FakeWebView *> browserViews;
+};
