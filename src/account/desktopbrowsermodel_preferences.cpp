@@ -136,3 +136,9 @@ void DesktopBrowserModel::updateAgentInstructions(const QString &agentID, const 
         completion(outcome.result);
     });
 }
+
+void DesktopBrowserModel::selectModelProviderByID(const QString &raw)
+{
+    if (const auto provider = TorvaneModelProvider::fromRaw(raw))
+        selectModelProvider(*provider);
+}

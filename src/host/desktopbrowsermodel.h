@@ -213,6 +213,8 @@ public:
     // Ends the session on the service and resets the account state on this computer.
     Q_INVOKABLE void signOutWorkspace(bool openSignInAfter = false);
     void selectModelProvider(TorvaneModelProvider provider);
+    // The same for views, by raw value ("auto", "openai", ...); unknown values are ignored.
+    Q_INVOKABLE void selectModelProviderByID(const QString &raw);
     // Changes the preferences through a mutation of a copy; the account hears of it unless
     // only a local-only theme came or went.
     using DesktopPreferencesMutation = std::function<void(DesktopAccountPreferences &)>;

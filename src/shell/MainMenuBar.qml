@@ -83,8 +83,7 @@ MenuBar {
                         // The row shows the model's choice; only the model changes it.
                         checked = Qt.binding(() => bar.browser !== null
                                              && bar.browser.selectedModelProvider.raw === modelData.raw)
-                        if (typeof bar.browser.selectModelProvider === "function")
-                            bar.browser.selectModelProvider(modelData.raw)
+                        bar.browser.selectModelProviderByID(modelData.raw)
                     }
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import Kov
 import "design"
+import "../account"
 
 // The inline sign-in of the gate.
 Rectangle {
@@ -8,14 +9,17 @@ Rectangle {
     color: Theme.workspace
     Accessible.role: Accessible.Pane
     Accessible.name: "account-required-gate"
+    property DesktopBrowserModel browser
 
     CinematicBackdrop {
         anchors.fill: parent
         intensity: 0.68
     }
-    ScreenPlaceholder {
-        anchors.fill: parent
-        screenName: "DesktopAuthenticationView"
-        purpose: "Sign in or create your Kov AI account"
+    DesktopAuthenticationView {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 610)
+        height: Math.min(parent.height - 48, 720)
+        browser: parent.browser
+        allowsDismissal: false
     }
 }

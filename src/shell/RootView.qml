@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import "design"
+import "../account"
 
 // The root content of the main window: the account gate, the window-wide overlays and
 // sheets. The controller decides; this view only shows its decisions.
@@ -58,16 +59,16 @@ Item {
         objectName: "authenticationSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: 520
-        height: 560
+        width: Math.min(rootView.width - 48, 610)
+        height: Math.min(rootView.height - 48, 720)
         modal: true
         visible: rootView.controller.authenticationSheetPresented
         closePolicy: Popup.CloseOnEscape
         onClosed: if (rootView.controller.authenticationSheetPresented) rootView.controller.authenticationSheetPresented = false
         background: CinematicPanel { cornerRadius: 12; raised: true }
-        contentItem: ScreenPlaceholder {
-            screenName: "DesktopAuthenticationView"
-            purpose: "Sign in to Kov AI"
+        contentItem: DesktopAuthenticationView {
+            browser: rootView.browser
+            allowsDismissal: true
         }
     }
 
@@ -101,7 +102,7 @@ Item {
     }
     Component {
         id: signedOutComponent
-        RequiredAuthenticationView {}
+        RequiredAuthenticationView { browser: rootView.browser }
     }
     Component {
         id: unavailableComponent

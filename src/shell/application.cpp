@@ -69,13 +69,16 @@ int run(int argc, char *argv[])
 
     // The start-up benchmark (bench/startup.sh) reads this line.
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first())) {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
-            QObject::disconnect(*connection);
-            qCInfo(TorvaneLog::lifecycle()).noquote()
-                << QStringLiteral("Main window drew its first frame; first-frame epochMs=%1")
-                       .arg(QDateTime::currentMSecsSinceEpoch());
-        });
+        // The render thread emits frameSwapped; a single-shot connection is cut at the first
+        // emission there, so later frames queue nothing.
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [] {
+                qCInfo(TorvaneLog::lifecycle()).noquote()
+                    << QStringLiteral("Main window drew its first frame; first-frame epochMs=%1")
+                           .arg(QDateTime::currentMSecsSinceEpoch());
+            },
+            Qt::SingleShotConnection);
     }
 
     WindowPresenter presenter(std::make_shared<QtWindowEnvironment>());

@@ -105,7 +105,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("inside");
         QTest::newRow("checking") << WorkspaceSessionState::checking() << "account-checking-gate" << "";
         QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << "account-required-gate"
-                                    << "placeholder.DesktopAuthenticationView";
+                                    << "auth.email.submit";
         QTest::newRow("unavailable") << WorkspaceSessionState::unavailable(QStringLiteral("The service did not answer."))
                                      << "account-unavailable-gate" << "auth.retry";
         QTest::newRow("authenticated") << signedIn() << "authenticated-workspace" << "StudioWorkspaceView";
