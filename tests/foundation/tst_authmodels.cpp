@@ -4,19 +4,6 @@
 
 namespace {
 
-QJsonValue fixture(const QString &name)
-{
-    QString error;
-    const auto value = Json::parseValue(TestSupport::readData(QStringLiteral("foundation/") + name), &error);
-    if (!value)
-        qFatal("fixture %s is not JSON: %s", qPrintable(name), qPrintable(error));
-    return *value;
-}
-
-QJsonValue inlineJson(const char *text)
-{
-    return *Json::parseValue(QByteArray(text));
-}
 
 DesktopAuthProviders providers(bool google, bool password, bool verification, bool verificationMail, qint64 minimum)
 {
@@ -64,23 +51,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<DesktopAuthProviders>("expected");
         const DesktopAuthProviders defaults = providers(false, false, true, false, 15);
-        QTest::newRow("empty object") << inlineJson("{}") << true << defaults;
-        QTest::newRow("only Google") << fixture(QStringLiteral("auth-providers-google-only.json")) << true
+        QTest::newRow("empty object") << TestSupport::json("{}") << true << defaults;
+        QTest::newRow("only Google") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-providers-google-only.json")) << true
                                      << providers(true, false, true, false, 15);
-        QTest::newRow("null minimum length") << inlineJson(R"({"passwordMinimumLength":null})") << true << defaults;
-        QTest::newRow("zero minimum kept") << inlineJson(R"({"passwordMinimumLength":0})") << true
+        QTest::newRow("null minimum length") << TestSupport::json(R"({"passwordMinimumLength":null})") << true << defaults;
+        QTest::newRow("zero minimum kept") << TestSupport::json(R"({"passwordMinimumLength":0})") << true
                                            << providers(false, false, true, false, 0);
-        QTest::newRow("negative minimum kept") << inlineJson(R"({"passwordMinimumLength":-3})") << true
+        QTest::newRow("negative minimum kept") << TestSupport::json(R"({"passwordMinimumLength":-3})") << true
                                                << providers(false, false, true, false, -3);
-        QTest::newRow("every key") << inlineJson(R"({"googleConfigured":true,"emailPasswordEnabled":true,)"
+        QTest::newRow("every key") << TestSupport::json(R"({"googleConfigured":true,"emailPasswordEnabled":true,)"
                                                  R"("emailVerificationRequired":false,)"
                                                  R"("verificationEmailConfigured":true,"passwordMinimumLength":8})")
                                    << true << providers(true, true, false, true, 8);
-        QTest::newRow("minimum length as text") << inlineJson(R"({"passwordMinimumLength":"15"})") << false << defaults;
-        QTest::newRow("fractional minimum length") << inlineJson(R"({"passwordMinimumLength":12.5})") << false
+        QTest::newRow("minimum length as text") << TestSupport::json(R"({"passwordMinimumLength":"15"})") << false << defaults;
+        QTest::newRow("fractional minimum length") << TestSupport::json(R"({"passwordMinimumLength":12.5})") << false
                                                    << defaults;
-        QTest::newRow("flag as number") << inlineJson(R"({"googleConfigured":1})") << false << defaults;
-        QTest::newRow("not an object") << inlineJson("true") << false << defaults;
+        QTest::newRow("flag as number") << TestSupport::json(R"({"googleConfigured":1})") << false << defaults;
+        QTest::newRow("not an object") << TestSupport::json("true") << false << defaults;
     }
     void providersDecode()
     {
@@ -97,18 +84,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonValue>("json");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("empty object") << inlineJson("{}") << true;
-        QTest::newRow("signed in") << fixture(QStringLiteral("auth-signed-in.json")) << true;
-        QTest::newRow("verification notice") << fixture(QStringLiteral("auth-verify-notice.json")) << true;
-        QTest::newRow("service error") << fixture(QStringLiteral("auth-error.json")) << true;
-        QTest::newRow("user without name") << fixture(QStringLiteral("auth-user-without-name.json")) << false;
-        QTest::newRow("user not an object") << inlineJson(R"({"ok":true,"user":"ada"})") << false;
-        QTest::newRow("ok as text") << inlineJson(R"({"ok":"true"})") << false;
-        QTest::newRow("error as object") << inlineJson(R"({"error":{"code":401}})") << false;
-        QTest::newRow("email decoded, so typed") << inlineJson(R"({"email":false})") << false;
+        QTest::newRow("empty object") << TestSupport::json("{}") << true;
+        QTest::newRow("signed in") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-signed-in.json")) << true;
+        QTest::newRow("verification notice") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-verify-notice.json")) << true;
+        QTest::newRow("service error") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-error.json")) << true;
+        QTest::newRow("user without name") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-user-without-name.json")) << false;
+        QTest::newRow("user not an object") << TestSupport::json(R"({"ok":true,"user":"ada"})") << false;
+        QTest::newRow("ok as text") << TestSupport::json(R"({"ok":"true"})") << false;
+        QTest::newRow("error as object") << TestSupport::json(R"({"error":{"code":401}})") << false;
+        QTest::newRow("email decoded, so typed") << TestSupport::json(R"({"email":false})") << false;
         QTest::newRow("bad providers fail the reply")
-            << inlineJson(R"({"ok":true,"authProviders":{"googleConfigured":"yes"}})") << false;
-        QTest::newRow("guest as text") << inlineJson(R"({"user":{"id":"1","email":"","name":"","authProvider":"",)"
+            << TestSupport::json(R"({"ok":true,"authProviders":{"googleConfigured":"yes"}})") << false;
+        QTest::newRow("guest as text") << TestSupport::json(R"({"user":{"id":"1","email":"","name":"","authProvider":"",)"
                                                      R"("guest":"no"}})")
                                        << false;
     }
@@ -124,12 +111,12 @@ private Q_SLOTS:
 
     void envelopeContents()
     {
-        const auto empty = DesktopAuthMutationEnvelope::fromJson(inlineJson("{}"));
+        const auto empty = DesktopAuthMutationEnvelope::fromJson(TestSupport::json("{}"));
         QVERIFY(empty.ok());
         QVERIFY(!empty->ok && !empty->authenticated);
         QVERIFY(!empty->user && !empty->error && !empty->message && !empty->email && !empty->authProviders);
 
-        const auto signedIn = DesktopAuthMutationEnvelope::fromJson(fixture(QStringLiteral("auth-signed-in.json")));
+        const auto signedIn = DesktopAuthMutationEnvelope::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-signed-in.json")));
         QVERIFY(signedIn.ok());
         QVERIFY(signedIn->ok && signedIn->authenticated);
         DesktopAuthUser ada;
@@ -142,19 +129,19 @@ private Q_SLOTS:
         // The nested providers keep their own defaults for the keys not sent.
         QCOMPARE(signedIn->authProviders, std::optional<DesktopAuthProviders>(providers(true, true, true, false, 12)));
 
-        const auto notice = DesktopAuthMutationEnvelope::fromJson(fixture(QStringLiteral("auth-verify-notice.json")));
+        const auto notice = DesktopAuthMutationEnvelope::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-verify-notice.json")));
         QVERIFY(notice.ok());
         QVERIFY(notice->ok && !notice->authenticated && !notice->user && !notice->authProviders);
         QCOMPARE(notice->message, std::optional<QString>(QStringLiteral("Check your inbox to verify your email.")));
         QCOMPARE(notice->email, std::optional<QString>(QStringLiteral("new@example.com")));
 
-        const auto failed = DesktopAuthMutationEnvelope::fromJson(fixture(QStringLiteral("auth-error.json")));
+        const auto failed = DesktopAuthMutationEnvelope::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-error.json")));
         QVERIFY(failed.ok());
         QCOMPARE(failed->error, std::optional<QString>(QStringLiteral("Incorrect email or password.")));
 
         // A user without "guest" leaves it unstated rather than false.
         const auto user = DesktopAuthUser::fromJson(
-            inlineJson(R"({"id":"1","email":"a@b.c","name":"","authProvider":"google","guest":null})"));
+            TestSupport::json(R"({"id":"1","email":"a@b.c","name":"","authProvider":"google","guest":null})"));
         QVERIFY(user.ok());
         QVERIFY(!user->guest);
     }

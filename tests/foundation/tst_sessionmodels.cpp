@@ -9,19 +9,6 @@
 
 namespace {
 
-QJsonValue fixture(const QString &name)
-{
-    QString error;
-    const auto value = Json::parseValue(TestSupport::readData(QStringLiteral("foundation/") + name), &error);
-    if (!value)
-        qFatal("fixture %s is not JSON: %s", qPrintable(name), qPrintable(error));
-    return *value;
-}
-
-QJsonValue inlineJson(const char *text)
-{
-    return *Json::parseValue(QByteArray(text));
-}
 
 WorkspaceIdentity identity(const QString &name, const QString &email, const QString &provider = QStringLiteral("email"))
 {
@@ -180,8 +167,8 @@ private Q_SLOTS:
         QTest::addColumn<DesktopAccountPreferences>("expected");
 
         const DesktopAccountPreferences defaults;
-        QTest::newRow("empty object gives defaults") << inlineJson("{}") << true << defaults;
-        QTest::newRow("nulls give defaults, unknown keys ignored") << fixture(QStringLiteral("preferences-nulls.json"))
+        QTest::newRow("empty object gives defaults") << TestSupport::json("{}") << true << defaults;
+        QTest::newRow("nulls give defaults, unknown keys ignored") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("preferences-nulls.json"))
                                                                    << true << defaults;
         DesktopAccountPreferences full;
         full.interfaceStyle = QStringLiteral("tea-house-sand");
@@ -190,17 +177,17 @@ private Q_SLOTS:
         full.autoModelHandoffEnabled = false;
         full.requireApprovalForCustomerMessages = false;
         full.modelProvider = QStringLiteral("anthropic");
-        QTest::newRow("every key") << fixture(QStringLiteral("preferences-full.json")) << true << full;
+        QTest::newRow("every key") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("preferences-full.json")) << true << full;
         DesktopAccountPreferences unknownTexts;
         unknownTexts.interfaceStyle = QStringLiteral("Neon");
         unknownTexts.modelProvider = QStringLiteral("mistral");
         QTest::newRow("unknown style and provider are kept")
-            << inlineJson(R"({"interfaceStyle":"Neon","modelProvider":"mistral"})") << true << unknownTexts;
-        QTest::newRow("Boolean given as text fails") << fixture(QStringLiteral("preferences-inspector-text.json"))
+            << TestSupport::json(R"({"interfaceStyle":"Neon","modelProvider":"mistral"})") << true << unknownTexts;
+        QTest::newRow("Boolean given as text fails") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("preferences-inspector-text.json"))
                                                      << false << defaults;
-        QTest::newRow("Boolean given as number fails") << inlineJson(R"({"dailyBriefEnabled":1})") << false << defaults;
-        QTest::newRow("style given as number fails") << inlineJson(R"({"interfaceStyle":3})") << false << defaults;
-        QTest::newRow("not an object") << inlineJson("[]") << false << defaults;
+        QTest::newRow("Boolean given as number fails") << TestSupport::json(R"({"dailyBriefEnabled":1})") << false << defaults;
+        QTest::newRow("style given as number fails") << TestSupport::json(R"({"interfaceStyle":3})") << false << defaults;
+        QTest::newRow("not an object") << TestSupport::json("[]") << false << defaults;
     }
     void preferencesDecode()
     {
@@ -309,7 +296,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(bool, ok);
-        const auto decoded = AgentInstructionProfile::fromJson(fixture(file));
+        const auto decoded = AgentInstructionProfile::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + file));
         QCOMPARE(decoded.ok(), ok);
         if (!ok)
             return;
@@ -400,13 +387,13 @@ private Q_SLOTS:
 
     void historyStatusDecode()
     {
-        const auto decoded = ConversationHistoryStatus::fromJson(fixture(QStringLiteral("history-status.json")));
+        const auto decoded = ConversationHistoryStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("history-status.json")));
         QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
         QVERIFY(decoded->enabled && decoded->accountScoped && !decoded->resumable);
         QCOMPARE(decoded->provider, QStringLiteral("Local-JSONL"));
         QCOMPARE(decoded->providerLabel(), QStringLiteral("This computer"));
         // Every key is required.
-        QVERIFY(!ConversationHistoryStatus::fromJson(fixture(QStringLiteral("history-status-no-provider.json"))).ok());
+        QVERIFY(!ConversationHistoryStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("history-status-no-provider.json"))).ok());
     }
 
     void historyStartsEmpty()
@@ -430,50 +417,50 @@ private Q_SLOTS:
 
         const QLocale us(QLocale::English, QLocale::UnitedStates);
         const QDateTime reset = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
-        QTest::newRow("available only") << inlineJson(R"({"available":true})") << true << true << false
+        QTest::newRow("available only") << TestSupport::json(R"({"available":true})") << true << true << false
                                         << "Ready to start";
-        QTest::newRow("two calls left") << fixture(QStringLiteral("voice-allowance-ready.json")) << true << true << false
+        QTest::newRow("two calls left") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-allowance-ready.json")) << true << true << false
                                         << "Ready to start · 2 calls available";
-        QTest::newRow("one call left") << inlineJson(R"({"available":true,"remainingCalls":1})") << true << true
+        QTest::newRow("one call left") << TestSupport::json(R"({"available":true,"remainingCalls":1})") << true << true
                                        << false << "Ready to start · 1 call available";
-        QTest::newRow("no calls left") << inlineJson(R"({"available":true,"remainingCalls":0})") << true << true
+        QTest::newRow("no calls left") << TestSupport::json(R"({"available":true,"remainingCalls":0})") << true << true
                                        << false << "Ready to start · 0 calls available";
-        QTest::newRow("many calls, plain decimal") << inlineJson(R"({"available":true,"remainingCalls":12000})")
+        QTest::newRow("many calls, plain decimal") << TestSupport::json(R"({"available":true,"remainingCalls":12000})")
                                                    << true << true << false << "Ready to start · 12000 calls available";
         QTest::newRow("allowance used up until a date")
-            << fixture(QStringLiteral("voice-allowance-reset.json")) << true << false << true
+            << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-allowance-reset.json")) << true << false << true
             << QStringLiteral("Your realtime call allowance is used up until %1.")
                    .arg(us.toString(reset.toLocalTime(), QLocale::ShortFormat));
-        QTest::newRow("allowance used up for now") << inlineJson(R"({"available":false,"reason":"allowance"})") << true
+        QTest::newRow("allowance used up for now") << TestSupport::json(R"({"available":false,"reason":"allowance"})") << true
                                                    << false << true << "Your realtime call allowance is used up for now.";
         QTest::newRow("allowance reason is case-sensitive")
-            << inlineJson(R"({"available":false,"reason":"Allowance"})") << true << false << false << "Allowance";
-        QTest::newRow("padded busy beats readiness") << fixture(QStringLiteral("voice-realtime-busy.json")) << true
+            << TestSupport::json(R"({"available":false,"reason":"Allowance"})") << true << false << false << "Allowance";
+        QTest::newRow("padded busy beats readiness") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-realtime-busy.json")) << true
                                                      << true << false
                                                      << "Realtime voice is busy with another call. Please try again.";
         QTest::newRow("other reason shown trimmed")
-            << inlineJson(R"({"realtimeReady":false,"realtimeReason":"  Voice is off for this workspace. "})") << true
+            << TestSupport::json(R"({"realtimeReady":false,"realtimeReason":"  Voice is off for this workspace. "})") << true
             << false << false << "Voice is off for this workspace.";
-        QTest::newRow("sign-in needed") << inlineJson(R"({"realtimeReady":false,"realtimeAuthRequired":true,)"
+        QTest::newRow("sign-in needed") << TestSupport::json(R"({"realtimeReady":false,"realtimeAuthRequired":true,)"
                                                       R"("realtimeUpgradeRequired":true})")
                                         << true << false << true << "Sign in to start a realtime call.";
-        QTest::newRow("upgrade needed") << inlineJson(R"({"realtimeReady":false,"realtimeUpgradeRequired":true})")
+        QTest::newRow("upgrade needed") << TestSupport::json(R"({"realtimeReady":false,"realtimeUpgradeRequired":true})")
                                         << true << false << true << "Review your plan before starting a realtime call.";
-        QTest::newRow("not ready") << inlineJson(R"({"realtimeReady":false,"realtimeReason":"   "})") << true << false
+        QTest::newRow("not ready") << TestSupport::json(R"({"realtimeReady":false,"realtimeReason":"   "})") << true << false
                                    << false << "Realtime voice is unavailable. Please try again.";
         QTest::newRow("realtime shape ignores allowance keys")
-            << inlineJson(R"({"realtimeReady":true,"available":false,"remainingCalls":3})") << true << true << false
+            << TestSupport::json(R"({"realtimeReady":true,"available":false,"remainingCalls":3})") << true << true << false
             << "Ready to start";
         QTest::newRow("null realtimeReady falls back to available")
-            << inlineJson(R"({"realtimeReady":null,"available":true})") << true << true << false << "Ready to start";
-        QTest::newRow("neither key") << fixture(QStringLiteral("voice-neither.json")) << false << false << false << "";
-        QTest::newRow("realtimeReady as text") << inlineJson(R"({"realtimeReady":"yes","available":true})") << false
+            << TestSupport::json(R"({"realtimeReady":null,"available":true})") << true << true << false << "Ready to start";
+        QTest::newRow("neither key") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-neither.json")) << false << false << false << "";
+        QTest::newRow("realtimeReady as text") << TestSupport::json(R"({"realtimeReady":"yes","available":true})") << false
                                                << false << false << "";
-        QTest::newRow("fractional call count") << inlineJson(R"({"available":true,"remainingCalls":1.5})") << false
+        QTest::newRow("fractional call count") << TestSupport::json(R"({"available":true,"remainingCalls":1.5})") << false
                                                << false << false << "";
-        QTest::newRow("resetsAt as text") << inlineJson(R"({"available":false,"resetsAt":"tomorrow"})") << false
+        QTest::newRow("resetsAt as text") << TestSupport::json(R"({"available":false,"resetsAt":"tomorrow"})") << false
                                           << false << false << "";
-        QTest::newRow("resetsAt beyond any date") << inlineJson(R"({"available":false,"resetsAt":1e300})") << false
+        QTest::newRow("resetsAt beyond any date") << TestSupport::json(R"({"available":false,"resetsAt":1e300})") << false
                                                   << false << false << "";
     }
     void voiceStatus()
@@ -493,7 +480,7 @@ private Q_SLOTS:
 
     void voiceStatusShapes()
     {
-        const auto allowance = RealtimeVoiceAccessStatus::fromJson(fixture(QStringLiteral("voice-allowance-reset.json")));
+        const auto allowance = RealtimeVoiceAccessStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-allowance-reset.json")));
         QVERIFY(allowance.ok());
         QCOMPARE(allowance->resetsAt, std::optional<QDateTime>(QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC)));
         QCOMPARE(allowance->remainingCalls, std::optional<qint64>(0));
@@ -501,13 +488,13 @@ private Q_SLOTS:
         QVERIFY(!allowance->realtimeAuthRequired);
 
         // The realtime shape never carries an allowance count or a reset date.
-        const auto realtime = RealtimeVoiceAccessStatus::fromJson(fixture(QStringLiteral("voice-realtime-busy.json")));
+        const auto realtime = RealtimeVoiceAccessStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-realtime-busy.json")));
         QVERIFY(realtime.ok());
         QVERIFY(!realtime->remainingCalls);
         QVERIFY(!realtime->resetsAt);
         QVERIFY(!realtime->realtimeUpgradeRequired);
 
-        const auto neither = RealtimeVoiceAccessStatus::fromJson(fixture(QStringLiteral("voice-neither.json")));
+        const auto neither = RealtimeVoiceAccessStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-neither.json")));
         QVERIFY(neither.error().contains(QStringLiteral("Voice status needs either `available` or `realtimeReady`.")));
     }
 

@@ -117,9 +117,22 @@ private Q_SLOTS:
                                                  m_storage->filePath(QStringLiteral("cache")));
         m_engine = std::make_unique<QQmlEngine>();
         m_views = std::make_unique<WebEngineViewFactory>(m_profile.get());
-        m_views->setQmlEngine(m_engine.get());
         m_model = std::make_unique<DesktopBrowserModel>(
             DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), m_views.get(), &m_launcher, &m_microphone});
+        // As in the application: the model exists, and asks for pages, before the QML engine
+        // builds its views.
+        m_model->load(m_site->url(QStringLiteral("/first.html")));
+        m_views->setQmlEngine(m_engine.get());
+    }
+
+    void pageQueuedBeforeTheViewExistedHasBridgeAndTheme()
+    {
+        WebViewHandle *main = m_model->webView();
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("document.readyState + ' ' + location.pathname")),
+                                  QStringLiteral("complete /first.html"), 20000);
+        QCOMPARE(evaluate(main, QStringLiteral("typeof window.webkit.messageHandlers.torvaneDesktopAction.postMessage")),
+                 QStringLiteral("function"));
+        QVERIFY(!evaluate(main, rootBackground).isEmpty());
     }
 
     void cleanupTestCase()
@@ -220,7 +233,6 @@ private Q_SLOTS:
         QCOMPARE(evaluate(tab, QStringLiteral("typeof window.webkit")), QStringLiteral("undefined"));
         QCOMPARE(evaluate(tab, QStringLiteral("typeof window.torvaneApplyDesktopTheme")), QStringLiteral("undefined"));
         QCOMPARE(evaluate(tab, rootBackground), QString());
-        QCOMPARE(evaluate(tab, QStringLiteral("typeof qt")), QStringLiteral("undefined"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/testmain.h"
 
+#include "foundation/json.h"
 #include "foundation/torvanesettings.h"
 
 #include <QStandardPaths>
@@ -37,6 +38,24 @@ QByteArray readData(const QString &relative)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing test fixture %s", qPrintable(relative));
     return file.readAll();
+}
+
+QJsonValue jsonData(const QString &relative)
+{
+    QString error;
+    const auto value = Json::parseValue(readData(relative), &error);
+    if (!value)
+        qFatal("fixture %s is not JSON: %s", qPrintable(relative), qPrintable(error));
+    return *value;
+}
+
+QJsonValue json(const char *text)
+{
+    QString error;
+    const auto value = Json::parseValue(QByteArray(text), &error);
+    if (!value)
+        qFatal("inline JSON does not parse: %s", qPrintable(error));
+    return *value;
 }
 
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QtTest>
 
 class TorvaneSettings;
@@ -12,6 +13,10 @@ void prepareEnvironment();
 TorvaneSettings *freshSharedSettings(QObject *parent);
 QString dataPath(const QString &relative);
 QByteArray readData(const QString &relative);
+// A fixture that must hold JSON (any value); a broken fixture stops the test run.
+QJsonValue jsonData(const QString &relative);
+// JSON written inline in a test; it must parse.
+QJsonValue json(const char *text);
 
 } // namespace TestSupport
 
