@@ -84,8 +84,12 @@ qsizetype SessionCookieMirror::indexOf(const QNetworkCookie &cookie) const
 
 bool SessionCookieMirror::upsert(const QNetworkCookie &cookie)
 {
-    const qsizetype at = indexOf(cookie);
-    if (isExpired(cookie, QDateTime::currentDateTimeUtc())) {
+    return upsert(cookie, indexOf(cookie), isExpired(cookie, QDateTime::currentDateTimeUtc()));
+}
+
+bool SessionCookieMirror::upsert(const QNetworkCookie &cookie, qsizetype at, bool expired)
+{
+    if (expired) {
         if (at < 0)
             return false;
         m_cookies.removeAt(at);
@@ -103,13 +107,9 @@ bool SessionCookieMirror::upsert(const QNetworkCookie &cookie)
 
 QList<QNetworkCookie> SessionCookieMirror::allCookies() const
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QNetworkCookie> out;
     out.reserve(m_cookies.size());
-    for (const QNetworkCookie &cookie : m_cookies) {
-        if (!isExpired(cookie, now))
-            out.append(cookie);
-    }
+    forEachCookie([&out](const QNetworkCookie &cookie) { out.append(cookie); });
     return out;
 }
 
@@ -253,8 +253,9 @@ void SessionCookieMirror::storeCookies(const QList<QNetworkCookie> &cookies, Com
         if (cookie.domain().isEmpty())
             continue;
         const bool expired = isExpired(cookie, now);
-        const bool held = indexOf(cookie) >= 0;
-        changed = upsert(cookie) || changed;
+        const qsizetype at = indexOf(cookie);
+        changed = upsert(cookie, at, expired) || changed;
+        const bool held = at >= 0;
         if (!m_webStore)
             continue;
         pushToWebStore(cookie);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QNetworkCookie>
 #include <QObject>
@@ -57,6 +58,17 @@ public:
 
     // The unexpired cookies, in the order they were first stored.
     QList<QNetworkCookie> allCookies() const;
+    // Calls visit with each cookie allCookies() would list, in the same order, without
+    // copying the list.
+    template <typename Visit>
+    void forEachCookie(Visit &&visit) const
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const QNetworkCookie &cookie : m_cookies) {
+            if (!isExpired(cookie, now))
+                visit(cookie);
+        }
+    }
 
     // Stores normalised cookies; a cookie that has already expired deletes its namesake
     // (that is how a server removes a cookie). The mirror changes at once; the completion runs
@@ -93,7 +105,8 @@ private:
     static Expectation expectationFor(const QNetworkCookie &cookie, bool removal);
 
     qsizetype indexOf(const QNetworkCookie &cookie) const;
-    // Returns true when the mirror changed.
+    // Returns true when the mirror changed. at: the cookie's index, as indexOf() gives it.
+    bool upsert(const QNetworkCookie &cookie, qsizetype at, bool expired);
     bool upsert(const QNetworkCookie &cookie);
     void load();
     void save();

@@ -9,7 +9,11 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace {
 
@@ -42,21 +46,99 @@ QString writtenScheme(const QString &text)
     return {};
 }
 
+using Fields = QList<std::pair<QByteArray, QByteArray>>;
+
 bool sameField(const QByteArray &a, const QByteArray &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-void setField(QList<std::pair<QByteArray, QByteArray>> &fields, const QByteArray &name, const QByteArray &value)
+// Returns the position of the field.
+qsizetype setField(Fields &fields, const QByteArray &name, const QByteArray &value)
 {
-    for (auto &field : fields) {
-        if (sameField(field.first, name)) {
-            field.second = value;
-            return;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (sameField(fields.at(i).first, name)) {
+            fields[i].second = value;
+            return i;
         }
     }
     fields.append({name, value});
+    return fields.size() - 1;
 }
+
+// The fields that come before the cookies: ours, the caller's, and the body's type.
+Fields leadingFields(bool hasBody, const DesktopAPIHeaders &callerHeaders)
+{
+    Fields fields;
+    fields.reserve(callerHeaders.size() + 5);
+    setField(fields, QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    setField(fields, QByteArrayLiteral("X-Requested-With"), QByteArrayLiteral("TorvaneDesktop"));
+    for (const auto &header : callerHeaders)
+        setField(fields, header.first.toLatin1(), header.second.toUtf8());
+    if (hasBody)
+        setField(fields, QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+    return fields;
+}
+
+QByteArray joinedCookies(const QList<QNetworkCookie> &cookies)
+{
+    QByteArray value;
+    for (const QNetworkCookie &cookie : cookies) {
+        if (!value.isEmpty())
+            value += "; ";
+        value += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    }
+    return value;
+}
+
+// text.toLower(), without its Unicode case tables for the usual host name that is lower-case
+// ASCII already.
+QString lowered(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
+            return text.toLower();
+    }
+    return text;
+}
+
+// The parts of a URL that decide which cookies go with it, taken once for all of them.
+struct CookieTarget
+{
+    explicit CookieTarget(const QUrl &url)
+        : host(lowered(url.host())), path(url.path()), https(url.scheme() == QLatin1String("https"))
+    {
+        // A URL with no path at all is a request for "/".
+        if (path.isEmpty())
+            path = QStringLiteral("/");
+    }
+
+    bool accepts(const QNetworkCookie &cookie) const
+    {
+        if (host.isEmpty())
+            return false;
+        const QString cookieDomain = lowered(cookie.domain());
+        QStringView domain(cookieDomain);
+        while (domain.startsWith(u'.'))
+            domain = domain.mid(1);
+        while (domain.endsWith(u'.'))
+            domain.chop(1);
+        const qsizetype extra = host.size() - domain.size();
+        const bool domainMatches = extra == 0
+            ? QStringView(host) == domain
+            : extra > 0 && host.at(extra - 1) == u'.' && QStringView(host).endsWith(domain);
+        if (!domainMatches)
+            return false;
+        const QString cookiePath = cookie.path();
+        if (!QStringView(path).startsWith(cookiePath.isEmpty() ? QStringView(u"/") : QStringView(cookiePath)))
+            return false;
+        return !cookie.isSecure() || https;
+    }
+
+    QString host;
+    QString path;
+    bool https;
+};
 
 // Failures below HTTP: no reply, or one cut off. Qt also reports 4xx and 5xx statuses as
 // errors; those are replies like any other.
@@ -94,12 +176,11 @@ public:
           m_headers(std::move(headers)),
           m_completion(std::move(completion))
     {
-        ++m_layer->m_pending;
-        m_idle.setSingleShot(true);
-        m_deadline.setSingleShot(true);
-        connect(&m_idle, &QTimer::timeout, this, &AuthenticatedRequest::checkIdle);
-        connect(&m_deadline, &QTimer::timeout, this, [this] { abortWith(timedOut()); });
+        m_layer->m_requests.append(this);
     }
+
+    // A reply still running when the request goes (with the layer) goes with it, unanswered.
+    ~AuthenticatedRequest() override { delete m_reply; }
 
     // Runs from the event loop after perform() returned, where the cookie read would answer.
     void start()
@@ -108,9 +189,22 @@ public:
             drop();
             return;
         }
-        m_deadline.start(m_layer->m_overallDeadline);
+        m_deadline = QDeadlineTimer(m_layer->m_overallDeadline);
         send();
     }
+
+    // How long the running reply may still take before the idle time-out or the deadline
+    // ends it; none while no reply runs.
+    std::optional<std::chrono::nanoseconds> timeLeft() const
+    {
+        if (!m_reply || m_abortReason)
+            return std::nullopt;
+        const auto idleLeft = std::chrono::nanoseconds(m_layer->m_transferTimeout)
+            - std::chrono::nanoseconds(m_lastActivity.nsecsElapsed());
+        return std::min(idleLeft, m_deadline.remainingTimeAsDuration());
+    }
+
+    void expire() { abortWith(timedOut()); }
 
 private:
     static DesktopAPIRequestError timedOut()
@@ -134,59 +228,95 @@ private:
 
     void send()
     {
-        QList<QNetworkCookie> cookies;
-        if (m_layer->m_cookies)
-            cookies = m_layer->m_cookies->allCookies();
-
-        QNetworkRequest request(m_url);
-        // Cookies go in and out by hand; Qt's redirect handling would replay them to any host.
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        const auto fields =
-            AuthenticatedRequestLayer::requestHeaders(m_url, m_body.has_value(), m_headers, cookies);
-        for (const auto &field : fields)
-            request.setRawHeader(field.first, field.second);
-
-        const QByteArray verb = m_method.toLatin1();
-        m_reply = m_body ? m_layer->m_network->sendCustomRequest(request, verb, *m_body)
-                         : m_layer->m_network->sendCustomRequest(request, verb);
-        m_reply->setParent(this);
+        const QNetworkRequest request = buildRequest();
+        QNetworkAccessManager *network = m_layer->m_network;
+        if (m_body)
+            m_reply = network->sendCustomRequest(request, m_method.toLatin1(), *m_body);
+        else if (m_method == QLatin1String("GET")) // the same on the wire, and Qt skips a request copy
+            m_reply = network->get(request);
+        else
+            m_reply = network->sendCustomRequest(request, m_method.toLatin1());
         m_data.clear();
+        // Activity: headers, each chunk down (Qt's HTTP reply signals downloadProgress only
+        // right after readyRead) and, with a body, each chunk up.
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &AuthenticatedRequest::onMetaData);
         connect(m_reply, &QNetworkReply::readyRead, this, &AuthenticatedRequest::onReadyRead);
-        connect(m_reply, &QNetworkReply::uploadProgress, this, &AuthenticatedRequest::restartIdle);
-        connect(m_reply, &QNetworkReply::downloadProgress, this, &AuthenticatedRequest::restartIdle);
+        if (m_body)
+            connect(m_reply, &QNetworkReply::uploadProgress, this, &AuthenticatedRequest::noteActivity);
         connect(m_reply, &QNetworkReply::finished, this, &AuthenticatedRequest::onFinished);
-        restartIdle();
+        noteActivity();
+        m_layer->watchExpiry(std::chrono::ceil<std::chrono::milliseconds>(*timeLeft()));
     }
 
-    // Activity only notes the time; the timer re-arms itself for the rest of the interval,
-    // which keeps timer registration off the path of every chunk that arrives.
-    void restartIdle()
+    // The fields of requestHeaders(), set in that order on the layer's request template.
+    QNetworkRequest buildRequest() const
     {
-        if (!m_reply)
-            return;
-        m_lastActivity.start();
-        if (!m_idle.isActive())
-            m_idle.start(m_layer->m_transferTimeout);
-    }
+        const Fields leading = leadingFields(m_body.has_value(), m_headers);
+        auto &last = m_layer->m_lastBuilt;
+        if (last && last->url == m_url && last->leadingFields == leading && sameCookieField(last->cookies))
+            return last->request;
 
-    void checkIdle()
-    {
-        if (!m_reply)
-            return;
-        const auto idleFor = std::chrono::milliseconds(m_lastActivity.elapsed());
-        if (idleFor >= m_layer->m_transferTimeout) {
-            abortWith(timedOut());
-            return;
+        QList<QNetworkCookie> cookies;
+        forEachCookieFor(m_url, [&cookies](const QNetworkCookie &cookie) { cookies.append(cookie); });
+        Fields fields = leading;
+        const qsizetype cookieField =
+            cookies.isEmpty() ? -1 : setField(fields, QByteArrayLiteral("Cookie"), joinedCookies(cookies));
+        const QByteArray origin = AuthenticatedRequestLayer::originHeader(m_url);
+        if (!origin.isEmpty())
+            setField(fields, QByteArrayLiteral("Origin"), origin);
+
+        QNetworkRequest request(m_layer->m_requestTemplate);
+        request.setUrl(m_url);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const auto &field = fields.at(i);
+            // Set as cookies, Qt writes the same field without parsing it back into cookies.
+            if (i == cookieField && field.first == "Cookie")
+                request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
+            else
+                request.setRawHeader(field.first, field.second);
         }
-        m_idle.start(m_layer->m_transferTimeout - idleFor);
+        last = AuthenticatedRequestLayer::BuiltRequest{m_url, leading, std::move(cookies), request};
+        return request;
+    }
+
+    template <typename Visit>
+    void forEachCookieFor(const QUrl &url, Visit &&visit) const
+    {
+        if (!m_layer->m_cookies)
+            return;
+        const CookieTarget target(url);
+        m_layer->m_cookies->forEachCookie([&](const QNetworkCookie &cookie) {
+            if (target.accepts(cookie))
+                visit(cookie);
+        });
+    }
+
+    // Whether the cookies for m_url now make the same "Cookie" field as built (which holds
+    // names and values alone), compared without collecting them.
+    bool sameCookieField(const QList<QNetworkCookie> &built) const
+    {
+        qsizetype matched = 0;
+        bool same = true;
+        forEachCookieFor(m_url, [&](const QNetworkCookie &cookie) {
+            if (same && matched < built.size() && built.at(matched).name() == cookie.name()
+                && built.at(matched).value() == cookie.value())
+                ++matched;
+            else
+                same = false;
+        });
+        return same && matched == built.size();
+    }
+
+    // Activity only notes the time; the layer's expiry timer compares it when it fires.
+    void noteActivity()
+    {
+        if (m_reply)
+            m_lastActivity.start();
     }
 
     void onMetaData()
     {
-        restartIdle();
+        noteActivity();
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_layer->m_maximumBodySize)
             abortWith(tooLarge());
@@ -194,7 +324,7 @@ private:
 
     void onReadyRead()
     {
-        restartIdle();
+        noteActivity();
         m_data += m_reply->readAll();
         if (m_data.size() > m_layer->m_maximumBodySize)
             abortWith(tooLarge());
@@ -214,7 +344,6 @@ private:
         if (!reply)
             return;
         m_reply = nullptr;
-        m_idle.stop();
         reply->deleteLater();
         if (m_abortReason) {
             finish(*m_abortReason);
@@ -265,8 +394,7 @@ private:
             }
         }
 
-        DesktopAPIResponse response{m_data, statusCode};
-        storeCookies(cookies, [this, response] { finish(response); });
+        storeCookies(cookies, [this, statusCode] { finish(DesktopAPIResponse{m_data, statusCode}); });
     }
 
     QList<QNetworkCookie> replyCookies(QNetworkReply *reply) const
@@ -315,6 +443,11 @@ private:
             m_body.reset();
         }
         m_url = target;
+        // The deadline covers the redirects too, and may have passed while cookies were stored.
+        if (m_deadline.hasExpired()) {
+            finish(timedOut());
+            return;
+        }
         send();
     }
 
@@ -338,10 +471,8 @@ private:
         if (m_ended)
             return;
         m_ended = true;
-        m_idle.stop();
-        m_deadline.stop();
         if (m_layer)
-            --m_layer->m_pending;
+            m_layer->m_requests.removeOne(this);
         deleteLater();
     }
 
@@ -355,9 +486,8 @@ private:
     DesktopAPICompletion m_completion;
     QNetworkReply *m_reply = nullptr;
     QByteArray m_data;
-    QTimer m_idle;
     QElapsedTimer m_lastActivity;
-    QTimer m_deadline;
+    QDeadlineTimer m_deadline;
     std::optional<DesktopAPIRequestError> m_abortReason;
     int m_redirects = 0;
     bool m_ended = false;
@@ -370,14 +500,63 @@ AuthenticatedRequestLayer::AuthenticatedRequestLayer(Context context, SessionCoo
       m_network(new QNetworkAccessManager(this)),
       m_cookieRules(new CookieRules(this))
 {
+    // Cookies go in and out by hand; Qt's redirect handling would replay them to any host.
+    m_requestTemplate.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    m_requestTemplate.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    m_requestTemplate.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The request kept for reuse holds no cookie the mirror has let go of.
+    if (cookies)
+        connect(cookies, &SessionCookieMirror::cookiesChanged, this, [this] { m_lastBuilt.reset(); });
 }
 
 AuthenticatedRequestLayer::~AuthenticatedRequestLayer()
 {
     // Requests end with the layer, without completing.
-    const auto requests = findChildren<AuthenticatedRequest *>(Qt::FindDirectChildrenOnly);
+    const auto requests = std::exchange(m_requests, {});
     for (AuthenticatedRequest *request : requests)
         delete request;
+}
+
+void AuthenticatedRequestLayer::watchExpiry(std::chrono::milliseconds within)
+{
+    within = std::clamp(within, std::chrono::milliseconds(0), std::chrono::milliseconds(INT_MAX));
+    const QDeadlineTimer due(within, Qt::PreciseTimer);
+    // Requests made one after another all run out later than the one that armed the timer,
+    // so the timer is left alone; it re-arms itself for whatever still runs when it fires.
+    if (m_expiryTimer.isActive() && !(due < m_expiryDue))
+        return;
+    m_expiryDue = due;
+    m_expiryTimer.start(int(within.count()), Qt::PreciseTimer, this);
+}
+
+void AuthenticatedRequestLayer::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_expiryTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_expiryTimer.stop();
+    QList<QPointer<AuthenticatedRequest>> expired;
+    std::optional<std::chrono::nanoseconds> next;
+    for (AuthenticatedRequest *request : std::as_const(m_requests)) {
+        const auto left = request->timeLeft();
+        if (!left)
+            continue;
+        if (left->count() <= 0)
+            expired.append(request);
+        else
+            next = next ? std::min(*next, *left) : *left;
+    }
+    if (next)
+        watchExpiry(std::chrono::ceil<std::chrono::milliseconds>(*next));
+    // A completion may start requests or end the layer itself.
+    const QPointer<AuthenticatedRequestLayer> self(this);
+    for (const auto &request : std::as_const(expired)) {
+        if (!self)
+            return;
+        if (request)
+            request->expire();
+    }
 }
 
 void AuthenticatedRequestLayer::perform(const QString &path, const QString &method,
@@ -385,9 +564,7 @@ void AuthenticatedRequestLayer::perform(const QString &path, const QString &meth
                                         DesktopAPICompletion completion)
 {
     const QUuid generation = m_context.sessionGeneration ? m_context.sessionGeneration() : QUuid();
-    const QUrl currentWebURL = m_context.currentWebURL ? m_context.currentWebURL() : QUrl();
-    const auto url = requestURL(path, TorvaneRuntime::apiBaseOverride(), currentWebURL,
-                                WorkspaceOrigins::trustedWorkspaceOrigins());
+    const auto url = resolve(path);
     if (!url) {
         if (completion)
             completion(DesktopAPIRequestError::invalidURL());
@@ -423,30 +600,21 @@ QUrl AuthenticatedRequestLayer::workspaceAPIBaseURL(const std::optional<QString>
     return productionAgentPageURL();
 }
 
-std::optional<QUrl> AuthenticatedRequestLayer::requestURL(const QString &path,
-                                                          const std::optional<QString> &apiBaseOverride,
-                                                          const QUrl &currentWebURL,
-                                                          const QList<WorkspaceOrigin> &trustedOrigins)
-{
-    QUrl base;
-    QString baseScheme;
-    if (apiBaseOverride) {
-        const QUrl url(*apiBaseOverride, QUrl::StrictMode);
-        if (url.isValid()) {
-            base = url;
-            baseScheme = writtenScheme(*apiBaseOverride);
-        }
-    }
-    if (base.isEmpty()) {
-        if (WorkspaceOrigins::isTrustedOrigin(currentWebURL, trustedOrigins)) {
-            base = currentWebURL;
-            baseScheme = currentWebURL.scheme();
-        } else {
-            base = productionAgentPageURL();
-            baseScheme = base.scheme();
-        }
-    }
+namespace {
 
+// The base when no override applies: the current page when its origin is trusted, else the
+// production agent page. The second value is the base's scheme as written.
+std::pair<QUrl, QString> pageBase(const QUrl &currentWebURL, const QList<WorkspaceOrigin> &trustedOrigins)
+{
+    if (WorkspaceOrigins::isTrustedOrigin(currentWebURL, trustedOrigins))
+        return {currentWebURL, currentWebURL.scheme()};
+    QUrl production = AuthenticatedRequestLayer::productionAgentPageURL();
+    QString scheme = production.scheme();
+    return {std::move(production), std::move(scheme)};
+}
+
+std::optional<QUrl> resolveAgainst(const QString &path, const QUrl &base, const QString &baseScheme)
+{
     const QUrl reference(path, QUrl::StrictMode);
     if (!reference.isValid() && !path.isEmpty())
         return std::nullopt;
@@ -459,31 +627,56 @@ std::optional<QUrl> AuthenticatedRequestLayer::requestURL(const QString &path,
     return absolute;
 }
 
+} // namespace
+
+std::optional<QUrl> AuthenticatedRequestLayer::requestURL(const QString &path,
+                                                          const std::optional<QString> &apiBaseOverride,
+                                                          const QUrl &currentWebURL,
+                                                          const QList<WorkspaceOrigin> &trustedOrigins)
+{
+    if (apiBaseOverride) {
+        const QUrl url(*apiBaseOverride, QUrl::StrictMode);
+        if (url.isValid() && !url.isEmpty())
+            return resolveAgainst(path, url, writtenScheme(*apiBaseOverride));
+    }
+    const auto [base, scheme] = pageBase(currentWebURL, trustedOrigins);
+    return resolveAgainst(path, base, scheme);
+}
+
+std::optional<QUrl> AuthenticatedRequestLayer::resolve(const QString &path)
+{
+    // The same rule as requestURL(), reading the runtime once and the page and the trusted
+    // origins only when the override does not decide.
+    const std::optional<QString> apiBaseOverride = TorvaneRuntime::apiBaseOverride();
+    if (apiBaseOverride) {
+        if (*apiBaseOverride != m_overrideText || m_overrideText.isNull()) {
+            m_overrideText = *apiBaseOverride;
+            m_overrideUrl = QUrl(m_overrideText, QUrl::StrictMode);
+            m_lastResolved.reset();
+        }
+        if (m_overrideUrl.isValid() && !m_overrideUrl.isEmpty()) {
+            if (!m_lastResolved || m_lastResolved->first != path)
+                m_lastResolved.emplace(path, resolveAgainst(path, m_overrideUrl, writtenScheme(m_overrideText)));
+            return m_lastResolved->second;
+        }
+    }
+    const QUrl currentWebURL = m_context.currentWebURL ? m_context.currentWebURL() : QUrl();
+    const auto [base, scheme] =
+        pageBase(currentWebURL, WorkspaceOrigins::trustedWorkspaceOrigins(apiBaseOverride, TorvaneRuntime::isLocalQA()));
+    return resolveAgainst(path, base, scheme);
+}
+
 bool AuthenticatedRequestLayer::cookieAppliesTo(const QNetworkCookie &cookie, const QUrl &url)
 {
-    const QString host = url.host().toLower();
-    if (host.isEmpty())
-        return false;
-    QString domain = cookie.domain().toLower();
-    while (domain.startsWith(QLatin1Char('.')))
-        domain.remove(0, 1);
-    while (domain.endsWith(QLatin1Char('.')))
-        domain.chop(1);
-    if (host != domain && !host.endsWith(QLatin1Char('.') + domain))
-        return false;
-    const QString cookiePath = cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path();
-    // A URL with no path at all is a request for "/".
-    const QString urlPath = url.path().isEmpty() ? QStringLiteral("/") : url.path();
-    if (!urlPath.startsWith(cookiePath))
-        return false;
-    return !cookie.isSecure() || url.scheme() == QLatin1String("https");
+    return CookieTarget(url).accepts(cookie);
 }
 
 QByteArray AuthenticatedRequestLayer::cookieHeader(const QList<QNetworkCookie> &cookies, const QUrl &url)
 {
+    const CookieTarget target(url);
     QByteArray value;
     for (const QNetworkCookie &cookie : cookies) {
-        if (!cookieAppliesTo(cookie, url))
+        if (!target.accepts(cookie))
             continue;
         if (!value.isEmpty())
             value += "; ";
@@ -495,32 +688,36 @@ QByteArray AuthenticatedRequestLayer::cookieHeader(const QList<QNetworkCookie> &
 QByteArray AuthenticatedRequestLayer::originHeader(const QUrl &url)
 {
     const QString scheme = url.scheme();
-    QString host = url.host(QUrl::FullyEncoded);
+    const QString host = url.host(QUrl::FullyEncoded);
     if (scheme.isEmpty() || host.isEmpty())
         return {};
-    if (host.contains(QLatin1Char(':')))
-        host = QLatin1Char('[') + host + QLatin1Char(']');
-    QString origin = scheme + QLatin1String("://") + host;
-    if (url.port() != -1)
-        origin += QLatin1Char(':') + QString::number(url.port());
+    const bool bracketed = host.contains(QLatin1Char(':'));
+    const int port = url.port();
+    QString origin;
+    origin.reserve(scheme.size() + host.size() + 11);
+    origin += scheme;
+    origin += QLatin1String("://");
+    if (bracketed)
+        origin += QLatin1Char('[');
+    origin += host;
+    if (bracketed)
+        origin += QLatin1Char(']');
+    if (port != -1) {
+        origin += QLatin1Char(':');
+        origin += QString::number(port);
+    }
     return origin.toLatin1();
 }
 
 QList<std::pair<QByteArray, QByteArray>> AuthenticatedRequestLayer::requestHeaders(
     const QUrl &url, bool hasBody, const DesktopAPIHeaders &callerHeaders, const QList<QNetworkCookie> &cookies)
 {
-    QList<std::pair<QByteArray, QByteArray>> fields;
-    setField(fields, "Accept", "application/json");
-    setField(fields, "X-Requested-With", "TorvaneDesktop");
-    for (const auto &header : callerHeaders)
-        setField(fields, header.first.toLatin1(), header.second.toUtf8());
-    if (hasBody)
-        setField(fields, "Content-Type", "application/json");
+    Fields fields = leadingFields(hasBody, callerHeaders);
     const QByteArray cookie = cookieHeader(cookies, url);
     if (!cookie.isEmpty())
-        setField(fields, "Cookie", cookie);
+        setField(fields, QByteArrayLiteral("Cookie"), cookie);
     const QByteArray origin = originHeader(url);
     if (!origin.isEmpty())
-        setField(fields, "Origin", origin);
+        setField(fields, QByteArrayLiteral("Origin"), origin);
     return fields;
 }

@@ -3,9 +3,12 @@
 #include "host/apiresponse.h"
 #include "host/workspaceorigin.h"
 
+#include <QBasicTimer>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QNetworkCookie>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class AuthenticatedRequest;
 class QNetworkAccessManager;
 class QNetworkCookieJar;
 class SessionCookieMirror;
@@ -57,7 +61,7 @@ public:
                  const DesktopAPIHeaders &headers, DesktopAPICompletion completion);
 
     // Requests started and not yet ended (completed or dropped).
-    int pendingRequestCount() const { return m_pending; }
+    int pendingRequestCount() const { return int(m_requests.size()); }
 
     // With no activity for this long a request fails with a time-out (QNetworkReply::TimeoutError).
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
@@ -96,15 +100,44 @@ public:
                                                                    const DesktopAPIHeaders &callerHeaders,
                                                                    const QList<QNetworkCookie> &cookies);
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     friend class AuthenticatedRequest;
+
+    // The base of one request: the override when it parses, else the trusted page or the
+    // production agent page. The override's parse is kept for as long as its text stays.
+    std::optional<QUrl> resolve(const QString &path);
+    // Makes sure the expiry timer fires no later than `within` from now.
+    void watchExpiry(std::chrono::milliseconds within);
 
     Context m_context;
     QPointer<SessionCookieMirror> m_cookies;
     QNetworkAccessManager *m_network = nullptr;
     QNetworkCookieJar *m_cookieRules = nullptr;
+    // What every request carries apart from its URL and header fields.
+    QNetworkRequest m_requestTemplate;
+    // The request built last, reused while requests go to the same URL with the same fields
+    // (Qt parses some fields as they are set, the cookies above all).
+    struct BuiltRequest
+    {
+        QUrl url;
+        QList<std::pair<QByteArray, QByteArray>> leadingFields;
+        QList<QNetworkCookie> cookies;
+        QNetworkRequest request;
+    };
+    std::optional<BuiltRequest> m_lastBuilt;
+    QList<AuthenticatedRequest *> m_requests;
+    // One timer watches the idle time-out and deadline of every running request, so that a
+    // request neither registers nor kills a timer of its own.
+    QBasicTimer m_expiryTimer;
+    QDeadlineTimer m_expiryDue;
+    QString m_overrideText;
+    QUrl m_overrideUrl;
+    // The path resolved last against the override, and its URL.
+    std::optional<std::pair<QString, std::optional<QUrl>>> m_lastResolved;
     std::chrono::milliseconds m_transferTimeout = DefaultTransferTimeout;
     std::chrono::milliseconds m_overallDeadline = DefaultOverallDeadline;
     qint64 m_maximumBodySize = DefaultMaximumBodySize;
-    int m_pending = 0;
 };

@@ -1,12 +1,26 @@
 // The request layer's own cost per request, against a bare QNetworkAccessManager request to
-// the same loopback route. Under ctest it runs a few iterations; run it by hand with
-// "-iterations N" (or with the comparison's KOV_BENCH_ROUNDS) for stable figures.
+// the same loopback route of the same server, with the same header fields, attributes and
+// (empty) body. Both wait for the reply and read its body; the layer also does what its
+// contract asks beyond that (base resolution, cookie selection, storing the reply's cookie in
+// the mirror, the session checks). The mirror has no web store here, so the figures leave out
+// the web engine's cookie round trip.
+//
+// The reply refreshes the session cookie's Max-Age, so the mirror rewrites its file whenever
+// the expiry second moves on: once a second in real time, far more often per request under
+// valgrind.
+//
+// Under ctest it runs briefly. For stable figures run it by hand:
+//   bench_requestlayer -callgrind layer bare    instructions per request, all threads (valgrind)
+//   taskset -c 3 bench_requestlayer comparison  wall-clock medians (KOV_BENCH_ROUNDS=N, default
+//                                               200); unpinned on a busy machine the figures are
+//                                               dominated by thread wake-up latency
 #include "support/testmain.h"
 
 #include "host/cookiemirror.h"
 #include "host/requestlayer.h"
 #include "standinservice.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -52,7 +66,11 @@ class BenchRequestLayer : public QObject
                          });
         loop.exec();
         QVERIFY(ok);
+        flushDeferredDeletes();
     }
+
+    // Each path pays for deleting its own objects, not the next request of the other path.
+    static void flushDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // The same request on the wire as the layer's (so that the server's share is equal), built once.
     void bareRequest()
@@ -64,6 +82,7 @@ class BenchRequestLayer : public QObject
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         reply->readAll();
         reply->deleteLater();
+        flushDeferredDeletes();
     }
 
 private Q_SLOTS:
@@ -87,6 +106,7 @@ private Q_SLOTS:
         m_bareRequest = QNetworkRequest(m_url);
         m_bareRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         m_bareRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        m_bareRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         for (const auto &field : AuthenticatedRequestLayer::requestHeaders(m_url, false, {}, m_mirror->allCookies()))
             m_bareRequest.setRawHeader(field.first, field.second);
         // Warm both paths (connections, DNS-free loopback, first-use allocations).
@@ -94,6 +114,17 @@ private Q_SLOTS:
             layerRequest();
             bareRequest();
         }
+        // Like with like: the server received the same request from both.
+        const auto &received = m_service->requests();
+        QVERIFY(received.size() >= 2);
+        const Standin::RecordedRequest &fromLayer = received.at(received.size() - 2);
+        const Standin::RecordedRequest &fromBare = received.last();
+        QCOMPARE(fromBare.method, fromLayer.method);
+        QCOMPARE(fromBare.path, fromLayer.path);
+        QCOMPARE(fromBare.query, fromLayer.query);
+        QCOMPARE(fromBare.headers, fromLayer.headers);
+        QCOMPARE(fromBare.body, fromLayer.body);
+        m_service->clearRequests();
     }
 
     void cleanupTestCase() { qunsetenv("TORVANE_API_BASE_URL"); }
@@ -116,7 +147,8 @@ private Q_SLOTS:
     void comparison()
     {
         const int rounds = qEnvironmentVariableIsSet("KOV_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("KOV_BENCH_ROUNDS")
-                                                                        : 40;
+                                                                        : 200;
+        QVERIFY(rounds > 0);
         std::vector<qint64> layerTimes;
         std::vector<qint64> bareTimes;
         QElapsedTimer timer;
@@ -128,15 +160,18 @@ private Q_SLOTS:
             bareRequest();
             bareTimes.push_back(timer.nsecsElapsed());
         }
-        auto median = [](std::vector<qint64> v) {
+        auto quantile = [](std::vector<qint64> v, double q) {
             std::sort(v.begin(), v.end());
-            return double(v[v.size() / 2]) / 1000.0;
+            return double(v[size_t(q * double(v.size() - 1) + 0.5)]) / 1000.0;
         };
-        const double layerUs = median(layerTimes);
-        const double bareUs = median(bareTimes);
-        qInfo("request layer: %.1f us per request (median of %d)", layerUs, rounds);
-        qInfo("bare QNetworkAccessManager: %.1f us per request (median of %d)", bareUs, rounds);
-        qInfo("layer overhead: %.1f us, ratio %.3f", layerUs - bareUs, layerUs / bareUs);
+        const double layerUs = quantile(layerTimes, 0.5);
+        const double bareUs = quantile(bareTimes, 0.5);
+        qInfo("rounds: %d, each a layer request then a bare one", rounds);
+        qInfo("request layer:              median %.1f us (quartiles %.1f to %.1f)", layerUs,
+              quantile(layerTimes, 0.25), quantile(layerTimes, 0.75));
+        qInfo("bare QNetworkAccessManager: median %.1f us (quartiles %.1f to %.1f)", bareUs,
+              quantile(bareTimes, 0.25), quantile(bareTimes, 0.75));
+        qInfo("layer overhead: %.1f us per request, ratio of medians %.3f", layerUs - bareUs, layerUs / bareUs);
     }
 };
 
