@@ -563,6 +563,22 @@ private Q_SLOTS:
         QVERIFY(outcome->result->error().isTimeout());
     }
 
+    void deadlineSpansRedirects()
+    {
+        // Each hop alone stays inside the deadline; together they do not.
+        m_service->script("GET", QStringLiteral("/api/first-hop"),
+                          ScriptedReply::json(302, "{}").header("Location", "/api/second-hop").delayed(250ms));
+        m_service->script("GET", QStringLiteral("/api/second-hop"),
+                          ScriptedReply::json(200, "{\"late\":true}").delayed(250ms));
+        Client client;
+        client.layer->setTransferTimeout(5s);
+        client.layer->setOverallDeadline(400ms);
+        const auto outcome = client.perform(QStringLiteral("/api/first-hop"));
+        QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, Patience);
+        QVERIFY(!outcome->result->isSuccess());
+        QVERIFY(outcome->result->error().isTimeout());
+    }
+
     void slowButSteadyReplyCompletes()
     {
         m_service->script("GET", QStringLiteral("/api/drip"), ScriptedReply::json(200, "{\"a\":1}").dripping(30ms));
