@@ -21,7 +21,7 @@ std::optional<QString> normalizedVersion(const std::optional<QString> &version)
                 return std::nullopt;
         }
     }
-    return parts.join(QLatin1Char('.'));
+    return version;
 }
 
 std::optional<QString> installedSafariVersion()

@@ -9,6 +9,7 @@
 #include "foundation/torvaneruntime.h"
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
+#include "host/javascript.h"
 #include "shell/appnotifier.h"
 
 #include <QJsonArray>
@@ -16,16 +17,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
-
-namespace {
-
-QString jsonLiteral(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-} // namespace
 
 
 // ---- Chat page (chat page room) --------------------------------------------------------------
@@ -141,7 +132,7 @@ void DesktopBrowserModel::selectPackHelper(const std::optional<AgentPackHelper> 
     m_webView->runJavaScript(
         QStringLiteral("(function() {\n  if (!window.torvaneDesktopSelectPackAgent) {\n    return \"missing\";\n  }\n"
                        "  window.torvaneDesktopSelectPackAgent(")
-        + (helper ? jsonLiteral(helper->id) : QStringLiteral("null"))
+        + (helper ? javaScriptLiteral(helper->id) : QStringLiteral("null"))
         + QStringLiteral(");\n  return \"selected\";\n})();"));
 }
 
@@ -169,8 +160,8 @@ void DesktopBrowserModel::injectAgentPrompt(const QString &prompt, const std::op
                                             std::function<void(bool prepared)> completion)
 {
     const QString script =
-        QStringLiteral("(function() {\n  const prompt = ") + jsonLiteral(prompt) + QStringLiteral(";\n  const title = ")
-        + (subagent ? jsonLiteral(*subagent) : QStringLiteral("null"))
+        QStringLiteral("(function() {\n  const prompt = ") + javaScriptLiteral(prompt) + QStringLiteral(";\n  const title = ")
+        + (subagent ? javaScriptLiteral(*subagent) : QStringLiteral("null"))
         + QStringLiteral(";\n  if (window.torvaneDesktopPreparePrompt) {\n"
                          "    window.torvaneDesktopPreparePrompt(prompt, title || null);\n    return \"prepared\";\n  }\n"
                          "  return \"missing\";\n})();");
@@ -264,11 +255,7 @@ void DesktopBrowserModel::handleDesktopActionRequest(const QVariantMap &body)
 void DesktopBrowserModel::publishDesktopActionUpdate(const QString &id, bool ok, const std::optional<QString> &text,
                                                      const std::optional<QString> &error)
 {
-    Json::OrderedObject update;
-    update.insert(QStringLiteral("id"), id).insert(QStringLiteral("ok"), ok).insert(QStringLiteral("kind"), "desktopAction");
-    update.insertIfPresent(QStringLiteral("text"), text).insertIfPresent(QStringLiteral("error"), error);
-    m_webView->runJavaScript(QStringLiteral("if (window.torvaneDesktopActionUpdate) {\n  window.torvaneDesktopActionUpdate(")
-                             + QString::fromUtf8(update.toJson(Json::WriteOptions{true})) + QStringLiteral(");\n}"));
+    m_webView->runJavaScript(desktopActionUpdateScript(id, ok, text, error));
 }
 
 // ---- Voice and dictation (voice room) --------------------------------------------------------

@@ -221,13 +221,7 @@ void DesktopBrowserModel::requestMediaCapturePermission(WebViewHandle * /*webVie
 
 bool DesktopBrowserModel::isTrustedMediaCaptureOrigin(const QUrl &securityOrigin)
 {
-    if (securityOrigin.isEmpty() || WorkspaceOrigin::hasUserInfo(securityOrigin))
-        return false;
-    const int port = securityOrigin.port(0);
-    const auto origin = WorkspaceOrigin::make(
-        securityOrigin.scheme().isEmpty() ? std::nullopt : std::optional<QString>(securityOrigin.scheme()),
-        securityOrigin.host().isEmpty() ? std::nullopt : std::optional<QString>(securityOrigin.host()), port);
-    return origin && WorkspaceOrigins::trustedWorkspaceOrigins().contains(*origin);
+    return WorkspaceOrigins::isTrustedOrigin(securityOrigin, WorkspaceOrigins::trustedWorkspaceOrigins());
 }
 
 std::optional<QUrl> DesktopBrowserModel::externalHandOffURL(const QUrl &url)

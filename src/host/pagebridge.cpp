@@ -271,7 +271,8 @@ void PageBridge::enqueue(const QString &name, const QString &bodyJSON, bool isMa
 {
     // The isolated script measures first and sends an empty body for an oversized one; the
     // text itself is measured too, whatever the script claims.
-    const qint64 bytes = qMax(qint64(qBound(0.0, bodyBytes, 1e15)), qint64(bodyJSON.toUtf8().size()));
+    QByteArray bodyUtf8 = bodyJSON.toUtf8();
+    const qint64 bytes = qMax(qint64(qBound(0.0, bodyBytes, 1e15)), qint64(bodyUtf8.size()));
     if (bytes > maximumMessageBytes) {
         qCWarning(TorvaneLog::navigation()).noquote()
             << QStringLiteral("Dropped oversized bridge message name=%1 bytes=%2 limit=%3")
@@ -286,7 +287,7 @@ void PageBridge::enqueue(const QString &name, const QString &bodyJSON, bool isMa
                 << QStringLiteral("Bridge queue full (%1 messages); dropping further messages").arg(maximumQueuedMessages);
         return;
     }
-    m_queue.push_back(Pending{name, bodyJSON, BridgeFrame{isMainFrame, protocol, host, port}});
+    m_queue.push_back(Pending{name, std::move(bodyUtf8), BridgeFrame{isMainFrame, protocol, host, port}});
     scheduleTurn();
 }
 
@@ -302,10 +303,10 @@ void PageBridge::processTurn()
 {
     m_turnScheduled = false;
     for (int i = 0; i < messagesPerTurn && !m_queue.empty(); ++i) {
-        const Pending pending = std::move(m_queue.front());
+        Pending pending = std::move(m_queue.front());
         m_queue.pop_front();
         QJsonValue body = QJsonValue::Null;
-        if (const auto parsed = Json::parseValue(pending.bodyJSON.toUtf8()))
+        if (const auto parsed = Json::parseValue(pending.bodyUtf8))
             body = *parsed;
         else
             body = QJsonValue::Undefined; // not JSON: malformed, like any non-object

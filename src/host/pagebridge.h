@@ -2,6 +2,7 @@
 
 #include "host/workspaceorigin.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -173,7 +174,7 @@ private:
     struct Pending
     {
         QString name;
-        QString bodyJSON;
+        QByteArray bodyUtf8; // measured once on arrival, parsed when its turn comes
         BridgeFrame frame;
     };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/torvaneruntime.h"
 #include "host/cookiemirror.h"
+#include "host/torvaneroute.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -576,12 +577,7 @@ void AuthenticatedRequestLayer::perform(const QString &path, const QString &meth
 
 QUrl AuthenticatedRequestLayer::productionAgentPageURL()
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(TorvaneRuntime::productionHosts().value(0));
-    url.setPath(QStringLiteral("/agent.html"));
-    url.setQuery(QStringLiteral("source=mac_app"));
-    return url;
+    return WorkspaceAddresses::productionAgentPage();
 }
 
 QUrl AuthenticatedRequestLayer::workspaceAPIBaseURL(const std::optional<QString> &environmentValue,

@@ -29,20 +29,8 @@ std::optional<WorkspaceOrigin> WorkspaceOrigin::make(const std::optional<QString
 
 bool WorkspaceOrigin::hasUserInfo(const QUrl &url)
 {
-    if (!url.userInfo().isEmpty())
-        return true;
-    // The encoded form keeps an empty user ("https://@host"); look for an '@' in the authority.
-    const QString text = url.toString(QUrl::FullyEncoded);
-    const qsizetype start = text.indexOf(QLatin1String("//"));
-    if (start < 0)
-        return false;
-    qsizetype end = text.size();
-    for (const QChar c : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
-        const qsizetype at = text.indexOf(c, start + 2);
-        if (at >= 0 && at < end)
-            end = at;
-    }
-    return text.mid(start + 2, end - start - 2).contains(QLatin1Char('@'));
+    // userInfo() reports an empty user as none, but the authority keeps its '@'.
+    return !url.userInfo().isEmpty() || url.authority().contains(QLatin1Char('@'));
 }
 
 std::optional<WorkspaceOrigin> WorkspaceOrigin::fromUrl(const QUrl &url)
