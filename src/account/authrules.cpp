@@ -1,6 +1,7 @@
 #include "account/authrules.h"
 
 #include "account/securerandom.h"
+#include "account/sessionrules.h"
 #include "foundation/json.h"
 #include "foundation/text.h"
 #include "productconfig.h"
@@ -11,8 +12,6 @@
 namespace AuthRules {
 
 namespace {
-
-const QString sessionCookieName = QStringLiteral("torvane_session");
 
 bool isBase64URLCharacter(QChar c)
 {
@@ -334,14 +333,9 @@ GoogleCallback parseGoogleCallback(const std::optional<QUrl> &callback)
 
 bool isWorkspaceSessionCookie(const QNetworkCookie &cookie, const QList<WorkspaceOrigin> &trustedOrigins)
 {
-    if (QString::fromUtf8(cookie.name()) != sessionCookieName)
+    if (QString::fromUtf8(cookie.name()) != SessionRules::sessionCookieName())
         return false;
-    QString domain = cookie.domain();
-    while (domain.startsWith(QLatin1Char('.')))
-        domain.remove(0, 1);
-    while (domain.endsWith(QLatin1Char('.')))
-        domain.chop(1);
-    return WorkspaceOrigins::isWorkspaceHost(domain, trustedOrigins);
+    return WorkspaceOrigins::isWorkspaceHost(SessionRules::normalisedDomain(cookie.domain()), trustedOrigins);
 }
 
 QString signOutFailureText(const DesktopAPIRequestError &error)

@@ -53,10 +53,10 @@ void DesktopBrowserModel::publishModelProviderSelection()
 
 void DesktopBrowserModel::persistDesktopPreferences(const DesktopAccountPreferences &preferences)
 {
-    const DesktopAccountPreferences syncable = PreferenceRules::syncablePreferences(
-        preferences, m_settings->optionalString(PreferenceRules::syncFallbackKey()));
     if (!m_workspaceSessionState.isAuthenticated())
         return;
+    const DesktopAccountPreferences syncable = PreferenceRules::syncablePreferences(
+        preferences, m_settings->optionalString(PreferenceRules::syncFallbackKey()));
     QPointer<DesktopBrowserModel> self(this);
     performAuthenticatedAPIRequest(PreferenceRules::preferencesPath(), QStringLiteral("PUT"),
                                    PreferenceRules::preferencesRequestBody(syncable), {},

@@ -3,6 +3,7 @@
 
 #include "host/desktopbrowsermodel.h"
 
+#include "account/preferencerules.h"
 #include "account/sessionrules.h"
 #include "foundation/text.h"
 #include "foundation/torvanelog.h"
@@ -16,9 +17,6 @@
 #include <memory>
 
 namespace {
-
-// The account for which a local-only theme was chosen on this computer.
-constexpr const char *unifiedThemeUserIDKey = "Torvane.unifiedThemeUserID";
 
 // A list reset for nobody, or for the given account.
 DesktopConversationHistory freshHistory(const std::optional<QString> &accountID)
@@ -42,21 +40,18 @@ void DesktopBrowserModel::refreshWorkspaceSession()
 
     if (!m_didMigrateLegacySessionCookie) {
         m_didMigrateLegacySessionCookie = true;
-        m_isWorkspaceSessionRefreshInFlight = true;
         const QString host = SessionRules::productionServiceHost();
-        if (host.isEmpty()) {
-            m_isWorkspaceSessionRefreshInFlight = false;
-            refreshWorkspaceSession();
+        if (!host.isEmpty()) {
+            m_isWorkspaceSessionRefreshInFlight = true;
+            QPointer<DesktopBrowserModel> self(this);
+            migrateLegacySessionCookie(host, [self] {
+                if (!self)
+                    return;
+                self->m_isWorkspaceSessionRefreshInFlight = false;
+                self->refreshWorkspaceSession();
+            });
             return;
         }
-        QPointer<DesktopBrowserModel> self(this);
-        migrateLegacySessionCookie(host, [self] {
-            if (!self)
-                return;
-            self->m_isWorkspaceSessionRefreshInFlight = false;
-            self->refreshWorkspaceSession();
-        });
-        return;
     }
 
     const QString previousAccountID = SessionRules::trimmedAccountID(m_workspaceSessionState);
@@ -169,7 +164,7 @@ void DesktopBrowserModel::handleWorkspaceSessionReply(const DesktopAPIResult &re
     DesktopAccountPreferences preferences = user.desktopPreferences.value_or(DesktopAccountPreferences());
     preferences.interfaceStyle = SessionRules::mergedInterfaceStyle(
         preferences.interfaceStyle, m_desktopPreferences.interfaceStyle,
-        m_settings->stringValue(QLatin1String(unifiedThemeUserIDKey)), previousAccountID, accountID);
+        m_settings->stringValue(PreferenceRules::unifiedThemeUserIDKey()), previousAccountID, accountID);
     applyDesktopPreferences(preferences);
 
     setAgentInstructionProfiles(envelope.agentInstructions.value_or(QList<AgentInstructionProfile>()));

@@ -4,6 +4,7 @@
 #include "foundation/json.h"
 #include "foundation/text.h"
 #include "host/javascript.h"
+#include "host/themeinjection.h"
 
 namespace PreferenceRules {
 
@@ -71,7 +72,7 @@ ThemeBookkeeping themeBookkeeping(const DesktopAccountPreferences &current, cons
 
 QString themeApplicationScript(const TorvaneTheme &theme)
 {
-    return QStringLiteral("window.torvaneApplyDesktopTheme && window.torvaneApplyDesktopTheme('%1')").arg(theme.id());
+    return ThemeInjection::applyDesktopThemeScript(theme);
 }
 
 QString modelProviderMode(TorvaneModelProvider provider)

@@ -3,6 +3,7 @@
 #include "foundation/text.h"
 #include "foundation/torvanetheme.h"
 #include "host/apiresponse.h"
+#include "host/requestlayer.h"
 #include "productconfig.h"
 
 #include <QUrl>
@@ -13,7 +14,15 @@ namespace {
 
 constexpr qsizetype maximumErrorLength = 120;
 
-// A cookie domain as the copy rule compares it: lower-cased, dots trimmed at both ends.
+bool isLiveSessionCookie(const QNetworkCookie &cookie, const QDateTime &now)
+{
+    if (cookie.name() != sessionCookieName().toUtf8())
+        return false;
+    return cookie.isSessionCookie() || cookie.expirationDate() > now;
+}
+
+} // namespace
+
 QString normalisedDomain(const QString &domain)
 {
     QString out = domain.toLower();
@@ -26,25 +35,9 @@ QString normalisedDomain(const QString &domain)
     return out.mid(start, end - start);
 }
 
-bool isLiveSessionCookie(const QNetworkCookie &cookie, const QDateTime &now)
-{
-    if (cookie.name() != sessionCookieName().toUtf8())
-        return false;
-    return cookie.isSessionCookie() || cookie.expirationDate() > now;
-}
-
-} // namespace
-
 QString productionServiceHost()
 {
-    const QStringList hosts = ProductConfig::productionHosts();
-    if (hosts.isEmpty())
-        return {};
-    QUrl page;
-    page.setScheme(QStringLiteral("https"));
-    page.setHost(hosts.first());
-    page.setPath(QStringLiteral("/agent.html"));
-    page.setQuery(QStringLiteral("source=mac_app"));
+    const QUrl page = AuthenticatedRequestLayer::productionAgentPageURL();
     if (!page.isValid())
         return {};
     return page.host().toLower();

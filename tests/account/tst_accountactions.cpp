@@ -2,6 +2,7 @@
 // stand-in of the service.
 
 #include "account/authrules.h"
+#include "account/fixedrandom.h"
 #include "account/preferencerules.h"
 #include "account/securerandom.h"
 #include "foundation/torvanesettings.h"
@@ -31,26 +32,6 @@ const QString preferencesPath = QStringLiteral("/api/account/preferences");
 const QString sessionPath = QStringLiteral("/api/auth/session");
 const QString invalidAccountResponse = QStringLiteral("Kov AI returned an invalid account response. Please try again.");
 const QString password = QStringLiteral("correct horse battery staple");
-
-// The RFC 7636 example octets, so that the verifier and challenge are known.
-class FixedRandom final : public SecureRandomSource
-{
-public:
-    std::optional<QByteArray> bytes(qsizetype count) override
-    {
-        if (fails)
-            return std::nullopt;
-        const int octets[] = {116, 24,  223, 180, 151, 153, 224, 37, 79, 250, 96,  125, 216, 173, 187, 186,
-                              22,  212, 37,  77,  105, 214, 191, 240, 91, 88,  5,   88,  83,  132, 141, 121};
-        QByteArray out;
-        for (int octet : octets)
-            out.append(char(octet));
-        return out.left(count);
-    }
-    bool fails = false;
-};
-const QString rfcVerifier = QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
-const QString rfcChallenge = QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 
 // A desktop that refuses to open anything.
 class RefusingLauncher final : public DesktopLauncher

@@ -1,4 +1,5 @@
 #include "account/authrules.h"
+#include "account/fixedrandom.h"
 #include "account/securerandom.h"
 #include "host/workspaceorigin.h"
 
@@ -8,36 +9,6 @@
 #include <optional>
 
 namespace {
-
-// Hands out fixed bytes, or fails like a kernel without entropy.
-class FixedRandom final : public SecureRandomSource
-{
-public:
-    explicit FixedRandom(std::optional<QByteArray> bytes) : m_bytes(std::move(bytes)) { }
-    std::optional<QByteArray> bytes(qsizetype count) override
-    {
-        if (!m_bytes)
-            return std::nullopt;
-        return m_bytes->left(count);
-    }
-
-private:
-    std::optional<QByteArray> m_bytes;
-};
-
-// The octets of the example verifier in RFC 7636, Appendix B.
-QByteArray rfc7636Octets()
-{
-    const int octets[] = {116, 24,  223, 180, 151, 153, 224, 37, 79, 250, 96,  125, 216, 173, 187, 186,
-                          22,  212, 37,  77,  105, 214, 191, 240, 91, 88,  5,   88,  83,  132, 141, 121};
-    QByteArray out;
-    for (int octet : octets)
-        out.append(char(octet));
-    return out;
-}
-
-const QString rfcVerifier = QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
-const QString rfcChallenge = QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 
 DesktopAPIResult reply(int status, const QByteArray &body)
 {

@@ -1,7 +1,7 @@
 // Google sign-in end to end as on a desktop: the browser's callback starts a second client
 // process, which hands the URL to the running one; the running one finishes the sign-in.
 
-#include "account/securerandom.h"
+#include "account/fixedrandom.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
@@ -17,25 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-
-namespace {
-
-// The RFC 7636 example octets, so that the service can be told the challenge in advance.
-class FixedRandom final : public SecureRandomSource
-{
-public:
-    std::optional<QByteArray> bytes(qsizetype count) override
-    {
-        const int octets[] = {116, 24,  223, 180, 151, 153, 224, 37, 79, 250, 96,  125, 216, 173, 187, 186,
-                              22,  212, 37,  77,  105, 214, 191, 240, 91, 88,  5,   88,  83,  132, 141, 121};
-        QByteArray out;
-        for (int octet : octets)
-            out.append(char(octet));
-        return out.left(count);
-    }
-};
-
-} // namespace
 
 class TestGoogleCallbackLaunch : public QObject
 {
@@ -53,8 +34,7 @@ private Q_SLOTS:
         service.setAuthProviders(providers);
         Standin::Account &ada =
             service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("unused password"), QStringLiteral("Ada"));
-        service.addGoogleCode(QStringLiteral("from-the-browser"), ada.email,
-                              QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
+        service.addGoogleCode(QStringLiteral("from-the-browser"), ada.email, rfcChallenge);
 
         QObject owner;
         TorvaneSettings *settings = TestSupport::freshSharedSettings(&owner);
