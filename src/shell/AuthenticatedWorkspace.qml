@@ -20,14 +20,19 @@ Item {
         id: surface
         objectName: "workspaceSurface"
         anchors.fill: parent
-        // A theme change builds the surface afresh, resetting its view state.
+        // A theme change builds the surface afresh, resetting its view state. It is built
+        // here alone: a binding on the surface as well would build it twice whenever the
+        // theme picks another kind of surface.
         property string themeKey: workspace.controller.themeId
-        onThemeKeyChanged: { active = false; active = true }
-        sourceComponent: {
+        onThemeKeyChanged: rebuild()
+        Component.onCompleted: rebuild()
+
+        function rebuild() {
+            sourceComponent = undefined
             switch (workspace.controller.surface) {
-            case RootController.MonochromeSurface: return monochromeSurface
-            case RootController.UnifiedSurface: return unifiedSurface
-            default: return studioSurface
+            case RootController.MonochromeSurface: sourceComponent = monochromeSurface; break
+            case RootController.UnifiedSurface: sourceComponent = unifiedSurface; break
+            default: sourceComponent = studioSurface
             }
         }
     }

@@ -53,9 +53,9 @@ Item {
                 case TorvaneRoute.Voice: return ["VoiceWorkspaceView", "Realtime voice and huddles"]
                 case TorvaneRoute.Pricing: return ["BillingView", "Plans, usage and billing"]
                 case TorvaneRoute.Support: return ["SupportWorkspaceView", "Support"]
-                case TorvaneRoute.PackWorkspace: return RouteChrome.titleOf(content.browser.activeRoute) === "Pack Workspace"
-                         ? ["AgentPacksWorkspaceView", "Browse agent packs"]
-                         : ["AgentPackWorkspaceView", RouteChrome.titleOf(content.browser.activeRoute)]
+                case TorvaneRoute.PackWorkspace: return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute)
+                         ? ["AgentPackWorkspaceView", RouteChrome.titleOf(content.browser.activeRoute)]
+                         : ["AgentPacksWorkspaceView", "Browse agent packs"]
                 default: return ["HomeView", "The home dashboard"]
                 }
             }

@@ -49,6 +49,11 @@ QString RouteChrome::navigationTitle(const TorvaneRoute &route)
     return QStringLiteral("Home");
 }
 
+bool RouteChrome::isCatalogPackWorkspace(const TorvaneRoute &route) const
+{
+    return route.isPackWorkspace() && AgentPackCatalog::pack(route.packID()).has_value();
+}
+
 QString RouteChrome::switcherSubtitle(const DesktopBrowserModel *browser)
 {
     if (browser && browser->activeRoute().isPackWorkspace()) {

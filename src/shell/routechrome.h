@@ -31,5 +31,7 @@ public:
 
     Q_INVOKABLE QString symbolOf(const TorvaneRoute &route) const { return symbol(route); }
     Q_INVOKABLE QString titleOf(const TorvaneRoute &route) const { return navigationTitle(route); }
+    // A pack workspace whose pack the built-in catalog holds.
+    Q_INVOKABLE bool isCatalogPackWorkspace(const TorvaneRoute &route) const;
     Q_INVOKABLE QString switcherSubtitle(QObject *browser) const;
 };
