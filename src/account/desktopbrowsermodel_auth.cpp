@@ -323,15 +323,8 @@ void DesktopBrowserModel::resetAfterSignOut(bool openSignInAfter)
         setNativeHistory(DesktopConversationHistory());
     setWorkspaceSessionState(WorkspaceSessionState::signedOut());
     applyDesktopPreferences(PreferenceRules::signedOutDefaults());
-    setAgentInstructionProfiles({});
-    setAgentPhoneState(AgentPhoneState::unavailable());
-    setAgentPhoneError(QString());
     setAgentPhoneActionInFlight(false);
-    setConversationHistoryStatus(ConversationHistoryStatus());
-    DesktopConversationHistory history = m_nativeHistory;
-    history.threads.clear();
-    history.activeThreadID = QStringLiteral("default");
-    setNativeHistory(history);
+    clearAccountData();
     setAccountActionInFlight(false);
     qCInfo(TorvaneLog::browser()) << "Signed out";
     if (openSignInAfter)

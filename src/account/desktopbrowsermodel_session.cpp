@@ -104,6 +104,18 @@ void DesktopBrowserModel::migrateLegacySessionCookie(const QString &host, std::f
     });
 }
 
+void DesktopBrowserModel::clearAccountData()
+{
+    setAgentInstructionProfiles({});
+    setAgentPhoneState(AgentPhoneState::unavailable());
+    setAgentPhoneError(QString());
+    setConversationHistoryStatus(ConversationHistoryStatus());
+    DesktopConversationHistory history = m_nativeHistory;
+    history.threads.clear();
+    history.activeThreadID = QStringLiteral("default");
+    setNativeHistory(history);
+}
+
 void DesktopBrowserModel::handleWorkspaceSessionReply(const DesktopAPIResult &result,
                                                       const QString &previousAccountID)
 {
@@ -115,14 +127,7 @@ void DesktopBrowserModel::handleWorkspaceSessionReply(const DesktopAPIResult &re
         if (m_nativeHistory.accountID)
             setNativeHistory(freshHistory(std::nullopt));
         setWorkspaceSessionState(WorkspaceSessionState::unavailable(outcome.message));
-        setAgentInstructionProfiles({});
-        setAgentPhoneState(AgentPhoneState::unavailable());
-        setAgentPhoneError(QString());
-        setConversationHistoryStatus(ConversationHistoryStatus());
-        DesktopConversationHistory history = m_nativeHistory;
-        history.threads.clear();
-        history.activeThreadID = QStringLiteral("default");
-        setNativeHistory(history);
+        clearAccountData();
         return;
     }
 
@@ -137,14 +142,7 @@ void DesktopBrowserModel::handleWorkspaceSessionReply(const DesktopAPIResult &re
             setNativeHistory(freshHistory(std::nullopt));
         setWorkspaceSessionState(WorkspaceSessionState::signedOut());
         applyDesktopPreferences(DesktopAccountPreferences::localDefaults());
-        setAgentInstructionProfiles({});
-        setAgentPhoneState(AgentPhoneState::unavailable());
-        setAgentPhoneError(QString());
-        setConversationHistoryStatus(ConversationHistoryStatus());
-        DesktopConversationHistory history = m_nativeHistory;
-        history.threads.clear();
-        history.activeThreadID = QStringLiteral("default");
-        setNativeHistory(history);
+        clearAccountData();
         return;
     }
 

@@ -445,6 +445,8 @@ private:
     void dispatchChatReset(const WorkspaceSessionState &state);
     void migrateLegacySessionCookie(const QString &host, std::function<void()> completion);
     void handleWorkspaceSessionReply(const DesktopAPIResult &result, const QString &previousAccountID);
+    // Forgets what the service told about the account: instructions, phone, history.
+    void clearAccountData();
     QPointer<SessionCookieMirror> m_sessionCookieMirror;
     QPointer<AuthenticatedRequestLayer> m_requestLayer;
     StoredPackCachePurgeStarter m_storedPackCachePurgeStarter;
