@@ -1,5 +1,7 @@
 #include "account/authrules.h"
 
+#include "host/cookiemirror.h"
+
 #include "account/securerandom.h"
 #include "account/sessionrules.h"
 #include "foundation/json.h"
@@ -335,7 +337,7 @@ bool isWorkspaceSessionCookie(const QNetworkCookie &cookie, const QList<Workspac
 {
     if (QString::fromUtf8(cookie.name()) != SessionRules::sessionCookieName())
         return false;
-    return WorkspaceOrigins::isWorkspaceHost(SessionRules::normalisedDomain(cookie.domain()), trustedOrigins);
+    return WorkspaceOrigins::isWorkspaceHost(SessionCookieMirror::bareDomain(cookie.domain()), trustedOrigins);
 }
 
 QString signOutFailureText(const DesktopAPIRequestError &error)

@@ -1,5 +1,7 @@
 #include "account/sessionrules.h"
 
+#include "host/cookiemirror.h"
+
 #include "foundation/text.h"
 #include "foundation/torvanetheme.h"
 #include "host/apiresponse.h"
@@ -23,17 +25,6 @@ bool isLiveSessionCookie(const QNetworkCookie &cookie, const QDateTime &now)
 
 } // namespace
 
-QString normalisedDomain(const QString &domain)
-{
-    QString out = domain.toLower();
-    qsizetype start = 0;
-    while (start < out.size() && out.at(start) == QLatin1Char('.'))
-        ++start;
-    qsizetype end = out.size();
-    while (end > start && out.at(end - 1) == QLatin1Char('.'))
-        --end;
-    return out.mid(start, end - start);
-}
 
 QString productionServiceHost()
 {
@@ -159,7 +150,7 @@ std::optional<QNetworkCookie> legacySessionCookieCopy(const QList<QNetworkCookie
             candidates.append(cookie);
     }
     for (const QNetworkCookie &cookie : std::as_const(candidates)) {
-        if (normalisedDomain(cookie.domain()) == host)
+        if (SessionCookieMirror::bareDomain(cookie.domain()) == host)
             return std::nullopt;
     }
 
@@ -168,7 +159,7 @@ std::optional<QNetworkCookie> legacySessionCookieCopy(const QList<QNetworkCookie
         legacy.append(domain.toLower());
 
     for (const QNetworkCookie &source : std::as_const(candidates)) {
-        const QString domain = normalisedDomain(source.domain());
+        const QString domain = SessionCookieMirror::bareDomain(source.domain());
         if (!legacy.contains(domain) || domain == host)
             continue;
         QNetworkCookie copy(source.name(), source.value());

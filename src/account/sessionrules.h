@@ -37,9 +37,6 @@ namespace SessionRules {
 inline QString sessionCookieName() { return QStringLiteral("torvane_session"); }
 inline QString sessionPath() { return QStringLiteral("/api/auth/session"); }
 
-// A cookie domain as the session cookie rules compare it: lower-cased, dots trimmed at both ends.
-QString normalisedDomain(const QString &domain);
-
 // The lower-cased host of the production agent page, the request layer's last-resort base.
 // Empty when the configured host does not make a URL with a host.
 QString productionServiceHost();

@@ -19,15 +19,6 @@ namespace {
 
 constexpr int FileVersion = 1;
 
-QString bareDomain(const QString &domain)
-{
-    QString d = domain.toLower();
-    while (d.startsWith(QLatin1Char('.')))
-        d.remove(0, 1);
-    while (d.endsWith(QLatin1Char('.')))
-        d.chop(1);
-    return d;
-}
 
 } // namespace
 
@@ -69,8 +60,8 @@ bool SessionCookieMirror::sameContent(const QNetworkCookie &a, const QNetworkCoo
 
 SessionCookieMirror::Expectation SessionCookieMirror::expectationFor(const QNetworkCookie &cookie, bool removal)
 {
-    return Expectation{cookie.name(), bareDomain(cookie.domain()), cookie.path(), removal ? QByteArray() : cookie.value(),
-                       removal};
+    return Expectation{cookie.name(), SessionCookieMirror::bareDomain(cookie.domain()), cookie.path(),
+                       removal ? QByteArray() : cookie.value(), removal};
 }
 
 qsizetype SessionCookieMirror::indexOf(const QNetworkCookie &cookie) const
@@ -321,7 +312,7 @@ void SessionCookieMirror::finishWhenReported(std::vector<Expectation> expectatio
 
 void SessionCookieMirror::settle(const QNetworkCookie &cookie, bool removal)
 {
-    const QString domain = bareDomain(cookie.domain());
+    const QString domain = SessionCookieMirror::bareDomain(cookie.domain());
     std::vector<std::shared_ptr<Wait>> done;
     for (const auto &wait : m_waits) {
         auto &list = wait->expectations;
@@ -362,4 +353,14 @@ void SessionCookieMirror::webCookieRemoved(const QNetworkCookie &cookie)
         Q_EMIT cookiesChanged();
     }
     settle(cookie, true);
+}
+
+QString SessionCookieMirror::bareDomain(const QString &domain)
+{
+    QString d = domain.toLower();
+    while (d.startsWith(QLatin1Char('.')))
+        d.remove(0, 1);
+    while (d.endsWith(QLatin1Char('.')))
+        d.chop(1);
+    return d;
 }

@@ -82,6 +82,8 @@ public:
 
     // The web store origin for a host-only cookie (scheme by the secure flag, host, "/");
     // empty for a domain cookie.
+    // A cookie's domain lower-cased, without its leading and trailing dots.
+    static QString bareDomain(const QString &domain);
     static QUrl hostOnlyOrigin(const QNetworkCookie &cookie);
 
 Q_SIGNALS:
