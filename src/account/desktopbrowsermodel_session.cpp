@@ -198,6 +198,7 @@ void DesktopBrowserModel::invalidatePendingSessionRequests()
     // earlier, now abandoned request is cleared here.
     setAuthenticationActionInFlight(false);
     setAccountActionInFlight(false);
+    Q_EMIT sessionGenerationRenewed();
 }
 
 void DesktopBrowserModel::dispatchChatReset(const WorkspaceSessionState &state)

@@ -426,6 +426,9 @@ Q_SIGNALS:
     void voiceLoadErrorChanged();
     void settingsRequestIDChanged();
     void selectedModelProviderChanged();
+    // The account epoch changed: the request layer drops every reply of the old one without
+    // calling its completion, so anything waiting on such a completion ends its wait here.
+    void sessionGenerationRenewed();
 
 private:
     bool isMainWebView(const WebViewHandle *webView) const { return webView && webView == m_webView; }

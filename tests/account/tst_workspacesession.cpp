@@ -375,11 +375,13 @@ private Q_SLOTS:
         model.setNativeHistory(history);
         QSignalSpy authenticationSpy(&model, &DesktopBrowserModel::isAuthenticationActionInFlightChanged);
         QSignalSpy accountSpy(&model, &DesktopBrowserModel::isAccountActionInFlightChanged);
+        QSignalSpy renewedSpy(&model, &DesktopBrowserModel::sessionGenerationRenewed);
         const QUuid generation = model.sessionGeneration();
 
         model.invalidatePendingSessionRequests();
 
         QVERIFY(model.sessionGeneration() != generation);
+        QCOMPARE(renewedSpy.size(), 1);
         QVERIFY(!model.isAuthenticationActionInFlight());
         QVERIFY(!model.isAccountActionInFlight());
         QVERIFY(!model.isAgentPhoneActionInFlight());
