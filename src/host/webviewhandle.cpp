@@ -228,7 +228,7 @@ void WebEngineViewHandle::handleLoadingChanged(const QUrl &url, int status, cons
     const auto domain = static_cast<QWebEngineLoadingInfo::ErrorDomain>(errorDomain);
     // The engine reports a page served with an HTTP error status (401, 500, ...) as a failed
     // load, yet that page committed and rendered: it is a finished navigation like any other.
-    if (status == QWebEngineLoadingInfo::LoadFailedStatus && domain == QWebEngineLoadingInfo::HttpErrorDomain)
+    if (status == QWebEngineLoadingInfo::LoadFailedStatus && domain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
         status = QWebEngineLoadingInfo::LoadSucceededStatus;
     switch (static_cast<QWebEngineLoadingInfo::LoadStatus>(status)) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
@@ -254,7 +254,7 @@ void WebEngineViewHandle::handleLoadingChanged(const QUrl &url, int status, cons
         // own error page); the engine's address change at the start says nothing about that.
         const bool networkFailure = domain == QWebEngineLoadingInfo::ConnectionErrorDomain
             || domain == QWebEngineLoadingInfo::CertificateErrorDomain || domain == QWebEngineLoadingInfo::DnsErrorDomain
-            || domain == QWebEngineLoadingInfo::FtpErrorDomain;
+            || domain == QWebEngineLoadingInfo::HttpErrorDomain || domain == QWebEngineLoadingInfo::FtpErrorDomain;
         Q_EMIT stateChanged();
         if (delegate())
             delegate()->didFailNavigation(this, WebLoadError{url, errorString, errorCode, cancelled},

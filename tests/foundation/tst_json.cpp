@@ -172,7 +172,7 @@ private Q_SLOTS:
         row("zero", "0", true);
         row("nested", R"( {"a":[1,{"b":null},"x"],"c":{}} )", true);
         row("empty containers", "[[],{}]", true);
-        row("all escapes", R"("\" \\ \/ \b \f \n \r \t \u00e9 \uD83D\uDE00")", true);
+        row("all escapes", "\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u00e9 \\uD83D\\uDE00\"", true);
         row("raw non-ASCII", "\"\xc3\xa9\"", true);
         row("white space around", " \t\r\n true \n", true);
         row("trailing dot", "2.", false);
@@ -189,11 +189,11 @@ private Q_SLOTS:
         row("raw line feed in string", "\"a\nb\"", false);
         row("raw control in key", QByteArray("{\"a\x01\":1}", 8), false);
         row("raw NUL in string", QByteArray("\"a\0b\"", 5), false);
-        row("escape x", R"("\x41")", false);
-        row("escape zero", R"("\0")", false);
-        row("escape capital U", R"("\U0041")", false);
-        row("short unicode escape", R"("\u12")", false);
-        row("non-hex unicode escape", R"("\u12G4")", false);
+        row("escape x", "\"\\x41\"", false);
+        row("escape zero", "\"\\0\"", false);
+        row("escape capital U", "\"\\U0041\"", false);
+        row("short unicode escape", "\"\\u12\"", false);
+        row("non-hex unicode escape", "\"\\u12G4\"", false);
         row("single quotes", "'a'", false);
         row("trailing comma", "[1,]", false);
         row("trailing comma in object", R"({"a":1,})", false);
