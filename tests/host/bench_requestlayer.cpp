@@ -9,6 +9,11 @@
 // the expiry second moves on: once a second in real time, far more often per request under
 // valgrind.
 //
+// Beside that: the longest turn of the event loop while a reply streams in at full speed with
+// no Content-Length up to the body cap; the password sign-in round trip with the web profile's
+// cookie store attached (first after launch, later, later with a page loaded); and start-up
+// with a mirror file of 20,000 entries.
+//
 // Under ctest it runs briefly. For stable figures run it by hand:
 //   bench_requestlayer -callgrind layer bare    instructions per request, all threads (valgrind)
 //   taskset -c 3 bench_requestlayer comparison  wall-clock medians (KOV_BENCH_ROUNDS=N, default
@@ -26,6 +31,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -205,6 +213,29 @@ private Q_SLOTS:
     {
         QBENCHMARK {
             bareRequest();
+        }
+    }
+
+    // Start-up with a large mirror file: 20,000 entries on 2,000 sites (more than the caps
+    // keep, so the load also evicts).
+    void mirrorFileLoad()
+    {
+        QTemporaryDir folder;
+        QJsonArray entries;
+        for (int i = 0; i < 20000; ++i) {
+            QNetworkCookie c = cookie("c" + QByteArray::number(i), "value");
+            c.setDomain(QStringLiteral("site%1.com").arg(i % 2000));
+            entries.append(QString::fromLatin1(c.toRawForm()));
+        }
+        QFile file(folder.filePath(SessionCookieMirror::fileName()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = QJsonDocument(QJsonObject{{"version", 1}, {"cookies", entries}}).toJson();
+        QBENCHMARK {
+            file.resize(0);
+            file.write(bytes);
+            file.flush();
+            SessionCookieMirror mirror(folder.path());
+            QCOMPARE(mirror.allCookies().size(), SessionCookieMirror::MaximumCookies);
         }
     }
 
