@@ -43,15 +43,16 @@ public:
             return m_error;
         skipSpace();
         if (m_p != m_end)
-            return fail("text after the JSON value");
+            return fail("garbage at the end of the document");
         return {};
     }
 
 private:
+    // Worded like Qt's own messages, which callers show after "could not read".
     QString fail(const char *what)
     {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("%1 at offset %2").arg(QLatin1String(what)).arg(m_p - m_start);
+            m_error = QLatin1String(what);
         return m_error;
     }
     bool failed(const char *what)
@@ -70,7 +71,7 @@ private:
     {
         for (const char *w = word; *w; ++w, ++m_p) {
             if (m_p == m_end || *m_p != *w)
-                return failed("invalid literal");
+                return failed("illegal value");
         }
         return true;
     }
@@ -78,7 +79,7 @@ private:
     bool digits()
     {
         if (m_p == m_end || !isDigit(*m_p))
-            return failed("a digit is missing in a number");
+            return failed("illegal number");
         while (m_p != m_end && isDigit(*m_p))
             ++m_p;
         return true;
@@ -89,7 +90,7 @@ private:
         if (*m_p == '-')
             ++m_p;
         if (m_p == m_end || !isDigit(*m_p))
-            return failed("a number must start with a digit");
+            return failed("illegal number");
         if (*m_p == '0')
             ++m_p;
         else
@@ -119,7 +120,7 @@ private:
                 return true;
             }
             if (c < 0x20)
-                return failed("a control character inside a string");
+                return failed("control character in string");
             if (c != '\\') {
                 ++m_p;
                 continue;
@@ -135,14 +136,14 @@ private:
                 ++m_p;
                 for (int i = 0; i < 4; ++i, ++m_p) {
                     if (m_p == m_end || !isHexDigit(*m_p))
-                        return failed("an invalid \\u escape");
+                        return failed("illegal escape sequence");
                 }
                 break;
             default:
-                return failed("an invalid escape");
+                return failed("illegal escape sequence");
             }
         }
-        return failed("an unterminated string");
+        return failed("unterminated string");
     }
 
     // Iterative, so that deep nesting costs no stack; Qt refuses the depth it cannot take.
@@ -152,7 +153,7 @@ private:
         std::vector<char> open;
         for (;;) {
             if (m_p == m_end)
-                return failed("a value is missing");
+                return failed("illegal value");
             bool opened = false;
             switch (*m_p) {
             case '{':
@@ -199,7 +200,7 @@ private:
                         return false;
                     break;
                 }
-                return failed("an unexpected character");
+                return failed("illegal value");
             }
             if (opened)
                 continue; // the first member's value comes next
@@ -209,7 +210,7 @@ private:
                     return true;
                 skipSpace();
                 if (m_p == m_end)
-                    return failed("an unterminated array or object");
+                    return failed("unterminated array or object");
                 const char close = open.back() == InArray ? ']' : '}';
                 if (*m_p == close) {
                     ++m_p;
@@ -217,7 +218,7 @@ private:
                     continue;
                 }
                 if (*m_p != ',')
-                    return failed("a missing comma");
+                    return failed("missing value separator");
                 ++m_p;
                 skipSpace();
                 if (open.back() == InObject && !key())
@@ -231,12 +232,12 @@ private:
     bool key()
     {
         if (m_p == m_end || *m_p != '"')
-            return failed("a member name is missing");
+            return failed("missing object key");
         if (!string())
             return false;
         skipSpace();
         if (m_p == m_end || *m_p != ':')
-            return failed("a missing colon");
+            return failed("missing name separator");
         ++m_p;
         skipSpace();
         return true;
@@ -244,7 +245,6 @@ private:
 
     const char *m_p;
     const char *m_end;
-    const char *m_start = m_p;
     QString m_error;
 };
 
@@ -257,11 +257,6 @@ QString grammarError(const QByteArray &bytes)
 
 std::optional<QJsonValue> parseValue(const QByteArray &bytes, QString *error)
 {
-    if (QString grammar = grammarError(bytes); !grammar.isEmpty()) {
-        if (error)
-            *error = std::move(grammar);
-        return std::nullopt;
-    }
     // QJsonDocument parses only arrays and objects at the top; wrap to accept any value.
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + bytes + QByteArray("]"), &parseError);
@@ -271,21 +266,28 @@ std::optional<QJsonValue> parseValue(const QByteArray &bytes, QString *error)
                                                                   : QStringLiteral("not a single JSON value");
         return std::nullopt;
     }
-    return doc.array().at(0);
-}
-
-std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error)
-{
+    // Text Qt took but the grammar does not allow.
     if (QString grammar = grammarError(bytes); !grammar.isEmpty()) {
         if (error)
             *error = std::move(grammar);
         return std::nullopt;
     }
+    return doc.array().at(0);
+}
+
+std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error)
+{
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         if (error)
             *error = parseError.errorString();
+        return std::nullopt;
+    }
+    // Text Qt took but the grammar does not allow.
+    if (QString grammar = grammarError(bytes); !grammar.isEmpty()) {
+        if (error)
+            *error = std::move(grammar);
         return std::nullopt;
     }
     if (!doc.isObject()) {

@@ -218,6 +218,16 @@ private Q_SLOTS:
         QCOMPARE(Json::parseObject(wrapped).has_value(), ok && !text.trimmed().isEmpty());
     }
 
+    void messagesReadLikeQts()
+    {
+        QString error;
+        QVERIFY(!Json::parseObject("{\"n\":2.}", &error));
+        QCOMPARE(error, QStringLiteral("illegal number"));
+        // What Qt itself refuses keeps Qt's own message.
+        QVERIFY(!Json::parseObject("<html>", &error));
+        QCOMPARE(error, QStringLiteral("illegal value"));
+    }
+
     void deepNestingDoesNotCrash()
     {
         const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
