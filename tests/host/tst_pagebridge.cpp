@@ -474,8 +474,9 @@ private Q_SLOTS:
     {
         QVERIFY(makeView(true));
         m_handler.showingChat = true;
-        QVERIFY(load(QStringLiteral("<p>hidden</p>"), QUrl(QStringLiteral("https://") + prodHost() + "/")));
+        // Hidden before the page loads, as when the voice screen loads its page out of sight.
         m_view->setVisible(false);
+        QVERIFY(load(QStringLiteral("<p>hidden</p>"), QUrl(QStringLiteral("https://") + prodHost() + "/")));
         QVERIFY(spinUntil([&] { return eval(QStringLiteral("document.visibilityState")).toString() == "hidden"; }, 10000));
         resetRecords();
         // Throttled to one flush a second, 400 posts would need 25 s.
