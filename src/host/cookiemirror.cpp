@@ -17,6 +17,7 @@
 #include <QWebEngineCookieStore>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -183,6 +184,9 @@ QString SessionCookieMirror::capGroup(const QString &domain)
 
 QList<QNetworkCookie> SessionCookieMirror::evictOverCaps()
 {
+    // The common case, without grouping anything.
+    if (m_cookies.size() <= MaximumCookiesPerDomain)
+        return {};
     QHash<QString, QList<qsizetype>> groups;
     for (qsizetype i = 0; i < m_cookies.size(); ++i)
         groups[capGroup(m_cookies.at(i).domain())].append(i);
