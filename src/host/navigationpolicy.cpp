@@ -98,9 +98,20 @@ bool DesktopBrowserModel::decidePolicyForNavigationAction(WebViewHandle *webView
                     }
                     return true;
                 }
-                // Back or forward to the chat page's own entry reloads what loadDesktopChat loaded.
-                if (action.type == WebNavigationType::backForward && m_chatPageHistoryDigests.contains(digest))
+                // Back or forward to the chat page's own entry shows the chat page again, with
+                // the state loadDesktopChat gives it (its address, the bridge's chat rule).
+                if (action.type == WebNavigationType::backForward && m_chatPageHistoryDigests.contains(digest)) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            m_isShowingDesktopChat = true;
+                            if (!m_activeRoute.isPackWorkspace())
+                                setActiveRoute(TorvaneRoute::agent());
+                            updateState(m_webView);
+                        },
+                        Qt::QueuedConnection);
                     return true;
+                }
             }
         }
         using D = PrivilegedWorkspaceNavigationDisposition;

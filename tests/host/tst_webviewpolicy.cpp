@@ -2,6 +2,7 @@
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/requestlayer.h"
 #include "host/webprofile.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
@@ -194,6 +195,11 @@ private Q_SLOTS:
         f.model->goBack();
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("document.title + ' ' + location.origin")),
                                   QStringLiteral("Kov AI ") + trusted.base(), 20000);
+        // The model knows it shows the chat page again: its address, not the data: one.
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->currentURLString(),
+                                  AuthenticatedRequestLayer::productionAgentPageURL().toString(QUrl::FullyEncoded), 10000);
+        QVERIFY(f.model->isShowingDesktopChat());
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::agent());
         QTRY_VERIFY_WITH_TIMEOUT(main->canGoForward(), 20000);
         f.model->goForward();
         QTRY_COMPARE_WITH_TIMEOUT(main->url(), page, 20000);
