@@ -66,7 +66,7 @@ Rectangle {
         radius: 9
         color: Theme.workspace
         border.width: input.activeFocus ? 2 : 1
-        border.color: input.activeFocus ? Theme.accent : Theme.strongLine
+        border.color: input.activeFocus ? Theme.ink : Theme.strongLine
         // A click on the symbol, the padding or the border means this field: without it the
         // typing would go on in the field that had the focus before (a password into the name).
         MouseArea {

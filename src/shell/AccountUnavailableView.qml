@@ -14,6 +14,10 @@ Rectangle {
     signal retry()
 
     objectName: "account-unavailable-gate"
+    // The one thing to do here is one key away.
+    Component.onCompleted: retryButton.forceActiveFocus()
+    // The button gives up the focus while it is disabled; it takes it back afterwards.
+    onRetryingChanged: if (!retrying) retryButton.forceActiveFocus()
     color: Theme.workspace
     Accessible.role: Accessible.Pane
     Accessible.name: "account-unavailable-gate"
@@ -61,25 +65,33 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             text: view.retrying ? "Checking…" : "Try again"
-            highlighted: true
             enabled: !view.retrying
-            focus: true
+            leftPadding: 18
+            rightPadding: 18
             Keys.onReturnPressed: if (retryButton.enabled) retryButton.clicked()
             Keys.onEnterPressed: if (retryButton.enabled) retryButton.clicked()
             onClicked: view.retry()
-            contentItem: RowLayout {
-                spacing: 8
-                ProgressSpinner {
-                    objectName: "auth.retry.progress"
-                    visible: view.retrying
-                    running: view.retrying
-                    color: Theme.controlInk
-                }
-                Text {
-                    text: retryButton.text
-                    color: Theme.controlInk
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
+            contentItem: Item {
+                implicitWidth: retryRow.implicitWidth
+                implicitHeight: retryRow.implicitHeight
+                Row {
+                    id: retryRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    ProgressSpinner {
+                        objectName: "auth.retry.progress"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: view.retrying
+                        running: view.retrying
+                        color: Theme.controlInk
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: retryButton.text
+                        color: Theme.controlInk
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
                 }
             }
             background: Rectangle {

@@ -18,8 +18,10 @@ MenuBar {
 
     delegate: MenuBarItem {
         id: barItem
-        palette.windowText: barItem.highlighted || barItem.down ? Theme.controlInk : Theme.ink
+        palette.buttonText: barItem.highlighted || barItem.down ? Theme.controlInk : Theme.ink
         background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 32
             radius: 5
             color: barItem.highlighted || barItem.down ? Theme.control : "transparent"
         }

@@ -210,9 +210,12 @@ void RootController::publishGate()
 
 void RootController::desktopHandOffFailed(const QUrl &url)
 {
-    const QString notice = QStringLiteral("No web browser could open %1. Choose a default web browser in this "
-                                          "computer's settings, then try again.")
-                               .arg(url.toDisplayString());
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QLatin1String("https") || scheme == QLatin1String("http");
+    const QString notice = web ? QStringLiteral("No web browser could open %1. Choose a default web browser in this "
+                                                "computer's settings, then try again.")
+                                     .arg(url.toDisplayString())
+                               : QStringLiteral("No application on this computer could open %1.").arg(url.toDisplayString());
     if (notice == m_handOffNotice)
         return;
     m_handOffNotice = notice;

@@ -1,3 +1,4 @@
+#include "foundation/torvanelog.h"
 #include "host/desktopbrowsermodel.h"
 #include "shell/shellcontext.h"
 #include "support/testmain.h"
@@ -28,7 +29,8 @@ struct QmlWarnings
             || category.startsWith(QLatin1String("qt.qml")) || message.contains(QLatin1String(".qml:"))
             || message.contains(QLatin1String("QML")) || message.contains(QLatin1String("not a QML type"))
             || message.contains(QLatin1String("Cannot find member"));
-        if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+        // The client's own handler drops Qt's type-registration noise and nothing else.
+        if (type != QtDebugMsg && type != QtInfoMsg && fromQml && !TorvaneLog::isKnownQtRegistrationNoise(type, message))
             lines.append(category + QLatin1String(": ") + message);
         if (previous)
             previous(type, context, message);

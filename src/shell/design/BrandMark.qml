@@ -15,7 +15,7 @@ Item {
     // Shapes are drawn without antialiasing unless their layer is multisampled; at small
     // sizes the letters would break up into stair steps.
     layer.enabled: true
-    layer.samples: 8
+    layer.samples: 4
     layer.smooth: true
 
     TorvaneMonogram {

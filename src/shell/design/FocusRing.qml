@@ -9,11 +9,11 @@ Rectangle {
     property real controlRadius: 0
 
     anchors.fill: parent
-    anchors.margins: -3
-    radius: controlRadius + 3
+    anchors.margins: -4
+    radius: controlRadius + 4
     color: "transparent"
     border.width: 2
-    border.color: Theme.accent
+    border.color: Theme.ink
     visible: control !== null && control.visualFocus === true
     Accessible.ignored: true
 }
