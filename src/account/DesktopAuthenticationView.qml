@@ -27,6 +27,20 @@ Rectangle {
 
     Component.onCompleted: formState.appear()
 
+    // A button that starts a request is disabled while it runs and so loses the keyboard
+    // focus; the focus comes back to it afterwards unless the user has moved it meanwhile.
+    property Item requestButton: null
+    readonly property bool requestRunning: formState.inFlight
+    onRequestRunningChanged: {
+        if (requestRunning || !requestButton)
+            return
+        const button = requestButton
+        requestButton = null
+        const focused = view.Window.activeFocusItem
+        if (button.enabled && (!focused || focused.objectName.indexOf("auth.") !== 0))
+            button.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     // Scrolls the form so that the item that just took the keyboard focus is in view: on a
     // short window the lower controls sit below the fold.
     function reveal(item) {
@@ -114,6 +128,8 @@ Rectangle {
         property bool selected: false
         Layout.fillWidth: true
         Layout.fillHeight: true
+        // Both segments share the track equally, whatever their words.
+        Layout.preferredWidth: 1
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         Accessible.role: Accessible.PageTab
@@ -414,7 +430,12 @@ Rectangle {
                                     display: AbstractButton.IconOnly
                                 }
                             }
-                            onClicked: formState.submitPasswordForm()
+                            onClicked: {
+                                view.requestButton = primaryButton
+                                formState.submitPasswordForm()
+                                if (!formState.inFlight)
+                                    view.requestButton = null
+                            }
                         }
 
                         RowLayout {
@@ -469,7 +490,12 @@ Rectangle {
                                 }
                                 Item { Layout.fillWidth: true }
                             }
-                            onClicked: formState.continueWithGoogle()
+                            onClicked: {
+                                view.requestButton = googleButton
+                                formState.continueWithGoogle()
+                                if (!formState.inFlight)
+                                    view.requestButton = null
+                            }
                         }
 
                         // The browser cannot tell us that the user gave up there.

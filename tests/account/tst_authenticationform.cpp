@@ -421,6 +421,41 @@ private Q_SLOTS:
         QVERIFY(!signIn->property("selected").toBool());
     }
 
+    // A refused sign-in started from the keyboard leaves the focus on the button, so the
+    // next Tab or Shift+Tab goes on from there.
+    void keyboardFocusSurvivesARefusedSignIn()
+    {
+        service->addAccount(QStringLiteral("ada@example.com"), password, QStringLiteral("Ada Lovelace"));
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml")));
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(model.get())}})));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(610, 720);
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(610, 720));
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QQuickItem *email = find(view.get(), "auth.email");
+        QVERIFY(QTest::qWaitFor([&] { return email->hasActiveFocus(); }, 2000));
+        type(&window, QStringLiteral("ada@example.com"));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        type(&window, QStringLiteral("not the right password"));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QQuickItem *submit = find(view.get(), "auth.email.submit");
+        QVERIFY(submit->hasActiveFocus());
+        QTest::keyClick(&window, Qt::Key_Return);
+        QVERIFY(model->isAuthenticationActionInFlight());
+        QVERIFY(QTest::qWaitFor([&] { return !model->isAuthenticationActionInFlight(); }, 10000));
+        QVERIFY(!model->authenticationError().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return submit->hasActiveFocus(); }, 2000));
+        QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(find(view.get(), "auth.password")->hasActiveFocus());
+    }
+
     void websiteLinkFailureIsReported()
     {
         DesktopAuthenticationForm form;
