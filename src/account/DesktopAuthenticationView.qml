@@ -27,18 +27,30 @@ Rectangle {
 
     Component.onCompleted: formState.appear()
 
-    // A button that starts a request is disabled while it runs and so loses the keyboard
-    // focus; the focus comes back to it afterwards unless the user has moved it meanwhile.
+    // A button that starts a request is disabled while it runs and so gives up the keyboard
+    // focus; Qt hands it back without its ring, so a keyboard user would lose sight of it.
+    // It comes back as it was unless the user has moved the focus meanwhile.
     property Item requestButton: null
+    property bool requestButtonShowedFocus: false
     readonly property bool requestRunning: formState.inFlight
+    function startRequest(button, start) {
+        requestButton = button
+        requestButtonShowedFocus = button.visualFocus
+        start()
+        if (!formState.inFlight)
+            requestButton = null
+    }
     onRequestRunningChanged: {
         if (requestRunning || !requestButton)
             return
         const button = requestButton
         requestButton = null
         const focused = view.Window.activeFocusItem
-        if (button.enabled && (!focused || focused.objectName.indexOf("auth.") !== 0))
-            button.forceActiveFocus(Qt.OtherFocusReason)
+        if (!button.enabled || (focused && focused !== button && focused.objectName.indexOf("auth.") === 0))
+            return
+        if (focused === button)
+            button.focus = false
+        button.forceActiveFocus(requestButtonShowedFocus ? Qt.TabFocusReason : Qt.OtherFocusReason)
     }
 
     // Scrolls the form so that the item that just took the keyboard focus is in view: on a
@@ -430,12 +442,7 @@ Rectangle {
                                     display: AbstractButton.IconOnly
                                 }
                             }
-                            onClicked: {
-                                view.requestButton = primaryButton
-                                formState.submitPasswordForm()
-                                if (!formState.inFlight)
-                                    view.requestButton = null
-                            }
+                            onClicked: view.startRequest(primaryButton, () => formState.submitPasswordForm())
                         }
 
                         RowLayout {
@@ -490,12 +497,7 @@ Rectangle {
                                 }
                                 Item { Layout.fillWidth: true }
                             }
-                            onClicked: {
-                                view.requestButton = googleButton
-                                formState.continueWithGoogle()
-                                if (!formState.inFlight)
-                                    view.requestButton = null
-                            }
+                            onClicked: view.startRequest(googleButton, () => formState.continueWithGoogle())
                         }
 
                         // The browser cannot tell us that the user gave up there.

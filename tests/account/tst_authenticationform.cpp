@@ -452,6 +452,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !model->isAuthenticationActionInFlight(); }, 10000));
         QVERIFY(!model->authenticationError().isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return submit->hasActiveFocus(); }, 2000));
+        QVERIFY(submit->property("visualFocus").toBool());
         QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
         QVERIFY(find(view.get(), "auth.password")->hasActiveFocus());
     }
