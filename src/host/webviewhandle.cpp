@@ -43,7 +43,8 @@ WebEngineViewHandle::WebEngineViewHandle(Role role, WebProfile *profile, QObject
 WebEngineViewHandle::~WebEngineViewHandle()
 {
     if (m_item) {
-        m_item->setProperty("handle", QVariant::fromValue<QObject *>(nullptr));
+        if (m_engine)
+            m_item->setProperty("handle", QVariant::fromValue<QObject *>(nullptr));
         delete m_item.data();
     }
 }
@@ -70,6 +71,7 @@ QQuickItem *WebEngineViewHandle::materialize(QQmlEngine *engine)
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setParent(this);
     m_item = item;
+    m_engine = engine;
     // Before any queued load: the bridge's scripts apply only to loads made after them.
     if (m_bridgeHandler)
         m_pageBridge = PageBridge::install(item, m_bridgeHandler);

@@ -13,9 +13,11 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);
-        return true;
+        return accepts;
     }
     QList<QUrl> opened;
+    // False: the desktop has no handler for it (no default browser).
+    bool accepts = true;
 };
 
 // A microphone rule the test sets; a request is answered on a later turn of the loop.
