@@ -69,7 +69,6 @@ ScrollView {
     component Panel: Rectangle {
         property bool strong: false
         color: Theme.surface
-        radius: home.radius
         border.width: 1
         border.color: strong ? Theme.strongLine : Theme.line
     }
@@ -119,13 +118,14 @@ ScrollView {
             id: rail
             objectName: "home-status-rail"
             strong: true
+            radius: home.radius
             Layout.fillWidth: true
             readonly property real wideWidth: 260 + home.dashboard.metrics.length * (150 + 1)
             readonly property bool wide: width >= wideWidth
             implicitHeight: wide ? 88 : 88 + 1 + 88
             GridLayout {
                 anchors.fill: parent
-                columns: rail.wide ? 1 + 2 * home.dashboard.metrics.length : 1
+                columns: rail.wide ? 1 + home.dashboard.metrics.length : 1
                 rowSpacing: 0
                 columnSpacing: 0
                 RowLayout {
@@ -222,6 +222,7 @@ ScrollView {
                 id: continueRow
                 objectName: "home-continue-request"
                 strong: true
+                radius: home.radius
                 Layout.fillWidth: true
                 readonly property var request: home.dashboard.activeRequest
                 readonly property bool wide: width >= 280 + 180 + 120 + 140 + 90 + 4 * 18 + 36
@@ -230,7 +231,7 @@ ScrollView {
                     id: continueGrid
                     anchors.fill: parent
                     anchors.margins: 18
-                    columns: continueRow.wide ? 5 : 1
+                    columns: continueRow.wide ? 3 : 1
                     columnSpacing: 18
                     rowSpacing: 16
                     RowLayout {
@@ -267,7 +268,7 @@ ScrollView {
                         }
                     }
                     GridLayout {
-                        columns: continueRow.wide ? 3 : 3
+                        columns: 3
                         columnSpacing: continueRow.wide ? 18 : 22
                         Layout.columnSpan: 1
                         ColumnLayout {
@@ -335,6 +336,7 @@ ScrollView {
             SectionTitle { text: "Set up your workspace" }
             Panel {
                 objectName: "home.setup"
+                radius: home.radius
                 Layout.fillWidth: true
                 implicitHeight: setupColumn.implicitHeight
                 ColumnLayout {
@@ -450,6 +452,7 @@ ScrollView {
                         Accessible.name: modelData.title
                         Accessible.description: modelData.detail
                         background: Panel {
+                            radius: home.radius
                             color: action.hovered ? Qt.tint(Theme.surface, Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.03)) : Theme.surface
                             border.color: action.visualFocus ? Theme.accent : Theme.line
                         }
@@ -493,6 +496,7 @@ ScrollView {
             SectionTitle { text: "Recent activity" }
             Panel {
                 objectName: "home.activity"
+                radius: home.radius
                 Layout.fillWidth: true
                 implicitHeight: activityColumn.implicitHeight
                 ColumnLayout {

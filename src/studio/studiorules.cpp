@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -45,7 +47,7 @@ bool shouldShowInspector(bool inspectorSetting, const TorvaneRoute &route, bool 
 
 static bool isGreyStudio(const TorvaneTheme &theme)
 {
-    return theme == TorvaneTheme::PorcelainAir || theme == TorvaneTheme::QuietAperture;
+    return theme.value() == TorvaneTheme::PorcelainAir || theme.value() == TorvaneTheme::QuietAperture;
 }
 
 QColor studioSelected(const TorvaneTheme &theme)

@@ -5,6 +5,8 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+
 StudioSidebarModel::StudioSidebarModel(QObject *parent) : QObject(parent) { }
 
 void StudioSidebarModel::setBrowser(DesktopBrowserModel *browser)

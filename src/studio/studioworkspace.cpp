@@ -471,6 +471,9 @@ QStringList StudioWorkspace::execCommandLine(const QString &execLine, const QUrl
         return {};
     if (hasToken)
         tokens.append(current);
+    // The program comes first; a line that starts with a field code names none.
+    if (tokens.isEmpty() || tokens.first().startsWith(QLatin1Char('%')))
+        return {};
 
     const QString url = address.toString(QUrl::FullyEncoded);
     QStringList command;

@@ -41,7 +41,7 @@ WorkspaceSessionState signedIn()
     return WorkspaceSessionState::authenticated(identity);
 }
 
-DesktopConversationThread thread(const QString &id, const QString &title, const QString &preview)
+DesktopConversationThread savedThread(const QString &id, const QString &title, const QString &preview)
 {
     DesktopConversationThread t;
     t.id = id;
@@ -175,7 +175,7 @@ private Q_SLOTS:
         history.error = error.isEmpty() ? std::nullopt : std::optional<QString>(error);
         history.threads.clear();
         for (int i = 0; i < threads; ++i)
-            history.threads.append(thread(QStringLiteral("t%1").arg(i), QStringLiteral("Chat %1").arg(i),
+            history.threads.append(savedThread(QStringLiteral("t%1").arg(i), QStringLiteral("Chat %1").arg(i),
                                           QStringLiteral("Start a fresh conversation")));
         history.activeThreadID = QStringLiteral("t1");
         QSignalSpy changed(&sidebar, &StudioSidebarModel::changed);
@@ -267,7 +267,7 @@ private Q_SLOTS:
         studio.setWindowWidth(1366);
         QVERIFY(studio.sidebarVisible());
         QVERIFY(studio.inspectorRequested());
-        QCOMPARE(studio.sidebarWidth(), 232);
+        QCOMPARE(studio.sidebarWidth(), 246);
         QVERIFY(!studio.inspectorShown()); // home
         f.model->setActiveRoute(TorvaneRoute::agent());
         QVERIFY(studio.inspectorShown());

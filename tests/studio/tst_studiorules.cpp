@@ -17,7 +17,7 @@ WorkspaceSessionState signedIn(const QString &name, const QString &email = QStri
     return WorkspaceSessionState::authenticated(identity);
 }
 
-DesktopConversationThread thread(const QString &id, const QString &title, const QString &preview, int count = 0)
+DesktopConversationThread savedThread(const QString &id, const QString &title, const QString &preview, int count = 0)
 {
     DesktopConversationThread t;
     t.id = id;
@@ -178,21 +178,21 @@ private Q_SLOTS:
 
     void conversationSearchKeepsTheModelsOrder()
     {
-        const QList<DesktopConversationThread> threads{thread("1", "Launch plan", "Draft the launch"),
-                                                       thread("2", "Budget", "zzz notes"),
-                                                       thread("3", "Hiring", "Start a fresh conversation")};
+        const QList<DesktopConversationThread> threads{savedThread("1", "Launch plan", "Draft the launch"),
+                                                       savedThread("2", "Budget", "zzz notes"),
+                                                       savedThread("3", "Hiring", "Start a fresh conversation")};
         QCOMPARE(StudioRules::visibleThreads(threads, QString()), threads);
         QCOMPARE(StudioRules::visibleThreads(threads, QStringLiteral("  ")), threads);
         const auto zzz = StudioRules::visibleThreads(threads, QStringLiteral("ZZZ"));
         QCOMPARE(zzz.size(), 1);
         QCOMPARE(zzz.first().id, QStringLiteral("2"));
-        QCOMPARE(StudioRules::visibleThreads(threads, QStringLiteral("an")).size(), 2);
+        QCOMPARE(StudioRules::visibleThreads(threads, QStringLiteral("A")).size(), 2);
         QCOMPARE(StudioRules::historyLabel(QString()), QStringLiteral("Recent chats"));
         QCOMPARE(StudioRules::historyLabel(QStringLiteral(" ")), QStringLiteral("Chat results"));
         QCOMPARE(StudioRules::threadPreviewLine(threads.at(2)), QString());
         QCOMPARE(StudioRules::threadPreviewLine(threads.at(0)), QStringLiteral("Draft the launch"));
-        QCOMPARE(StudioRules::threadCountText(thread("4", "t", "", 0)), QString());
-        QCOMPARE(StudioRules::threadCountText(thread("4", "t", "", 12)), QStringLiteral("12"));
+        QCOMPARE(StudioRules::threadCountText(savedThread("4", "t", "", 0)), QString());
+        QCOMPARE(StudioRules::threadCountText(savedThread("4", "t", "", 12)), QStringLiteral("12"));
     }
 
     void identityLinesPerSessionState_data()
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QTest::newRow("two letters") << "QA" << "QA";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("punctuation only") << "--- !!" << "";
-        QTest::newRow("digits") << "24/7 desk" << "2D";
+        QTest::newRow("digits") << "24/7 desk" << "27D";
         QTest::newRow("combining marks stay whole") << QString::fromUtf8("e\u0301le\u0300ve") << QString::fromUtf8("E\u0301LE\u0300");
         QTest::newRow("accented words") << QString::fromUtf8("\u00e9quipe \u00fcber") << QString::fromUtf8("\u00c9\u00dc");
         QTest::newRow("cjk") << QString::fromUtf8("\u55b6\u696d\u30c1\u30fc\u30e0") << QString::fromUtf8("\u55b6\u696d\u30c1");

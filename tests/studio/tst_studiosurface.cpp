@@ -54,6 +54,22 @@ class TestStudioSurface : public QObject
         click(item);
     }
 
+    // A row of an open menu: menus hold their rows outside the window's object tree.
+    QQuickItem *menuRow(const QString &menuName, const QString &rowName) const
+    {
+        QObject *menu = m_window->findChild<QObject *>(menuName);
+        if (!menu)
+            return nullptr;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            if (item && item->objectName() == rowName)
+                return item;
+        }
+        return nullptr;
+    }
+
     void screenshot(const QString &name)
     {
         QTest::qWait(150);
@@ -156,7 +172,12 @@ private Q_SLOTS:
         clickNamed(QStringLiteral("sidebar.item.Agent"));
         QTRY_COMPARE(browser()->activeRoute(), TorvaneRoute::agent());
         clickNamed(QStringLiteral("model-provider-picker"));
-        clickNamed(QStringLiteral("model-provider.anthropic"));
+        QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("model-provider-menu"))->property("opened").toBool());
+        QQuickItem *row = menuRow(QStringLiteral("model-provider-menu"), QStringLiteral("model-provider.anthropic"));
+        QVERIFY(row);
+        QCOMPARE(row->property("text").toString(), QStringLiteral("Fable 5 · Anthropic"));
+        screenshot(QStringLiteral("model-menu"));
+        click(row);
         QTRY_COMPARE(browser()->selectedModelProvider(), TorvaneModelProvider(TorvaneModelProvider::Anthropic));
         QCOMPARE(m_settings->modelProvider(), QStringLiteral("anthropic"));
         QTRY_COMPARE(textOf(QStringLiteral("model-provider-picker.label")), QStringLiteral("Fable 5"));
@@ -170,6 +191,27 @@ private Q_SLOTS:
         QVERIFY(!m_settings->showInspector());
         clickNamed(QStringLiteral("header.inspectorToggle"));
         QTRY_VERIFY(visibleItem(QStringLiteral("workspace-inspector")));
+    }
+
+    void agentCreatorByKeyboard()
+    {
+        browser()->loadRoute(TorvaneRoute::Home);
+        clickNamed(QStringLiteral("agentTeam.creatorToggle"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("agentTeam.draft")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("agentTeam.draft"))->hasActiveFocus());
+        QTest::keyClicks(m_window, QStringLiteral(" Growth Lead "));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(!visibleItem(QStringLiteral("agentTeam.draft")));
+        QCOMPARE(m_settings->customSubagentTitles(), QStringLiteral("Growth Lead"));
+        QQuickItem *chip = nullptr;
+        QTRY_VERIFY((chip = visibleItem(QStringLiteral("agent.Growth Lead"))) != nullptr);
+        QCOMPARE(chip->findChild<QQuickItem *>(QStringLiteral("code"))->property("text").toString(), QStringLiteral("GL"));
+        QVERIFY(chip->property("selected").toBool());
+        // Handing the chat to the new agent opened the agent route.
+        QTRY_COMPARE(browser()->activeRoute(), TorvaneRoute::agent());
+        // Still waiting for the chat page, or already placed in its composer.
+        if (browser()->pendingAgentPrompt())
+            QCOMPARE(browser()->pendingAgentPrompt()->subagent().value_or(QString()), QStringLiteral("Growth Lead"));
     }
 
     void sidebarToggleHidesAndRestoresTheColumn()
