@@ -113,22 +113,24 @@ ScrollView {
             BrandMark { size: 64; opacity: 0.68 }
         }
 
-        // Status rail
+        // Status rail: one set of rows whatever the width, so a resize never rebuilds them.
         Panel {
             id: rail
             objectName: "home-status-rail"
             strong: true
             radius: home.radius
             Layout.fillWidth: true
-            readonly property real wideWidth: 260 + home.dashboard.metrics.length * (150 + 1)
-            readonly property bool wide: width >= wideWidth
+            readonly property int count: home.dashboard.metrics.length
+            readonly property bool wide: width >= 260 + count * 151
             implicitHeight: wide ? 88 : 88 + 1 + 88
             GridLayout {
                 anchors.fill: parent
-                columns: rail.wide ? 1 + home.dashboard.metrics.length : 1
+                columns: rail.wide ? 1 + rail.count : Math.max(1, rail.count)
                 rowSpacing: 0
                 columnSpacing: 0
                 RowLayout {
+                    Layout.columnSpan: rail.wide ? 1 : Math.max(1, rail.count)
+                    Layout.fillWidth: !rail.wide
                     Layout.minimumWidth: 260
                     Layout.preferredHeight: 88
                     Layout.leftMargin: 20
@@ -152,59 +154,34 @@ ScrollView {
                 }
                 Rectangle {
                     visible: !rail.wide
+                    Layout.columnSpan: Math.max(1, rail.count)
                     Layout.fillWidth: true
                     implicitHeight: 1
                     color: Theme.line
                 }
                 Repeater {
-                    model: rail.wide ? home.dashboard.metrics : []
+                    // A count, not the list: rows are rebuilt only when their number changes.
+                    model: rail.count
                     delegate: RowLayout {
+                        readonly property var entry: home.dashboard.metrics[index] || ({})
                         spacing: 0
                         Layout.fillWidth: true
                         Layout.preferredHeight: 88
                         Rectangle {
-                            Layout.topMargin: 18
-                            Layout.bottomMargin: 18
+                            visible: rail.wide || index > 0
+                            Layout.topMargin: rail.wide ? 18 : 14
+                            Layout.bottomMargin: rail.wide ? 18 : 14
                             Layout.fillHeight: true
                             implicitWidth: 1
                             color: Theme.line
                         }
                         Metric {
-                            objectName: "home.metric." + modelData.label
-                            metric: modelData
+                            objectName: "home.metric." + entry.label
+                            metric: entry
                             Layout.fillWidth: true
-                            Layout.minimumWidth: 150 - 40
+                            Layout.minimumWidth: 110
                             Layout.leftMargin: 20
                             Layout.rightMargin: 20
-                        }
-                    }
-                }
-                RowLayout {
-                    visible: !rail.wide
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 88
-                    spacing: 0
-                    Repeater {
-                        model: rail.wide ? [] : home.dashboard.metrics
-                        delegate: RowLayout {
-                            spacing: 0
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                            Rectangle {
-                                visible: index > 0
-                                Layout.topMargin: 14
-                                Layout.bottomMargin: 14
-                                Layout.fillHeight: true
-                                implicitWidth: 1
-                                color: Theme.line
-                            }
-                            Metric {
-                                objectName: "home.metric." + modelData.label
-                                metric: modelData
-                                Layout.fillWidth: true
-                                Layout.leftMargin: 20
-                                Layout.rightMargin: 20
-                            }
                         }
                     }
                 }
@@ -345,20 +322,22 @@ ScrollView {
                     anchors.right: parent.right
                     spacing: 0
                     Repeater {
-                        model: home.dashboard.setupRows
+                        // A count, not the list: rows are rebuilt only when their number changes.
+                        model: home.dashboard.setupRows.length
                         delegate: ColumnLayout {
+                            readonly property var entry: home.dashboard.setupRows[index] || ({})
                             Layout.fillWidth: true
                             spacing: 0
                             HDivider { visible: index > 0; inset: 58 }
                             AbstractButton {
                                 id: setupRow
-                                objectName: "home.setup." + modelData.title
+                                objectName: "home.setup." + entry.title
                                 Layout.fillWidth: true
                                 implicitHeight: Math.max(66, setupLabel.implicitHeight + 16)
                                 hoverEnabled: true
                                 focusPolicy: Qt.TabFocus
                                 Accessible.role: Accessible.Button
-                                Accessible.name: modelData.title + ", " + modelData.value + ", " + modelData.actionTitle
+                                Accessible.name: entry.title + ", " + entry.value + ", " + entry.actionTitle
                                 background: Rectangle {
                                     color: setupRow.hovered ? Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.03) : "transparent"
                                     radius: home.radius
@@ -371,20 +350,20 @@ ScrollView {
                                     Item {
                                         Layout.preferredWidth: 28
                                         Layout.preferredHeight: 20
-                                        Symbol { anchors.centerIn: parent; symbol: modelData.symbol; size: 17 }
+                                        Symbol { anchors.centerIn: parent; symbol: entry.symbol; size: 17 }
                                     }
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 3
                                         Text {
-                                            text: modelData.title
+                                            text: entry.title
                                             font.pixelSize: 13
                                             font.weight: Font.DemiBold
                                             color: Theme.ink
                                         }
                                         Text {
                                             Layout.fillWidth: true
-                                            text: modelData.detail
+                                            text: entry.detail
                                             wrapMode: Text.WordWrap
                                             maximumLineCount: 2
                                             elide: Text.ElideRight
@@ -395,7 +374,7 @@ ScrollView {
                                     Text {
                                         objectName: "value"
                                         Layout.leftMargin: 18 - 14
-                                        text: modelData.value
+                                        text: entry.value
                                         font.pixelSize: 11
                                         color: Theme.secondaryInk
                                     }
@@ -409,7 +388,7 @@ ScrollView {
                                         Text {
                                             id: pill
                                             anchors.centerIn: parent
-                                            text: modelData.actionTitle
+                                            text: entry.actionTitle
                                             font.pixelSize: 11
                                             font.weight: Font.DemiBold
                                             color: Theme.ink
@@ -440,17 +419,19 @@ ScrollView {
                 columnSpacing: 12
                 rowSpacing: 10
                 Repeater {
-                    model: home.dashboard.quickActions
+                    // A count, not the list: rows are rebuilt only when their number changes.
+                    model: home.dashboard.quickActions.length
                     delegate: AbstractButton {
+                        readonly property var entry: home.dashboard.quickActions[index] || ({})
                         id: action
-                        objectName: "home.quick." + modelData.title
+                        objectName: "home.quick." + entry.title
                         Layout.fillWidth: true
                         implicitHeight: 62
                         hoverEnabled: true
                         focusPolicy: Qt.TabFocus
                         Accessible.role: Accessible.Button
-                        Accessible.name: modelData.title
-                        Accessible.description: modelData.detail
+                        Accessible.name: entry.title
+                        Accessible.description: entry.detail
                         background: Panel {
                             radius: home.radius
                             color: action.hovered ? Qt.tint(Theme.surface, Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.03)) : Theme.surface
@@ -465,15 +446,15 @@ ScrollView {
                                 color: "transparent"
                                 border.width: 1
                                 border.color: Theme.strongLine
-                                Symbol { anchors.centerIn: parent; symbol: modelData.symbol; size: 16 }
+                                Symbol { anchors.centerIn: parent; symbol: entry.symbol; size: 16 }
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 3
-                                Text { text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
+                                Text { text: entry.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
                                 Text {
                                     Layout.fillWidth: true
-                                    text: modelData.detail
+                                    text: entry.detail
                                     elide: Text.ElideRight
                                     font.pixelSize: 11
                                     color: Theme.secondaryInk
@@ -517,8 +498,10 @@ ScrollView {
                         color: Theme.secondaryInk
                     }
                     Repeater {
-                        model: home.dashboard.activityRows
+                        // A count, not the list: rows are rebuilt only when their number changes.
+                        model: home.dashboard.activityRows.length
                         delegate: ColumnLayout {
+                            readonly property var entry: home.dashboard.activityRows[index] || ({})
                             objectName: "home.activityRow"
                             Layout.fillWidth: true
                             spacing: 0
@@ -531,14 +514,14 @@ ScrollView {
                                 Item {
                                     Layout.preferredWidth: 20
                                     Layout.preferredHeight: 16
-                                    Symbol { anchors.centerIn: parent; symbol: modelData.symbol; size: 13; tint: modelData.color }
+                                    Symbol { anchors.centerIn: parent; symbol: entry.symbol; size: 13; tint: entry.color }
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     Text {
                                         Layout.fillWidth: true
-                                        text: modelData.title
+                                        text: entry.title
                                         elide: Text.ElideRight
                                         font.pixelSize: 11
                                         font.weight: Font.Medium
@@ -546,7 +529,7 @@ ScrollView {
                                     }
                                     Text {
                                         Layout.fillWidth: true
-                                        text: modelData.detail
+                                        text: entry.detail
                                         elide: Text.ElideRight
                                         font.pixelSize: 10
                                         color: Theme.secondaryInk
@@ -554,12 +537,12 @@ ScrollView {
                                 }
                                 Text {
                                     Layout.leftMargin: 6
-                                    text: modelData.timestamp
+                                    text: entry.timestamp
                                     font.pixelSize: 10
                                     color: Theme.muted
                                 }
                             }
-                            HDivider { objectName: "home.activityDivider"; visible: modelData.divider; inset: 44 }
+                            HDivider { objectName: "home.activityDivider"; visible: entry.divider; inset: 44 }
                         }
                     }
                 }

@@ -116,16 +116,18 @@ ColumnLayout {
         Layout.rightMargin: 6
         spacing: 2
         Repeater {
-            model: Theme.prefersFlatChrome ? team.entries : []
+            // A count, not the list: rows are rebuilt only when their number changes.
+            model: Theme.prefersFlatChrome ? team.entries.length : 0
             delegate: AbstractButton {
-                objectName: "agent." + modelData.title
+                readonly property var entry: team.entries[index] || ({})
+                objectName: "agent." + entry.title
                 Layout.fillWidth: true
                 implicitHeight: 34
                 hoverEnabled: true
                 focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
-                Accessible.name: modelData.title
-                ToolTip.text: modelData.title
+                Accessible.name: entry.title
+                ToolTip.text: entry.title
                 ToolTip.visible: hovered
                 ToolTip.delay: 800
                 background: Rectangle {
@@ -150,7 +152,7 @@ ColumnLayout {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: modelData.title
+                        text: entry.title
                         elide: Text.ElideRight
                         font.pixelSize: 13
                         color: Theme.secondaryInk
@@ -158,7 +160,7 @@ ColumnLayout {
                 }
                 leftPadding: 9
                 rightPadding: 9
-                onClicked: team.choose(modelData.title)
+                onClicked: team.choose(entry.title)
             }
         }
     }
@@ -171,21 +173,23 @@ ColumnLayout {
         columnSpacing: 5
         rowSpacing: 5
         // Adaptive columns at least 50 wide.
-        columns: Math.max(1, Math.floor((width + 5) / 55))
+        columns: Math.max(1, Math.floor((section.width - 12 + 5) / 55))
         Repeater {
-            model: Theme.prefersFlatChrome ? [] : team.entries
+            // A count, not the list: rows are rebuilt only when their number changes.
+            model: Theme.prefersFlatChrome ? 0 : team.entries.length
             delegate: AbstractButton {
+                readonly property var entry: team.entries[index] || ({})
                 id: chip
-                objectName: "agent." + modelData.title
-                readonly property bool selected: modelData.selected
+                objectName: "agent." + entry.title
+                readonly property bool selected: entry.selected
                 Layout.fillWidth: true
                 Layout.preferredWidth: 50
                 implicitHeight: 28
                 hoverEnabled: true
                 focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
-                Accessible.name: modelData.title
-                ToolTip.text: modelData.title
+                Accessible.name: entry.title
+                ToolTip.text: entry.title
                 ToolTip.visible: hovered
                 ToolTip.delay: 800
                 background: Rectangle {
@@ -196,7 +200,7 @@ ColumnLayout {
                 }
                 contentItem: Text {
                     objectName: "code"
-                    text: modelData.code
+                    text: entry.code
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 9
@@ -204,7 +208,7 @@ ColumnLayout {
                     font.family: "monospace"
                     color: chip.selected ? Theme.controlInk : Theme.secondaryInk
                 }
-                onClicked: team.choose(modelData.title)
+                onClicked: team.choose(entry.title)
             }
         }
     }

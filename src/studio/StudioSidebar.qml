@@ -242,16 +242,18 @@ Rectangle {
                     spacing: 2
                     StudioSidebarLabel { title: "Workspace" }
                     Repeater {
-                        model: sidebarModel.items
+                        // A count, not the list: rows are rebuilt only when their number changes.
+                        model: sidebarModel.items.length
                         delegate: StudioSidebarRow {
-                            objectName: "sidebar.item." + modelData.title
+                            readonly property var entry: sidebarModel.items[index] || ({})
+                            objectName: "sidebar.item." + entry.title
                             Layout.fillWidth: true
-                            title: modelData.title
-                            subtitle: modelData.subtitle
-                            symbol: modelData.symbol
-                            selected: modelData.selected
+                            title: entry.title
+                            subtitle: entry.subtitle
+                            symbol: entry.symbol
+                            selected: entry.selected
                             selectedColor: sidebar.studio.selectedColor
-                            onClicked: sidebarModel.activate(modelData.index)
+                            onClicked: sidebarModel.activate(entry.index)
                         }
                     }
                 }
@@ -268,16 +270,18 @@ Rectangle {
                         title: sidebarModel.historyLabel
                     }
                     Repeater {
-                        model: sidebarModel.threads
+                        // A count, not the list: rows are rebuilt only when their number changes.
+                        model: sidebarModel.threads.length
                         delegate: StudioConversationThreadRow {
-                            objectName: "thread." + modelData.id
+                            readonly property var entry: sidebarModel.threads[index] || ({})
+                            objectName: "thread." + entry.id
                             Layout.fillWidth: true
-                            title: modelData.title
-                            preview: modelData.preview
-                            count: modelData.count
-                            selected: modelData.selected
+                            title: entry.title
+                            preview: entry.preview
+                            count: entry.count
+                            selected: entry.selected
                             selectedColor: sidebar.studio.selectedColor
-                            onClicked: sidebarModel.openThread(modelData.id)
+                            onClicked: sidebarModel.openThread(entry.id)
                         }
                     }
                 }

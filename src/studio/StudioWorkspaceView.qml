@@ -17,7 +17,7 @@ Item {
     Accessible.name: "Kov AI workspace"
 
     StudioWorkspace {
-        id: studio
+        id: surface
         objectName: "studioWorkspace"
         browser: view.browser
         windowWidth: view.width
@@ -36,18 +36,18 @@ Item {
         // Built afresh when shown again, so the search starts closed and empty.
         Loader {
             objectName: "studio-sidebar-slot"
-            active: studio.sidebarVisible
+            active: surface.sidebarVisible
             visible: active
-            Layout.preferredWidth: studio.sidebarWidth
+            Layout.preferredWidth: surface.sidebarWidth
             Layout.fillHeight: true
             sourceComponent: StudioSidebar {
                 browser: view.browser
-                studio: studio
+                studio: surface
                 messagingPresented: view.messagingPresented
             }
         }
         Rectangle {
-            visible: studio.sidebarVisible
+            visible: surface.sidebarVisible
             Layout.fillHeight: true
             implicitWidth: 1
             color: Theme.line
@@ -62,7 +62,7 @@ Item {
             StudioWorkspaceHeader {
                 Layout.fillWidth: true
                 browser: view.browser
-                studio: studio
+                studio: surface
             }
 
             RowLayout {
@@ -79,15 +79,15 @@ Item {
                     sourceComponent: view.content
                 }
                 Rectangle {
-                    visible: studio.inspectorShown
+                    visible: surface.inspectorShown
                     Layout.fillHeight: true
                     implicitWidth: 1
                     color: Theme.line
                 }
                 Rectangle {
                     objectName: "workspace-inspector"
-                    visible: studio.inspectorShown
-                    Layout.preferredWidth: studio.inspectorWidth
+                    visible: surface.inspectorShown
+                    Layout.preferredWidth: surface.inspectorWidth
                     Layout.fillHeight: true
                     color: Theme.shell
                     Loader {
@@ -97,10 +97,10 @@ Item {
                         anchors.topMargin: Theme.prefersFlatChrome ? 0 : 12
                         anchors.bottomMargin: Theme.prefersFlatChrome ? 0 : 12
                         // Created afresh each time it is shown.
-                        active: studio.inspectorShown
+                        active: surface.inspectorShown
                         sourceComponent: StudioInspector {
                             browser: view.browser
-                            studio: studio
+                            studio: surface
                         }
                     }
                 }

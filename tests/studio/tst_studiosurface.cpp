@@ -1,4 +1,5 @@
 #include "foundation/torvanesettings.h"
+#include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "shell/shellcontext.h"
 #include "standinservice.h"
@@ -6,6 +7,7 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QNetworkCookie>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,14 +26,25 @@ class TestStudioSurface : public QObject
 
     DesktopBrowserModel *browser() const { return ShellContext::instance()->browser(); }
 
-    QQuickItem *visibleItem(const QString &name) const
+    // Walks the visual tree: repeated rows belong to their column only as visual children.
+    static QQuickItem *findVisible(QQuickItem *item, const QString &name)
     {
-        const auto items = m_window->findChildren<QQuickItem *>(name);
-        for (QQuickItem *item : items) {
-            if (item->isVisible() && item->width() > 0)
-                return item;
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == name && item->width() > 0)
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = findVisible(child, name))
+                return found;
         }
         return nullptr;
+    }
+
+    QQuickItem *visibleItem(const QString &name) const
+    {
+        // The overlay of popups and menus is a child of the content item too.
+        return findVisible(m_window->contentItem(), name);
     }
 
     QString textOf(const QString &name) const
@@ -70,6 +83,12 @@ class TestStudioSurface : public QObject
         return nullptr;
     }
 
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+
     void screenshot(const QString &name)
     {
         QTest::qWait(150);
@@ -88,6 +107,15 @@ private Q_SLOTS:
         qputenv("TORVANE_API_BASE_URL", m_service.baseUrl().toString().toUtf8());
         m_settings = TestSupport::freshSharedSettings(this);
         HomeDashboard::setDefaultClock([] { return QDateTime(QDate(2026, 3, 2), QTime(9, 30)); });
+        // A returning user: the session cookie of an earlier sign-in is in the client's store
+        // before the first session check reads it.
+        QNetworkCookie cookie(QByteArray(Standin::Service::SessionCookieName),
+                              m_service.startSession(QStringLiteral("ada@example.com")).toUtf8());
+        cookie.setDomain(m_service.baseUrl().host());
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+        QVERIFY(browser()->sessionCookieMirror());
+        browser()->sessionCookieMirror()->storeCookies({cookie});
         m_engine = new QQmlApplicationEngine(this);
         m_engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
         QCOMPARE(m_engine->rootObjects().size(), 1);
@@ -95,9 +123,6 @@ private Q_SLOTS:
         QVERIFY(m_window);
         m_window->resize(1366, 768);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_COMPARE_WITH_TIMEOUT(browser()->workspaceSessionState().kind(), WorkspaceSessionState::SignedOut, 15000);
-        browser()->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
-                                                QStringLiteral("correct horse battery"), {});
         QTRY_VERIFY_WITH_TIMEOUT(browser()->workspaceSessionState().isAuthenticated(), 15000);
     }
 
@@ -150,7 +175,9 @@ private Q_SLOTS:
         clickNamed(QStringLiteral("sidebar.item.") + row);
         QTRY_COMPARE(int(browser()->activeRoute().kind()), kind);
         QTRY_COMPARE(textOf(QStringLiteral("route.title")), title);
-        QVERIFY(visibleItem(QStringLiteral("sidebar.item.") + row)->property("selected").toBool());
+        QQuickItem *selected = visibleItem(QStringLiteral("sidebar.item.") + row);
+        QVERIFY(selected);
+        QVERIFY(selected->property("selected").toBool());
     }
 
     void searchFiltersTheSidebarByKeyboard()
@@ -158,7 +185,7 @@ private Q_SLOTS:
         clickNamed(QStringLiteral("sidebar.searchToggle"));
         QTRY_VERIFY(visibleItem(QStringLiteral("sidebar.search")));
         QTRY_VERIFY(visibleItem(QStringLiteral("sidebar.search"))->hasActiveFocus());
-        QTest::keyClicks(m_window, QStringLiteral("bill"));
+        typeText(QStringLiteral("bill"));
         QTRY_VERIFY(!visibleItem(QStringLiteral("sidebar.item.Home")));
         QVERIFY(visibleItem(QStringLiteral("sidebar.item.Billing")));
         screenshot(QStringLiteral("search"));
@@ -199,7 +226,7 @@ private Q_SLOTS:
         clickNamed(QStringLiteral("agentTeam.creatorToggle"));
         QTRY_VERIFY(visibleItem(QStringLiteral("agentTeam.draft")));
         QTRY_VERIFY(visibleItem(QStringLiteral("agentTeam.draft"))->hasActiveFocus());
-        QTest::keyClicks(m_window, QStringLiteral(" Growth Lead "));
+        typeText(QStringLiteral(" Growth Lead "));
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(!visibleItem(QStringLiteral("agentTeam.draft")));
         QCOMPARE(m_settings->customSubagentTitles(), QStringLiteral("Growth Lead"));
