@@ -60,9 +60,11 @@ AbstractButton {
         id: menu
         objectName: "model-provider-menu"
         y: picker.height + 2
+        width: 290
         MenuItem {
             objectName: "model-provider.settings"
-            text: "OpenAI models & reasoning effort…"
+            // "&&": a single "&" would mark a mnemonic.
+            text: "OpenAI models && reasoning effort…"
             onTriggered: picker.studio.openModelSettings()
         }
         MenuSeparator {}
@@ -74,7 +76,12 @@ AbstractButton {
                 icon.name: Icons.name(modelData.symbol)
                 checkable: true
                 checked: modelData.chosen
-                onTriggered: picker.studio.chooseProvider(modelData.id)
+                // The rows are rebuilt when the choice changes: close first, choose on the next turn.
+                onTriggered: {
+                    const id = modelData.id
+                    menu.close()
+                    Qt.callLater(() => picker.studio.chooseProvider(id))
+                }
             }
             onObjectAdded: (index, object) => menu.insertItem(index + 2, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)

@@ -373,8 +373,9 @@ Rectangle {
             Menu {
                 id: accountMenu
                 objectName: "account-menu.menu"
-                y: -implicitHeight - 4
+                y: -height - 4
                 x: 8
+                width: Math.max(220, footer.width - 16)
                 Instantiator {
                     model: sidebarModel.accountMenu
                     // Plain text lines and separators are disabled rows: a menu holds one kind of item here.
@@ -392,7 +393,11 @@ Rectangle {
                             height: 1
                             color: Theme.line
                         }
-                        onTriggered: sidebarModel.triggerAccountAction(modelData.action)
+                        onTriggered: {
+                            const action = modelData.action
+                            accountMenu.close()
+                            Qt.callLater(() => sidebarModel.triggerAccountAction(action))
+                        }
                     }
                     onObjectAdded: (index, object) => accountMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => accountMenu.removeItem(object)

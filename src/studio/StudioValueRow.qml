@@ -30,12 +30,12 @@ RowLayout {
         font.pixelSize: 11
         color: Theme.secondaryInk
     }
-    Item { Layout.fillWidth: true }
     Text {
         objectName: "value"
+        Layout.fillWidth: true
         text: row.value
         elide: Text.ElideRight
-        Layout.maximumWidth: row.width / 2
+        horizontalAlignment: Text.AlignRight
         font.pixelSize: 11
         font.weight: Font.Medium
         color: Theme.ink

@@ -202,13 +202,18 @@ Rectangle {
                 id: openInMenu
                 objectName: "header.openInMenu"
                 y: openIn.height + 2
+                width: 220
                 Instantiator {
                     model: header.studio.openInEntries
                     delegate: MenuItem {
                         objectName: "openIn." + modelData.id
                         text: modelData.title
                         icon.name: Icons.name(modelData.symbol)
-                        onTriggered: header.studio.openIn(modelData.id)
+                        onTriggered: {
+                            const id = modelData.id
+                            openInMenu.close()
+                            Qt.callLater(() => header.studio.openIn(id))
+                        }
                     }
                     // The in-app browser stands apart from the other browsers.
                     onObjectAdded: (index, object) => {
@@ -262,6 +267,8 @@ Rectangle {
                 id: workspaceMenu
                 objectName: "header.workspaceMenu.menu"
                 y: workspaceMenuButton.height + 2
+                x: workspaceMenuButton.width - width
+                width: 200
                 MenuItem {
                     objectName: "workspaceMenu.newChat"
                     text: "New chat"
@@ -277,6 +284,7 @@ Rectangle {
                     id: themeMenu
                     objectName: "workspaceMenu.theme"
                     title: "Theme"
+                    width: 220
                     Instantiator {
                         model: header.studio.themeEntries
                         delegate: MenuItem {
@@ -284,7 +292,12 @@ Rectangle {
                             text: modelData.title
                             checkable: true
                             checked: modelData.chosen
-                            onTriggered: header.studio.chooseTheme(modelData.id)
+                            // A theme may replace the whole surface: leave the menu first.
+                            onTriggered: {
+                                const id = modelData.id
+                                workspaceMenu.close()
+                                Qt.callLater(() => header.studio.chooseTheme(id))
+                            }
                         }
                         onObjectAdded: (index, object) => themeMenu.insertItem(index, object)
                         onObjectRemoved: (index, object) => themeMenu.removeItem(object)

@@ -1,3 +1,4 @@
+#include "foundation/icons.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
@@ -101,6 +102,7 @@ class TestStudioSurface : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        Icons::installTheme();
         QVERIFY(m_service.listen() != 0);
         m_service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("correct horse battery"),
                              QStringLiteral("Ada Lovelace"));
