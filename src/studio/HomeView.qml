@@ -143,7 +143,14 @@ ScrollView {
                         color: "transparent"
                         border.width: 1.5
                         border.color: Theme.ink
-                        Symbol { anchors.centerIn: parent; symbol: "checkmark"; size: 18 }
+                        // A drawn tick: the icon theme's check mark is a filled emblem that tints to a blot.
+                        Text {
+                            anchors.centerIn: parent
+                            text: "\u2713"
+                            font.pixelSize: 20
+                            font.weight: Font.Medium
+                            color: Theme.ink
+                        }
                     }
                     ColumnLayout {
                         spacing: 3

@@ -164,7 +164,7 @@ ColumnLayout {
             }
         }
     }
-    GridLayout {
+    Grid {
         id: grid
         visible: !Theme.prefersFlatChrome
         Layout.fillWidth: true
@@ -172,8 +172,11 @@ ColumnLayout {
         Layout.rightMargin: 6
         columnSpacing: 5
         rowSpacing: 5
-        // Adaptive columns at least 50 wide.
-        columns: Math.max(1, Math.floor((section.width - 12 + 5) / 55))
+        // Adaptive columns at least 50 wide, sharing the row.
+        columns: Math.max(1, Math.floor((width + 5) / 55))
+        // The layout gives the width; the cells follow it, never the other way round.
+        Layout.preferredWidth: 50
+        readonly property real cellWidth: columns > 0 ? (width - (columns - 1) * 5) / columns : width
         Repeater {
             // A count, not the list: rows are rebuilt only when their number changes.
             model: Theme.prefersFlatChrome ? 0 : team.entries.length
@@ -182,8 +185,7 @@ ColumnLayout {
                 id: chip
                 objectName: "agent." + entry.title
                 readonly property bool selected: entry.selected
-                Layout.fillWidth: true
-                Layout.preferredWidth: 50
+                width: grid.cellWidth
                 implicitHeight: 28
                 hoverEnabled: true
                 focusPolicy: Qt.TabFocus

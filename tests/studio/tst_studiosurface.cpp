@@ -262,17 +262,20 @@ private Q_SLOTS:
     void everyStudioThemeRenders()
     {
         QFETCH(QString, theme);
-        m_settings->setInterfaceStyle(theme);
+        // As the theme picker does: through the preferences, which the account keeps too.
+        browser()->updateDesktopPreferences([&](DesktopAccountPreferences &p) { p.interfaceStyle = theme; });
         browser()->loadRoute(TorvaneRoute::Home);
         QTRY_VERIFY(visibleItem(QStringLiteral("home-view")));
+        QTRY_COMPARE(m_settings->interfaceStyle(), theme);
         QCOMPARE(textOf(QStringLiteral("route.title")), QStringLiteral("Home"));
-        // Flat chrome keeps the labels in their case and draws no chip dot.
-        QCOMPARE(visibleItem(QStringLiteral("header.statusDot")) == nullptr, theme == QLatin1String("quiet-aperture"));
+        // Flat chrome draws no chip dot.
+        QTRY_COMPARE(visibleItem(QStringLiteral("header.statusDot")) == nullptr, theme == QLatin1String("quiet-aperture"));
         screenshot(QStringLiteral("home-") + theme);
         browser()->loadRoute(TorvaneRoute::Agent);
         QTRY_VERIFY(visibleItem(QStringLiteral("workspace-inspector")));
+        QTest::qWait(300);
+        QCOMPARE(m_settings->interfaceStyle(), theme);
         screenshot(QStringLiteral("agent-") + theme);
-        m_settings->setInterfaceStyle(QStringLiteral("studio"));
     }
 };
 
