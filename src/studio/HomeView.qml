@@ -96,7 +96,7 @@ ScrollView {
                 Text {
                     objectName: "home.greeting"
                     text: home.dashboard.greeting
-                    font.family: Theme.usesJapaneseMotif ? Theme.japaneseSerifFamily : ""
+                    font.family: Theme.usesJapaneseMotif ? Theme.japaneseSerifFamily : Qt.application.font.family
                     font.pixelSize: 34
                     font.weight: Theme.usesJapaneseMotif ? Font.DemiBold : Font.Bold
                     color: Theme.ink

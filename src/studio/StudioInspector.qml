@@ -38,7 +38,7 @@ ScrollView {
                     spacing: 2
                     Text {
                         text: "Live workspace"
-                        font.family: Theme.usesJapaneseMotif ? Theme.japaneseSerifFamily : ""
+                        font.family: Theme.usesJapaneseMotif ? Theme.japaneseSerifFamily : Qt.application.font.family
                         font.pixelSize: Theme.usesJapaneseMotif ? 14 : 13
                         font.weight: Font.DemiBold
                         color: Theme.ink

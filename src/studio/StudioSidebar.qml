@@ -50,7 +50,7 @@ Rectangle {
             Text {
                 visible: !Theme.prefersFlatChrome
                 text: "Kov AI"
-                font.family: Theme.usesJapaneseMotif ? Theme.japaneseSerifFamily : ""
+                font.family: Theme.usesJapaneseMotif ? Theme.japaneseSerifFamily : Qt.application.font.family
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 color: Theme.ink

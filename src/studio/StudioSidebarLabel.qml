@@ -8,7 +8,7 @@ Text {
     text: Theme.prefersFlatChrome ? title : title.toUpperCase()
     font.pixelSize: Theme.prefersFlatChrome ? 11 : 9
     font.weight: Theme.prefersFlatChrome ? Font.Normal : Font.DemiBold
-    font.family: Theme.prefersFlatChrome ? "" : "monospace"
+    font.family: Theme.prefersFlatChrome ? Qt.application.font.family : "monospace"
     font.letterSpacing: Theme.prefersFlatChrome ? 0 : 1.1
     color: Theme.muted
     leftPadding: 10

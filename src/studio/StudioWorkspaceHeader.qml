@@ -125,7 +125,7 @@ Rectangle {
                 text: header.studio.signalLabel
                 font.pixelSize: Theme.prefersFlatChrome ? 11 : 9
                 font.weight: Theme.prefersFlatChrome ? Font.Normal : Font.Medium
-                font.family: Theme.prefersFlatChrome ? "" : "monospace"
+                font.family: Theme.prefersFlatChrome ? Qt.application.font.family : "monospace"
                 color: Theme.muted
             }
         }
