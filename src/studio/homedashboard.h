@@ -26,6 +26,10 @@ class HomeDashboard : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(DesktopBrowserModel *browser READ browser WRITE setBrowser NOTIFY browserChanged)
+    // Inputs the workspace store binds.
+    Q_PROPERTY(QList<RequestItem> requests READ requests WRITE setRequests NOTIFY changed)
+    Q_PROPERTY(QList<ApprovalItem> approvals READ approvals WRITE setApprovals NOTIFY changed)
+    Q_PROPERTY(QList<ActivityItem> activity READ activity WRITE setActivity NOTIFY changed)
     Q_PROPERTY(int agentCount READ agentCount WRITE setAgentCount NOTIFY changed)
     Q_PROPERTY(int connectedCount READ connectedCount WRITE setConnectedCount NOTIFY changed)
 
