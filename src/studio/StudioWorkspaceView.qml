@@ -38,6 +38,9 @@ Item {
             objectName: "studio-sidebar-slot"
             active: surface.sidebarVisible
             visible: active
+            // Regions ease in over 0.16 s when they are shown again.
+            opacity: active ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
             Layout.preferredWidth: surface.sidebarWidth
             Layout.fillHeight: true
             sourceComponent: StudioSidebar {
@@ -87,6 +90,8 @@ Item {
                 Rectangle {
                     objectName: "workspace-inspector"
                     visible: surface.inspectorShown
+                    opacity: surface.inspectorShown ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
                     Layout.preferredWidth: surface.inspectorWidth
                     Layout.fillHeight: true
                     color: Theme.shell
