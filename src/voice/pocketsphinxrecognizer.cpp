@@ -46,6 +46,11 @@ public:
 
     void shutdown()
     {
+        if (m_source) {
+            m_source->stop();
+            delete m_source;
+            m_source = nullptr;
+        }
         closeSession();
         if (m_decoder) {
             ps_free(m_decoder);

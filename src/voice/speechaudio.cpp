@@ -145,8 +145,10 @@ void MicrophoneAudioSource::stop()
     m_stopping = true;
     if (m_device)
         disconnect(m_device, nullptr, this, nullptr);
+    disconnect(m_audio, nullptr, this, nullptr);
     m_audio->stop();
-    delete m_audio;
+    // A failure stops the source from inside the device's own signal.
+    m_audio->deleteLater();
     m_audio = nullptr;
     m_device = nullptr;
 }

@@ -5,6 +5,8 @@
 // listening to silence. Not part of the test suite.
 //
 //   build/tests/bench_dictation [silence-seconds]
+//   build/tests/bench_dictation --microphone    (manual check: one utterance from the default
+//                                                microphone, partial results as they come)
 
 #include "voice/pocketsphinxrecognizer.h"
 #include "voice/speechaudio.h"
@@ -151,9 +153,41 @@ double speechEndSeconds(const QByteArray &samples)
 
 } // namespace
 
+namespace {
+
+int listenToMicrophone()
+{
+    auto recognizer = PocketSphinxRecognizer::forLocale(QLocale());
+    if (!recognizer)
+        return 1;
+    QObject::connect(recognizer.get(), &SpeechRecognizer::partialResult,
+                     [](const QString &text) { printf("partial: %s\n", qPrintable(text)); });
+    QObject::connect(recognizer.get(), &SpeechRecognizer::finalResult, [](const QString &text) {
+        printf("final: %s\n", qPrintable(text));
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(recognizer.get(), &SpeechRecognizer::failed, [](const QString &why) {
+        printf("failed: %s\n", qPrintable(why));
+        QCoreApplication::exit(1);
+    });
+    if (const auto error = recognizer->start(MicrophoneAudioSource::factory())) {
+        printf("could not start: %s\n", qPrintable(error->description));
+        return 1;
+    }
+    printf("listening...\n");
+    fflush(stdout);
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(2); });
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 1 && qstrcmp(argv[1], "--microphone") == 0)
+        return listenToMicrophone();
     const int silenceSeconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
 
     QTemporaryDir wavs;

@@ -98,7 +98,7 @@ private Q_SLOTS:
         m_recognizer.calls.clear();
         m_model->load(m_service->baseUrl().resolved(QUrl(QStringLiteral("/dictation.html"))));
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(m_model->webView(), QStringLiteral("document.readyState + ' ' + document.title "
-                                                                              "+ ' ' + window.speechUpdates.length")),
+                                                                              "+ ' ' + (window.speechUpdates ? window.speechUpdates.length : -1)")),
                                   QStringLiteral("complete Dictation fixture 0"), 20000);
     }
 
