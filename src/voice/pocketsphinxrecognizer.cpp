@@ -13,7 +13,10 @@ class PocketSphinxWorker : public QObject
     Q_OBJECT
 
 public:
-    explicit PocketSphinxWorker(const PocketSphinxRecognizer::ModelFiles &model) : m_model(model) { }
+    PocketSphinxWorker(const PocketSphinxRecognizer::ModelFiles &model, const QList<QByteArray> &options)
+        : m_model(model), m_options(options)
+    {
+    }
     ~PocketSphinxWorker() override { shutdown(); }
 
     std::optional<SpeechStartError> open(quint64 session, const SpeechAudioSourceFactory &factory)
@@ -67,13 +70,21 @@ private:
     bool ensureUtterance()
     {
         if (!m_decoder) {
-            const QByteArray hmm = QFile::encodeName(m_model.acousticModel);
-            const QByteArray lm = QFile::encodeName(m_model.languageModel);
-            const QByteArray dict = QFile::encodeName(m_model.dictionary);
-            const QByteArray silence = QByteArray::number(PocketSphinxRecognizer::endOfSpeechFrames);
-            cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                           "-dict", dict.constData(), "-logfn", "/dev/null", "-vad_postspeech",
-                                           silence.constData(), nullptr);
+            QList<QByteArray> options{"-hmm",
+                                      QFile::encodeName(m_model.acousticModel),
+                                      "-lm",
+                                      QFile::encodeName(m_model.languageModel),
+                                      "-dict",
+                                      QFile::encodeName(m_model.dictionary),
+                                      "-logfn",
+                                      "/dev/null",
+                                      "-vad_postspeech",
+                                      QByteArray::number(PocketSphinxRecognizer::endOfSpeechFrames)};
+            options += m_options;
+            std::vector<char *> argv;
+            for (QByteArray &option : options)
+                argv.push_back(option.data());
+            cmd_ln_t *config = cmd_ln_parse_r(nullptr, ps_args(), int(argv.size()), argv.data(), TRUE);
             if (config)
                 m_decoder = ps_init(config);
             cmd_ln_free_r(config); // the decoder keeps its own reference
@@ -163,6 +174,7 @@ private:
     }
 
     PocketSphinxRecognizer::ModelFiles m_model;
+    QList<QByteArray> m_options;
     ps_decoder_t *m_decoder = nullptr;
     SpeechAudioSource *m_source = nullptr;
     quint64 m_session = 0;
@@ -176,8 +188,9 @@ bool PocketSphinxRecognizer::ModelFiles::exist() const
     return QFileInfo(acousticModel).isDir() && QFileInfo(languageModel).isFile() && QFileInfo(dictionary).isFile();
 }
 
-PocketSphinxRecognizer::PocketSphinxRecognizer(const ModelFiles &model, QObject *parent)
-    : SpeechRecognizer(parent), m_model(model), m_worker(new PocketSphinxWorker(model))
+PocketSphinxRecognizer::PocketSphinxRecognizer(const ModelFiles &model, const QList<QByteArray> &decoderOptions,
+                                               QObject *parent)
+    : SpeechRecognizer(parent), m_model(model), m_worker(new PocketSphinxWorker(model, decoderOptions))
 {
     m_thread.setObjectName(QStringLiteral("speech-recognizer"));
     m_worker->moveToThread(&m_thread);
@@ -236,7 +249,7 @@ std::unique_ptr<PocketSphinxRecognizer> PocketSphinxRecognizer::forLocale(const 
         qCInfo(TorvaneLog::voice()) << "No speech model is installed";
         return nullptr;
     }
-    return std::make_unique<PocketSphinxRecognizer>(*model, parent);
+    return std::make_unique<PocketSphinxRecognizer>(*model, QList<QByteArray>{}, parent);
 }
 
 bool PocketSphinxRecognizer::isAvailable() const

@@ -25,7 +25,9 @@ public:
         bool exist() const;
     };
 
-    explicit PocketSphinxRecognizer(const ModelFiles &model, QObject *parent = nullptr);
+    // decoderOptions: further engine options ("-name", "value", ...), for measurements.
+    explicit PocketSphinxRecognizer(const ModelFiles &model, const QList<QByteArray> &decoderOptions = {},
+                                    QObject *parent = nullptr);
     // Ends the session and the worker thread before returning.
     ~PocketSphinxRecognizer() override;
 

@@ -2,7 +2,7 @@
 // word error rate and the real-time factor (decoding time / audio time, audio fed as fast as
 // the engine takes it); for the engine the client uses, also the delay from the end of speech
 // to the final transcript (audio fed at the pace of real time) and the CPU it takes while
-// listening to silence. Not part of the test suite.
+// listening to silence. The first engine listed is the client's. Not part of the test suite.
 //
 //   build/tests/bench_dictation [silence-seconds]
 //   build/tests/bench_dictation --microphone    (manual check: one utterance from the default
@@ -213,6 +213,12 @@ int main(int argc, char *argv[])
         engines.append({QStringLiteral("pocketsphinx 0.8+5prealpha"), QStringLiteral("libpocketsphinx3, pocketsphinx-en-us"),
                         pathBytes(model->acousticModel) + pathBytes(model->languageModel) + pathBytes(model->dictionary),
                         [model] { return std::make_unique<PocketSphinxRecognizer>(*model); }});
+        // The same engine with the first search pass alone: a quicker final, at what cost?
+        engines.append({QStringLiteral("pocketsphinx, first pass only"), QStringLiteral("(same)"), engines.last().modelBytes,
+                         [model] {
+                             return std::make_unique<PocketSphinxRecognizer>(
+                                 *model, QList<QByteArray>{"-fwdflat", "no", "-bestpath", "no"});
+                         }});
     }
     if (engines.isEmpty()) {
         fprintf(stderr, "bench: no engine is installed (scripts/setup)\n");
@@ -251,36 +257,40 @@ int main(int argc, char *argv[])
                loadSeconds);
     }
 
-    // The client's engine, live: audio at the pace of real time, with two seconds of silence
-    // after the speech so that the end of the utterance is the engine's own decision.
-    const Engine &chosen = engines.first();
-    auto recognizer = chosen.make();
-    run(*recognizer, wavs.filePath(references.first().first + QStringLiteral(".wav")),
-        WavFileAudioSource::Pace::asFastAsPossible);
-    QList<double> delays;
-    for (const auto &[name, text] : references) {
-        auto samples = WavFileAudioSource::readSpeechWav(wavs.filePath(name + QStringLiteral(".wav")));
-        if (!samples)
-            continue;
-        const double speechEnd = speechEndSeconds(*samples);
-        samples->append(QByteArray(2 * 16000 * 2, '\0'));
-        const QString padded = wavs.filePath(name + QStringLiteral("-padded.wav"));
-        writeWav(padded, *samples);
-        const Outcome outcome = run(*recognizer, padded, WavFileAudioSource::Pace::realTime);
-        if (outcome.finished)
-            delays.append(outcome.seconds - speechEnd);
-    }
-    std::sort(delays.begin(), delays.end());
-    if (!delays.isEmpty())
-        printf("\n%s: end of speech to final transcript: median %.2f s, max %.2f s (%d utterances, real-time feed)\n",
-               qPrintable(chosen.name), delays.at(delays.size() / 2), delays.last(), int(delays.size()));
+    // Live: audio at the pace of real time, with two seconds of silence after the speech so
+    // that the end of the utterance is the engine's own decision. The first engine is the
+    // client's.
+    printf("\n");
+    for (const Engine &engine : engines) {
+        auto recognizer = engine.make();
+        run(*recognizer, wavs.filePath(references.first().first + QStringLiteral(".wav")),
+            WavFileAudioSource::Pace::asFastAsPossible);
+        QList<double> delays;
+        for (const auto &[name, text] : references) {
+            auto samples = WavFileAudioSource::readSpeechWav(wavs.filePath(name + QStringLiteral(".wav")));
+            if (!samples)
+                continue;
+            const double speechEnd = speechEndSeconds(*samples);
+            samples->append(QByteArray(2 * 16000 * 2, '\0'));
+            const QString padded = wavs.filePath(name + QStringLiteral("-padded.wav"));
+            writeWav(padded, *samples);
+            const Outcome outcome = run(*recognizer, padded, WavFileAudioSource::Pace::realTime);
+            if (outcome.finished)
+                delays.append(outcome.seconds - speechEnd);
+        }
+        std::sort(delays.begin(), delays.end());
+        if (!delays.isEmpty())
+            printf("%s: end of speech to final transcript: median %.2f s, max %.2f s (%d utterances, real-time feed)\n",
+                   qPrintable(engine.name), delays.at(delays.size() / 2), delays.last(), int(delays.size()));
 
-    const QString silence = wavs.filePath(QStringLiteral("silence.wav"));
-    writeWav(silence, QByteArray(silenceSeconds * 16000 * 2, '\0'));
-    const double cpuBefore = processCpuSeconds();
-    const Outcome quiet = run(*recognizer, silence, WavFileAudioSource::Pace::realTime);
-    const double cpu = processCpuSeconds() - cpuBefore;
-    printf("%s: CPU while listening to %d s of silence: %.1f %% of one core (final: \"%s\")\n", qPrintable(chosen.name),
-           silenceSeconds, 100.0 * cpu / std::max(0.001, quiet.seconds), qPrintable(quiet.text));
+        const QString silence = wavs.filePath(QStringLiteral("silence.wav"));
+        writeWav(silence, QByteArray(silenceSeconds * 16000 * 2, '\0'));
+        const double cpuBefore = processCpuSeconds();
+        const Outcome quiet = run(*recognizer, silence, WavFileAudioSource::Pace::realTime);
+        const double cpu = processCpuSeconds() - cpuBefore;
+        printf("%s: CPU while listening to %d s of silence: %.1f %% of one core (final: \"%s\")\n",
+               qPrintable(engine.name), silenceSeconds, 100.0 * cpu / std::max(0.001, quiet.seconds),
+               qPrintable(quiet.text));
+    }
     return 0;
 }
