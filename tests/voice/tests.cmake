@@ -2,6 +2,9 @@
 kov_add_test(tst_dictationrules SOURCES voice/tst_dictationrules.cpp)
 kov_add_test(tst_dictation SOURCES voice/tst_dictation.cpp)
 kov_add_test(tst_pocketsphinxrecognizer SOURCES voice/tst_pocketsphinxrecognizer.cpp)
+kov_add_test(tst_microphonesource SOURCES voice/tst_microphonesource.cpp)
+target_compile_definitions(tst_microphonesource PRIVATE
+  KOV_VOICE_FIXTURE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/data/voice/generate.sh")
 kov_add_test(tst_dictationpage SOURCES voice/tst_dictationpage.cpp WEBENGINE LIBS kov-standin)
 target_compile_definitions(tst_pocketsphinxrecognizer PRIVATE
   KOV_VOICE_FIXTURE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/data/voice/generate.sh")
