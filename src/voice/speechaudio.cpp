@@ -132,6 +132,11 @@ std::optional<SpeechStartError> MicrophoneAudioSource::start()
         return SpeechStartError{SpeechStartError::Kind::openFailed, SpeechAudio::errorDescription(error)};
     }
     connect(m_device, &QIODevice::readyRead, this, &MicrophoneAudioSource::readAvailable);
+    m_silenceWatch = new QTimer(this);
+    m_silenceWatch->setSingleShot(true);
+    m_silenceWatch->setInterval(deviceLostAfterMs);
+    connect(m_silenceWatch, &QTimer::timeout, this, [this] { fail(QAudio::IOError); });
+    m_silenceWatch->start();
     qCInfo(TorvaneLog::voice()).noquote() << "Microphone opened rate=" << format.sampleRate()
                                           << "channels=" << format.channelCount()
                                           << "converted=" << !m_converter->isPassThrough();
@@ -143,6 +148,8 @@ void MicrophoneAudioSource::stop()
     if (!m_audio)
         return;
     m_stopping = true;
+    if (m_silenceWatch)
+        m_silenceWatch->stop();
     if (m_device)
         disconnect(m_device, nullptr, this, nullptr);
     disconnect(m_audio, nullptr, this, nullptr);
@@ -160,6 +167,7 @@ void MicrophoneAudioSource::readAvailable()
     const QByteArray data = m_device->readAll();
     if (data.isEmpty())
         return;
+    m_silenceWatch->start();
     const QByteArray pcm = m_converter->convert(data);
     if (!pcm.isEmpty())
         Q_EMIT audioReady(pcm);
@@ -170,7 +178,13 @@ void MicrophoneAudioSource::onStateChanged(QAudio::State state)
     if (m_stopping || !m_audio || state != QAudio::StoppedState)
         return;
     const QAudio::Error error = m_audio->error();
-    if (error == QAudio::NoError)
+    if (error != QAudio::NoError)
+        fail(error);
+}
+
+void MicrophoneAudioSource::fail(QAudio::Error error)
+{
+    if (m_stopping || !m_audio)
         return;
     qCWarning(TorvaneLog::voice()) << "Microphone stopped error=" << int(error);
     stop();

@@ -48,6 +48,9 @@ public:
     ~MicrophoneAudioSource() override;
 
     static SpeechAudioSourceFactory factory();
+    // A device that delivers nothing at all for this long is gone: Qt 6.4 reports a sound
+    // server that went away with no error, and the session would listen to nothing forever.
+    static constexpr int deviceLostAfterMs = 3000;
 
     std::optional<SpeechStartError> start() override;
     void stop() override;
@@ -55,9 +58,11 @@ public:
 private:
     void readAvailable();
     void onStateChanged(QAudio::State state);
+    void fail(QAudio::Error error);
 
     QAudioSource *m_audio = nullptr;
     QPointer<QIODevice> m_device;
+    QTimer *m_silenceWatch = nullptr;
     std::unique_ptr<SpeechPcmConverter> m_converter;
     bool m_stopping = false;
 };

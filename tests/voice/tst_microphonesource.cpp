@@ -85,6 +85,33 @@ private Q_SLOTS:
         QVERIFY(!partials.isEmpty());
         QCOMPARE(finals.size(), 1);
     }
+
+    // Last: it ends the server. Qt reports no error when the sound server goes away, so a
+    // device that delivers nothing any more fails the session; one that delivers silence
+    // does not.
+    void microphoneLostWhileListening()
+    {
+        const auto model = PocketSphinxRecognizer::installedModel(QLocale(QStringLiteral("en_US")));
+        PocketSphinxRecognizer recognizer(*model);
+        QSignalSpy finals(&recognizer, &SpeechRecognizer::finalResult);
+        QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
+        QCOMPARE(recognizer.start(MicrophoneAudioSource::factory()), std::nullopt);
+        QFile mic(path(QStringLiteral("mic")));
+        QVERIFY(mic.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QTimer feed;
+        connect(&feed, &QTimer::timeout, this, [&] { mic.write(QByteArray(3200, '\0')); });
+        feed.start(100);
+        QTest::qWait(MicrophoneAudioSource::deviceLostAfterMs + 1000);
+        QCOMPARE(failures.size(), 0);
+
+        // Writing into the pipe after the server is gone would end this process.
+        feed.stop();
+        mic.close();
+        m_pulse.kill();
+        QVERIFY(failures.wait(MicrophoneAudioSource::deviceLostAfterMs + 5000));
+        QCOMPARE(failures.first().first().toString(), QStringLiteral("the microphone stopped delivering sound."));
+        QCOMPARE(finals.size(), 0);
+    }
 };
 
 KOV_TEST_MAIN(TestMicrophoneSource)
