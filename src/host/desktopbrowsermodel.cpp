@@ -10,6 +10,7 @@
 #include "host/webprofile.h"
 #include "platform/desktoplauncher.h"
 #include "platform/microphoneauthorization.h"
+#include "voice/speechrecognizer.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -37,7 +38,8 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
       m_settings(collaborators.settings ? collaborators.settings : TorvaneSettings::shared()),
       m_webViews(collaborators.webViews),
       m_launcher(collaborators.launcher),
-      m_microphone(collaborators.microphone)
+      m_microphone(collaborators.microphone),
+      m_speechRecognizer(collaborators.speechRecognizer)
 {
     Q_ASSERT(m_webViews && m_launcher && m_microphone);
 
@@ -66,6 +68,7 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
 
     m_webView->setDelegate(this);
     m_webView->enablePageBridge(this);
+    prepareDictation();
     firstTabView->setDelegate(this);
 
     setSelectedBrowserTabID(m_browserTabSessions.front()->id);
@@ -98,9 +101,11 @@ DesktopBrowserModel *DesktopBrowserModel::createForApplication(QObject *parent)
     auto factory = std::make_shared<WebEngineViewFactory>(profile.get());
     auto launcher = std::make_shared<SystemDesktopLauncher>();
     auto microphone = std::make_shared<SystemMicrophoneAuthorization>();
+    std::shared_ptr<SpeechRecognizer> speech = makeSystemSpeechRecognizer();
     auto *model = new DesktopBrowserModel(
-        Collaborators{TorvaneSettings::shared(), factory.get(), launcher.get(), microphone.get()}, parent);
-    model->m_ownedCollaborators = {factory, launcher, microphone};
+        Collaborators{TorvaneSettings::shared(), factory.get(), launcher.get(), microphone.get(), speech.get()}, parent);
+    // The recogniser's worker thread ends when the destructor clears these, after dictation stopped.
+    model->m_ownedCollaborators = {speech, factory, launcher, microphone};
     // The service's session lives in the mirror, loaded from the profile's folder before the
     // first session request (which the initialiser scheduled for a later turn).
     auto mirror = std::make_unique<SessionCookieMirror>(profile->quickProfile()->persistentStoragePath());

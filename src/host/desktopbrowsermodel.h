@@ -31,6 +31,7 @@ class QWebEngineCookieStore;
 class SecureRandomSource; // account block
 class AuthenticatedRequestLayer;
 class SessionCookieMirror;
+class SpeechRecognizer;
 class TorvaneSettings;
 class TorvaneTheme;
 
@@ -96,6 +97,7 @@ public:
         WebViewFactory *webViews = nullptr;
         DesktopLauncher *launcher = nullptr;
         MicrophoneAuthorization *microphone = nullptr;
+        SpeechRecognizer *speechRecognizer = nullptr; // none: dictation is unavailable
     };
 
     explicit DesktopBrowserModel(const Collaborators &collaborators, QObject *parent = nullptr);
@@ -293,6 +295,13 @@ public:
     void startSpeechRecognition(const QString &draft) override;
     void stopSpeechRecognition(bool notifyWeb, bool cancelTask) override;
     bool isDictating() const override { return m_isDictating; }
+    // Connects the recogniser's results; called once by the initialiser.
+    void prepareDictation();
+    // Starts a recording session; returns the audio's start error when it could not start.
+    std::optional<QString> beginAudioRecognition(const QString &draft);
+    QString mergeSpeechTranscript(const QString &recognized) const;
+    void publishSpeechUpdate(const QString &status, const std::optional<QString> &transcript,
+                             const std::optional<QString> &message);
 
     // ---- Connectors ----------------------------------------------------------------------
     static std::optional<QString> connectorCallbackSlug(const QUrl &url);
@@ -463,6 +472,7 @@ private:
     WebViewFactory *m_webViews = nullptr;
     DesktopLauncher *m_launcher = nullptr;
     MicrophoneAuthorization *m_microphone = nullptr;
+    SpeechRecognizer *m_speechRecognizer = nullptr;
     std::vector<std::unique_ptr<QObject>> m_ownedObjects;
     std::vector<std::shared_ptr<void>> m_ownedCollaborators;
 
@@ -512,6 +522,8 @@ private:
     std::optional<PendingAgentPrompt> m_pendingAgentPrompt;
     QString m_speechDraftPrefix;
     bool m_isDictating = false;
+    // The recogniser's session belongs to this model and its results are wanted.
+    bool m_hasRecognitionTask = false;
     bool m_isWorkspaceSessionRefreshInFlight = false;
     bool m_didMigrateLegacySessionCookie = false;
     StoredPackCachePurgeSchedule m_storedPackCachePurgeSchedule;

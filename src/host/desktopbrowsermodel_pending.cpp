@@ -303,25 +303,6 @@ void DesktopBrowserModel::loadRealtimeVoiceAgent()
     m_webView->load(page);
 }
 
-void DesktopBrowserModel::startSpeechRecognition(const QString &draft)
-{
-    m_speechDraftPrefix = draft;
-    Json::OrderedObject update;
-    update.insert(QStringLiteral("status"), "error")
-        .insert(QStringLiteral("message"), "Speech recognition is unavailable on this computer.");
-    m_webView->runJavaScript(QStringLiteral("if (window.torvaneDesktopSpeechUpdate) {\n  window.torvaneDesktopSpeechUpdate(")
-                             + QString::fromUtf8(update.toJson(Json::WriteOptions{true})) + QStringLiteral(");\n}"));
-}
-
-void DesktopBrowserModel::stopSpeechRecognition(bool notifyWeb, bool /*cancelTask*/)
-{
-    m_isDictating = false;
-    if (!notifyWeb || !m_webView)
-        return;
-    m_webView->runJavaScript(QStringLiteral(
-        "if (window.torvaneDesktopSpeechUpdate) {\n  window.torvaneDesktopSpeechUpdate({\"status\":\"stopped\"});\n}"));
-}
-
 // ---- Connectors (connectors room) ------------------------------------------------------------
 
 std::optional<QString> DesktopBrowserModel::connectorCallbackSlug(const QUrl &url)

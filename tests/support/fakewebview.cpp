@@ -17,6 +17,8 @@ void FakeWebView::loadHtml(const QString &html, const QUrl &baseUrl)
 void FakeWebView::runJavaScript(const QString &script, ScriptCallback callback)
 {
     scripts.append(script);
+    if (scriptObserver)
+        scriptObserver(script);
     if (!callback)
         return;
     if (scriptResult) {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QUrl>
 
+#include <functional>
+
 // A web view that loads nothing: it records what the model asks of it and lets a test play
 // the engine's part (navigation questions, load events, script answers).
 class FakeWebView : public WebViewHandle
@@ -27,6 +29,8 @@ public:
     QList<QUrl> loads;
     QList<std::pair<QString, QUrl>> htmlLoads;
     QStringList scripts;
+    // Also told of every script; it may outlive the view (teardown tests).
+    std::function<void(const QString &script)> scriptObserver;
     QList<WebUserScript> userScripts;
     int backCalls = 0;
     int forwardCalls = 0;

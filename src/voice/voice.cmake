@@ -1,0 +1,22 @@
+# Voice: dictation into the chat (the recogniser, the microphone and the model's operations).
+find_package(Qt6 REQUIRED COMPONENTS Multimedia GLOBAL)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(POCKETSPHINX REQUIRED pocketsphinx)
+# Debian's pocketsphinx.pc names an include folder that the packages do not install.
+set(_kov_sphinx_includes)
+foreach(_dir IN LISTS POCKETSPHINX_INCLUDE_DIRS)
+  if(IS_DIRECTORY ${_dir})
+    list(APPEND _kov_sphinx_includes ${_dir})
+  endif()
+endforeach()
+add_library(kov-pocketsphinx INTERFACE)
+target_include_directories(kov-pocketsphinx SYSTEM INTERFACE ${_kov_sphinx_includes})
+target_link_libraries(kov-pocketsphinx INTERFACE ${POCKETSPHINX_LINK_LIBRARIES})
+list(APPEND KOV_CORE_SOURCES
+  voice/dictationrules.cpp voice/dictationrules.h
+  voice/speechrecognizer.h
+  voice/speechaudio.cpp voice/speechaudio.h
+  voice/pocketsphinxrecognizer.cpp voice/pocketsphinxrecognizer.h
+  voice/desktopbrowsermodel_dictation.cpp
+)
+list(APPEND KOV_CORE_LIBS Qt6::Multimedia kov-pocketsphinx)
