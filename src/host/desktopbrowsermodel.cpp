@@ -36,7 +36,9 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
       m_settings(collaborators.settings ? collaborators.settings : TorvaneSettings::shared()),
       m_webViews(collaborators.webViews),
       m_launcher(collaborators.launcher),
-      m_microphone(collaborators.microphone)
+      m_microphone(collaborators.microphone),
+      m_applications(collaborators.applications),
+      m_fileChooser(collaborators.files)
 {
     Q_ASSERT(m_webViews && m_launcher && m_microphone);
 

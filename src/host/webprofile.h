@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QQuickWebEngineProfile;
 class QWebEngineCookieStore;
@@ -26,7 +27,11 @@ public:
     QQuickWebEngineProfile *quickProfile() const { return m_profile; }
     QWebEngineCookieStore *cookieStore() const;
     QString userAgent() const;
+    // The next main-frame request for this address is fetched from the network: it carries
+    // "Cache-Control: no-cache", for which the engine bypasses its cache.
+    void bypassCacheOnce(const QUrl &url);
 
 private:
     QQuickWebEngineProfile *m_profile;
+    class CacheBypassInterceptor *m_cacheBypass = nullptr;
 };

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Kov
 import "design"
 import "../host"
+import "../browsing"
 
 // The screen of the active route.
 Item {
@@ -15,7 +16,16 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage : placeholder
+        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
+                       : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage : placeholder
+    }
+
+    Component {
+        id: browserPage
+        InAppBrowserWorkspace {
+            objectName: "route.browser"
+            browser: content.browser
+        }
     }
 
     Component {

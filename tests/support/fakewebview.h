@@ -25,6 +25,8 @@ public:
 
     // What the model asked.
     QList<QUrl> loads;
+    // The options of each load, in order (plain loads have none).
+    QList<WebLoadOptions> loadOptions;
     QList<std::pair<QString, QUrl>> htmlLoads;
     QStringList scripts;
     QList<WebUserScript> userScripts;
@@ -43,6 +45,7 @@ public:
     bool canGoForward() const override { return forward; }
 
     void load(const QUrl &url) override;
+    void load(const QUrl &url, const WebLoadOptions &options) override;
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void runJavaScript(const QString &script, ScriptCallback callback = {}) override;
     void goBack() override { ++backCalls; }
