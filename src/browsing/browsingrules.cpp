@@ -40,7 +40,10 @@ std::optional<QUrl> browserURL(const QString &text, const QString &searchHost)
         return asTyped;
     if (trimmed.contains(QLatin1Char('.')) && !trimmed.contains(QLatin1Char(' '))) {
         const QUrl withScheme(QStringLiteral("https://") + trimmed, QUrl::StrictMode);
-        if (!withScheme.isValid() || withScheme.host().isEmpty())
+        // "ftp://x.y" behind "https://" reads as host "ftp" with an empty port: the typed
+        // scheme taken for a host, which forms no address.
+        if (!withScheme.isValid() || withScheme.host().isEmpty()
+            || withScheme.authority(QUrl::FullyEncoded).endsWith(QLatin1Char(':')))
             return std::nullopt;
         return withScheme;
     }
