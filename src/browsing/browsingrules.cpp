@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace BrowsingRules {
 
@@ -42,8 +43,9 @@ std::optional<QUrl> browserURL(const QString &text, const QString &searchHost)
         const QUrl withScheme(QStringLiteral("https://") + trimmed, QUrl::StrictMode);
         // "ftp://x.y" behind "https://" reads as host "ftp" with an empty port: the typed
         // scheme taken for a host, which forms no address.
+        const qsizetype authorityEnd = trimmed.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
         if (!withScheme.isValid() || withScheme.host().isEmpty()
-            || withScheme.authority(QUrl::FullyEncoded).endsWith(QLatin1Char(':')))
+            || trimmed.left(authorityEnd).endsWith(QLatin1Char(':')))
             return std::nullopt;
         return withScheme;
     }
