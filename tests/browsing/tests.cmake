@@ -1,3 +1,4 @@
 # Tests of the browsing room.
 kov_add_test(tst_managedliveview SOURCES browsing/tst_managedliveview.cpp)
 kov_add_test(tst_browsingrules SOURCES browsing/tst_browsingrules.cpp)
+kov_add_test(tst_browsingmodel SOURCES browsing/tst_browsingmodel.cpp)

@@ -9,6 +9,12 @@ using namespace BrowsingRules;
 
 namespace {
 
+// JSON written with single quotes, for readable tables.
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
 const QString search = QStringLiteral("search.test");
 
 QJsonObject object(const char *json)
@@ -165,10 +171,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("direction");
         QTest::addColumn<bool>("external");
-        QTest::newRow("all present") << QByteArray(R"({"id":" A ","action":" openChromeURL ","label":"  Docs ","direction":"PREVIOUS","explicitExternal":true})")
+        QTest::newRow("all present") << q("{'id':' A ','action':' openChromeURL ','label':'  Docs ','direction':'PREVIOUS','explicitExternal':true}")
                                      << " A " << "openChromeURL" << "Docs" << "previous" << true;
-        QTest::newRow("numeric id, missing keys") << QByteArray(R"({"id":7})") << "fresh" << "" << "page" << "next" << false;
-        QTest::newRow("empty id kept") << QByteArray(R"({"id":"","action":5,"label":3,"direction":"back","explicitExternal":"true"})")
+        QTest::newRow("numeric id, missing keys") << q("{'id':7}") << "fresh" << "" << "page" << "next" << false;
+        QTest::newRow("empty id kept") << q("{'id':'','action':5,'label':3,'direction':'back','explicitExternal':'true'}")
                                        << "" << "" << "page" << "next" << false;
     }
     void requestReading()
