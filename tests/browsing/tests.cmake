@@ -2,3 +2,4 @@
 kov_add_test(tst_managedliveview SOURCES browsing/tst_managedliveview.cpp)
 kov_add_test(tst_browsingrules SOURCES browsing/tst_browsingrules.cpp)
 kov_add_test(tst_browsingmodel SOURCES browsing/tst_browsingmodel.cpp)
+kov_add_test(tst_applicationlauncher SOURCES browsing/tst_applicationlauncher.cpp)
