@@ -36,11 +36,13 @@ const char fixtureAgentScript[] = R"JS(
       report('desktopActionUpdate', reply);
     };
   }
+  // Identifiers stay unique across reloads of the page, so reports never mix.
+  const run = Math.random().toString(36).slice(2, 8);
   let next = 1;
   window.kovFixture = {
     send: function (request) {
       if (request && typeof request === 'object' && !('id' in request))
-        request.id = 'fixture-' + (next++);
+        request.id = 'fixture-' + run + '-' + (next++);
       window.webkit.messageHandlers.torvaneDesktopAction.postMessage(request);
       return request && request.id;
     },

@@ -182,8 +182,10 @@ void WebEngineViewHandle::armLoadTimeout(const QUrl &url, std::chrono::milliseco
 
 void WebEngineViewHandle::loadTimeoutFired()
 {
-    // A page whose navigation committed is arriving: it is not cut off.
-    if (m_committed || (m_timedLoadStarted && !m_loading))
+    // A page that has begun to arrive is not cut off. The engine reports no commit of a load
+    // whose address was set up front, but its progress leaves zero once the response is in.
+    const bool arriving = m_committed || (m_item && m_item->property("loadProgress").toInt() > 0);
+    if (arriving || (m_timedLoadStarted && !m_loading))
         return;
     const QUrl url = m_timedLoadURL;
     qCWarning(TorvaneLog::navigation()).noquote()

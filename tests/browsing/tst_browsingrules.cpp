@@ -199,6 +199,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("valid");
         QTest::newRow("https with blanks") << "  https://a.test/x " << true;
         QTest::newRow("upper-case scheme") << "HTTPS://A.test" << true;
+        QTest::newRow("port and encoded query") << "http://127.0.0.1:39913/pages/alpha?title=Alpha%20page" << true;
         QTest::newRow("ftp") << "ftp://a.test" << false;
         QTest::newRow("no scheme") << "a.test" << false;
         QTest::newRow("not a URL") << "https://a b" << false;
