@@ -6,3 +6,4 @@ kov_add_test(tst_applicationlauncher SOURCES browsing/tst_applicationlauncher.cp
 kov_add_test(tst_chatattachments SOURCES browsing/tst_chatattachments.cpp)
 kov_add_test(tst_browsingengine SOURCES browsing/tst_browsingengine.cpp WEBENGINE LIBS kov-standin)
 kov_add_test(tst_browserscreen SOURCES browsing/tst_browserscreen.cpp WEBENGINE LIBS kov-standin)
+kov_add_test(bench_browsing SOURCES browsing/bench_browsing.cpp WEBENGINE LIBS kov-standin PkgConfig::KOV_LIBZIP)
