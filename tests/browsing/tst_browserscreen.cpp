@@ -1,5 +1,6 @@
 #include "foundation/icons.h"
 #include "foundation/torvanesettings.h"
+#include "platform/filechooser.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
 #include "shell/shellcontext.h"
@@ -206,6 +207,58 @@ private Q_SLOTS:
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("browserscreen-three-tabs.png"))));
+    }
+
+    void realDialogsAnswerOnce_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("open, cancelled") << false << false;
+        QTest::newRow("save, cancelled") << true << false;
+        QTest::newRow("save, accepted") << true << true;
+    }
+    void realDialogsAnswerOnce()
+    {
+        QFETCH(bool, saving);
+        QFETCH(bool, accept);
+        QuickFileChooser chooser;
+        int answers = 0;
+        std::optional<QUrl> saved;
+        if (saving) {
+            FileChooser::SaveOptions options;
+            options.title = QStringLiteral("Save image");
+            options.suggestedName = QStringLiteral("Kov-AI-image.jpg");
+            options.nameFilters = {QStringLiteral("JPEG image (*.jpg *.jpeg *.JPG *.JPEG)")};
+            chooser.chooseFileToSave(options, this, [&](const std::optional<QUrl> &file) {
+                ++answers;
+                saved = file;
+            });
+        } else {
+            chooser.chooseFilesToOpen({QStringLiteral("Attach documents"), QString(), {QStringLiteral("Documents (*.txt)")}, true},
+                                      this, [&](const std::optional<QList<QUrl>> &files) {
+                                          ++answers;
+                                          QVERIFY(!files);
+                                      });
+        }
+        QObject *dialog = nullptr;
+        auto findDialog = [&] {
+            for (QObject *object : m_window->findChildren<QObject *>()) {
+                if (QString::fromLatin1(object->metaObject()->className()).contains(QLatin1String("FileChooserDialog")))
+                    dialog = object;
+            }
+            return dialog != nullptr;
+        };
+        QTRY_VERIFY(findDialog());
+        QCOMPARE(dialog->property("title").toString(), saving ? QStringLiteral("Save image") : QStringLiteral("Attach documents"));
+        if (saving)
+            QVERIFY(dialog->property("selectedFile").toUrl().toString().endsWith(QLatin1String("/Kov-AI-image.jpg")));
+        QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
+        QTRY_COMPARE(answers, 1);
+        QPointer<QObject> gone(dialog);
+        QTRY_VERIFY(!gone);
+        QCOMPARE(answers, 1);
+        if (saving)
+            QCOMPARE(saved.has_value(), accept);
     }
 
     void closingTheSelectedPillSelectsItsNeighbour()
