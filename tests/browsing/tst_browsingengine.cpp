@@ -172,6 +172,17 @@ private Q_SLOTS:
         QCOMPARE(records.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("letter.docx.txt"));
     }
 
+    void agentPageLaunchesABrowser()
+    {
+        QVERIFY(showFixture());
+        m_applications.installed = {QStringLiteral("org.chromium.Chromium.desktop")};
+        const QString id = send(QStringLiteral("{action: 'openChromeApp'}"));
+        QTRY_VERIFY_WITH_TIMEOUT(!reportedAnswer(id).isEmpty(), 10000);
+        QCOMPARE(reportedAnswer(id).value(QStringLiteral("text")).toString(), QStringLiteral("Opened Chromium."));
+        QCOMPARE(m_applications.launches.last().first, QStringLiteral("org.chromium.Chromium.desktop"));
+        QVERIFY(m_applications.launches.last().second.isEmpty());
+    }
+
     void pageWithoutTheHookReceivesNothing()
     {
         QVERIFY(showFixture(QStringLiteral("?hook=0")));

@@ -278,6 +278,21 @@ private Q_SLOTS:
         QCOMPARE(f.tabCount(), 2);
     }
 
+    void selectionNamingNoTab()
+    {
+        Fixture f(this);
+        f.openTabs(2);
+        f.model->setSelectedBrowserTabID(QUuid::createUuid());
+        QCOMPARE(f.model->switchInAppBrowserTab(QStringLiteral("next")),
+                 DesktopActionResult::success(QStringLiteral("Switched to the next Kov AI browser tab.")));
+        QCOMPARE(f.selectedIndex(), 1);
+        f.model->setSelectedBrowserTabID(QUuid::createUuid());
+        QCOMPARE(f.model->closeSelectedInAppBrowserTab(),
+                 DesktopActionResult::success(QStringLiteral("Closed Kov AI's in-app browser workspace.")));
+        QCOMPARE(f.tabCount(), 3);
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::agent());
+    }
+
     void currentPageInTheBrowser()
     {
         Fixture f(this);
