@@ -70,6 +70,19 @@ QString largestPdf(const QTemporaryDir &dir)
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     QPainter painter(&writer);
+    // A scanned-looking picture of noise brings the file near the size limit; the text stays
+    // just under the text limit.
+    QImage noise(1800, 1800, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    painter.drawImage(QRectF(200, 200, 4000, 4000), noise);
+    writer.newPage();
     QFont font = painter.font();
     font.setPointSize(7);
     painter.setFont(font);
@@ -146,6 +159,12 @@ private Q_SLOTS:
         const qint64 size = QFileInfo(path).size();
         QVERIFY2(size <= ChatAttachmentReader::maximumFileBytes, qPrintable(QString::number(size)));
 
+        // Writing 5 to clear_refs resets the peak to the current size, so that making the
+        // document does not count.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
         const qint64 peakBefore = statusField(QStringLiteral("self"), "VmHWM:");
         qint64 longestStall = 0;
         QElapsedTimer gap;
