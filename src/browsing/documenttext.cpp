@@ -266,35 +266,69 @@ std::optional<QString> rtf(const QByteArray &data)
     return RtfReader(data).run();
 }
 
-std::optional<QString> wordprocessingML(const QByteArray &xml)
+namespace {
+
+// Reads the main document part as it arrives, so that only its text is held, never the
+// whole inflated XML.
+class WordprocessingReader
 {
-    static const QString main = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-    QXmlStreamReader reader(xml);
-    QString text;
-    int inText = 0;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && reader.namespaceUri() == main) {
-            const auto name = reader.name();
-            if (name == QLatin1String("t"))
-                ++inText;
-            else if (name == QLatin1String("tab"))
-                text += QLatin1Char('\t');
-            else if (name == QLatin1String("br") || name == QLatin1String("cr"))
-                text += QLatin1Char('\n');
-        } else if (token == QXmlStreamReader::EndElement && reader.namespaceUri() == main) {
-            const auto name = reader.name();
-            if (name == QLatin1String("t"))
-                inText = std::max(0, inText - 1);
-            else if (name == QLatin1String("p"))
-                text += QLatin1Char('\n');
-        } else if (token == QXmlStreamReader::Characters && inText > 0) {
-            text += reader.text();
+public:
+    void add(const QByteArray &bytes)
+    {
+        m_reader.addData(bytes);
+        drain();
+    }
+    std::optional<QString> finish()
+    {
+        drain();
+        if (m_reader.hasError() || !m_ended)
+            return std::nullopt;
+        return m_text;
+    }
+
+private:
+    void drain()
+    {
+        static const QString main = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+        while (!m_reader.atEnd()) {
+            const auto token = m_reader.readNext();
+            if (token == QXmlStreamReader::Invalid)
+                return; // more data needed, or a real error (seen at finish)
+            if (token == QXmlStreamReader::EndDocument)
+                m_ended = true;
+            if (token == QXmlStreamReader::StartElement && m_reader.namespaceUri() == main) {
+                const auto name = m_reader.name();
+                if (name == QLatin1String("t"))
+                    ++m_inText;
+                else if (name == QLatin1String("tab"))
+                    m_text += QLatin1Char('\t');
+                else if (name == QLatin1String("br") || name == QLatin1String("cr"))
+                    m_text += QLatin1Char('\n');
+            } else if (token == QXmlStreamReader::EndElement && m_reader.namespaceUri() == main) {
+                const auto name = m_reader.name();
+                if (name == QLatin1String("t"))
+                    m_inText = std::max(0, m_inText - 1);
+                else if (name == QLatin1String("p"))
+                    m_text += QLatin1Char('\n');
+            } else if (token == QXmlStreamReader::Characters && m_inText > 0) {
+                m_text += m_reader.text();
+            }
         }
     }
-    if (reader.hasError())
-        return std::nullopt;
-    return text;
+
+    QXmlStreamReader m_reader;
+    QString m_text;
+    int m_inText = 0;
+    bool m_ended = false;
+};
+
+} // namespace
+
+std::optional<QString> wordprocessingML(const QByteArray &xml)
+{
+    WordprocessingReader reader;
+    reader.add(xml);
+    return reader.finish();
 }
 
 std::optional<QString> docx(const QString &path, qint64 maximumInflatedBytes)
@@ -308,26 +342,28 @@ std::optional<QString> docx(const QString &path, qint64 maximumInflatedBytes)
     if (index >= 0) {
         if (zip_file_t *part = zip_fopen_index(archive, zip_uint64_t(index), 0)) {
             // The stored size is the archive's claim; the inflated bytes are counted as they come.
-            QByteArray xml;
-            char buffer[64 * 1024];
+            WordprocessingReader reader;
+            qint64 inflated = 0;
             bool ok = true;
+            QByteArray buffer(64 * 1024, Qt::Uninitialized);
             for (;;) {
-                const zip_int64_t got = zip_fread(part, buffer, sizeof buffer);
+                const zip_int64_t got = zip_fread(part, buffer.data(), zip_uint64_t(buffer.size()));
                 if (got < 0) {
                     ok = false;
                     break;
                 }
                 if (got == 0)
                     break;
-                if (xml.size() + got > maximumInflatedBytes) {
+                inflated += got;
+                if (inflated > maximumInflatedBytes) {
                     ok = false;
                     break;
                 }
-                xml.append(buffer, qsizetype(got));
+                reader.add(buffer.left(qsizetype(got)));
             }
             zip_fclose(part);
             if (ok)
-                result = wordprocessingML(xml);
+                result = reader.finish();
         }
     }
     zip_discard(archive);
