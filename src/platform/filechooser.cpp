@@ -106,6 +106,12 @@ void QuickFileChooser::show(const QVariantMap &properties, QObject *context,
     relay->setParent(dialog);
     QObject::connect(relay, &FileChooserRelay::finished, dialog, &QObject::deleteLater, Qt::QueuedConnection);
     QMetaObject::invokeMethod(dialog, "open");
+    // A dialog that could not show (no desktop dialog and Qt Quick's own not loadable) would
+    // leave the request unanswered for ever: it counts as cancelled.
+    if (!dialog->property("visible").toBool()) {
+        qCWarning(TorvaneLog::windowing()) << "The file dialog could not be shown";
+        relay->finish(false, {});
+    }
 }
 
 FileChooserRelay::FileChooserRelay(std::function<void(const std::optional<QList<QUrl>> &)> deliver)

@@ -249,6 +249,7 @@ private Q_SLOTS:
             return dialog != nullptr;
         };
         QTRY_VERIFY(findDialog());
+        QVERIFY(dialog->property("visible").toBool());
         QCOMPARE(dialog->property("title").toString(), saving ? QStringLiteral("Save image") : QStringLiteral("Attach documents"));
         if (saving)
             QVERIFY(dialog->property("selectedFile").toUrl().toString().endsWith(QLatin1String("/Kov-AI-image.jpg")));
