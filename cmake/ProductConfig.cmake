@@ -15,6 +15,10 @@ set(KOV_LEGACY_SERVICE_DOMAINS "app.torvane.com;torvane.com" CACHE STRING
   "Two former service domains whose session cookie is carried over once")
 set(KOV_SUPPORT_MAILBOX "support@kov.ai" CACHE STRING "Support e-mail address")
 set(KOV_OPENAI_API_HOST "api.openai.com" CACHE STRING "Host of the OpenAI API")
+# The in-app browser's fixed pages: the web-mail inbox, the search engine, the drive.
+set(KOV_WEBMAIL_HOST "mail.google.com" CACHE STRING "Host of the web-mail inbox (first browser tab)")
+set(KOV_SEARCH_HOST "www.google.com" CACHE STRING "Host of the web search engine (results and home page)")
+set(KOV_DRIVE_HOST "drive.google.com" CACHE STRING "Host of the web drive (tab titles and icons)")
 
 if(KOV_LOCAL_QA_BUILD)
   set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")

@@ -432,6 +432,8 @@ Service::Reply Service::route(const RecordedRequest &request)
         return preferences(request);
     if (method == "GET" && (path == QLatin1String("/") || path == QLatin1String("/agent.html")))
         return agentPage();
+    if (auto reply = browsingRoute(request))
+        return *reply;
     return {404,
             {{"Content-Type", "application/json"}},
             compact(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Not found.")}})};

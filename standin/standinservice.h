@@ -113,6 +113,10 @@ public:
     void script(const QByteArray &method, const QString &path, const ScriptedReply &reply, int times = -1);
     void clearScripts();
 
+    // What the fixture pages reported (browsingroutes.cpp), in arrival order.
+    const QList<QJsonObject> &fixtureReports() const { return m_fixtureReports; }
+    void clearFixtureReports() { m_fixtureReports.clear(); }
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -154,6 +158,8 @@ private:
     Reply signOut(const RecordedRequest &request);
     Reply preferences(const RecordedRequest &request);
     Reply agentPage();
+    // Titled pages, the browser-control page, the fixture agent page and its report path.
+    std::optional<Reply> browsingRoute(const RecordedRequest &request);
 
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
@@ -169,6 +175,7 @@ private:
     QJsonObject m_authProviders;
     QList<Script> m_scripts;
     QList<RecordedRequest> m_requests;
+    QList<QJsonObject> m_fixtureReports;
     int m_nextAccount = 1;
 };
 

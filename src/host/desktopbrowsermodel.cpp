@@ -39,7 +39,9 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
       m_webViews(collaborators.webViews),
       m_launcher(collaborators.launcher),
       m_microphone(collaborators.microphone),
-      m_speechRecognizer(collaborators.speechRecognizer)
+      m_speechRecognizer(collaborators.speechRecognizer),
+      m_applications(collaborators.applications),
+      m_fileChooser(collaborators.files)
 {
     Q_ASSERT(m_webViews && m_launcher && m_microphone);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browsing/browsingrules.h"
 #include "foundation/authmodels.h"
 #include "foundation/modelprovider.h"
 #include "foundation/sessionmodels.h"
@@ -24,7 +25,9 @@
 #include <variant> // account block
 #include <vector>
 
+class ApplicationLauncher;
 class DesktopLauncher;
+class FileChooser;
 class MicrophoneAuthorization;
 class QQuickItem;
 class QWebEngineCookieStore;
@@ -98,6 +101,9 @@ public:
         DesktopLauncher *launcher = nullptr;
         MicrophoneAuthorization *microphone = nullptr;
         SpeechRecognizer *speechRecognizer = nullptr; // none: dictation is unavailable
+        // Browsing: installed applications and the file dialogs; the system's when null.
+        ApplicationLauncher *applications = nullptr;
+        FileChooser *files = nullptr;
     };
 
     explicit DesktopBrowserModel(const Collaborators &collaborators, QObject *parent = nullptr);
@@ -283,6 +289,33 @@ public:
     void handleDesktopActionRequest(const QVariantMap &body);
     void publishDesktopActionUpdate(const QString &id, bool ok, const std::optional<QString> &text,
                                     const std::optional<QString> &error) override;
+    // Browsing room (src/browsing): the tab operations, the agent's tab operations, the page
+    // hand-off and the desktop actions.
+    static constexpr int browserPageTimeoutMs = 30000;
+    static std::optional<QUrl> browserURL(const QString &text);
+    Q_INVOKABLE void loadBrowserAddress(const QString &text);
+    std::unique_ptr<BrowserTabSession> makeBrowserSession(const QUrl &url, const std::optional<QString> &title,
+                                                          const std::optional<QString> &managedWorkflowID);
+    Q_INVOKABLE void selectBrowserTab(const QUuid &id);
+    Q_INVOKABLE void closeBrowserTab(const QUuid &id);
+    Q_INVOKABLE void openNewBrowserTab();
+    Q_INVOKABLE void openWebMailInSelectedTab();
+    Q_INVOKABLE QString tabPillSymbol(const QString &urlString) const;
+    bool openManagedBrowserWorkflow(const QString &workflowID, const QString &title);
+    DesktopActionResult closeSelectedInAppBrowserTab();
+    DesktopActionResult switchInAppBrowserTab(const QString &direction);
+    QUrl currentPageURL() const;
+    Q_INVOKABLE void openCurrentInTorvaneBrowser();
+    Q_INVOKABLE void openCurrentInChrome();
+    Q_INVOKABLE void openCurrentInSafari();
+    // "Google Chrome", or "Chromium" when only Chromium is installed.
+    Q_INVOKABLE QString chromeHandOffName() const;
+    using DesktopActionCompletion = std::function<void(const DesktopActionResult &result)>;
+    void openURL(const QUrl &url, const QString &bundleIdentifier, const QString &applicationName, const QString &label,
+                 DesktopActionCompletion completion);
+    void openApplication(const QString &bundleIdentifier, const QString &name, DesktopActionCompletion completion);
+    ApplicationLauncher *applicationLauncher() const;
+    FileChooser *fileChooser() const;
 
     // ---- Page bridge: what pages in the main web view reach ------------------------------
     void handleDesktopActionRequest(const QJsonObject &request) override;
@@ -473,6 +506,8 @@ private:
     DesktopLauncher *m_launcher = nullptr;
     MicrophoneAuthorization *m_microphone = nullptr;
     SpeechRecognizer *m_speechRecognizer = nullptr;
+    ApplicationLauncher *m_applications = nullptr;
+    FileChooser *m_fileChooser = nullptr;
     std::vector<std::unique_ptr<QObject>> m_ownedObjects;
     std::vector<std::shared_ptr<void>> m_ownedCollaborators;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/modelprovider.h"
 #include "host/workspaceorigin.h"
+#include "productconfig.h"
 
 TorvaneRoute TorvaneRoute::packWorkspace(const QString &packID)
 {
@@ -107,12 +108,12 @@ QUrl productionAgentPage()
 
 QString gmailWebHost()
 {
-    return QStringLiteral("mail.google.com");
+    return ProductConfig::webMailHost();
 }
 
 QString googleDriveWebHost()
 {
-    return QStringLiteral("drive.google.com");
+    return ProductConfig::driveHost();
 }
 
 QUrl gmailInbox()

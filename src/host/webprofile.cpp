@@ -5,6 +5,38 @@
 #include <QDir>
 #include <QQuickWebEngineProfile>
 #include <QStandardPaths>
+#include <QWebEngineUrlRequestInterceptor>
+
+// Adds "Cache-Control: no-cache" to the one main-frame request of each address it was given.
+// Qt calls it on the GUI thread.
+class CacheBypassInterceptor : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void expect(const QUrl &url)
+    {
+        // Requests never carry the fragment.
+        m_expected.append(url.adjusted(QUrl::RemoveFragment));
+        // Loads that never reached the network must not pile up.
+        while (m_expected.size() > 32)
+            m_expected.removeFirst();
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (m_expected.isEmpty() || info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
+        const qsizetype index = m_expected.indexOf(info.requestUrl().adjusted(QUrl::RemoveFragment));
+        if (index < 0)
+            return;
+        m_expected.removeAt(index);
+        info.setHttpHeader("Cache-Control", "no-cache");
+    }
+
+private:
+    QList<QUrl> m_expected;
+};
 
 #include <utility>
 
@@ -26,6 +58,13 @@ WebProfile::WebProfile(const QString &storagePath, const QString &cachePath, QOb
     m_profile->setHttpUserAgent(m_profile->httpUserAgent() + QLatin1Char(' ')
                                 + BrowserUserAgentPolicy::safariCompatibleApplicationName());
     // Downloads are refused: the engine cancels every download request nobody accepts.
+    m_cacheBypass = new CacheBypassInterceptor(this);
+    m_profile->setUrlRequestInterceptor(m_cacheBypass);
+}
+
+void WebProfile::bypassCacheOnce(const QUrl &url)
+{
+    m_cacheBypass->expect(url);
 }
 
 QString WebProfile::defaultStoragePath()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QQuickWebEngineProfile;
 class QWebEngineCookieStore;
@@ -38,6 +39,9 @@ public:
     QQuickWebEngineProfile *quickProfile() const { return m_profile; }
     QWebEngineCookieStore *cookieStore() const;
     QString userAgent() const;
+    // The next main-frame request for this address is fetched from the network: it carries
+    // "Cache-Control: no-cache", for which the engine bypasses its cache.
+    void bypassCacheOnce(const QUrl &url);
 
     // Called by the views when a page starts loading: the profile's network context, and
     // with it the cookie store, is up from then on.
@@ -50,4 +54,5 @@ Q_SIGNALS:
 private:
     bool m_networkContextStarted = false;
     QQuickWebEngineProfile *m_profile;
+    class CacheBypassInterceptor *m_cacheBypass = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
@@ -143,6 +144,59 @@ void WebEngineViewHandle::load(const QUrl &url)
     if (!m_item)
         m_pendingUrl = url;
     whenReady([this, url] { m_item->setProperty("url", url); });
+}
+
+void WebEngineViewHandle::load(const QUrl &url, const WebLoadOptions &options)
+{
+    if (!m_item)
+        m_pendingUrl = url;
+    whenReady([this, url, options] {
+        if (options.bypassCache && m_profile)
+            m_profile->bypassCacheOnce(url);
+        m_item->setProperty("url", url);
+        if (options.timeout)
+            armLoadTimeout(url, *options.timeout);
+        else if (m_loadTimeout)
+            m_loadTimeout->stop();
+    });
+}
+
+void WebEngineViewHandle::armLoadTimeout(const QUrl &url, std::chrono::milliseconds timeout)
+{
+    if (!m_loadTimeout) {
+        m_loadTimeout = new QTimer(this);
+        m_loadTimeout->setSingleShot(true);
+        connect(m_loadTimeout, &QTimer::timeout, this, &WebEngineViewHandle::loadTimeoutFired);
+        // The load's own end (success, failure, stop) disarms the timer.
+        connect(this, &WebViewHandle::stateChanged, this, [this] {
+            if (!m_loadTimeout->isActive())
+                return;
+            if (m_loading)
+                m_timedLoadStarted = true;
+            else if (m_timedLoadStarted)
+                m_loadTimeout->stop();
+        });
+    }
+    m_timedLoadURL = url;
+    m_timedLoadStarted = false;
+    m_loadTimeout->start(timeout);
+}
+
+void WebEngineViewHandle::loadTimeoutFired()
+{
+    // A page that has begun to arrive is not cut off. The engine reports no commit of a load
+    // whose address was set up front, but its progress leaves zero once the response is in.
+    const bool arriving = m_committed || (m_item && m_item->property("loadProgress").toInt() > 0);
+    if (arriving || (m_timedLoadStarted && !m_loading))
+        return;
+    const QUrl url = m_timedLoadURL;
+    qCWarning(TorvaneLog::navigation()).noquote()
+        << QStringLiteral("Page load timed out host=") + (url.host().isEmpty() ? QStringLiteral("unknown") : url.host());
+    QMetaObject::invokeMethod(m_item, "stop");
+    if (delegate())
+        delegate()->didFailNavigation(this, WebLoadError{url, QStringLiteral("The request timed out."),
+                                                         webLoadTimedOutCode, false},
+                                      true);
 }
 
 void WebEngineViewHandle::loadHtml(const QString &html, const QUrl &baseUrl)

@@ -9,10 +9,12 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class QQmlEngine;
+class QTimer;
 
 class BridgeHandler;
 class PageBridge;
@@ -50,6 +52,19 @@ struct WebLoadError
 };
 
 enum class WebMediaCaptureType { microphone, camera, cameraAndMicrophone };
+
+// How one page load is made.
+struct WebLoadOptions
+{
+    // Stops the load when its navigation has not committed by then, as a request time-out
+    // would; a page that has begun to arrive is never cut off.
+    std::optional<std::chrono::milliseconds> timeout;
+    // Fetches this one main-frame request from the network, not from the engine's cache.
+    bool bypassCache = false;
+};
+
+// Chromium's code for a load that timed out (net::ERR_TIMED_OUT).
+constexpr int webLoadTimedOutCode = -7;
 
 // A script to run in every page load of one web view.
 struct WebUserScript
@@ -105,6 +120,9 @@ public:
     virtual bool canGoForward() const = 0;
 
     virtual void load(const QUrl &url) = 0;
+    // A load with a time-out or a cache bypass; a time-out reports a failed navigation that
+    // is not a cancellation, with webLoadTimedOutCode.
+    virtual void load(const QUrl &url, const WebLoadOptions &options) = 0;
     virtual void loadHtml(const QString &html, const QUrl &baseUrl) = 0;
     // The callback, when given, receives the script's result (an invalid QVariant on error).
     virtual void runJavaScript(const QString &script, ScriptCallback callback = {}) = 0;
@@ -165,6 +183,7 @@ public:
     bool canGoForward() const override;
 
     void load(const QUrl &url) override;
+    void load(const QUrl &url, const WebLoadOptions &options) override;
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void runJavaScript(const QString &script, ScriptCallback callback = {}) override;
     void goBack() override;
@@ -192,6 +211,12 @@ Q_SIGNALS:
 private:
     void whenReady(std::function<void()> call);
     void invokeOnItem(const char *method, const QVariantList &arguments);
+    // Load time-out: armed when the load reaches the engine, ended by the load's end.
+    void armLoadTimeout(const QUrl &url, std::chrono::milliseconds timeout);
+    void loadTimeoutFired();
+    QTimer *m_loadTimeout = nullptr;
+    QUrl m_timedLoadURL;
+    bool m_timedLoadStarted = false;
 
     Role m_role;
     QPointer<WebProfile> m_profile;

@@ -4,6 +4,7 @@ import Kov
 import "design"
 import "../host"
 import "../studio"
+import "../browsing"
 
 // The screen of the active route.
 Item {
@@ -17,12 +18,21 @@ Item {
     Loader {
         anchors.fill: parent
         sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
-                         : content.kind === TorvaneRoute.Home ? homePage : placeholder
+                         : content.kind === TorvaneRoute.Home ? homePage
+                         : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage : placeholder
     }
 
     Component {
         id: homePage
         HomeView { browser: content.browser }
+    }
+
+    Component {
+        id: browserPage
+        InAppBrowserWorkspace {
+            objectName: "route.browser"
+            browser: content.browser
+        }
     }
 
     Component {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/applicationlauncher.h"
 #include "platform/desktoplauncher.h"
+#include "platform/filechooser.h"
 #include "platform/microphoneauthorization.h"
 
 #include <QList>
@@ -18,6 +20,36 @@ public:
     QList<QUrl> opened;
     // False: the desktop has no handler for it (no default browser).
     bool accepts = true;
+};
+
+// Installed applications the test lists; launches are recorded and answered on a later turn.
+class FakeApplicationLauncher : public ApplicationLauncher
+{
+public:
+    std::optional<QString> firstInstalled(const QStringList &desktopIDs) const override;
+    void launch(const QString &desktopID, const QList<QUrl> &urls, QObject *context,
+                std::function<void(const std::optional<QString> &error)> completion) override;
+
+    QStringList installed;
+    // The system's error for the next launches; none: they start.
+    std::optional<QString> launchError;
+    QList<std::pair<QString, QList<QUrl>>> launches;
+};
+
+// Dialogs answered by the test: each request takes the next prepared answer on a later turn
+// (none prepared: cancelled).
+class FakeFileChooser : public FileChooser
+{
+public:
+    void chooseFilesToOpen(const OpenOptions &options, QObject *context,
+                           std::function<void(const std::optional<QList<QUrl>> &files)> completion) override;
+    void chooseFileToSave(const SaveOptions &options, QObject *context,
+                          std::function<void(const std::optional<QUrl> &file)> completion) override;
+
+    QList<std::optional<QList<QUrl>>> openAnswers;
+    QList<std::optional<QUrl>> saveAnswers;
+    QList<OpenOptions> openRequests;
+    QList<SaveOptions> saveRequests;
 };
 
 // A microphone rule the test sets; a request is answered on a later turn of the loop.

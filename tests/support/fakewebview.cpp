@@ -4,7 +4,13 @@
 
 void FakeWebView::load(const QUrl &url)
 {
+    load(url, WebLoadOptions{});
+}
+
+void FakeWebView::load(const QUrl &url, const WebLoadOptions &options)
+{
     loads.append(url);
+    loadOptions.append(options);
     currentUrl = url;
 }
 

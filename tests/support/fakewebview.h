@@ -27,6 +27,8 @@ public:
 
     // What the model asked.
     QList<QUrl> loads;
+    // The options of each load, in order (plain loads have none).
+    QList<WebLoadOptions> loadOptions;
     QList<std::pair<QString, QUrl>> htmlLoads;
     QStringList scripts;
     // Also told of every script; it may outlive the view (teardown tests).
@@ -47,6 +49,7 @@ public:
     bool canGoForward() const override { return forward; }
 
     void load(const QUrl &url) override;
+    void load(const QUrl &url, const WebLoadOptions &options) override;
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void runJavaScript(const QString &script, ScriptCallback callback = {}) override;
     void goBack() override { ++backCalls; }

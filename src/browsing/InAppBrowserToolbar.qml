@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import Kov
+import "../shell/design"
+
+// Back, forward, reload, web mail; the address field; the hand-off menu.
+Item {
+    id: toolbar
+    objectName: "browser.toolbar"
+
+    required property DesktopBrowserModel browser
+    property string addressText: ""
+    signal addressEdited(string text)
+
+    height: 43
+    implicitHeight: 43
+
+    function submit() { toolbar.browser.loadBrowserAddress(field.text) }
+
+    CinematicBackdrop {
+        anchors.fill: parent
+        intensity: 0.24
+    }
+
+    Row {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 6
+
+        TorvaneIconButton {
+            objectName: "browser.back"
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "chevron.left"
+            help: "Back"
+            enabled: toolbar.browser.canGoBack
+            opacity: enabled ? 1 : 0.4
+            onClicked: toolbar.browser.goBack()
+        }
+        TorvaneIconButton {
+            objectName: "browser.forward"
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "chevron.right"
+            help: "Forward"
+            enabled: toolbar.browser.canGoForward
+            opacity: enabled ? 1 : 0.4
+            onClicked: toolbar.browser.goForward()
+        }
+        TorvaneIconButton {
+            objectName: "browser.reload"
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "arrow.clockwise"
+            help: "Reload"
+            onClicked: toolbar.browser.reload()
+        }
+        TorvaneIconButton {
+            objectName: "browser.home"
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "house"
+            help: "Open Gmail"
+            onClicked: toolbar.browser.openWebMailInSelectedTab()
+        }
+
+        Item {
+            id: addressBox
+            width: row.width - 4 * 30 - 5 * row.spacing - menuButton.width
+            height: 31
+            anchors.verticalCenter: parent.verticalCenter
+
+            CinematicPanel {
+                anchors.fill: parent
+                cornerRadius: 7
+                raised: false
+            }
+            IconLabel {
+                id: lens
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                icon.name: Icons.name("magnifyingglass")
+                icon.width: 12
+                icon.height: 12
+                icon.color: Theme.muted
+                display: AbstractButton.IconOnly
+            }
+            TextField {
+                id: field
+                objectName: "browser.address"
+                anchors.left: lens.right
+                anchors.leftMargin: 8
+                anchors.right: go.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                placeholderText: "Search or enter website"
+                text: toolbar.addressText
+                color: Theme.ink
+                font.pixelSize: 13
+                selectByMouse: true
+                background: null
+                onTextEdited: toolbar.addressEdited(text)
+                onAccepted: toolbar.submit()
+            }
+            TorvaneIconButton {
+                id: go
+                objectName: "browser.go"
+                anchors.right: parent.right
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                width: 22
+                height: 22
+                symbol: "arrow.right"
+                help: "Open address"
+                onClicked: toolbar.submit()
+            }
+        }
+
+        TorvaneIconButton {
+            id: menuButton
+            objectName: "browser.handOff"
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "arrow.up.forward.app"
+            help: "Open in another browser"
+            onClicked: handOffMenu.popup(menuButton, 0, menuButton.height)
+
+            Menu {
+                id: handOffMenu
+                objectName: "browser.handOffMenu"
+                MenuItem {
+                    objectName: "browser.handOff.default"
+                    text: "Default browser"
+                    onTriggered: toolbar.browser.openCurrentInSafari()
+                }
+                MenuItem {
+                    objectName: "browser.handOff.chrome"
+                    text: toolbar.browser.chromeHandOffName()
+                    onTriggered: toolbar.browser.openCurrentInChrome()
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: Theme.line
+        enabled: false
+    }
+}

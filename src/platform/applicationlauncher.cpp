@@ -1,0 +1,107 @@
+#include "platform/applicationlauncher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+
+// GIO's headers use "signals" as a name, which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gdesktopappinfo.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+QStringList dataDirectories()
+{
+    QStringList dirs;
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty())
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    dirs.append(home);
+    QString system = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (system.isEmpty())
+        system = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString &dir : system.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        dirs.append(dir);
+    return dirs;
+}
+
+// A usable entry: GIO reads it, it is not hidden, and its program exists.
+GDesktopAppInfo *openEntry(const QString &desktopID)
+{
+    const QString path = GioApplicationLauncher::entryPath(desktopID);
+    if (path.isEmpty())
+        return nullptr;
+    return g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData());
+}
+
+} // namespace
+
+QString GioApplicationLauncher::entryPath(const QString &desktopID)
+{
+    // Ids are plain file names here; anything that could climb out of the folder is no id.
+    if (desktopID.isEmpty() || desktopID.contains(QLatin1Char('/')) || !desktopID.endsWith(QLatin1String(".desktop")))
+        return {};
+    for (const QString &dir : dataDirectories()) {
+        const QString candidate = dir + QStringLiteral("/applications/") + desktopID;
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
+}
+
+std::optional<QString> GioApplicationLauncher::firstInstalled(const QStringList &desktopIDs) const
+{
+    for (const QString &id : desktopIDs) {
+        if (GDesktopAppInfo *info = openEntry(id)) {
+            const bool hidden = g_desktop_app_info_get_is_hidden(info);
+            g_object_unref(info);
+            if (!hidden)
+                return id;
+        }
+    }
+    return std::nullopt;
+}
+
+void GioApplicationLauncher::launch(const QString &desktopID, const QList<QUrl> &urls, QObject *context,
+                                    std::function<void(const std::optional<QString> &error)> completion)
+{
+    QPointer<QObject> target(context);
+    QStringList uris;
+    for (const QUrl &url : urls)
+        uris.append(url.toString(QUrl::FullyEncoded));
+    // Spawning may wait on the system (D-Bus activation, slow disks): off the GUI thread.
+    QThreadPool::globalInstance()->start([target, desktopID, uris, completion = std::move(completion)] {
+        std::optional<QString> error;
+        GDesktopAppInfo *info = openEntry(desktopID);
+        if (!info) {
+            error = QStringLiteral("The application is not installed.");
+        } else {
+            GList *list = nullptr;
+            QList<QByteArray> storage;
+            for (const QString &uri : uris)
+                storage.append(uri.toUtf8());
+            for (const QByteArray &uri : storage)
+                list = g_list_append(list, const_cast<char *>(uri.constData()));
+            GError *gerror = nullptr;
+            if (!g_app_info_launch_uris(G_APP_INFO(info), list, nullptr, &gerror)) {
+                error = gerror ? QString::fromUtf8(gerror->message) : QStringLiteral("The application did not start.");
+                if (gerror)
+                    g_error_free(gerror);
+            }
+            g_list_free(list);
+            g_object_unref(info);
+        }
+        // The application object outlives the context; the context is checked on its thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, completion, error] {
+                if (target && completion)
+                    completion(error);
+            },
+            Qt::QueuedConnection);
+    });
+}

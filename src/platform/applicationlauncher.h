@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// Starts installed desktop applications by their desktop-file id ("chromium.desktop").
+class ApplicationLauncher
+{
+public:
+    virtual ~ApplicationLauncher() = default;
+
+    // The first of the ids whose desktop entry is installed and usable, or none.
+    virtual std::optional<QString> firstInstalled(const QStringList &desktopIDs) const = 0;
+    // Starts the application with the URLs as its arguments (none: it just starts). The
+    // completion runs once, later, on the GUI thread while `context` exists; it receives the
+    // system's error text, or none when the application was started.
+    virtual void launch(const QString &desktopID, const QList<QUrl> &urls, QObject *context,
+                        std::function<void(const std::optional<QString> &error)> completion) = 0;
+};
+
+// GIO's GDesktopAppInfo: entries are looked up in $XDG_DATA_HOME and $XDG_DATA_DIRS (read
+// afresh each time), the Exec line is parsed by GIO and the program spawned without a shell.
+class GioApplicationLauncher final : public ApplicationLauncher
+{
+public:
+    std::optional<QString> firstInstalled(const QStringList &desktopIDs) const override;
+    void launch(const QString &desktopID, const QList<QUrl> &urls, QObject *context,
+                std::function<void(const std::optional<QString> &error)> completion) override;
+
+    // The entry file of an id, first in search order; empty when there is none.
+    static QString entryPath(const QString &desktopID);
+};

@@ -1,0 +1,277 @@
+#include "foundation/icons.h"
+#include "foundation/torvanesettings.h"
+#include "platform/filechooser.h"
+#include "host/desktopbrowsermodel.h"
+#include "host/webprofile.h"
+#include "shell/shellcontext.h"
+#include "standinservice.h"
+#include "support/fakeplatform.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+// The browser screen in the real root view, offscreen, driven by mouse and keyboard, with
+// pages of the stand-in in its tabs. A picture with three tabs lands beside the binary.
+class TestBrowserScreen : public QObject
+{
+    Q_OBJECT
+
+    Standin::Service m_service;
+    QTemporaryDir m_storage;
+    std::unique_ptr<WebProfile> m_profile;
+    std::unique_ptr<WebEngineViewFactory> m_views;
+    FakeDesktopLauncher m_launcher;
+    FakeMicrophoneAuthorization m_microphone;
+    FakeApplicationLauncher m_applications;
+    FakeFileChooser m_files;
+    DesktopBrowserModel *m_model = nullptr;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+
+    QString page(const QString &name) const
+    {
+        return m_service.baseUrl().toString() + QStringLiteral("/pages/") + name;
+    }
+
+    // Items made by repeaters have no object parent: the search walks the visual tree.
+    static QQuickItem *findVisible(QQuickItem *item, const QString &name)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findVisible(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *visibleItem(const QString &name) const
+    {
+        if (QQuickItem *found = findVisible(m_window->contentItem(), name))
+            return found;
+        // Popups (the hand-off menu) live in the window's overlay.
+        const auto items = m_window->findChildren<QQuickItem *>(name);
+        for (QQuickItem *item : items) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *pill(int index) const { return visibleItem(QStringLiteral("browser.tab.%1").arg(index)); }
+
+    QQuickItem *inside(QQuickItem *parent, const QString &name) const { return findVisible(parent, name); }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    QString pillTitle(int index) const
+    {
+        QQuickItem *title = inside(pill(index), QStringLiteral("tabPill.title"));
+        return title ? title->property("text").toString() : QString();
+    }
+
+    // The page item placed in the screen: the selected tab's engine view.
+    QQuickItem *placedPage() const
+    {
+        QQuickItem *holder = visibleItem(QStringLiteral("browser.page"));
+        if (!holder)
+            return nullptr;
+        for (QQuickItem *child : holder->childItems()) {
+            if (child->isVisible() && QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("WebEngineView")))
+                return child;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.listen() > 0);
+        Icons::installTheme();
+        // Nothing listens at the service address; the stand-in only serves ordinary web pages.
+        qputenv("TORVANE_API_BASE_URL", "http://127.0.0.1:9");
+        TorvaneSettings *settings = TestSupport::freshSharedSettings(this);
+        m_profile = std::make_unique<WebProfile>(m_storage.filePath(QStringLiteral("data")),
+                                                 m_storage.filePath(QStringLiteral("cache")));
+        m_views = std::make_unique<WebEngineViewFactory>(m_profile.get());
+        DesktopBrowserModel::Collaborators c{settings, m_views.get(), &m_launcher, &m_microphone};
+        c.applications = &m_applications;
+        c.files = &m_files;
+        m_applications.installed = {QStringLiteral("chromium.desktop")};
+        m_model = new DesktopBrowserModel(c, this);
+        ShellContext::instance()->setBrowser(m_model);
+
+        m_engine = new QQmlApplicationEngine(this);
+        m_engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        m_window->resize(1366, 768);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() != WorkspaceSessionState::Checking, 15000);
+        WorkspaceIdentity identity;
+        identity.id = QStringLiteral("user-1");
+        identity.name = QStringLiteral("Ada Lovelace");
+        identity.email = QStringLiteral("ada@example.com");
+        identity.authProvider = QStringLiteral("email");
+        m_model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(identity));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_engine;
+        m_engine = nullptr;
+        ShellContext::instance()->setBrowser(nullptr);
+        delete m_model;
+        m_views.reset();
+        m_profile.reset();
+        qunsetenv("TORVANE_API_BASE_URL");
+    }
+
+    void tabsOpenedElsewhereShowInTheStrip()
+    {
+        for (const char *name : {"alpha", "beta", "gamma"})
+            m_model->openInAppBrowserTab(QUrl(page(QLatin1String(name))));
+        QTRY_VERIFY(visibleItem(QStringLiteral("route.browser")));
+        QTRY_VERIFY(pill(3));
+        // The first, never loaded, tab is closed with its close button: three remain.
+        // The row places the pills on a later frame.
+        QTRY_VERIFY(pill(3)->x() > pill(2)->x() && pill(2)->x() > pill(1)->x() && pill(1)->x() > pill(0)->x());
+        click(inside(pill(0), QStringLiteral("tabPill.close")));
+        QTRY_VERIFY(!pill(3));
+        QTRY_VERIFY(pill(2)->x() > pill(1)->x() && pill(1)->x() > pill(0)->x());
+        QTRY_COMPARE_WITH_TIMEOUT(pillTitle(0), QStringLiteral("Alpha"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pillTitle(1), QStringLiteral("Beta"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pillTitle(2), QStringLiteral("Gamma"), 20000);
+        QCOMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(), page(QStringLiteral("gamma")));
+        QVERIFY(!visibleItem(QStringLiteral("browser.back"))->isEnabled());
+    }
+
+    void clickingAPillShowsItsPage()
+    {
+        QQuickItem *gammaView = placedPage();
+        QVERIFY(gammaView);
+        click(inside(pill(0), QStringLiteral("tabPill.select")));
+        QTRY_COMPARE(m_model->selectedBrowserTabID(), std::optional<QUuid>(m_model->browserTabs().at(0).id));
+        QTRY_VERIFY(placedPage() && placedPage() != gammaView);
+        QVERIFY(!gammaView->isVisible());
+        QTRY_COMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(), page(QStringLiteral("alpha")));
+    }
+
+    void typingAnAddressLoadsItIntoTheSelectedTab()
+    {
+        QQuickItem *field = visibleItem(QStringLiteral("browser.address"));
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keySequence(m_window, QKeySequence::SelectAll);
+        for (const QChar c : page(QStringLiteral("delta")))
+            QTest::keyClick(m_window, c.toLatin1());
+        // Typing alone loads nothing.
+        QTest::qWait(100);
+        QCOMPARE(m_model->browserTabs().at(0).urlString, page(QStringLiteral("alpha")));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(pillTitle(0), QStringLiteral("Delta"), 20000);
+        QCOMPARE(m_model->browserTabs().size(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("browser.back"))->isEnabled(), 10000);
+    }
+
+    void handOffMenuNamesTheInstalledBrowser()
+    {
+        click(visibleItem(QStringLiteral("browser.handOff")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("browser.handOff.chrome")));
+        QCOMPARE(visibleItem(QStringLiteral("browser.handOff.default"))->property("text").toString(),
+                 QStringLiteral("Default browser"));
+        QCOMPARE(visibleItem(QStringLiteral("browser.handOff.chrome"))->property("text").toString(),
+                 QStringLiteral("Chromium"));
+        click(visibleItem(QStringLiteral("browser.handOff.chrome")));
+        QTRY_COMPARE(m_applications.launches.size(), 1);
+        QCOMPARE(m_applications.launches.first().first, QStringLiteral("chromium.desktop"));
+        QCOMPARE(m_applications.launches.first().second, QList<QUrl>{QUrl(page(QStringLiteral("delta")))});
+    }
+
+    void pictureWithThreeTabs()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->isLoading(), 10000);
+        QTest::qWait(500);
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("browserscreen-three-tabs.png"))));
+    }
+
+    void realDialogsAnswerOnce_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("open, cancelled") << false << false;
+        QTest::newRow("save, cancelled") << true << false;
+        QTest::newRow("save, accepted") << true << true;
+    }
+    void realDialogsAnswerOnce()
+    {
+        QFETCH(bool, saving);
+        QFETCH(bool, accept);
+        QuickFileChooser chooser;
+        int answers = 0;
+        std::optional<QUrl> saved;
+        if (saving) {
+            FileChooser::SaveOptions options;
+            options.title = QStringLiteral("Save image");
+            options.suggestedName = QStringLiteral("Kov-AI-image.jpg");
+            options.nameFilters = {QStringLiteral("JPEG image (*.jpg *.jpeg *.JPG *.JPEG)")};
+            chooser.chooseFileToSave(options, this, [&](const std::optional<QUrl> &file) {
+                ++answers;
+                saved = file;
+            });
+        } else {
+            chooser.chooseFilesToOpen({QStringLiteral("Attach documents"), QString(), {QStringLiteral("Documents (*.txt)")}, true},
+                                      this, [&](const std::optional<QList<QUrl>> &files) {
+                                          ++answers;
+                                          QVERIFY(!files);
+                                      });
+        }
+        QObject *dialog = nullptr;
+        auto findDialog = [&] {
+            for (QObject *object : m_window->findChildren<QObject *>()) {
+                if (QString::fromLatin1(object->metaObject()->className()).contains(QLatin1String("FileChooserDialog")))
+                    dialog = object;
+            }
+            return dialog != nullptr;
+        };
+        QTRY_VERIFY(findDialog());
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("title").toString(), saving ? QStringLiteral("Save image") : QStringLiteral("Attach documents"));
+        if (saving)
+            QVERIFY(dialog->property("selectedFile").toUrl().toString().endsWith(QLatin1String("/Kov-AI-image.jpg")));
+        QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
+        QTRY_COMPARE(answers, 1);
+        QPointer<QObject> gone(dialog);
+        QTRY_VERIFY(!gone);
+        QCOMPARE(answers, 1);
+        if (saving)
+            QCOMPARE(saved.has_value(), accept);
+    }
+
+    void closingTheSelectedPillSelectsItsNeighbour()
+    {
+        click(inside(pill(0), QStringLiteral("tabPill.close")));
+        QTRY_VERIFY(!pill(2));
+        QTRY_VERIFY(pill(1)->x() > pill(0)->x());
+        QTRY_COMPARE(pillTitle(0), QStringLiteral("Beta"));
+        QCOMPARE(m_model->selectedBrowserTabID(), std::optional<QUuid>(m_model->browserTabs().at(0).id));
+        QTRY_COMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(), page(QStringLiteral("beta")));
+    }
+};
+
+KOV_TEST_MAIN(TestBrowserScreen)
+#include "tst_browserscreen.moc"
