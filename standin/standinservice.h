@@ -20,6 +20,8 @@ class QTcpSocket;
 
 namespace Standin {
 
+class AgentRoutes;
+
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
 // One request as the stand-in received it.
@@ -113,6 +115,9 @@ public:
     void script(const QByteArray &method, const QString &path, const ScriptedReply &reply, int times = -1);
     void clearScripts();
 
+    // The agent routes (threads, messages, runs, event streams) and the OpenAI stand-in.
+    AgentRoutes &agent() { return *m_agent; }
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -121,6 +126,7 @@ Q_SIGNALS:
     void requestReceived(const QString &method, const QString &path);
 
 private:
+    friend class AgentRoutes;
     struct Script
     {
         QByteArray method;
@@ -170,6 +176,7 @@ private:
     QList<Script> m_scripts;
     QList<RecordedRequest> m_requests;
     int m_nextAccount = 1;
+    std::unique_ptr<AgentRoutes> m_agent;
 };
 
 } // namespace Standin

@@ -2,6 +2,8 @@
 
 #include "host/cookiemirror.h"
 
+#include "chat/conversationrules.h"
+
 #include "foundation/torvanelog.h"
 #include "foundation/torvaneruntime.h"
 #include "foundation/torvanesettings.h"
@@ -202,9 +204,10 @@ void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
 
 void DesktopBrowserModel::startNewChat()
 {
-    static const QString newThreadScript = QStringLiteral(
-        "(function() {\n  if (window.torvaneDesktopNewThread) {\n    window.torvaneDesktopNewThread();\n"
-        "    return \"started\";\n  }\n  return \"missing\";\n})();");
+    // The page runs the hook script exactly as specified; the wrapper only tells whether the
+    // hook existed, so that a page still starting gets the call once it reports ready.
+    static const QString newThreadScript = ConversationRules::reportingHookScript(
+        QStringLiteral("torvaneDesktopNewThread"), ConversationRules::newThreadScript());
 
     if (!m_activeRoute.isPackWorkspace()) {
         setActiveRoute(TorvaneRoute::agent());
