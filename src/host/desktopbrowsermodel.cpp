@@ -199,6 +199,8 @@ void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
         return;
     }
     m_chatPageLoadExpected = true;
+    // Until the new page reports ready, a hook script could still reach the page being replaced.
+    m_chatPageReady = false;
     m_webView->loadHtml(html, baseURL);
 }
 
@@ -235,6 +237,11 @@ void DesktopBrowserModel::startNewChat()
 
 void DesktopBrowserModel::runPageHookWhenReady(const QString &hookName, const QString &script)
 {
+    if (m_isShowingDesktopChat && !m_chatPageReady) {
+        m_pendingPageHooks.removeIf([&](const auto &entry) { return entry.first == hookName; });
+        m_pendingPageHooks.append({hookName, script});
+        return;
+    }
     QPointer<DesktopBrowserModel> self(this);
     m_webView->runJavaScript(script, [self, hookName, script](const QVariant &result) {
         if (!self || result.toString() != QLatin1String("missing"))
@@ -247,6 +254,7 @@ void DesktopBrowserModel::runPageHookWhenReady(const QString &hookName, const QS
 
 void DesktopBrowserModel::pageReportedReady()
 {
+    m_chatPageReady = true;
     const auto pending = std::exchange(m_pendingPageHooks, {});
     if (!m_isShowingDesktopChat)
         return;

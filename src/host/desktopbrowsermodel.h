@@ -541,6 +541,8 @@ private:
     bool m_chatPageLoadExpected = false;
     // Page hooks waiting for the chat page to report ready, by hook name.
     QList<std::pair<QString, QString>> m_pendingPageHooks;
+    // The chat page shown now has reported that its hooks exist.
+    bool m_chatPageReady = false;
     // The direct OpenAI requests (chat room), made on first use.
     QPointer<LocalOpenAIService> m_localOpenAI;
 

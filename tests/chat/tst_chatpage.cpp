@@ -71,8 +71,9 @@ private Q_SLOTS:
         const int polls = count("GET", QStringLiteral("/api/agent/job"));
         const QString message = stream ? QStringLiteral("Plan my week") : QStringLiteral("Plan my month");
         f.send(message);
-        QVERIFY(answered(QStringLiteral("Here is the stand-in answer to ") + message));
-        QVERIFY(f.text(QStringLiteral("messageList")).contains(QStringLiteral("The run was followed live.")));
+        // The answer keeps revealing after the run ended: wait for its last words.
+        QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
+        QVERIFY(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Here is the stand-in answer to ") + message));
         QCOMPARE(f.evaluate(QStringLiteral("document.querySelector('#messageList strong').textContent")), message);
 
         const auto sent = f.service.requests(QStringLiteral("/api/agent/message")).last();
@@ -140,15 +141,19 @@ private Q_SLOTS:
         f.settings->remove(hint);
     }
 
-    void directKeyRefusedFallsBackToTheService()
+    void refusedKeyDeclinesToTheService()
     {
-        // A key the stand-in refuses: the direct path reports the error as the answer.
+        // OpenAI refuses the key: the direct path declines and the hosted agent answers.
         const QString hint = *OpenAIRules::keyHintSettingsKey(QStringLiteral("user-1"));
         f.settings->setValue(hint, true);
         f.keys.key = QStringLiteral("sk-wrong");
         f.service.agent().openAIKey = QStringLiteral("sk-stand-in");
+        const int hosted = count("POST", QStringLiteral("/api/agent/message"));
         f.send(QStringLiteral("Hello again"));
-        QVERIFY(answered(QStringLiteral("Local OpenAI could not answer: Incorrect API key provided.")));
+        QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
+        QCOMPARE(count("POST", QStringLiteral("/api/agent/message")), hosted + 1);
+        QCOMPARE(f.service.requests(QStringLiteral("/v1/responses")).last().header("Authorization"), QByteArray("Bearer sk-wrong"));
+        QVERIFY(!f.text(QStringLiteral("messageList")).contains(QStringLiteral("Local OpenAI could not answer")));
         f.settings->remove(hint);
     }
 };

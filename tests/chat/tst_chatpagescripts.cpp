@@ -152,9 +152,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("chunks");
         QTest::addColumn<QString>("events"); // JSON array of the data texts, or the error
-        QTest::newRow("LF events") << QStringList{"data: {\"a\":1}\n\ndata: {\"a\":2}\n\n"} << R"(["{\"a\":1}","{\"a\":2}"])";
+        QTest::newRow("LF events") << QStringList{"data: {\"a\":1}\n\ndata: {\"a\":2}\n\n"} << QStringLiteral("[\"{\\\"a\\\":1}\",\"{\\\"a\\\":2}\"]");
         QTest::newRow("CRLF split across chunks") << QStringList{"data: one\r", "\n\r\ndata:two\r\n", "\r\n"} << R"(["one","two"])";
-        QTest::newRow("multi-line data") << QStringList{"event: x\ndata: a\ndata:   b\nid: 3\n\n"} << R"(["a\nb"])";
+        QTest::newRow("multi-line data") << QStringList{"event: x\ndata: a\ndata:   b\nid: 3\n\n"} << QStringLiteral("[\"a\\nb\"]");
         QTest::newRow("empty events skipped") << QStringList{": ping\n\ndata:\n\n\n\ndata: z\n\n"} << R"(["z"])";
         QTest::newRow("unfinished event waits") << QStringList{"data: par", "tial"} << "[]";
         QTest::newRow("unfinished event over the cap")
