@@ -4,6 +4,9 @@
 #include "chat/localopenaiservice.h"
 
 #include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QJsonObject>
 
 // The built-in chat page in the real web engine, against the loopback stand-in: threads,
@@ -155,6 +158,31 @@ private Q_SLOTS:
         QCOMPARE(f.service.requests(QStringLiteral("/v1/responses")).last().header("Authorization"), QByteArray("Bearer sk-wrong"));
         QVERIFY(!f.text(QStringLiteral("messageList")).contains(QStringLiteral("Local OpenAI could not answer")));
         f.settings->remove(hint);
+    }
+
+    void leavingTheRouteHidesThePage()
+    {
+        QQmlComponent component(f.engine.get(), QUrl(QStringLiteral("qrc:/Kov/host/TorvaneWebView.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(900, 700);
+        auto place = [&] {
+            auto *wrapper = qobject_cast<QQuickItem *>(
+                component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(f.model.get())}}));
+            wrapper->setParentItem(window.contentItem());
+            wrapper->setSize(QSizeF(900, 700));
+            return wrapper;
+        };
+        QQuickItem *wrapper = place();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        // A native route replaces the agent screen: the wrapper goes, and the page is hidden.
+        delete wrapper;
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"), 10000);
+        wrapper = place();
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        delete wrapper;
     }
 };
 
