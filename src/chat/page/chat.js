@@ -971,7 +971,7 @@
         return "done";
       }
       accepted = true;
-      if (result.body.state) { state = mergeState(normalizeState(result.body.state), threadId); }
+      if (result.body.state) { state = mergeState(normalizeState(result.body.state), threadId, true); }
       performance.mark("dovi.chat.accepted");
       return followHostedJob({ job: result.body.job }, threadId, startEpoch).then(function (latest) {
         performance.mark("dovi.chat.completion");
@@ -998,7 +998,7 @@
       }
       return next.then(function () {
         if (reply.body.state && state.activeThreadId === threadId) {
-          state = mergeState(normalizeState(reply.body.state), threadId);
+          state = mergeState(normalizeState(reply.body.state), threadId, false);
         }
         refreshConnectedApps(true);
         render({ scroll: true });
@@ -1034,9 +1034,10 @@
     });
   }
 
-  // Keeps the local turn messages of the active thread that the service's state lacks.
-  function mergeState(next, threadId) {
-    if (next.activeThreadId !== threadId) { return next; }
+  // While a run is live, keeps the local turn messages (placeholder, progress) that the
+  // service's state lacks; a finished run's state already holds its answer.
+  function mergeState(next, threadId, keepLocal) {
+    if (!keepLocal || next.activeThreadId !== threadId) { return next; }
     var known = new Set(next.messages.map(function (m) { return m.id; }));
     var local = state.messages.filter(function (m) {
       return !known.has(m.id) && (m.pending || String(m.id).indexOf("progress-") === 0);
@@ -1080,8 +1081,8 @@
       if (object.job && object.job.threadId && object.job.threadId !== threadId) { return; }
       latest = object;
       if (!isActive()) { return; }
-      if (object.state) { state = mergeState(normalizeState(object.state), threadId); }
       var job = object.job || {};
+      if (object.state) { state = mergeState(normalizeState(object.state), threadId, live(job)); }
       var progress = object.progress || {};
       if (typeof progress.summary === "string") { activity.summary = progress.summary; }
       var text;
@@ -1092,7 +1093,9 @@
       } else if (job.status === "queued") { text = "Waiting to start\u2026"; }
       else { text = "Preparing your response\u2026"; }
       setActivity(text);
-      if (typeof progress.text === "string" && progress.text) {
+      // A finished run that brought its state shows the answer from that state; a progress
+      // copy next to it would show the answer twice while it reveals.
+      if (typeof progress.text === "string" && progress.text && (live(job) || !object.state)) {
         if (firstText) { performance.mark("dovi.chat.first-text-after-watch"); firstText = false; }
         state.messages = state.messages.filter(function (m) {
           return !m.pending && String(m.id).indexOf("progress-") !== 0;
