@@ -130,6 +130,34 @@ private Q_SLOTS:
         QVERIFY(f.text(QStringLiteral("messageList")).contains(turn));
     }
 
+    void retryAfterAnAmbiguousFailureReusesTheRequestId()
+    {
+        f.service.script("POST", QStringLiteral("/api/agent/message"),
+                         Standin::ScriptedReply::json(503, R"({"ok":false,"error":"Service busy."})"), 1);
+        f.send(QStringLiteral("Same message twice"));
+        QVERIFY(answered(QStringLiteral("I couldn\u2019t complete that request. Service busy.")));
+        f.send(QStringLiteral("Same message twice"));
+        QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
+        const auto sent = f.service.requests(QStringLiteral("/api/agent/message"));
+        QVERIFY(sent.size() >= 2);
+        auto requestId = [](const Standin::RecordedRequest &r) {
+            return QJsonDocument::fromJson(r.body).object().value("requestId").toString();
+        };
+        QCOMPARE(requestId(sent.at(sent.size() - 1)), requestId(sent.at(sent.size() - 2)));
+        QVERIFY(f.service.requests(QStringLiteral("/v1/responses")).isEmpty());
+    }
+
+    void cancelledRunEndsAsAnErrorTurn()
+    {
+        f.service.agent().streamEnabled = false;
+        f.service.script("GET", QStringLiteral("/api/agent/job"),
+                         Standin::ScriptedReply::json(200, R"({"ok":true,"job":{"id":"JOB","status":"cancelled"},"progress":{}})"));
+        // The scripted reply names no particular run; the page follows whatever run it got.
+        f.send(QStringLiteral("Stop this one"));
+        QVERIFY(answered(QStringLiteral("I couldn\u2019t complete that request. This run was stopped.")));
+        f.service.clearScripts();
+    }
+
     void directOpenAIAnswersWithTheSavedKey()
     {
         const QString hint = *OpenAIRules::keyHintSettingsKey(QStringLiteral("user-1"));

@@ -318,8 +318,9 @@
     busy = true;
     startTurn("Reconnecting to your run\u2026");
     updateControls();
-    followHostedJob({ job: job }, state.activeThreadId, epoch).catch(function (error) {
-      if (error && error.final !== undefined && epoch === error.epoch) {
+    var startEpoch = epoch;
+    followHostedJob({ job: job }, state.activeThreadId, startEpoch).catch(function (error) {
+      if (epoch === startEpoch) {
         finishAssistantTurn("I couldn\u2019t complete that request. " + errorText(error), "request-error");
       }
     }).then(function () {
