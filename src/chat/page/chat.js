@@ -495,7 +495,7 @@
     var entry = {
       id: message.id, article: article, column: column, bubble: bubble, target: "", shown: "", pending: false,
       timer: null, credit: 0, lastTick: 0, turn: activity.turn, live: busy && !isUser, activityPanel: null, loader: null,
-      epoch: epoch
+      epoch: epoch, painted: null
     };
     entries.set(message.id, entry);
     return entry;
@@ -505,10 +505,14 @@
     if (entry.timer) { clearInterval(entry.timer); entry.timer = null; }
   }
 
-  function paint(entry) {
-    var keep = nearBottom();
-    Markdown.renderMarkdownInto(entry.bubble, entry.shown, { generatedImage: generatedImageCard });
+  // Repaints only when the shown text changed. Only reveal ticks measure the scroll position:
+  // reading layout after every bubble of a full render would force a layout per message.
+  function paint(entry, fromReveal) {
     entry.article.setAttribute("aria-busy", entry.shown !== entry.target ? "true" : "false");
+    if (entry.painted === entry.shown) { return; }
+    var keep = fromReveal && nearBottom();
+    Markdown.renderMarkdownInto(entry.bubble, entry.shown, { generatedImage: generatedImageCard });
+    entry.painted = entry.shown;
     if (keep) { scrollToBottom(); }
   }
 
@@ -546,12 +550,12 @@
         for (var i = 0; i < n && at < entry.target.length; i += 1) { at += nextWord(entry.target, at); }
         entry.shown = entry.target.slice(0, at);
         entry.credit -= n;
-        paint(entry);
+        paint(entry, true);
       }
       if (entry.shown.length >= entry.target.length) {
         stopReveal(entry);
         entry.shown = entry.target;
-        paint(entry);
+        paint(entry, true);
       }
     }, 32);
   }
@@ -650,6 +654,7 @@
     if (isPending) {
       if (!entry.loader) {
         entry.bubble.textContent = "";
+        entry.painted = null;
         entry.loader = makeLoader();
         entry.bubble.appendChild(entry.loader);
       }
@@ -659,7 +664,7 @@
       entry.pending = true;
       return;
     }
-    if (entry.loader) { entry.loader = null; entry.bubble.textContent = ""; }
+    if (entry.loader) { entry.loader = null; entry.bubble.textContent = ""; entry.painted = null; }
     entry.pending = false;
     var target = displayedContent(message);
     if (target.indexOf(entry.shown) !== 0) { entry.shown = ""; }
