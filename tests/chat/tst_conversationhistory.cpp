@@ -176,9 +176,11 @@ private Q_SLOTS:
         auto opened = [&] {
             return std::any_of(page->scripts.cbegin(), page->scripts.cend(), [&](const QString &s) { return s.contains(open); });
         };
-        QTest::qWait(600);
+        // 0.9 s later the open is retried; the new page has not reported ready, so it waits.
+        QTest::qWait(1200);
         QVERIFY(!opened());
-        QTRY_VERIFY_WITH_TIMEOUT(opened(), 2000);
+        m_model->pageReportedReady();
+        QVERIFY(opened());
     }
 };
 
