@@ -100,6 +100,21 @@ private Q_SLOTS:
                                  10000);
     }
 
+    void nativeSideStartsAndOpensThreads()
+    {
+        auto active = [&] { return f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId")); };
+        f.send(QStringLiteral("First thread message"));
+        QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
+        const QString first = active();
+        f.model->startNewChat();
+        QTRY_VERIFY_WITH_TIMEOUT(active() != first && active().startsWith(QStringLiteral("thread-")), 10000);
+        QVERIFY(!f.text(QStringLiteral("messageList")).contains(QStringLiteral("First thread message")));
+        f.model->openConversationThread(first);
+        QTRY_COMPARE_WITH_TIMEOUT(active(), first, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("First thread message")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->nativeHistory().activeThreadID, first, 10000);
+    }
+
     void unauthorizedReplyResetsToSignedOut()
     {
         f.service.script("POST", QStringLiteral("/api/agent/message"),
