@@ -1,5 +1,7 @@
 #include "standinservice.h"
 
+#include "agentroutes.h"
+
 #include <QCryptographicHash>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -162,7 +164,8 @@ ScriptedReply &ScriptedReply::withoutContentLength()
     return *this;
 }
 
-Service::Service(QObject *parent) : QObject(parent), m_server(std::make_unique<QHttpServer>())
+Service::Service(QObject *parent)
+    : QObject(parent), m_server(std::make_unique<QHttpServer>()), m_agent(std::make_unique<AgentRoutes>(*this))
 {
     m_authProviders = QJsonObject{
         {QStringLiteral("googleConfigured"), false},
@@ -310,6 +313,10 @@ void Service::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         return;
     }
 
+    if (m_agent->handle(recorded, socket)) {
+        Q_EMIT requestReceived(QString::fromLatin1(recorded.method), recorded.path);
+        return;
+    }
     const Reply reply = route(recorded);
     Q_EMIT requestReceived(QString::fromLatin1(recorded.method), recorded.path);
     writeWhole(socket, reply.status, reply.headers, reply.body, true);

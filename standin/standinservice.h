@@ -20,6 +20,8 @@ class QTcpSocket;
 
 namespace Standin {
 
+class AgentRoutes;
+
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
 // One request as the stand-in received it.
@@ -117,6 +119,9 @@ public:
     const QList<QJsonObject> &fixtureReports() const { return m_fixtureReports; }
     void clearFixtureReports() { m_fixtureReports.clear(); }
 
+    // The agent routes (threads, messages, runs, event streams) and the OpenAI stand-in.
+    AgentRoutes &agent() { return *m_agent; }
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -125,6 +130,7 @@ Q_SIGNALS:
     void requestReceived(const QString &method, const QString &path);
 
 private:
+    friend class AgentRoutes;
     struct Script
     {
         QByteArray method;
@@ -177,6 +183,7 @@ private:
     QList<RecordedRequest> m_requests;
     QList<QJsonObject> m_fixtureReports;
     int m_nextAccount = 1;
+    std::unique_ptr<AgentRoutes> m_agent;
 };
 
 } // namespace Standin

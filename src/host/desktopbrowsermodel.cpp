@@ -2,6 +2,8 @@
 
 #include "host/cookiemirror.h"
 
+#include "chat/conversationrules.h"
+
 #include "foundation/appnotifier.h"
 #include "foundation/torvanelog.h"
 #include "foundation/torvaneruntime.h"
@@ -207,14 +209,17 @@ void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
         return;
     }
     m_chatPageLoadExpected = true;
+    // Until the new page reports ready, a hook script could still reach the page being replaced.
+    m_chatPageReady = false;
     m_webView->loadHtml(html, baseURL);
 }
 
 void DesktopBrowserModel::startNewChat()
 {
-    static const QString newThreadScript = QStringLiteral(
-        "(function() {\n  if (window.torvaneDesktopNewThread) {\n    window.torvaneDesktopNewThread();\n"
-        "    return \"started\";\n  }\n  return \"missing\";\n})();");
+    // The page runs the hook script exactly as specified; the wrapper only tells whether the
+    // hook existed, so that a page still starting gets the call once it reports ready.
+    static const QString newThreadScript = ConversationRules::reportingHookScript(
+        QStringLiteral("torvaneDesktopNewThread"), ConversationRules::newThreadScript());
 
     if (!m_activeRoute.isPackWorkspace()) {
         setActiveRoute(TorvaneRoute::agent());
@@ -242,6 +247,11 @@ void DesktopBrowserModel::startNewChat()
 
 void DesktopBrowserModel::runPageHookWhenReady(const QString &hookName, const QString &script)
 {
+    if (m_isShowingDesktopChat && !m_chatPageReady) {
+        m_pendingPageHooks.removeIf([&](const auto &entry) { return entry.first == hookName; });
+        m_pendingPageHooks.append({hookName, script});
+        return;
+    }
     QPointer<DesktopBrowserModel> self(this);
     m_webView->runJavaScript(script, [self, hookName, script](const QVariant &result) {
         if (!self || result.toString() != QLatin1String("missing"))
@@ -254,6 +264,7 @@ void DesktopBrowserModel::runPageHookWhenReady(const QString &hookName, const QS
 
 void DesktopBrowserModel::pageReportedReady()
 {
+    m_chatPageReady = true;
     const auto pending = std::exchange(m_pendingPageHooks, {});
     if (!m_isShowingDesktopChat)
         return;

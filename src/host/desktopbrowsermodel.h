@@ -28,6 +28,11 @@
 class ApplicationLauncher;
 class DesktopLauncher;
 class FileChooser;
+class LocalOpenAIService; // chat room
+class OpenAIKeySource; // chat room
+namespace OpenAIRules {
+struct Turn;
+}
 class MicrophoneAuthorization;
 class QQuickItem;
 class QWebEngineCookieStore;
@@ -323,6 +328,25 @@ public:
     void applyConversationThreadSnapshot(const QJsonObject &snapshot) override;
     void evaluateInMainView(const QString &script) override;
 
+    // ---- Conversation history and the direct OpenAI path (chat room) ---------------------
+    Q_INVOKABLE void refreshConversationHistory();
+    Q_INVOKABLE void refreshMonochromeHistory();
+    Q_INVOKABLE void openConversationThread(const QString &threadID);
+    // Not owned; none: only the OPENAI_API_KEY environment variable supplies a key.
+    void setOpenAIKeySource(OpenAIKeySource *source);
+    LocalOpenAIService *localOpenAIService();
+    void publishOpenAIStatus(const QString &id);
+    // Answers one message with OpenAI; done gets the answer (index 0) or the error text (index 1).
+    void requestLocalOpenAIResponse(const QString &id, const QString &message, const QString &subagent,
+                                    const std::optional<QString> &workspaceContext,
+                                    const QList<OpenAIRules::Turn> &conversationHistory,
+                                    std::function<void(const std::variant<QString, QString> &)> done);
+    bool isLocalOpenAIFallbackEnabled() const;
+    static std::optional<QString> configuredOpenAIEnvironmentKey();
+    // The Responses endpoint under the configured OpenAI API base; none when it is not allowed.
+    std::optional<QUrl> openAIResponsesEndpoint() const;
+    std::optional<QString> signedInAccountID() const;
+
     // ---- Voice and dictation -------------------------------------------------------------
     Q_INVOKABLE void loadRealtimeVoiceAgent();
     void startSpeechRecognition(const QString &draft) override;
@@ -570,6 +594,10 @@ private:
     QList<QByteArray> m_chatPageHistoryDigests;
     // Page hooks waiting for the chat page to report ready, by hook name.
     QList<std::pair<QString, QString>> m_pendingPageHooks;
+    // The chat page shown now has reported that its hooks exist.
+    bool m_chatPageReady = false;
+    // The direct OpenAI requests (chat room), made on first use.
+    QPointer<LocalOpenAIService> m_localOpenAI;
 
     friend class DesktopBrowserModelTestAccess;
 };

@@ -3,7 +3,6 @@
 
 #include "host/desktopbrowsermodel.h"
 
-#include "foundation/json.h"
 #include "foundation/torvanetheme.h"
 #include "host/themeinjection.h"
 
@@ -28,25 +27,4 @@ void DesktopBrowserModel::evaluateInMainView(const QString &script)
 void DesktopBrowserModel::handleDesktopActionRequest(const QJsonObject &request)
 {
     handleDesktopActionRequest(request.toVariantMap());
-}
-
-void DesktopBrowserModel::handleLocalOpenAIRequest(const QJsonObject &request)
-{
-    // The direct OpenAI path is not part of this build yet: answer, so the page never waits.
-    const QJsonValue id = request.value(QStringLiteral("id"));
-    const bool isStatus = request.value(QStringLiteral("action")).toString() == QLatin1String("status");
-    Json::OrderedObject answer;
-    answer.insert(QStringLiteral("id"), id.isString() ? id.toString() : newUpperCaseUUID())
-        .insert(QStringLiteral("ok"), false)
-        .insert(QStringLiteral("kind"), isStatus ? QStringLiteral("status") : QStringLiteral("message"))
-        .insert(QStringLiteral("enabled"), false)
-        .insert(QStringLiteral("hasAPIKey"), false)
-        .insert(QStringLiteral("error"), QStringLiteral("Direct OpenAI answers are not available yet."));
-    evaluateInMainView(desktopOpenAIUpdateScript(answer));
-}
-
-void DesktopBrowserModel::applyConversationThreadSnapshot(const QJsonObject &snapshot)
-{
-    // Conversation history sync is not part of this build yet; the page keeps its own list.
-    Q_UNUSED(snapshot)
 }

@@ -19,14 +19,6 @@
 #include <QUrlQuery>
 
 
-// ---- Chat page (chat page room) --------------------------------------------------------------
-
-QString DesktopBrowserModel::desktopChatHTML()
-{
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Kov AI</title></head>"
-                          "<body></body></html>");
-}
-
 // ---- Agent packs (packs room) ----------------------------------------------------------------
 
 namespace AgentPackCatalog {

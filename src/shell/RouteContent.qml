@@ -53,13 +53,6 @@ Item {
                 running: content.browser.isLoading
                 visible: running
             }
-            // Until the built-in chat page exists the view above holds an empty page; say
-            // so, like every other unbuilt screen. The chat page takes this out.
-            ScreenPlaceholder {
-                anchors.fill: parent
-                screenName: "DesktopChatPage"
-                purpose: "Chat with your agents"
-            }
         }
     }
 
@@ -68,12 +61,10 @@ Item {
         ScreenPlaceholder {
             readonly property var screen: {
                 switch (content.kind) {
-                case TorvaneRoute.Home: return ["HomeView", "The home dashboard"]
                 case TorvaneRoute.Messaging: return ["MessagingWorkspaceView", "Messaging channels"]
                 case TorvaneRoute.AgentPacks: return ["AgentPacksWorkspaceView", "Browse agent packs"]
                 case TorvaneRoute.Connectors: return ["ConnectorsWorkspaceView", "Connected apps"]
                 case TorvaneRoute.Skills: return ["SkillsWorkspaceView", "The skills library"]
-                case TorvaneRoute.BrowserWorkspace: return ["InAppBrowserWorkspace", "In-app browser tabs"]
                 case TorvaneRoute.Voice: return ["VoiceWorkspaceView", "Realtime voice and huddles"]
                 case TorvaneRoute.Pricing: return ["BillingView", "Plans, usage and billing"]
                 case TorvaneRoute.Support: return ["SupportWorkspaceView", "Support"]

@@ -204,8 +204,12 @@ private Q_SLOTS:
         QCOMPARE(f.model->activeRoute(), TorvaneRoute::agent());
         QCOMPARE(f.main()->htmlLoads.size(), 1);
         QCOMPARE(newThreadScripts(f), 0);
-        QTRY_COMPARE(newThreadScripts(f), 1);
-        // Called again while the chat shows, the hook runs at once.
+        // The retry comes while the new page is still starting: kept until it reports ready.
+        QTest::qWait(1100);
+        QCOMPARE(newThreadScripts(f), 0);
+        f.model->pageReportedReady();
+        QCOMPARE(newThreadScripts(f), 1);
+        // Called again while the ready chat shows, the hook runs at once.
         f.model->startNewChat();
         QCOMPARE(newThreadScripts(f), 2);
         QCOMPARE(f.main()->htmlLoads.size(), 1);
@@ -215,26 +219,32 @@ private Q_SLOTS:
     {
         Fixture f(this);
         f.model->load(TorvaneRoute::agent());
+        // Not even tried before the page reports ready: the page being replaced could take it.
         f.model->startNewChat();
-        QCOMPARE(newThreadScripts(f), 1);
-        // The page has no hooks yet: the request stays until the page says it is ready.
-        f.main()->answerScripts(QStringLiteral("missing"));
+        QCOMPARE(newThreadScripts(f), 0);
         f.model->pageReportedReady();
-        QCOMPARE(newThreadScripts(f), 2);
+        QCOMPARE(newThreadScripts(f), 1);
         // Delivered once only.
         f.model->pageReportedReady();
+        QCOMPARE(newThreadScripts(f), 1);
+
+        // A ready page that lacks the hook gets the request again on its next report.
+        f.model->startNewChat();
         QCOMPARE(newThreadScripts(f), 2);
+        f.main()->answerScripts(QStringLiteral("missing"));
+        f.model->pageReportedReady();
+        QCOMPARE(newThreadScripts(f), 3);
 
         // A request the page took is not repeated; one left behind by a route change is dropped.
         f.model->startNewChat();
-        f.main()->answerScripts(QStringLiteral("started"));
+        f.main()->answerScripts(QStringLiteral("called"));
         f.model->pageReportedReady();
-        QCOMPARE(newThreadScripts(f), 3);
+        QCOMPARE(newThreadScripts(f), 4);
         f.model->startNewChat();
         f.main()->answerScripts(QStringLiteral("missing"));
         f.model->load(TorvaneRoute::connectors());
         f.model->pageReportedReady();
-        QCOMPARE(newThreadScripts(f), 4);
+        QCOMPARE(newThreadScripts(f), 5);
     }
 
     void reloadRegeneratesTheChatPageAndReloadsOtherPages()

@@ -90,7 +90,7 @@ private:
         } else {
             m_model->load(m_site->url(QStringLiteral("/hosted.html")));
         }
-        const QString expectedTitle = chat ? QStringLiteral("Kov AI") : QStringLiteral("Hosted");
+        const QString expectedTitle = chat ? QStringLiteral("Kov AI Operator") : QStringLiteral("Hosted");
         if (!QTest::qWaitFor(
                 [&] {
                     return evaluate(main, QStringLiteral("(window.previousPage ? 'previous ' : '') + "

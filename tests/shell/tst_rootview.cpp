@@ -328,7 +328,7 @@ private Q_SLOTS:
         QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "placeholder.BillingView" << "Billing";
         QTest::newRow("support") << int(TorvaneRoute::Support) << "placeholder.SupportWorkspaceView" << "Support";
         QTest::newRow("skills") << int(TorvaneRoute::Skills) << "placeholder.SkillsWorkspaceView" << "Skills";
-        QTest::newRow("agent") << int(TorvaneRoute::Agent) << "placeholder.DesktopChatPage" << "Kov AI Agent";
+        QTest::newRow("agent") << int(TorvaneRoute::Agent) << "route.agent" << "Kov AI Agent";
     }
 
     void routeContentNamesTheScreen()

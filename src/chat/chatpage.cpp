@@ -1,0 +1,63 @@
+#include "chat/chatpage.h"
+
+#include "foundation/torvanelog.h"
+#include "foundation/torvanetheme.h"
+#include "host/javascript.h"
+#include "host/themeinjection.h"
+#include "host/torvaneroute.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace ChatPage {
+
+const QStringList &scriptFiles()
+{
+    static const QStringList files{QStringLiteral("eventstream.js"), QStringLiteral("markdown.js"),
+                                   QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js"),
+                                   QStringLiteral("chat.js")};
+    return files;
+}
+
+QString resource(const QString &name)
+{
+    QFile file(QStringLiteral(":/Kov/chat/page/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(TorvaneLog::navigation()) << "Missing chat page resource" << name;
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList logoSlugs()
+{
+    QStringList slugs;
+    const QStringList lines = resource(QStringLiteral("connector-logos.txt")).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString slug = line.trimmed();
+        if (!slug.isEmpty() && !slug.startsWith(QLatin1Char('#')))
+            slugs.append(slug);
+    }
+    return slugs;
+}
+
+QString html()
+{
+    QString page = resource(QStringLiteral("chat.html"));
+    page.replace(QStringLiteral("/*__CHAT_STYLES__*/"), resource(QStringLiteral("chat.css")));
+
+    QString script = ThemeInjection::desktopThemeApplicationScript(TorvaneTheme::WashiStudio);
+    script += QStringLiteral("\nwindow.torvaneConnectorLogoSlugs = ")
+        + QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(logoSlugs())).toJson(QJsonDocument::Compact))
+        + QStringLiteral(";\nwindow.torvaneProductAgentPage = ")
+        + javaScriptLiteral(WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded)) + QStringLiteral(";\n");
+    for (const QString &name : scriptFiles())
+        script += resource(name) + QLatin1Char('\n');
+    // Nothing inside may end the script element early.
+    script.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
+    page.replace(QStringLiteral("<!--__CHAT_SCRIPT__-->"), QStringLiteral("<script>\n") + script + QStringLiteral("</script>"));
+    return page;
+}
+
+} // namespace ChatPage

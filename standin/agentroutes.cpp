@@ -1,0 +1,305 @@
+#include "agentroutes.h"
+
+#include "standinservice.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace Standin {
+
+namespace {
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+QString queryValue(const RecordedRequest &request, const QString &key)
+{
+    return QUrlQuery(request.query).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+} // namespace
+
+AgentRoutes::AgentRoutes(Service &service) : m_service(service) { }
+
+void AgentRoutes::reply(QTcpSocket *socket, int status, const QJsonObject &body)
+{
+    Service::writeWhole(socket, status, {{"Content-Type", "application/json"}}, compact(body), true);
+}
+
+void AgentRoutes::failure(QTcpSocket *socket, int status, const QString &error)
+{
+    reply(socket, status, QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}});
+}
+
+bool AgentRoutes::handle(const RecordedRequest &request, QTcpSocket *socket)
+{
+    const QString &path = request.path;
+    if (path == QLatin1String("/v1/responses") && request.method == "POST") {
+        openAIResponses(request, socket);
+        return true;
+    }
+    const bool agentPath = path == QLatin1String("/api/agent/state") || path == QLatin1String("/api/agent/new")
+        || path == QLatin1String("/api/agent/message") || path == QLatin1String("/api/agent/job")
+        || path == QLatin1String("/api/agent/stream");
+    if (!agentPath)
+        return false;
+    const Account *account = m_service.sessionAccount(request);
+    if (!account) {
+        failure(socket, 401, QStringLiteral("Sign in to continue."));
+        return true;
+    }
+    const QString email = account->email;
+    if (path == QLatin1String("/api/agent/state") && request.method == "GET")
+        state(request, socket, email);
+    else if (path == QLatin1String("/api/agent/new") && request.method == "POST")
+        newThread(socket, email);
+    else if (path == QLatin1String("/api/agent/message") && request.method == "POST")
+        message(request, socket, email);
+    else if (path == QLatin1String("/api/agent/job") && request.method == "GET")
+        job(request, socket, email);
+    else if (path == QLatin1String("/api/agent/stream") && request.method == "GET")
+        stream(request, socket, email);
+    else
+        failure(socket, 405, QStringLiteral("Method not allowed."));
+    return true;
+}
+
+QJsonObject AgentRoutes::userFor(const QString &email) const
+{
+    const Account *account = m_service.account(email);
+    if (!account)
+        return {};
+    return QJsonObject{{QStringLiteral("id"), account->id},
+                       {QStringLiteral("email"), account->email},
+                       {QStringLiteral("name"), account->name},
+                       {QStringLiteral("guest"), account->guest}};
+}
+
+AgentRoutes::Thread *AgentRoutes::thread(const QString &email, const QString &threadId)
+{
+    for (Thread &candidate : m_threads[email]) {
+        if (candidate.id == threadId)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+QJsonObject AgentRoutes::stateFor(const QString &email, const QString &threadId)
+{
+    const Thread *active = thread(email, threadId);
+    QJsonArray summaries;
+    // Newest first, as a sidebar lists them.
+    const QList<Thread> &list = m_threads[email];
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        QString preview;
+        if (!it->messages.isEmpty())
+            preview = it->messages.last().toObject().value(QLatin1String("content")).toString().left(120);
+        summaries.append(QJsonObject{{QStringLiteral("id"), it->id},
+                                     {QStringLiteral("title"), it->title},
+                                     {QStringLiteral("preview"), preview},
+                                     {QStringLiteral("updatedAt"), it->updatedAt},
+                                     {QStringLiteral("messageCount"), it->messages.size()}});
+    }
+    QJsonArray jobs;
+    for (const auto &job : std::as_const(m_jobs)) {
+        if (job->email == email && active && job->threadId == active->id && !job->finished)
+            jobs.append(progressOf(*job).value(QLatin1String("job")));
+    }
+    int turns = 0;
+    for (const Thread &t : list)
+        turns += int(t.messages.size()) / 2;
+    return QJsonObject{
+        {QStringLiteral("ok"), true},
+        {QStringLiteral("activeThreadId"), active ? active->id : QStringLiteral("default")},
+        {QStringLiteral("messages"), active ? active->messages : QJsonArray()},
+        {QStringLiteral("events"), QJsonArray()},
+        {QStringLiteral("threads"), summaries},
+        {QStringLiteral("account"),
+         QJsonObject{{QStringLiteral("user"), userFor(email)},
+                     {QStringLiteral("usage"),
+                      QJsonObject{{QStringLiteral("turnsUsed"), turns}, {QStringLiteral("turnsLimit"), 50}}}}},
+        {QStringLiteral("runtime"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("Live backend")}}},
+        {QStringLiteral("jobs"), jobs},
+        {QStringLiteral("artifacts"), QJsonArray()},
+    };
+}
+
+void AgentRoutes::state(const RecordedRequest &request, QTcpSocket *socket, const QString &email)
+{
+    reply(socket, 200, stateFor(email, queryValue(request, QStringLiteral("threadId"))));
+}
+
+void AgentRoutes::newThread(QTcpSocket *socket, const QString &email)
+{
+    Thread created;
+    created.id = QStringLiteral("thread-%1").arg(m_nextThread++);
+    created.title = QStringLiteral("New chat");
+    created.updatedAt = nowText();
+    m_threads[email].append(created);
+    QJsonObject body{{QStringLiteral("ok"), true},
+                     {QStringLiteral("activeThreadId"), created.id},
+                     {QStringLiteral("state"), stateFor(email, created.id)}};
+    reply(socket, 200, body);
+}
+
+QString AgentRoutes::answerFor(const QString &message)
+{
+    return QStringLiteral("Here is the stand-in answer to **%1**.\n\n- The run was followed live.\n- Nothing was sent "
+                          "anywhere else.")
+        .arg(message.left(200));
+}
+
+void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, const QString &email)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QString text = body.value(QLatin1String("message")).toString().trimmed();
+    const QString requestId = body.value(QLatin1String("requestId")).toString();
+    const QString threadId = body.value(QLatin1String("threadId")).toString();
+    Thread *target = thread(email, threadId);
+    if (text.isEmpty() || requestId.isEmpty() || !target) {
+        failure(socket, 400, QStringLiteral("Invalid message request."));
+        return;
+    }
+    // The same request id is the same request: the run it started is returned again.
+    for (const auto &existing : std::as_const(m_jobs)) {
+        if (existing->email == email && existing->requestId == requestId) {
+            reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true},
+                                           {QStringLiteral("job"), progressOf(*existing).value(QLatin1String("job"))},
+                                           {QStringLiteral("state"), stateFor(email, threadId)}});
+            return;
+        }
+    }
+    target->messages.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("msg-%1").arg(m_nextMessage++)},
+                                        {QStringLiteral("role"), QStringLiteral("user")},
+                                        {QStringLiteral("content"), text},
+                                        {QStringLiteral("createdAt"), nowText()},
+                                        {QStringLiteral("threadId"), threadId}});
+    if (target->title == QLatin1String("New chat"))
+        target->title = text.left(60);
+    target->updatedAt = nowText();
+    auto job = std::make_shared<Job>();
+    job->id = QStringLiteral("job-%1").arg(m_nextJob++);
+    job->email = email;
+    job->threadId = threadId;
+    job->message = text;
+    job->requestId = requestId;
+    job->started.start();
+    m_jobs.insert(job->id, job);
+    reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true},
+                                   {QStringLiteral("job"), progressOf(*job).value(QLatin1String("job"))},
+                                   {QStringLiteral("state"), stateFor(email, threadId)}});
+}
+
+QJsonObject AgentRoutes::progressOf(Job &job)
+{
+    const qint64 step = job.started.elapsed() / std::max(stepMs, 1);
+    const QString answer = answerFor(job.message);
+    QString status = QStringLiteral("running");
+    QJsonObject progress;
+    if (step < 1) {
+        status = QStringLiteral("queued");
+    } else if (step < 2) {
+        progress.insert(QStringLiteral("activity"), QStringLiteral("Reading your request"));
+    } else if (step < 3) {
+        progress.insert(QStringLiteral("activity"), QStringLiteral("Writing the answer"));
+        progress.insert(QStringLiteral("text"), answer.left(answer.indexOf(QLatin1String("\n\n"))));
+    } else {
+        status = QStringLiteral("succeeded");
+        progress.insert(QStringLiteral("text"), answer);
+        progress.insert(QStringLiteral("summary"), QStringLiteral("Answered by the stand-in."));
+        if (!job.finished) {
+            job.finished = true;
+            if (Thread *target = thread(job.email, job.threadId)) {
+                target->messages.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("msg-%1").arg(m_nextMessage++)},
+                                                    {QStringLiteral("role"), QStringLiteral("assistant")},
+                                                    {QStringLiteral("content"), answer},
+                                                    {QStringLiteral("createdAt"), nowText()},
+                                                    {QStringLiteral("threadId"), job.threadId}});
+                target->updatedAt = nowText();
+            }
+        }
+    }
+    QJsonObject object{{QStringLiteral("ok"), true},
+                       {QStringLiteral("job"), QJsonObject{{QStringLiteral("id"), job.id},
+                                                           {QStringLiteral("status"), status},
+                                                           {QStringLiteral("threadId"), job.threadId},
+                                                           {QStringLiteral("tools"), QJsonArray()}}},
+                       {QStringLiteral("progress"), progress}};
+    if (job.finished)
+        object.insert(QStringLiteral("state"), stateFor(job.email, job.threadId));
+    return object;
+}
+
+void AgentRoutes::job(const RecordedRequest &request, QTcpSocket *socket, const QString &email)
+{
+    const auto found = m_jobs.value(queryValue(request, QStringLiteral("jobId")));
+    if (!found || found->email != email) {
+        failure(socket, 404, QStringLiteral("Run not found."));
+        return;
+    }
+    reply(socket, 200, progressOf(*found));
+}
+
+void AgentRoutes::stream(const RecordedRequest &request, QTcpSocket *socket, const QString &email)
+{
+    const auto found = m_jobs.value(queryValue(request, QStringLiteral("jobId")));
+    if (!streamEnabled || !found || found->email != email) {
+        failure(socket, 404, QStringLiteral("Run not found."));
+        return;
+    }
+    socket->write(Service::head(200, {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}}, std::nullopt));
+    QPointer<QTcpSocket> target(socket);
+    auto *timer = new QTimer(socket);
+    auto lastStatus = std::make_shared<QString>();
+    auto send = [this, target, timer, found, lastStatus] {
+        if (!target)
+            return;
+        const QJsonObject object = progressOf(*found);
+        target->write("data: " + compact(object) + "\n\n");
+        if (object.value(QLatin1String("job")).toObject().value(QLatin1String("status")).toString()
+            == QLatin1String("succeeded")) {
+            timer->stop();
+            target->disconnectFromHost();
+        }
+    };
+    QObject::connect(timer, &QTimer::timeout, socket, send);
+    timer->start(std::max(stepMs / 2, 20));
+    send();
+}
+
+void AgentRoutes::openAIResponses(const RecordedRequest &request, QTcpSocket *socket)
+{
+    const QByteArray authorization = request.header("Authorization");
+    const QByteArray key = authorization.startsWith("Bearer ") ? authorization.mid(7) : QByteArray();
+    if (key.isEmpty() || (!openAIKey.isEmpty() && key != openAIKey.toUtf8())) {
+        reply(socket, 401, QJsonObject{{QStringLiteral("error"),
+                                        QJsonObject{{QStringLiteral("message"), QStringLiteral("Incorrect API key provided.")},
+                                                    {QStringLiteral("type"), QStringLiteral("invalid_request_error")}}}});
+        return;
+    }
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QJsonArray input = body.value(QLatin1String("input")).toArray();
+    const QString last = input.isEmpty() ? QString() : input.last().toObject().value(QLatin1String("content")).toString();
+    const QJsonObject content{{QStringLiteral("type"), QStringLiteral("output_text")},
+                              {QStringLiteral("text"), QStringLiteral("Stand-in OpenAI answer: ") + last}};
+    reply(socket, 200,
+          QJsonObject{{QStringLiteral("id"), QStringLiteral("resp_standin")},
+                      {QStringLiteral("model"), body.value(QLatin1String("model"))},
+                      {QStringLiteral("output"),
+                       QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("message")},
+                                              {QStringLiteral("role"), QStringLiteral("assistant")},
+                                              {QStringLiteral("content"), QJsonArray{content}}}}}});
+}
+
+} // namespace Standin

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QTcpSocket;
+
+namespace Standin {
+
+class Service;
+struct RecordedRequest;
+
+// The agent routes of the stand-in: threads of each account, messages that start runs,
+// and the runs themselves (polled or followed as server-sent events), plus a stand-in of
+// OpenAI's Responses endpoint for the direct path. Runs advance with time, one step per
+// stepMs, so a test sees progress, partial text and the final answer in order.
+class AgentRoutes
+{
+public:
+    explicit AgentRoutes(Service &service);
+
+    // True when the request was one of these routes (and has been answered).
+    bool handle(const RecordedRequest &request, QTcpSocket *socket);
+
+    // How long each of a run's three steps lasts.
+    int stepMs = 250;
+    // false: the stream route answers 404, so the page follows runs by polling.
+    bool streamEnabled = true;
+    // The key the OpenAI stand-in accepts; empty: any non-empty key.
+    QString openAIKey;
+
+    struct Thread
+    {
+        QString id;
+        QString title;
+        QJsonArray messages;
+        QString updatedAt;
+    };
+    QList<Thread> &threads(const QString &email) { return m_threads[email]; }
+    int runCount() const { return int(m_jobs.size()); }
+
+private:
+    struct Job
+    {
+        QString id;
+        QString email;
+        QString threadId;
+        QString message;
+        QString requestId;
+        QElapsedTimer started;
+        bool finished = false;
+    };
+
+    static void reply(QTcpSocket *socket, int status, const QJsonObject &body);
+    static void failure(QTcpSocket *socket, int status, const QString &error);
+    QJsonObject stateFor(const QString &email, const QString &threadId);
+    QJsonObject userFor(const QString &email) const;
+    Thread *thread(const QString &email, const QString &threadId);
+    QJsonObject progressOf(Job &job);
+    static QString answerFor(const QString &message);
+
+    void state(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
+    void newThread(QTcpSocket *socket, const QString &email);
+    void message(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
+    void job(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
+    void stream(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
+    void openAIResponses(const RecordedRequest &request, QTcpSocket *socket);
+
+    Service &m_service;
+    QHash<QString, QList<Thread>> m_threads;
+    QHash<QString, std::shared_ptr<Job>> m_jobs;
+    int m_nextThread = 1;
+    int m_nextJob = 1;
+    int m_nextMessage = 1;
+};
+
+} // namespace Standin

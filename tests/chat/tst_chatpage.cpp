@@ -1,0 +1,233 @@
+#include "chatpagefixture.h"
+
+#include "chat/openairules.h"
+#include "chat/localopenaiservice.h"
+
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QJsonObject>
+
+// The built-in chat page in the real web engine, against the loopback stand-in: threads,
+// messages followed to their final answer, the signed-out reset, remembered error turns,
+// the direct OpenAI answer, and the native history it keeps in sync.
+class TestChatPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    ChatPageFixture f;
+
+    int count(const QByteArray &method, const QString &path)
+    {
+        int n = 0;
+        for (const auto &request : f.service.requests(path))
+            n += request.method == method ? 1 : 0;
+        return n;
+    }
+    bool answered(const QString &text)
+    {
+        return QTest::qWaitFor([&] { return f.text(QStringLiteral("messageList")).contains(text) && !f.isBusy(); }, 20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(f.start(this)); }
+    void cleanupTestCase() { f.stop(); }
+
+    void init()
+    {
+        f.service.clearScripts();
+        f.service.agent().streamEnabled = true;
+        QVERIFY(f.showChat());
+    }
+
+    void newChatAskedBeforeThePageIsReadyArrives()
+    {
+        f.evaluate(QStringLiteral("window.previousChatPage = true"));
+        const int before = count("POST", QStringLiteral("/api/agent/new"));
+        f.model->loadDesktopChat();
+        f.model->startNewChat(); // the page has no hooks yet: kept until it reports ready
+        QTRY_COMPARE_WITH_TIMEOUT(count("POST", QStringLiteral("/api/agent/new")), before + 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId"))
+                                     .startsWith(QStringLiteral("thread-")),
+                                 10000);
+        const QString active = f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId"));
+        // The page's new list reaches the native history.
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->nativeHistory().activeThreadID, active, 10000);
+        QVERIFY(std::any_of(f.model->nativeHistory().threads.cbegin(), f.model->nativeHistory().threads.cend(),
+                            [&](const DesktopConversationThread &t) { return t.id == active; }));
+    }
+
+    void messageIsFollowedLiveToItsFinalAnswer_data()
+    {
+        QTest::addColumn<bool>("stream");
+        QTest::newRow("event stream") << true;
+        QTest::newRow("polling when there is no stream") << false;
+    }
+
+    void messageIsFollowedLiveToItsFinalAnswer()
+    {
+        QFETCH(bool, stream);
+        f.service.agent().streamEnabled = stream;
+        const int streams = count("GET", QStringLiteral("/api/agent/stream"));
+        const int polls = count("GET", QStringLiteral("/api/agent/job"));
+        const QString message = stream ? QStringLiteral("Plan my week") : QStringLiteral("Plan my month");
+        f.send(message);
+        // The answer keeps revealing after the run ended: wait for its last words.
+        QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
+        QVERIFY(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Here is the stand-in answer to ") + message));
+        QCOMPARE(f.evaluate(QStringLiteral("document.querySelector('#messageList strong').textContent")), message);
+
+        const auto sent = f.service.requests(QStringLiteral("/api/agent/message")).last();
+        const QJsonObject body = QJsonDocument::fromJson(sent.body).object();
+        QCOMPARE(body.value("message").toString(), message);
+        QVERIFY(QUuid::fromString(body.value("requestId").toString()).isNull() == false);
+        QCOMPARE(body.value("surface").toString(), QStringLiteral("mac_app"));
+        QCOMPARE(body.value("permissionMode").toString(), QStringLiteral("approval-first"));
+        QCOMPARE(body.value("modelMode").toString(), QStringLiteral("auto"));
+        QVERIFY(body.value("fileIds").isArray());
+        QVERIFY(body.value("threadId").toString().startsWith(QStringLiteral("thread-")));
+        if (stream) {
+            QVERIFY(count("GET", QStringLiteral("/api/agent/stream")) > streams);
+        } else {
+            QVERIFY(count("GET", QStringLiteral("/api/agent/job")) > polls);
+        }
+        // The thread's new title reaches the native history.
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(f.model->nativeHistory().threads.cbegin(),
+                                             f.model->nativeHistory().threads.cend(),
+                                             [&](const DesktopConversationThread &t) { return t.title == message; }),
+                                 10000);
+    }
+
+    void nativeSideStartsAndOpensThreads()
+    {
+        auto active = [&] { return f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId")); };
+        f.send(QStringLiteral("First thread message"));
+        QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
+        const QString first = active();
+        f.model->startNewChat();
+        QTRY_VERIFY_WITH_TIMEOUT(active() != first && active().startsWith(QStringLiteral("thread-")), 10000);
+        QVERIFY(!f.text(QStringLiteral("messageList")).contains(QStringLiteral("First thread message")));
+        f.model->openConversationThread(first);
+        QTRY_COMPARE_WITH_TIMEOUT(active(), first, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("First thread message")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->nativeHistory().activeThreadID, first, 10000);
+    }
+
+    void unauthorizedReplyResetsToSignedOut()
+    {
+        f.service.script("POST", QStringLiteral("/api/agent/message"),
+                         Standin::ScriptedReply::json(401, R"({"ok":false,"error":"Sign in to continue."})"), 1);
+        f.send(QStringLiteral("Anything"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("runtimeMode")).startsWith(QStringLiteral("Sign in required")), 20000);
+        QTRY_VERIFY(!f.isBusy());
+        QCOMPARE(f.text(QStringLiteral("statusText")), QStringLiteral("Sign in to continue."));
+        QCOMPARE(f.evaluate(QStringLiteral("document.getElementById('accountBadge').textContent")),
+                 QStringLiteral("Guest \u00b7 Free"));
+        QCOMPARE(f.evaluate(QStringLiteral("String(window.torvaneChatPageDebug.state().messages.length)")), QStringLiteral("0"));
+    }
+
+    void rememberedErrorTurnSurvivesAReload()
+    {
+        f.service.script("POST", QStringLiteral("/api/agent/message"),
+                         Standin::ScriptedReply::json(400, R"({"ok":false,"error":"That request was refused."})"), 1);
+        f.send(QStringLiteral("Do the refused thing"));
+        const QString turn = QStringLiteral("I couldn\u2019t complete that request. That request was refused.");
+        QVERIFY(answered(turn));
+        // Not accepted: the message is back in the editor.
+        QCOMPARE(f.text(QStringLiteral("promptInput")), QStringLiteral("Do the refused thing"));
+
+        const int loads = count("GET", QStringLiteral("/api/agent/state"));
+        f.model->refreshConversationHistory(); // the page reloads its state from the service
+        QTRY_VERIFY_WITH_TIMEOUT(count("GET", QStringLiteral("/api/agent/state")) > loads, 10000);
+        QTest::qWait(300);
+        QVERIFY(f.text(QStringLiteral("messageList")).contains(turn));
+    }
+
+    void retryAfterAnAmbiguousFailureReusesTheRequestId()
+    {
+        f.service.script("POST", QStringLiteral("/api/agent/message"),
+                         Standin::ScriptedReply::json(503, R"({"ok":false,"error":"Service busy."})"), 1);
+        f.send(QStringLiteral("Same message twice"));
+        QVERIFY(answered(QStringLiteral("I couldn\u2019t complete that request. Service busy.")));
+        f.send(QStringLiteral("Same message twice"));
+        QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
+        const auto sent = f.service.requests(QStringLiteral("/api/agent/message"));
+        QVERIFY(sent.size() >= 2);
+        auto requestId = [](const Standin::RecordedRequest &r) {
+            return QJsonDocument::fromJson(r.body).object().value("requestId").toString();
+        };
+        QCOMPARE(requestId(sent.at(sent.size() - 1)), requestId(sent.at(sent.size() - 2)));
+        QVERIFY(f.service.requests(QStringLiteral("/v1/responses")).isEmpty());
+    }
+
+    void cancelledRunEndsAsAnErrorTurn()
+    {
+        f.service.agent().streamEnabled = false;
+        f.service.script("GET", QStringLiteral("/api/agent/job"),
+                         Standin::ScriptedReply::json(200, R"({"ok":true,"job":{"id":"JOB","status":"cancelled"},"progress":{}})"));
+        // The scripted reply names no particular run; the page follows whatever run it got.
+        f.send(QStringLiteral("Stop this one"));
+        QVERIFY(answered(QStringLiteral("I couldn\u2019t complete that request. This run was stopped.")));
+        f.service.clearScripts();
+    }
+
+    void directOpenAIAnswersWithTheSavedKey()
+    {
+        const QString hint = *OpenAIRules::keyHintSettingsKey(QStringLiteral("user-1"));
+        f.settings->setValue(hint, true);
+        f.keys.key = QStringLiteral("sk-stand-in");
+        f.service.agent().openAIKey = QStringLiteral("sk-stand-in");
+        const int hosted = count("POST", QStringLiteral("/api/agent/message"));
+        f.send(QStringLiteral("Hello directly"));
+        QVERIFY(answered(QStringLiteral("Stand-in OpenAI answer: Hello directly")));
+        QCOMPARE(count("POST", QStringLiteral("/api/agent/message")), hosted);
+        QVERIFY(f.text(QStringLiteral("runtimeMode")).startsWith(QStringLiteral("Local OpenAI \u00b7 gpt-5.6-sol")));
+        f.settings->remove(hint);
+    }
+
+    void refusedKeyDeclinesToTheService()
+    {
+        // OpenAI refuses the key: the direct path declines and the hosted agent answers.
+        const QString hint = *OpenAIRules::keyHintSettingsKey(QStringLiteral("user-1"));
+        f.settings->setValue(hint, true);
+        f.keys.key = QStringLiteral("sk-wrong");
+        f.service.agent().openAIKey = QStringLiteral("sk-stand-in");
+        const int hosted = count("POST", QStringLiteral("/api/agent/message"));
+        f.send(QStringLiteral("Hello again"));
+        QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
+        QCOMPARE(count("POST", QStringLiteral("/api/agent/message")), hosted + 1);
+        QCOMPARE(f.service.requests(QStringLiteral("/v1/responses")).last().header("Authorization"), QByteArray("Bearer sk-wrong"));
+        QVERIFY(!f.text(QStringLiteral("messageList")).contains(QStringLiteral("Local OpenAI could not answer")));
+        f.settings->remove(hint);
+    }
+
+    void leavingTheRouteHidesThePage()
+    {
+        QQmlComponent component(f.engine.get(), QUrl(QStringLiteral("qrc:/Kov/host/TorvaneWebView.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(900, 700);
+        auto place = [&] {
+            auto *wrapper = qobject_cast<QQuickItem *>(
+                component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(f.model.get())}}));
+            wrapper->setParentItem(window.contentItem());
+            wrapper->setSize(QSizeF(900, 700));
+            return wrapper;
+        };
+        QQuickItem *wrapper = place();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        // A native route replaces the agent screen: the wrapper goes, and the page is hidden.
+        delete wrapper;
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"), 10000);
+        wrapper = place();
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        delete wrapper;
+    }
+};
+
+KOV_TEST_MAIN(TestChatPage)
+#include "tst_chatpage.moc"

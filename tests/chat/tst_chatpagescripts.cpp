@@ -1,0 +1,273 @@
+#include "chat/chatpage.h"
+#include "support/testmain.h"
+
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+// The chat page's pure scripts, run directly: the text rules in a script engine, the
+// Markdown renderer in a real web page (it builds document nodes).
+class TestChatPageScripts : public QObject
+{
+    Q_OBJECT
+
+private:
+    QJSEngine m_js;
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<QWebEnginePage> m_page;
+
+    QJSValue call(const QString &expression)
+    {
+        const QJSValue value = m_js.evaluate(expression);
+        if (value.isError())
+            qWarning() << value.toString();
+        return value;
+    }
+    QString json(const QString &expression) { return call(QStringLiteral("JSON.stringify(") + expression + QLatin1Char(')')).toString(); }
+
+    QString inPage(const QString &script)
+    {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        m_page->runJavaScript(script, [result](const QVariant &value) { *result = value; });
+        if (!QTest::qWaitFor([result] { return result->has_value(); }, 10000))
+            return QStringLiteral("<no result>");
+        return result->value().toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const QString &name : {QStringLiteral("eventstream.js"), QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js")}) {
+            const QJSValue loaded = m_js.evaluate(ChatPage::resource(name), name);
+            QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
+        }
+        call(QStringLiteral("TorvaneDesktopActions.setProductAgentPage('https://kov.example/agent.html')"));
+
+        m_profile = std::make_unique<QWebEngineProfile>();
+        m_page = std::make_unique<QWebEnginePage>(m_profile.get());
+        m_page->setHtml(QStringLiteral("<!doctype html><html><body><div id=\"out\"></div><script>")
+                        + ChatPage::resource(QStringLiteral("markdown.js")) + QStringLiteral("</script></body></html>"));
+        QTRY_COMPARE_WITH_TIMEOUT(inPage(QStringLiteral("typeof TorvaneMarkdown")), QStringLiteral("object"), 20000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_page.reset();
+        m_profile.reset();
+    }
+
+    void classifier_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected"); // the action's JSON, "null" for none
+        QTest::newRow("two hosts, no browser named: two in-app tabs")
+            << "launch example.com and docs.example.org"
+            << R"({"action":"openInAppBrowserTabs","label":"example.com, docs.example.org","target":"inApp","explicitExternal":false,"tabs":[{"label":"example.com","url":"https://example.com"},{"label":"docs.example.org","url":"https://docs.example.org"}]})";
+        QTest::newRow("two hosts in Safari: the first only")
+            << "launch example.com and docs.example.org in Safari"
+            << R"({"action":"openSafariURL","url":"https://example.com","label":"example.com","target":"safari","explicitExternal":true})";
+        QTest::newRow("address with trailing punctuation, deduplicated")
+            << "open https://example.com/a), https://example.com/a."
+            << R"({"action":"openInAppBrowser","url":"https://example.com/a","label":"example.com","target":"inApp","explicitExternal":false})";
+        QTest::newRow("quoted search")
+            << "Search the web for \u201cred shoes\u201d and open the first result"
+            << R"({"action":"openInAppBrowser","url":"https://www.google.com/search?q=red%20shoes","label":"Search the web for red shoes","target":"inApp","explicitExternal":false})";
+        QTest::newRow("search up to open")
+            << "please look up best espresso grinder and open reviews?"
+            << R"({"action":"openInAppBrowser","url":"https://www.google.com/search?q=best%20espresso%20grinder","label":"Search the web for best espresso grinder","target":"inApp","explicitExternal":false})";
+        QTest::newRow("one-character search is none") << "search for x" << "null";
+        QTest::newRow("open my gmail") << "open my gmail"
+            << R"({"action":"openInAppBrowser","url":"https://mail.google.com/mail/u/0/#inbox","label":"Gmail","target":"inApp","explicitExternal":false})";
+        QTest::newRow("connected-app request is never an action") << "summarize my inbox" << "null";
+        QTest::newRow("LinkedIn jobs drops LinkedIn") << "open linkedin jobs"
+            << R"({"action":"openInAppBrowser","url":"https://www.linkedin.com/jobs/","label":"LinkedIn Jobs","target":"inApp","explicitExternal":false})";
+        QTest::newRow("Google Drive drops Google") << "pull up google drive in chrome"
+            << R"({"action":"openChromeURL","url":"https://drive.google.com/drive/my-drive","label":"Google Drive","target":"chrome","explicitExternal":true})";
+        QTest::newRow("two destinations in app") << "open youtube and the apple website"
+            << R"({"action":"openInAppBrowserTabs","label":"Apple, YouTube","target":"inApp","explicitExternal":false,"tabs":[{"label":"Apple","url":"https://www.apple.com/"},{"label":"YouTube","url":"https://www.youtube.com/"}]})";
+        QTest::newRow("product page") << "take me to torvane"
+            << R"({"action":"openInAppBrowser","url":"https://kov.example/agent.html","label":"Kov AI","target":"inApp","explicitExternal":false})";
+        QTest::newRow("close Safari tab") << "close the current safari tab"
+            << R"({"action":"closeSafariTab","label":"active Safari tab","target":"safari"})";
+        QTest::newRow("close tab") << "Close tab" << R"({"action":"closeInAppBrowser","label":"Kov AI browser workspace","target":"inApp"})";
+        QTest::newRow("previous Chrome tab") << "go to the previous chrome tab"
+            << R"({"action":"switchChromeTab","direction":"previous","label":"previous Chrome tab","target":"chrome"})";
+        QTest::newRow("switch back") << "switch back one tab"
+            << R"({"action":"switchInAppBrowserTab","direction":"previous","label":"previous Kov AI browser tab","target":"inApp"})";
+        QTest::newRow("next tab") << "next tab please"
+            << R"({"action":"switchInAppBrowserTab","direction":"next","label":"next Kov AI browser tab","target":"inApp"})";
+        QTest::newRow("open Safari") << "open safari" << R"({"action":"openSafariApp","label":"Safari","target":"safari","explicitExternal":true})";
+        QTest::newRow("open Chrome") << "Open Chrome" << R"({"action":"openChromeApp","label":"Google Chrome","target":"chrome","explicitExternal":true})";
+        QTest::newRow("plain question") << "What is a good name for a bakery?" << "null";
+    }
+
+    void classifier()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        m_js.globalObject().setProperty(QStringLiteral("message"), message);
+        QCOMPARE(json(QStringLiteral("TorvaneDesktopActions.classifyDesktopAction(message, [])")), expected);
+    }
+
+    void routeTests_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("routes"); // browsing, managed, image, connected app
+        QTest::newRow("open a host") << "open example.com" << "browsing";
+        QTest::newRow("visit after a word") << "please visit news.example.org today" << "browsing";
+        QTest::newRow("open gmail is browsing") << "open gmail" << "browsing";
+        QTest::newRow("open my gmail is nothing") << "open my gmail" << "";
+        QTest::newRow("live monitor") << "show the live monitor in the browser" << "managed";
+        QTest::newRow("monitor then word") << "in-app monitor view please" << "managed";
+        QTest::newRow("image command") << "/image a cat" << "image";
+        QTest::newRow("polite image") << "Could you please make me a beautiful square logo" << "image";
+        QTest::newRow("four adjectives is no image") << "make a new clean simple square logo" << "";
+        QTest::newRow("generate a report") << "generate a report" << "";
+        QTest::newRow("mention of a connected app") << "summarize @slack" << "connected";
+        QTest::newRow("connector data request") << "list my github issues" << "connected";
+        QTest::newRow("own mail") << "find invoices in our mailbox" << "connected";
+        QTest::newRow("navigation without data verb") << "open slack channels" << "";
+    }
+
+    void routeTests()
+    {
+        QFETCH(QString, message);
+        m_js.globalObject().setProperty(QStringLiteral("message"), message);
+        QStringList routes;
+        if (call(QStringLiteral("TorvaneDesktopActions.isPublicBrowsingRequest(message)")).toBool())
+            routes << QStringLiteral("browsing");
+        if (call(QStringLiteral("TorvaneDesktopActions.isManagedBrowserRequest(message)")).toBool())
+            routes << QStringLiteral("managed");
+        if (call(QStringLiteral("TorvaneDesktopActions.isImageRequest(message)")).toBool())
+            routes << QStringLiteral("image");
+        if (call(QStringLiteral("TorvaneDesktopActions.isConnectedAppRequest(message, [{slug:'slack',name:'Slack'}])")).toBool())
+            routes << QStringLiteral("connected");
+        QTEST(routes.join(QLatin1Char(',')), "routes");
+    }
+
+    void eventStream_data()
+    {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::addColumn<QString>("events"); // JSON array of the data texts, or the error
+        QTest::newRow("LF events") << QStringList{"data: {\"a\":1}\n\ndata: {\"a\":2}\n\n"} << QStringLiteral("[\"{\\\"a\\\":1}\",\"{\\\"a\\\":2}\"]");
+        QTest::newRow("CRLF split across chunks") << QStringList{"data: one\r", "\n\r\ndata:two\r\n", "\r\n"} << R"(["one","two"])";
+        QTest::newRow("multi-line data") << QStringList{"event: x\ndata: a\ndata:   b\nid: 3\n\n"} << QStringLiteral("[\"a\\nb\"]");
+        QTest::newRow("empty events skipped") << QStringList{": ping\n\ndata:\n\n\n\ndata: z\n\n"} << R"(["z"])";
+        QTest::newRow("unfinished event waits") << QStringList{"data: par", "tial"} << "[]";
+        QTest::newRow("unfinished event over the cap")
+            << QStringList{QStringLiteral("data: ") + QString(256000, QLatin1Char('x'))} << "Invalid stream";
+    }
+
+    void eventStream()
+    {
+        QFETCH(QStringList, chunks);
+        QFETCH(QString, events);
+        m_js.globalObject().setProperty(QStringLiteral("chunks"), m_js.toScriptValue(chunks));
+        const QJSValue result = call(QStringLiteral(
+            "(function(){ var p = TorvaneEventStream.createParser(); var out = [];"
+            " try { chunks.forEach(function(c){ out = out.concat(p.push(c)); }); } catch (e) { return e.message; }"
+            " return JSON.stringify(out); })()"));
+        QCOMPARE(result.toString(), events);
+    }
+
+    void streamEvents_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("progress of the run") << R"({"ok":true,"job":{"id":"job-1","status":"running"}})" << "job-1";
+        QTest::newRow("another run") << R"({"ok":true,"job":{"id":"job-2"}})" << "Invalid stream / false";
+        QTest::newRow("not JSON") << "{" << "Invalid stream / false";
+        QTest::newRow("not ok") << R"({"ok":false})" << "Reconnecting to your run\u2026 / false";
+        QTest::newRow("signed out") << R"({"ok":false,"status":401,"error":"Sign in to reconnect."})" << "Sign in to reconnect. / true";
+    }
+
+    void streamEvents()
+    {
+        QFETCH(QString, data);
+        m_js.globalObject().setProperty(QStringLiteral("data"), data);
+        QTEST(call(QStringLiteral("(function(){ try { return TorvaneEventStream.interpretEvent(data, 'job-1').job.id; }"
+                                  " catch (e) { return e.message + ' / ' + e.final; } })()")).toString(),
+              "outcome");
+    }
+
+    void mentions_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("query"); // "null" when the menu stays closed
+        QTest::newRow("at start") << "@Sl" << "\"sl\"";
+        QTest::newRow("after space") << "ask @git" << "\"git\"";
+        QTest::newRow("bare at sign") << "hi @" << "\"\"";
+        QTest::newRow("inside a word") << "mail@slack" << "null";
+        QTest::newRow("32 characters") << QStringLiteral("@") + QString(32, QLatin1Char('a')) << QStringLiteral("\"%1\"").arg(QString(32, QLatin1Char('a')));
+        QTest::newRow("33 characters") << QStringLiteral("@") + QString(33, QLatin1Char('a')) << "null";
+        QTest::newRow("line break") << "@a\nb" << "null";
+    }
+
+    void mentions()
+    {
+        QFETCH(QString, before);
+        m_js.globalObject().setProperty(QStringLiteral("before"), before);
+        QTEST(json(QStringLiteral("TorvaneMentions.mentionQuery(before)")), "query");
+    }
+
+    void mentionMatches()
+    {
+        call(QStringLiteral("var apps = []; for (var i = 0; i < 12; i++) apps.push({slug: 'app_' + i, name: 'Tool ' + i});"
+                            " apps.push({slug: 'github', name: 'GitHub'});"));
+        QCOMPARE(json(QStringLiteral("TorvaneMentions.matchConnectedApps(apps, 'tool').length")), QStringLiteral("8"));
+        QCOMPARE(json(QStringLiteral("TorvaneMentions.matchConnectedApps(apps, 'hub').map(function(a){return a.slug})")),
+                 QStringLiteral(R"(["github"])"));
+        QCOMPARE(json(QStringLiteral("TorvaneMentions.logoPath('github', ['github'])")), QStringLiteral(R"("/logos/github.png")"));
+        QCOMPARE(json(QStringLiteral("TorvaneMentions.logoPath('../x', ['github'])")), QStringLiteral("null"));
+    }
+
+    void markdown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("HTML shows literally") << "<img src=x onerror=alert(1)> <b>hi</b>"
+                                              << "<p>&lt;img src=x onerror=alert(1)&gt; &lt;b&gt;hi&lt;/b&gt;</p>";
+        QTest::newRow("inline bold and code") << "a **b** `<c>`" << "<p>a <strong>b</strong> <code>&lt;c&gt;</code></p>";
+        QTest::newRow("paragraph lines joined") << "one\n  two  \n\nthree" << "<p>one two</p><p>three</p>";
+        QTest::newRow("unclosed fence") << "before\n```js\nlet a = 1;\n  b" << "<p>before</p><pre><code>let a = 1;\n  b</code></pre>";
+        QTest::newRow("numbered list starts at 3") << "3. a\n4) b" << "<ol start=\"3\"><li>a</li><li>b</li></ol>";
+        QTest::newRow("bullets then numbers are two lists") << "- a\n* b\n1. c" << "<ul><li>a</li><li>b</li></ul><ol><li>c</li></ol>";
+        QTest::newRow("heading and quote") << "## Title\n> said" << "<h3>Title</h3><blockquote>said</blockquote>";
+        QTest::newRow("four hashes is text") << "#### x" << "<p>#### x</p>";
+        QTest::newRow("CRLF") << "a\r\n\r\nb" << "<p>a</p><p>b</p>";
+        QTest::newRow("generated image line") << "![Generated image](/api/files/read?fileId=abc_1-2)" << "<figure>abc_1-2</figure>";
+        QTest::newRow("image id of 129 characters")
+            << QStringLiteral("![Generated image](/api/files/read?fileId=%1)").arg(QString(129, QLatin1Char('a')))
+            << QStringLiteral("<p>![Generated image](/api/files/read?fileId=%1)</p>").arg(QString(129, QLatin1Char('a')));
+        QTest::newRow("image with other text") << "see ![Generated image](/api/files/read?fileId=a)"
+                                               << "<p>see ![Generated image](/api/files/read?fileId=a)</p>";
+    }
+
+    void markdown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        const QString script = QStringLiteral(
+            "(function(){ var out = document.getElementById('out');"
+            " TorvaneMarkdown.renderMarkdownInto(out, %1, {generatedImage: function(id){"
+            "   var f = document.createElement('figure'); f.textContent = id; return f; }});"
+            " return out.innerHTML; })()").arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+        QCOMPARE(inPage(script), html);
+    }
+
+    void assembledPageHasOneScriptElementAndFitsTheLimit()
+    {
+        const QString page = ChatPage::html();
+        QCOMPARE(page.count(QStringLiteral("<script")), 1);
+        QCOMPARE(page.count(QStringLiteral("</script>")), 1);
+        QVERIFY(page.contains(QStringLiteral("<title>Kov AI Operator</title>")));
+        QVERIFY(page.contains(QStringLiteral("window.torvaneApplyDesktopTheme")));
+        QVERIFY(QByteArray("data:text/html;charset=UTF-8,").size() + page.toUtf8().toPercentEncoding().size() < 2 * 1024 * 1024);
+    }
+};
+
+KOV_TEST_MAIN(TestChatPageScripts)
+#include "tst_chatpagescripts.moc"
