@@ -15,6 +15,8 @@ set(KOV_LEGACY_SERVICE_DOMAINS "app.torvane.com;torvane.com" CACHE STRING
   "Two former service domains whose session cookie is carried over once")
 set(KOV_SUPPORT_MAILBOX "support@kov.ai" CACHE STRING "Support e-mail address")
 set(KOV_OPENAI_API_HOST "api.openai.com" CACHE STRING "Host of the OpenAI API")
+set(KOV_CONNECTOR_AUTHORIZATION_HOSTS "connect.composio.dev;app.composio.dev;backend.composio.dev" CACHE STRING
+  "The connected-apps provider's connect-page, dashboard and back-end hosts, lower case; connector sign-in links open in the browser only on these")
 
 if(KOV_LOCAL_QA_BUILD)
   set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")
@@ -30,6 +32,10 @@ list(LENGTH KOV_LEGACY_SERVICE_DOMAINS _kov_legacy_count)
 if(NOT _kov_legacy_count EQUAL 2)
   message(FATAL_ERROR "KOV_LEGACY_SERVICE_DOMAINS must name exactly two domains")
 endif()
+list(LENGTH KOV_CONNECTOR_AUTHORIZATION_HOSTS _kov_connector_host_count)
+if(NOT _kov_connector_host_count EQUAL 3)
+  message(FATAL_ERROR "KOV_CONNECTOR_AUTHORIZATION_HOSTS must name exactly three hosts")
+endif()
 
 # C++ initialiser lists of the two host lists.
 set(_kov_hosts ${KOV_PRODUCTION_HOSTS})
@@ -40,3 +46,8 @@ set(_kov_legacy ${KOV_LEGACY_SERVICE_DOMAINS})
 list(TRANSFORM _kov_legacy PREPEND "QStringLiteral(\"")
 list(TRANSFORM _kov_legacy APPEND "\")")
 list(JOIN _kov_legacy ", " KOV_LEGACY_SERVICE_DOMAINS_CXX)
+set(_kov_connector_hosts ${KOV_CONNECTOR_AUTHORIZATION_HOSTS})
+list(TRANSFORM _kov_connector_hosts TOLOWER)
+list(TRANSFORM _kov_connector_hosts PREPEND "QStringLiteral(\"")
+list(TRANSFORM _kov_connector_hosts APPEND "\")")
+list(JOIN _kov_connector_hosts ", " KOV_CONNECTOR_AUTHORIZATION_HOSTS_CXX)

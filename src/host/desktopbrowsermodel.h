@@ -292,6 +292,9 @@ public:
     bool isDictating() const override { return m_isDictating; }
 
     // ---- Connectors ----------------------------------------------------------------------
+    // Opens a connector's sign-in link in the default browser when it passes the checks.
+    bool openConnectorAuthorization(const QUrl &url);
+    static bool isConnectorAuthorizationURL(const QUrl &url);
     static std::optional<QString> connectorCallbackSlug(const QUrl &url);
     void completeConnectorAuthorization(const QString &slug);
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Kov
 import "design"
 import "../host"
+import "../connectors"
 
 // The screen of the active route.
 Item {
@@ -15,7 +16,17 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage : placeholder
+        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
+                       : content.kind === TorvaneRoute.Connectors ? connectorsPage : placeholder
+    }
+
+    Component {
+        id: connectorsPage
+        ConnectorsWorkspaceView {
+            objectName: "route.connectors"
+            store: ShellContext.workspaceStore
+            browser: content.browser
+        }
     }
 
     Component {

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Layouts
+import Kov
+
+// A titled section of connector rows in two columns.
+ColumnLayout {
+    id: section
+    property string title
+    property var connectors: []
+    signal use(var connector)
+    signal toggle(var connector)
+    signal details(var connector)
+
+    objectName: "connectors.section." + title
+    spacing: 18
+    visible: connectors.length > 0
+
+    Text {
+        text: section.title
+        font.pixelSize: 20
+        font.weight: Font.DemiBold
+        color: Theme.ink
+        Accessible.role: Accessible.Heading
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.line
+    }
+    GridLayout {
+        Layout.fillWidth: true
+        columns: section.width >= 2 * 330 + 28 ? 2 : 1
+        columnSpacing: 28
+        rowSpacing: 28
+        Repeater {
+            model: section.connectors
+            delegate: ConnectorListRow {
+                required property var modelData
+                connector: modelData
+                Layout.fillWidth: true
+                Layout.minimumWidth: 330
+                Layout.preferredWidth: 330
+                onUse: section.use(modelData)
+                onToggle: section.toggle(modelData)
+                onDetails: section.details(modelData)
+            }
+        }
+    }
+}
