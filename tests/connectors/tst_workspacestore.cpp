@@ -50,6 +50,17 @@ void fire(QTimer *timer)
     QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
 }
 
+// What reached the connector routes, whatever else the model asked meanwhile.
+QList<Standin::RecordedRequest> connectorRequests(const Standin::Service &service)
+{
+    QList<Standin::RecordedRequest> out;
+    for (const auto &request : service.requests()) {
+        if (request.rawPath.startsWith(QLatin1String("/api/connectors")))
+            out.append(request);
+    }
+    return out;
+}
+
 ConnectorItem itemOf(const WorkspaceStore &store, const QString &id)
 {
     for (const ConnectorItem &item : store.connectors()) {
@@ -340,7 +351,7 @@ private Q_SLOTS:
         store->beginConnectorAuthorization(item, model.get());
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("This connection needs workspace setup before it can be used."));
         QTest::qWait(50);
-        QVERIFY(service->requests().isEmpty());
+        QVERIFY(connectorRequests(*service).isEmpty());
     }
 
     void connectAndDisconnectNeedAnAccount()
@@ -454,7 +465,7 @@ private Q_SLOTS:
         store->disconnectConnector(odd, model.get());
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Could not disconnect Odd."));
         QTest::qWait(50);
-        QVERIFY(service->requests().isEmpty());
+        QVERIFY(connectorRequests(*service).isEmpty());
     }
 
     void anIdWithASlashStaysOneSegment()
@@ -466,7 +477,7 @@ private Q_SLOTS:
         odd.connectionStatus = QStringLiteral("disconnected");
         store->beginConnectorAuthorization(odd, model.get());
         QVERIFY(QTest::qWaitFor([&] { return !store->pendingConnectorID(); }, 10000));
-        const auto sent = service->requests();
+        const auto sent = connectorRequests(*service);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().rawPath, QStringLiteral("/api/connectors/..%2Fgmail"));
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Unknown connector."));
