@@ -17,8 +17,6 @@ Popup {
     anchors.centerIn: Overlay.overlay
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Add connector"
 
     background: Rectangle {
         radius: 10
@@ -137,11 +135,10 @@ Popup {
                             elide: Text.ElideRight
                         }
                     }
-                    Button {
+                    ProminentButton {
                         objectName: "connectors.addSheet.connect." + entry.modelData.id
                         text: "Connect"
-                        highlighted: true
-                        font.pixelSize: 12
+                        textSize: 12
                         onClicked: {
                             const connector = entry.modelData
                             sheet.viewState.connectFromAddSheet(connector)

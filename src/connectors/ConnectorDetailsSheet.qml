@@ -17,8 +17,6 @@ Popup {
     anchors.centerIn: Overlay.overlay
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Accessible.role: Accessible.Dialog
-    Accessible.name: connector ? connector.name : ""
 
     background: Rectangle {
         radius: 10
@@ -125,10 +123,9 @@ Popup {
                 onClicked: sheet.close()
             }
             Item { Layout.fillWidth: true }
-            Button {
+            ProminentButton {
                 objectName: "connectors.detailsSheet.primary"
                 text: sheet.connector && sheet.connector.isConnected ? "Manage" : "Connect"
-                highlighted: true
                 onClicked: sheet.toggle()
             }
         }

@@ -299,8 +299,8 @@ Item {
             IconLabel {
                 anchors.centerIn: parent
                 icon.name: Icons.name("bag.fill")
-                icon.width: Math.round(0.62 * parent.width)
-                icon.height: icon.width
+                icon.width: Math.round(0.62 * logo.side)
+                icon.height: Math.round(0.62 * logo.side)
                 icon.color: "white"
                 display: AbstractButton.IconOnly
             }
@@ -417,7 +417,7 @@ Item {
                 anchors.centerIn: parent
                 icon.name: Icons.name("safari.fill")
                 icon.width: Math.min(24, Math.round(0.7 * br.w))
-                icon.height: icon.width
+                icon.height: Math.min(24, Math.round(0.7 * br.w))
                 icon.color: "white"
                 display: AbstractButton.IconOnly
             }

@@ -355,6 +355,7 @@ Item {
                 objectName: "connectors.empty"
                 visible: vs.stateArea === ConnectorsViewState.EmptyResultsPanel
                 Layout.fillWidth: true
+                Layout.preferredWidth: page.width
                 Layout.minimumHeight: 240
                 spacing: 10
                 Item { Layout.fillHeight: true }
@@ -438,8 +439,6 @@ Item {
         modal: true
         anchors.centerIn: Overlay.overlay
         onClosed: vs.cancelDisconnect()
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: title
         footer: DialogButtonBox {
             Button {
                 objectName: "connectors.confirm.disconnect"

@@ -16,4 +16,5 @@ list(APPEND KOV_CORE_QML
   connectors/AddConnectorSheet.qml
   connectors/ConnectorDetailsSheet.qml
   connectors/HeaderIconButton.qml
+  connectors/ProminentButton.qml
 )

@@ -6,9 +6,11 @@
 #include "connectors/connectorsviewstate.h"
 #include "connectors/workspacestore.h"
 #include "connectorroutes.h"
+#include "foundation/icons.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
+#include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
@@ -57,16 +59,36 @@ class TestConnectorsScreen : public QObject
 
     WorkspaceStore *store() const { return ShellContext::instance()->workspaceStore(); }
 
+    // Delegates of views and repeaters hang in the visual tree, not always in the object
+    // tree: walk the items.
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+    {
+        if (item->objectName() == name)
+            out.append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, out);
+    }
+    QList<QQuickItem *> items(const QString &name) const
+    {
+        // Rebuilt delegates leave their old items until the loop deletes them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QQuickItem *> out;
+        collect(m_window->contentItem(), name, out);
+        return out;
+    }
     QQuickItem *visibleItem(const QString &name) const
     {
-        const auto items = m_window->findChildren<QQuickItem *>(name);
-        for (QQuickItem *item : items) {
+        for (QQuickItem *item : items(name)) {
             if (item->isVisible())
                 return item;
         }
         return nullptr;
     }
-    QObject *object(const QString &name) const { return m_window->findChild<QObject *>(name); }
+    QObject *object(const QString &name) const
+    {
+        QQuickItem *item = visibleItem(name);
+        return item ? item : m_window->findChild<QObject *>(name);
+    }
     ConnectorsViewState *viewState() const
     {
         QQuickItem *screen = visibleItem(QStringLiteral("route.connectors"));
@@ -76,11 +98,13 @@ class TestConnectorsScreen : public QObject
     // A click where a person would click; items scrolled out of the window are scrolled in first.
     void click(QQuickItem *item)
     {
+        // Let layouts that were just rebuilt settle before reading positions.
+        QTest::qWait(40);
         QVERIFY(item);
         QVERIFY(item->isVisible());
         QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         if (centre.y() > m_window->height() - 4 || centre.y() < 0) {
-            QQuickItem *flickable = m_window->findChild<QQuickItem *>(QStringLiteral("connectors.scroller"));
+            QQuickItem *flickable = visibleItem(QStringLiteral("connectors.scroller"));
             QVERIFY(flickable);
             const qreal contentY = flickable->property("contentY").toReal();
             flickable->setProperty("contentY", std::max<qreal>(0, contentY + centre.y() - m_window->height() / 2));
@@ -100,7 +124,7 @@ class TestConnectorsScreen : public QObject
 
     void scrollToTop()
     {
-        if (QQuickItem *flickable = m_window->findChild<QQuickItem *>(QStringLiteral("connectors.scroller")))
+        if (QQuickItem *flickable = visibleItem(QStringLiteral("connectors.scroller")))
             flickable->setProperty("contentY", 0);
     }
 
@@ -125,6 +149,7 @@ private Q_SLOTS:
         ShellContext::instance()->setBrowser(m_model.get());
         QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().isAuthenticated(), 15000);
 
+        Icons::installTheme();
         m_engine = new QQmlApplicationEngine(this);
         m_engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
         QCOMPARE(m_engine->rootObjects().size(), 1);
@@ -173,7 +198,7 @@ private Q_SLOTS:
         for (const char *section : {"Productivity", "Commerce", "Marketing", "CRM"})
             QVERIFY2(visibleItem(QStringLiteral("connectors.section.") + QLatin1String(section)), section);
         // Every featured connector in the service's list is drawn once, in Featured.
-        QCOMPARE(m_window->findChildren<QQuickItem *>(QStringLiteral("connectors.row.gmail")).size(), 1);
+        QCOMPARE(items(QStringLiteral("connectors.row.gmail")).size(), 1);
         QVERIFY(visibleItem(QStringLiteral("connectors.row.googledrive")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.section.Development"))); // github is featured
         QVERIFY(visibleItem(QStringLiteral("connectors.installed.gmail")));
@@ -190,7 +215,8 @@ private Q_SLOTS:
     {
         scrollToTop();
         click(visibleItem(QStringLiteral("connectors.search")));
-        QTest::keyClicks(m_window, QStringLiteral("  zzq "));
+        for (const QChar c : QStringLiteral("  zzq "))
+            QTest::keyClick(m_window, c.toLatin1());
         QCOMPARE(viewState()->searchText(), QStringLiteral("  zzq "));
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.empty")));
         QCOMPARE(visibleItem(QStringLiteral("connectors.empty.description"))->property("text").toString(),
@@ -256,6 +282,7 @@ private Q_SLOTS:
     {
         scrollToTop();
         click(visibleItem(QStringLiteral("connectors.row.gmail.menu")));
+        screenshot(QStringLiteral("row-menu"));
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.row.gmail.details")));
         click(visibleItem(QStringLiteral("connectors.row.gmail.details")));
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.detailsSheet.primary")));
@@ -300,6 +327,7 @@ private Q_SLOTS:
     void logosAtBadgeSize()
     {
         QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setColor(Qt::white);
         view.setResizeMode(QQuickView::SizeViewToRootObject);
         QQmlComponent component(view.engine());
@@ -329,7 +357,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTest::qWait(100);
         // Every known mark is drawn; the rest get lettered tiles.
-        const auto logos = root->findChildren<QQuickItem *>();
+        QList<QQuickItem *> logos;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            logos.append(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(qobject_cast<QQuickItem *>(root));
         int letters = 0;
         int marks = 0;
         for (QQuickItem *item : logos) {
