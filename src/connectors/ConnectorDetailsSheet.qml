@@ -36,7 +36,6 @@ Popup {
                 size: 44
             }
             ColumnLayout {
-                Layout.fillWidth: true
                 spacing: 3
                 Text {
                     text: sheet.connector ? sheet.connector.name : ""
@@ -51,6 +50,7 @@ Popup {
                     color: Theme.secondaryInk
                 }
             }
+            Item { Layout.fillWidth: true }
             TorvaneIconButton {
                 objectName: "connectors.detailsSheet.closeIcon"
                 symbol: "xmark"

@@ -432,27 +432,68 @@ Item {
         }
     }
 
-    Dialog {
+    Popup {
         id: confirmation
         objectName: "connectors.confirm"
-        title: "Disconnect app?"
         modal: true
+        focus: true
+        width: 360
+        padding: 20
         anchors.centerIn: Overlay.overlay
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: vs.cancelDisconnect()
-        footer: DialogButtonBox {
-            Button {
-                objectName: "connectors.confirm.disconnect"
-                text: vs.disconnectButtonTitle
-                visible: vs.isConfirmingDisconnect
-                palette.buttonText: "#C0392B"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: vs.confirmDisconnect()
+
+        background: Rectangle {
+            radius: 10
+            color: Theme.workspace
+            border.width: 1
+            border.color: Theme.line
+        }
+        contentItem: ColumnLayout {
+            spacing: 18
+            Text {
+                text: "Disconnect app?"
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: Theme.ink
+                Accessible.role: Accessible.Heading
             }
-            Button {
-                objectName: "connectors.confirm.cancel"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: vs.cancelDisconnect()
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "connectors.confirm.cancel"
+                    text: "Cancel"
+                    flat: true
+                    onClicked: vs.cancelDisconnect()
+                }
+                AbstractButton {
+                    id: destructive
+                    objectName: "connectors.confirm.disconnect"
+                    text: vs.disconnectButtonTitle
+                    visible: vs.isConfirmingDisconnect
+                    focusPolicy: Qt.StrongFocus
+                    implicitHeight: 30
+                    implicitWidth: destructiveLabel.implicitWidth + 24
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    onClicked: vs.confirmDisconnect()
+                    background: Rectangle {
+                        radius: 7
+                        color: "#C62828"
+                        opacity: destructive.down ? 0.8 : 1
+                    }
+                    contentItem: Text {
+                        id: destructiveLabel
+                        text: destructive.text
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: "white"
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
             }
         }
     }
