@@ -324,6 +324,33 @@ private Q_SLOTS:
         QCOMPARE(visibleItem(QStringLiteral("connectors.row.gmail.use"))->property("text").toString(), QStringLiteral("Connect"));
     }
 
+    // What the home dashboard and the billing screens read of the store, from QML.
+    void theStoreReadsFromQml()
+    {
+        QQmlComponent component(m_engine);
+        component.setData(R"(
+            import QtQml
+            import Kov
+            QtObject {
+                readonly property var store: ShellContext.workspaceStore
+                readonly property int connected: store.connectedCount
+                readonly property int agentCount: store.agents.length
+                readonly property string firstAgent: store.agents[0].name
+                readonly property string featuredPlan: store.plans[1].name
+                readonly property int connectorCount: store.connectors.length
+                readonly property string section: store.selectedSection.raw
+            }
+        )", QUrl(QStringLiteral("qrc:/store-read-test.qml")));
+        std::unique_ptr<QObject> reader(component.create());
+        QVERIFY2(reader, qPrintable(component.errorString()));
+        QCOMPARE(reader->property("connected").toInt(), store()->connectedCount());
+        QCOMPARE(reader->property("agentCount").toInt(), 8);
+        QCOMPARE(reader->property("firstAgent").toString(), QStringLiteral("Main Agent"));
+        QCOMPARE(reader->property("featuredPlan").toString(), QStringLiteral("Starter"));
+        QCOMPARE(reader->property("connectorCount").toInt(), store()->connectors().size());
+        QCOMPARE(reader->property("section").toString(), QStringLiteral("connectors"));
+    }
+
     void logosAtBadgeSize()
     {
         QQuickView view;
