@@ -28,18 +28,21 @@ ColumnLayout {
         color: Theme.line
     }
     GridLayout {
+        id: grid
         Layout.fillWidth: true
         columns: section.width >= 2 * 330 + 28 ? 2 : 1
         columnSpacing: 28
         rowSpacing: 28
+        // Equal columns, so that a lone row keeps half the width like its neighbours elsewhere.
+        readonly property real columnWidth: Math.max(330, (width - (columns - 1) * columnSpacing) / columns)
         Repeater {
             model: section.connectors
             delegate: ConnectorListRow {
                 required property var modelData
                 connector: modelData
-                Layout.fillWidth: true
+                Layout.preferredWidth: grid.columnWidth
+                Layout.maximumWidth: grid.columnWidth
                 Layout.minimumWidth: 330
-                Layout.preferredWidth: 330
                 onUse: section.use(modelData)
                 onToggle: section.toggle(modelData)
                 onDetails: section.details(modelData)
