@@ -211,6 +211,19 @@ private Q_SLOTS:
         screenshot(QStringLiteral("list"));
     }
 
+    void bothSettingsButtonsOpenTheSettings()
+    {
+        scrollToTop();
+        for (const char *name : {"connectors.settings", "connectors.installed.settings"}) {
+            const QUuid before = m_model->settingsRequestID();
+            click(visibleItem(QLatin1String(name)));
+            QVERIFY2(m_model->settingsRequestID() != before, name);
+            QTRY_VERIFY(ShellContext::instance()->root()->settingsPresented());
+            ShellContext::instance()->root()->setSettingsPresented(false);
+            QTRY_VERIFY(visibleItem(QStringLiteral("connectors.search")));
+        }
+    }
+
     void typingASearchThatMatchesNothing()
     {
         scrollToTop();
