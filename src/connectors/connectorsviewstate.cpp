@@ -11,13 +11,28 @@ void ConnectorsViewState::setStore(WorkspaceStore *store)
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
+    m_shownConnectors = store ? store->connectors() : QList<ConnectorItem>();
     if (store) {
-        connect(store, &WorkspaceStore::connectorsChanged, this, &ConnectorsViewState::listsChanged);
-        connect(store, &WorkspaceStore::isRefreshingConnectorsChanged, this, &ConnectorsViewState::listsChanged);
-        connect(store, &WorkspaceStore::hasLoadedConnectorStateChanged, this, &ConnectorsViewState::listsChanged);
+        connect(store, &WorkspaceStore::connectorsChanged, this, &ConnectorsViewState::storeConnectorsChanged);
+        connect(store, &WorkspaceStore::isRefreshingConnectorsChanged, this, &ConnectorsViewState::stateAreaChanged);
+        connect(store, &WorkspaceStore::hasLoadedConnectorStateChanged, this, &ConnectorsViewState::stateAreaChanged);
     }
     Q_EMIT storeChanged();
+    inputsChanged();
+}
+
+void ConnectorsViewState::storeConnectorsChanged()
+{
+    if (m_store && m_store->connectors() == m_shownConnectors)
+        return;
+    m_shownConnectors = m_store ? m_store->connectors() : QList<ConnectorItem>();
+    inputsChanged();
+}
+
+void ConnectorsViewState::inputsChanged()
+{
     Q_EMIT listsChanged();
+    Q_EMIT stateAreaChanged();
 }
 
 void ConnectorsViewState::setBrowser(DesktopBrowserModel *browser)
@@ -55,7 +70,7 @@ void ConnectorsViewState::setSearchText(const QString &text)
         return;
     m_searchText = text;
     Q_EMIT searchTextChanged();
-    Q_EMIT listsChanged();
+    inputsChanged();
 }
 
 void ConnectorsViewState::setSelectedScope(const QString &raw)
@@ -65,7 +80,7 @@ void ConnectorsViewState::setSelectedScope(const QString &raw)
         return;
     m_scope = *scope;
     Q_EMIT selectedScopeChanged();
-    Q_EMIT listsChanged();
+    inputsChanged();
 }
 
 void ConnectorsViewState::setSelectedFilter(const QString &raw)
@@ -75,7 +90,7 @@ void ConnectorsViewState::setSelectedFilter(const QString &raw)
         return;
     m_filter = *filter;
     Q_EMIT selectedFilterChanged();
-    Q_EMIT listsChanged();
+    inputsChanged();
 }
 
 void ConnectorsViewState::setAddingConnector(bool adding)

@@ -44,9 +44,9 @@ class ConnectorsViewState : public QObject
     Q_PROPERTY(QVariantList featuredModel READ featuredModel NOTIFY listsChanged)
     Q_PROPERTY(QStringList sectionNames READ sectionNames NOTIFY listsChanged)
     Q_PROPERTY(QVariantList availableModel READ availableModel NOTIFY listsChanged)
-    Q_PROPERTY(StateArea stateArea READ stateArea NOTIFY listsChanged)
-    Q_PROPERTY(QString emptyResultsDescription READ emptyResultsDescription NOTIFY listsChanged)
-    Q_PROPERTY(QString emptyResultsButtonTitle READ emptyResultsButtonTitle NOTIFY listsChanged)
+    Q_PROPERTY(StateArea stateArea READ stateArea NOTIFY stateAreaChanged)
+    Q_PROPERTY(QString emptyResultsDescription READ emptyResultsDescription NOTIFY searchTextChanged)
+    Q_PROPERTY(QString emptyResultsButtonTitle READ emptyResultsButtonTitle NOTIFY searchTextChanged)
 
 public:
     enum StateArea { NoStatePanel, LoadingPanel, LoadFailurePanel, EmptyResultsPanel };
@@ -120,14 +120,20 @@ Q_SIGNALS:
     void isAddingConnectorChanged();
     void selectedConnectorChanged();
     void confirmingDisconnectChanged();
+    // Only when what the lists show changed: a refresh that brings the same connectors
+    // keeps the rows (and any menu open on them).
     void listsChanged();
+    void stateAreaChanged();
 
 private:
     void sessionStateChanged();
+    void storeConnectorsChanged();
+    void inputsChanged();
     void setSelectedConnector(const std::optional<ConnectorItem> &connector);
     void setConfirmingDisconnect(const std::optional<ConnectorItem> &connector);
 
     QPointer<WorkspaceStore> m_store;
+    QList<ConnectorItem> m_shownConnectors;
     QPointer<DesktopBrowserModel> m_browser;
     QString m_searchText;
     ConnectorScope m_scope = ConnectorScope::All;

@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace std::chrono_literals;
@@ -209,6 +210,16 @@ private Q_SLOTS:
         QCOMPARE(visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
                  QStringLiteral("2 of 14 accounts connected."));
         screenshot(QStringLiteral("list"));
+
+        // A refresh that brings the same list keeps the rows as they are.
+        QSignalSpy lists(viewState(), &ConnectorsViewState::listsChanged);
+        QQuickItem *row = visibleItem(QStringLiteral("connectors.row.slack"));
+        m_service->clearRequests();
+        click(visibleItem(QStringLiteral("connectors.refresh")));
+        QTRY_COMPARE(m_service->requests(listPath).size(), 1);
+        QTRY_VERIFY(!store()->isRefreshingConnectors());
+        QCOMPARE(lists.count(), 0);
+        QCOMPARE(visibleItem(QStringLiteral("connectors.row.slack")), row);
     }
 
     void bothSettingsButtonsOpenTheSettings()
