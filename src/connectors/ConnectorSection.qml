@@ -27,22 +27,21 @@ ColumnLayout {
         implicitHeight: 1
         color: Theme.line
     }
-    GridLayout {
+    Grid {
         id: grid
+        readonly property int columnCount: section.width >= 2 * 330 + 28 ? 2 : 1
+        // Equal columns: a lone last row keeps the width of its neighbours.
+        readonly property real columnWidth: (section.width - (columnCount - 1) * columnSpacing) / columnCount
         Layout.fillWidth: true
-        columns: section.width >= 2 * 330 + 28 ? 2 : 1
+        columns: columnCount
         columnSpacing: 28
         rowSpacing: 28
-        // Equal columns, so that a lone row keeps half the width like its neighbours elsewhere.
-        readonly property real columnWidth: Math.max(330, (width - (columns - 1) * columnSpacing) / columns)
         Repeater {
             model: section.connectors
             delegate: ConnectorListRow {
                 required property var modelData
                 connector: modelData
-                Layout.preferredWidth: grid.columnWidth
-                Layout.maximumWidth: grid.columnWidth
-                Layout.minimumWidth: 330
+                width: grid.columnWidth
                 onUse: section.use(modelData)
                 onToggle: section.toggle(modelData)
                 onDetails: section.details(modelData)

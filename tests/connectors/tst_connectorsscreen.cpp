@@ -210,6 +210,10 @@ private Q_SLOTS:
         QCOMPARE(visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
                  QStringLiteral("2 of 14 accounts connected."));
         screenshot(QStringLiteral("list"));
+        // A lone row keeps the width of a row beside another.
+        QCOMPARE(visibleItem(QStringLiteral("connectors.row.whatsapp"))->width(),
+                 visibleItem(QStringLiteral("connectors.row.gmail"))->width());
+        QVERIFY(visibleItem(QStringLiteral("connectors.row.gmail"))->width() < 500);
 
         // A refresh that brings the same list keeps the rows as they are.
         QSignalSpy lists(viewState(), &ConnectorsViewState::listsChanged);
