@@ -1,6 +1,8 @@
 // The stand-in service on its own, for trying the client locally without the real service.
 #include "standinservice.h"
 
+#include "connectorroutes.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -35,7 +37,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption password(QStringLiteral("password"),
                                       QStringLiteral("Password of the demo account (default: a new random one)."),
                                       QStringLiteral("password"));
-    parser.addOptions({port, email, password});
+    const QCommandLineOption connectorDelay(QStringLiteral("connector-confirm-seconds"),
+                                            QStringLiteral("Seconds after a connect call until the provider reports "
+                                                           "the connection (default 8; 0: never)."),
+                                            QStringLiteral("seconds"), QStringLiteral("8"));
+    parser.addOptions({port, email, password, connectorDelay});
     parser.process(app);
 
     bool portOk = false;
@@ -48,6 +54,9 @@ int main(int argc, char *argv[])
     Standin::Service service;
     const QString demoPassword = parser.isSet(password) ? parser.value(password) : randomPassword();
     service.addAccount(parser.value(email), demoPassword, QStringLiteral("Demo User"));
+    // A person trying Connect sees the client's confirmation poll succeed, as if they had
+    // finished the provider's sign-in in their browser.
+    service.connectors().setConfirmationDelay(std::chrono::seconds(parser.value(connectorDelay).toUInt()));
     if (service.listen(QHostAddress::LocalHost, quint16(portNumber)) == 0) {
         std::fprintf(stderr, "kov-standin: cannot listen on 127.0.0.1:%u\n", portNumber);
         return 1;

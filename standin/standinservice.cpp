@@ -1,6 +1,7 @@
 #include "standinservice.h"
 
 #include "agentroutes.h"
+#include "connectorroutes.h"
 
 #include <QCryptographicHash>
 #include <QHttpServer>
@@ -165,7 +166,8 @@ ScriptedReply &ScriptedReply::withoutContentLength()
 }
 
 Service::Service(QObject *parent)
-    : QObject(parent), m_server(std::make_unique<QHttpServer>()), m_agent(std::make_unique<AgentRoutes>(*this))
+    : QObject(parent), m_server(std::make_unique<QHttpServer>()),
+      m_connectors(std::make_unique<ConnectorRoutes>()), m_agent(std::make_unique<AgentRoutes>(*this))
 {
     m_authProviders = QJsonObject{
         {QStringLiteral("googleConfigured"), false},
@@ -295,6 +297,7 @@ void Service::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     recorded.path = request.url().path();
+    recorded.rawPath = request.url().path(QUrl::FullyEncoded);
     recorded.query = request.url().query(QUrl::FullyEncoded);
     for (const auto &field : request.headers())
         recorded.headers.emplaceBack(field.first, field.second);
@@ -441,6 +444,8 @@ Service::Reply Service::route(const RecordedRequest &request)
         return agentPage();
     if (auto reply = browsingRoute(request))
         return *reply;
+    if (const Account *signedIn = sessionAccount(request); auto reply = m_connectors->route(request, signedIn ? signedIn->email : QString()))
+        return {reply->status, reply->headers, reply->body};
     return {404,
             {{"Content-Type", "application/json"}},
             compact(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Not found.")}})};

@@ -21,6 +21,7 @@ class QTcpSocket;
 namespace Standin {
 
 class AgentRoutes;
+class ConnectorRoutes;
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -29,6 +30,7 @@ struct RecordedRequest
 {
     QByteArray method;
     QString path; // decoded, without the query
+    QString rawPath; // as sent, still percent-encoded
     QString query; // encoded, without "?"; empty when none
     HeaderList headers; // in the order received
     QByteArray body;
@@ -111,6 +113,9 @@ public:
     // The default instruction profiles a new account starts with.
     static QJsonArray defaultAgentInstructions();
 
+    // The connector routes and their test controls.
+    ConnectorRoutes &connectors() { return *m_connectors; }
+
     // Scripted replies: method empty matches any method; times < 0 means every time.
     void script(const QByteArray &method, const QString &path, const ScriptedReply &reply, int times = -1);
     void clearScripts();
@@ -168,6 +173,7 @@ private:
     std::optional<Reply> browsingRoute(const RecordedRequest &request);
 
     std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<ConnectorRoutes> m_connectors;
     quint16 m_port = 0;
     std::vector<std::unique_ptr<Account>> m_accounts;
     QList<std::pair<QString, QString>> m_sessions; // token, e-mail

@@ -361,6 +361,9 @@ public:
                              const std::optional<QString> &message);
 
     // ---- Connectors ----------------------------------------------------------------------
+    // Opens a connector's sign-in link in the default browser when it passes the checks.
+    bool openConnectorAuthorization(const QUrl &url);
+    static bool isConnectorAuthorizationURL(const QUrl &url);
     static std::optional<QString> connectorCallbackSlug(const QUrl &url);
     void completeConnectorAuthorization(const QString &slug);
 

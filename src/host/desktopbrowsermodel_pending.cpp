@@ -208,29 +208,6 @@ void DesktopBrowserModel::loadRealtimeVoiceAgent()
     m_webView->load(page);
 }
 
-// ---- Connectors (connectors room) ------------------------------------------------------------
-
-std::optional<QString> DesktopBrowserModel::connectorCallbackSlug(const QUrl &url)
-{
-    if (!WorkspaceOrigins::isTrustedOrigin(url, WorkspaceOrigins::trustedWorkspaceOrigins())
-        || url.path() != QLatin1String("/agent.html"))
-        return std::nullopt;
-    const QUrlQuery query(url);
-    if (query.queryItemValue(QStringLiteral("surface"), QUrl::FullyDecoded) != QLatin1String("connectors"))
-        return std::nullopt;
-    static const QRegularExpression slugPattern(QStringLiteral("^[a-z0-9_]+$"));
-    const QString slug = query.queryItemValue(QStringLiteral("connector"), QUrl::FullyDecoded);
-    if (!slugPattern.match(slug).hasMatch())
-        return std::nullopt;
-    return slug;
-}
-
-void DesktopBrowserModel::completeConnectorAuthorization(const QString &slug)
-{
-    load(TorvaneRoute::connectors());
-    Q_EMIT AppNotifier::instance()->connectorAuthorizationCompleted(slug);
-}
-
 // ---- Agent phone (phone room) ----------------------------------------------------------------
 
 void DesktopBrowserModel::refreshAgentPhone()

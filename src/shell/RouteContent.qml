@@ -5,6 +5,7 @@ import "design"
 import "../host"
 import "../studio"
 import "../browsing"
+import "../connectors"
 
 // The screen of the active route.
 Item {
@@ -19,12 +20,22 @@ Item {
         anchors.fill: parent
         sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
                          : content.kind === TorvaneRoute.Home ? homePage
-                         : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage : placeholder
+                         : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage
+                         : content.kind === TorvaneRoute.Connectors ? connectorsPage : placeholder
     }
 
     Component {
         id: homePage
         HomeView { browser: content.browser }
+    }
+
+    Component {
+        id: connectorsPage
+        ConnectorsWorkspaceView {
+            objectName: "route.connectors"
+            store: ShellContext.workspaceStore
+            browser: content.browser
+        }
     }
 
     Component {

@@ -2,6 +2,7 @@
 
 #include "foundation/appnotifier.h"
 #include "foundation/torvaneruntime.h"
+#include "connectors/workspacestore.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/requestlayer.h"
 #include "platform/desktoplauncher.h"
@@ -26,9 +27,16 @@ QPointer<ShellContext> &sharedInstance()
 ShellContext::ShellContext(QObject *parent)
     : QObject(parent)
     , m_root(new RootController(this))
+    , m_workspaceStore(new WorkspaceStore(nullptr, this))
     , m_webSandboxProblem(WebSandbox::blockingProblem())
 {
     AppNotifier *notifier = AppNotifier::instance();
+    connect(m_workspaceStore, &WorkspaceStore::isAwaitingConnectorSignInChanged, m_root,
+            [this] { m_root->setAwaitingConnectorSignIn(m_workspaceStore->isAwaitingConnectorSignIn()); });
+    connect(m_root, &RootController::selectedSectionChanged, m_workspaceStore, [this] {
+        if (const auto section = WorkspaceSection::fromRaw(m_root->selectedSection()))
+            m_workspaceStore->setSelectedSection(*section);
+    });
     connect(notifier, &AppNotifier::runLiveBrowserDemo, m_root, &RootController::runLiveBrowserDemo);
     connect(notifier, &AppNotifier::connectorAuthorizationCompleted, m_root,
             &RootController::connectorAuthorizationCompleted);
@@ -142,6 +150,11 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         connect(root, &RootController::refreshSessionRequested, browser, &DesktopBrowserModel::refreshWorkspaceSession);
         // The browser comes back from a Google sign-in through a later launch.
         connect(this, &ShellContext::launchURLReceived, browser, &DesktopBrowserModel::handleAuthCallbackURL);
+        WorkspaceStore *store = m_workspaceStore;
+        connect(root, &RootController::updateConnectorSessionRequested, browser,
+                [store, browser] { store->updateConnectorSession(browser); });
+        connect(root, &RootController::refreshConnectorsRequested, browser,
+                [store, browser](bool force) { store->refreshConnectors(browser, force); });
         connect(root, &RootController::refreshConversationHistoryRequested, browser, [browser] {
             // The history room adds this operation to the model; until then there is nothing to refresh.
             if (browser->metaObject()->indexOfMethod("refreshConversationHistory()") >= 0)

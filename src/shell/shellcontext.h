@@ -6,10 +6,13 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+Q_MOC_INCLUDE("connectors/workspacestore.h")
+
 class QQmlEngine;
 class QJSEngine;
 class RootController;
 class DesktopBrowserModel;
+class WorkspaceStore;
 
 // The application's services for the views: the root view's controller, the menu's
 // commands and what the process learned at start-up. One instance per process, owned by
@@ -22,6 +25,8 @@ class ShellContext : public QObject
     QML_SINGLETON
 
     Q_PROPERTY(RootController *root READ root CONSTANT)
+    // The workspace store the surfaces share (connected apps, roster, plans, home lists).
+    Q_PROPERTY(WorkspaceStore *workspaceStore READ workspaceStore CONSTANT)
     // The one central model; created on first use.
     Q_PROPERTY(DesktopBrowserModel *browser READ browser NOTIFY browserChanged)
     // Why web pages cannot load in this process; empty when they can.
@@ -37,6 +42,7 @@ public:
     static void resetInstance();
 
     RootController *root() const { return m_root; }
+    WorkspaceStore *workspaceStore() const { return m_workspaceStore; }
     DesktopBrowserModel *browser();
     // Installs the model before anything reads it (tests pass one built over doubles). The
     // caller keeps ownership.
@@ -67,6 +73,7 @@ private:
     void connectBrowser(DesktopBrowserModel *browser);
 
     RootController *m_root = nullptr;
+    WorkspaceStore *m_workspaceStore = nullptr;
     QPointer<DesktopBrowserModel> m_browser;
     QString m_webSandboxProblem;
 };

@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.model->activeRoute(), TorvaneRoute::connectors());
         // Not from a subframe, not with an odd slug, not on another site.
         QVERIFY(f.firstTab()->navigate(callback, false));
-        QVERIFY(f.firstTab()->navigate(QUrl("https://app.kov.ai/agent.html?surface=connectors&connector=Drive")));
+        QVERIFY(f.firstTab()->navigate(QUrl("https://app.kov.ai/agent.html?surface=connectors&connector=google-drive")));
         QVERIFY(f.firstTab()->navigate(QUrl("https://example.com/agent.html?surface=connectors&connector=x")));
     }
 

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Layouts
+import Kov
+
+// A titled section of connector rows in two columns.
+ColumnLayout {
+    id: section
+    property string title
+    property var connectors: []
+    signal use(var connector)
+    signal toggle(var connector)
+    signal details(var connector)
+
+    objectName: "connectors.section." + title
+    spacing: 18
+    visible: connectors.length > 0
+
+    Text {
+        text: section.title
+        font.pixelSize: 20
+        font.weight: Font.DemiBold
+        color: Theme.ink
+        Accessible.role: Accessible.Heading
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.line
+    }
+    Grid {
+        id: grid
+        readonly property int columnCount: section.width >= 2 * 330 + 28 ? 2 : 1
+        // Equal columns: a lone last row keeps the width of its neighbours.
+        readonly property real columnWidth: (section.width - (columnCount - 1) * columnSpacing) / columnCount
+        Layout.fillWidth: true
+        columns: columnCount
+        columnSpacing: 28
+        rowSpacing: 28
+        Repeater {
+            model: section.connectors
+            delegate: ConnectorListRow {
+                required property var modelData
+                connector: modelData
+                width: grid.columnWidth
+                onUse: section.use(modelData)
+                onToggle: section.toggle(modelData)
+                onDetails: section.details(modelData)
+            }
+        }
+    }
+}

@@ -1,0 +1,20 @@
+# Connectors: the session fence, the service protocol and rules, the workspace store, the
+# model's connector operations, and the connectors screen with its sheets and logos.
+list(APPEND KOV_CORE_SOURCES
+  connectors/connectorsessionfence.cpp connectors/connectorsessionfence.h
+  connectors/connectorrules.cpp connectors/connectorrules.h
+  connectors/workspacestore.cpp connectors/workspacestore.h
+  connectors/desktopbrowsermodel_connectors.cpp
+  connectors/connectorsviewstate.cpp connectors/connectorsviewstate.h
+)
+list(APPEND KOV_CORE_QML
+  connectors/ConnectorsWorkspaceView.qml
+  connectors/ConnectorSection.qml
+  connectors/ConnectorListRow.qml
+  connectors/ConnectorIconBadge.qml
+  connectors/ConnectorLogo.qml
+  connectors/AddConnectorSheet.qml
+  connectors/ConnectorDetailsSheet.qml
+  connectors/HeaderIconButton.qml
+  connectors/ProminentButton.qml
+)

@@ -1,0 +1,114 @@
+// The connector sign-in callback in the real web engine: a web view other than the main
+// one (an in-app tab) that is about to load the callback page switches the window to the
+// connectors route, and the shell answers with a forced refresh of the connected apps; the
+// main view loads the same page as any trusted page.
+
+#include "connectors/workspacestore.h"
+#include "foundation/torvanesettings.h"
+#include "host/cookiemirror.h"
+#include "host/desktopbrowsermodel.h"
+#include "host/webprofile.h"
+#include "foundation/appnotifier.h"
+#include "shell/rootcontroller.h"
+#include "shell/shellcontext.h"
+#include "standinservice.h"
+#include "support/fakeplatform.h"
+#include "support/testmain.h"
+
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString email = QStringLiteral("ada@example.com");
+
+QNetworkCookie sessionCookie(const QString &value, const QString &domain)
+{
+    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
+    c.setDomain(domain);
+    c.setPath(QStringLiteral("/"));
+    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+    return c;
+}
+
+int requestsWithQuery(const Standin::Service &service, const QString &path, const QString &fragment)
+{
+    int count = 0;
+    for (const auto &request : service.requests(path))
+        count += request.query.contains(fragment) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TestConnectorCallback : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aTabLandingOnTheCallbackOpensConnectorsAndRefreshes()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen());
+        service.addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada"));
+        qputenv("TORVANE_LOCAL_QA", "1");
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        TestSupport::freshSharedSettings(this);
+
+        QTemporaryDir storage;
+        {
+            SessionCookieMirror seed(storage.filePath(QStringLiteral("cookies")));
+            seed.storeCookies({sessionCookie(service.startSession(email), service.baseUrl().host())});
+        }
+        SessionCookieMirror mirror(storage.filePath(QStringLiteral("cookies")));
+        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
+        QQmlEngine engine;
+        WebEngineViewFactory views(&profile);
+        views.setQmlEngine(&engine);
+        FakeDesktopLauncher launcher;
+        FakeMicrophoneAuthorization microphone;
+        DesktopBrowserModel model({TorvaneSettings::shared(), &views, &launcher, &microphone});
+        model.setSessionCookieMirror(&mirror);
+        ShellContext *shell = ShellContext::instance();
+        shell->setBrowser(&model);
+        QTRY_VERIFY_WITH_TIMEOUT(model.workspaceSessionState().isAuthenticated(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isWorkspaceSessionRefreshInFlight(), 15000);
+        WorkspaceStore *store = shell->workspaceStore();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isRefreshingConnectors(), 15000);
+
+        QSignalSpy completions(AppNotifier::instance(), &AppNotifier::connectorAuthorizationCompleted);
+        const QUrl callback(service.baseUrl().toString()
+                            + QStringLiteral("/agent.html?surface=connectors&connector=Slack"));
+
+        // The main view is not a tab: the page loads there like any trusted page.
+        model.load(callback);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsWithQuery(service, QStringLiteral("/agent.html"), QStringLiteral("connector=Slack")) == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.webView()->isLoading(), 20000);
+        QCOMPARE(completions.count(), 0);
+        QVERIFY(model.activeRoute() != TorvaneRoute::connectors());
+
+        // A tab about to land there is stopped, and the connectors route takes over.
+        service.clearRequests();
+        WebViewHandle *tab = model.makeBrowserWebView();
+        QVERIFY(tab && tab != model.webView());
+        tab->load(callback);
+        QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, 20000);
+        QCOMPARE(completions.first().first().toString(), QStringLiteral("slack"));
+        QCOMPARE(model.activeRoute(), TorvaneRoute::connectors());
+        QCOMPARE(shell->root()->selectedSection(), QStringLiteral("connectors"));
+        QCOMPARE(store->selectedSection(), WorkspaceSection(WorkspaceSection::Connectors));
+        // The forced refresh went out although the last good reply was moments ago.
+        QTRY_VERIFY_WITH_TIMEOUT(service.requests(QStringLiteral("/api/connectors")).size() == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isRefreshingConnectors() && store->hasLoadedConnectorState(), 15000);
+        QTest::qWait(300);
+        QCOMPARE(requestsWithQuery(service, QStringLiteral("/agent.html"), QStringLiteral("connector")), 0);
+
+        shell->setBrowser(nullptr);
+        qunsetenv("TORVANE_LOCAL_QA");
+        qunsetenv("TORVANE_API_BASE_URL");
+    }
+};
+
+KOV_TEST_MAIN(TestConnectorCallback)
+#include "tst_connectorcallback.moc"
