@@ -155,11 +155,8 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
                 [store, browser] { store->updateConnectorSession(browser); });
         connect(root, &RootController::refreshConnectorsRequested, browser,
                 [store, browser](bool force) { store->refreshConnectors(browser, force); });
-        connect(root, &RootController::refreshConversationHistoryRequested, browser, [browser] {
-            // The history room adds this operation to the model; until then there is nothing to refresh.
-            if (browser->metaObject()->indexOfMethod("refreshConversationHistory()") >= 0)
-                QMetaObject::invokeMethod(browser, "refreshConversationHistory");
-        });
+        connect(root, &RootController::refreshConversationHistoryRequested, browser,
+                &DesktopBrowserModel::refreshConversationHistory);
     }
 }
 

@@ -10,8 +10,11 @@ import "../shell/design"
 ScrollView {
     id: home
     property DesktopBrowserModel browser
-    // The dashboard the view shows; the workspace store feeds its lists once it exists.
-    property HomeDashboard dashboard: HomeDashboard { browser: home.browser }
+    // The dashboard the view shows, fed by the workspace store.
+    property HomeDashboard dashboard: HomeDashboard {
+        browser: home.browser
+        store: ShellContext.workspaceStore
+    }
 
     objectName: "home-view"
     clip: true

@@ -1,5 +1,7 @@
 #include "studio/homedashboard.h"
 
+#include "connectors/workspacestore.h"
+
 #include "foundation/themeobject.h"
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
@@ -62,6 +64,31 @@ void HomeDashboard::setBrowser(DesktopBrowserModel *browser)
     if (browser)
         connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, &HomeDashboard::changed);
     Q_EMIT browserChanged();
+    Q_EMIT changed();
+}
+
+void HomeDashboard::setStore(WorkspaceStore *store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (store)
+        connect(store, &WorkspaceStore::connectorsChanged, this, &HomeDashboard::takeFromStore);
+    takeFromStore();
+    Q_EMIT storeChanged();
+}
+
+void HomeDashboard::takeFromStore()
+{
+    if (!m_store)
+        return;
+    m_requests = m_store->requests();
+    m_approvals = m_store->approvals();
+    m_activity = m_store->activity();
+    m_agentCount = int(m_store->agents().size());
+    m_connectedCount = m_store->connectedCount();
     Q_EMIT changed();
 }
 

@@ -12,20 +12,23 @@
 #include <functional>
 
 class DesktopBrowserModel;
+class WorkspaceStore;
 
 // The home dashboard as the view binds it: the greeting, the status rail, the request to
 // continue, the setup rows, the quick actions and the recent activity. It keeps no state of
 // its own and sends no request; each control makes one call on the model.
 //
 // The request, approval and activity lists, the roster size and the connected count are the
-// workspace store's. Until that store feeds them (setters below), the dashboard holds what a
-// new store holds: empty lists, the built-in roster of eight, nothing connected.
+// workspace store's: set `store`, and the dashboard follows it. Without a store (tests that
+// set the lists directly) it holds what a new store holds: empty lists, the built-in roster
+// of eight, nothing connected.
 class HomeDashboard : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
     Q_PROPERTY(DesktopBrowserModel *browser READ browser WRITE setBrowser NOTIFY browserChanged)
+    Q_PROPERTY(WorkspaceStore *store READ store WRITE setStore NOTIFY storeChanged)
     // Inputs the workspace store binds.
     Q_PROPERTY(QList<RequestItem> requests READ requests WRITE setRequests NOTIFY changed)
     Q_PROPERTY(QList<ApprovalItem> approvals READ approvals WRITE setApprovals NOTIFY changed)
@@ -59,6 +62,8 @@ public:
 
     DesktopBrowserModel *browser() const { return m_browser; }
     void setBrowser(DesktopBrowserModel *browser);
+    WorkspaceStore *store() const { return m_store; }
+    void setStore(WorkspaceStore *store);
     QList<RequestItem> requests() const { return m_requests; }
     void setRequests(const QList<RequestItem> &requests);
     QList<ApprovalItem> approvals() const { return m_approvals; }
@@ -90,10 +95,14 @@ public:
 
 Q_SIGNALS:
     void browserChanged();
+    void storeChanged();
     void changed();
 
 private:
+    void takeFromStore();
+
     QPointer<DesktopBrowserModel> m_browser;
+    QPointer<WorkspaceStore> m_store;
     Clock m_clock;
     QList<RequestItem> m_requests;
     QList<ApprovalItem> m_approvals;

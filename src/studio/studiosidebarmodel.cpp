@@ -166,12 +166,8 @@ void StudioSidebarModel::newChat()
 
 void StudioSidebarModel::openThread(const QString &threadID)
 {
-    if (!m_browser)
-        return;
-    // The conversation-history room adds this operation to the model; until it is there a
-    // saved conversation cannot be reopened, and the list is empty anyway.
-    if (m_browser->metaObject()->indexOfMethod("openConversationThread(QString)") >= 0)
-        QMetaObject::invokeMethod(m_browser, "openConversationThread", Q_ARG(QString, threadID));
+    if (m_browser)
+        m_browser->openConversationThread(threadID);
 }
 
 void StudioSidebarModel::triggerAccountAction(const QString &action)
