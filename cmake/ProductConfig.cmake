@@ -15,6 +15,7 @@ set(KOV_LEGACY_SERVICE_DOMAINS "app.torvane.com;torvane.com" CACHE STRING
   "Two former service domains whose session cookie is carried over once")
 set(KOV_SUPPORT_MAILBOX "support@kov.ai" CACHE STRING "Support e-mail address")
 set(KOV_OPENAI_API_HOST "api.openai.com" CACHE STRING "Host of the OpenAI API")
+set(KOV_OPENAI_PLATFORM_HOST "platform.openai.com" CACHE STRING "Host of OpenAI's platform site (API keys page)")
 
 if(KOV_LOCAL_QA_BUILD)
   set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Kov
 import "design"
 import "../host"
+import "../settings"
 
 // The screen of the active route.
 Item {
@@ -15,7 +16,8 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage : placeholder
+        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
+                       : content.kind === TorvaneRoute.Support ? supportPage : placeholder
     }
 
     Component {
@@ -37,6 +39,11 @@ Item {
                 visible: running
             }
         }
+    }
+
+    Component {
+        id: supportPage
+        SupportWorkspaceView { browser: content.browser }
     }
 
     Component {

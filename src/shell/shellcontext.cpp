@@ -4,6 +4,9 @@
 #include "host/desktopbrowsermodel.h"
 #include "shell/rootcontroller.h"
 #include "shell/websandbox.h"
+#include "foundation/torvanesettings.h"
+#include "settings/openaikeychain.h"
+#include "settings/systemsecretstore.h"
 #include "productconfig.h"
 
 #include <QCoreApplication>
@@ -64,6 +67,13 @@ DesktopBrowserModel *ShellContext::browser()
     if (!m_browser)
         connectBrowser(DesktopBrowserModel::createForApplication(this));
     return m_browser;
+}
+
+OpenAIKeychain *ShellContext::openAIKeychain()
+{
+    if (!m_openAIKeychain)
+        m_openAIKeychain = new OpenAIKeychain(TorvaneSettings::shared(), std::make_shared<SystemSecretStore>(), this);
+    return m_openAIKeychain;
 }
 
 QString ShellContext::publicWebsiteHost()
