@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
+import "../shell/design"
 
 // The standing instructions of each specialist agent: one collapsible editor per profile.
 ColumnLayout {
@@ -13,6 +14,8 @@ ColumnLayout {
     spacing: 10
 
     readonly property var profiles: browser ? browser.agentInstructionProfiles : []
+    // Which profiles are open, by id: a save replaces the profile list, and with it every row.
+    property var expandedIDs: ({})
 
     SettingsCaption {
         visible: editor.controller.signedIn && editor.profiles.length > 0
@@ -41,7 +44,7 @@ ColumnLayout {
             id: entry
             required property var modelData
             readonly property string profileID: modelData.id
-            property bool expanded: false
+            readonly property bool expanded: editor.expandedIDs[profileID] === true
             // Re-read whenever drafts, statuses or the in-flight save change.
             readonly property int revision: editor.controller.instructionRevision
 
@@ -54,7 +57,11 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Accessible.role: Accessible.Button
                 Accessible.name: entry.modelData.name
-                onClicked: entry.expanded = !entry.expanded
+                onClicked: {
+                    const next = Object.assign({}, editor.expandedIDs)
+                    next[entry.profileID] = !entry.expanded
+                    editor.expandedIDs = next
+                }
                 contentItem: RowLayout {
                     spacing: 10
                     Text {

@@ -14,7 +14,7 @@ Item {
     signal openDestination()
 
     readonly property SettingsController controller: pane
-    readonly property int sessionKind: browser ? browser.workspaceSessionState.kind : WorkspaceSessionState.Checking
+    readonly property string accountState: pane.accountState
 
     objectName: "settings-form"
 
@@ -63,13 +63,13 @@ Item {
                 objectName: "settings.section.account"
                 title: "Account"
                 RowLayout {
-                    visible: view.sessionKind === WorkspaceSessionState.Checking
+                    visible: view.accountState === "checking"
                     spacing: 8
                     BusyIndicator { running: parent.visible; implicitWidth: 20; implicitHeight: 20 }
                     Text { text: "Checking account\u2026"; color: Theme.secondaryInk; font.pixelSize: 13 }
                 }
                 RowLayout {
-                    visible: view.sessionKind === WorkspaceSessionState.SignedOut
+                    visible: view.accountState === "signedOut"
                     spacing: 8
                     Button {
                         objectName: "settings.sign-in"
@@ -83,7 +83,7 @@ Item {
                     }
                 }
                 ColumnLayout {
-                    visible: view.sessionKind === WorkspaceSessionState.Unavailable
+                    visible: view.accountState === "unavailable"
                     Layout.fillWidth: true
                     spacing: 8
                     Text {
@@ -100,7 +100,7 @@ Item {
                     }
                 }
                 ColumnLayout {
-                    visible: view.sessionKind === WorkspaceSessionState.Authenticated
+                    visible: view.accountState === "authenticated"
                     Layout.fillWidth: true
                     spacing: 8
                     readonly property var identity: view.browser ? view.browser.workspaceSessionState.identity : null

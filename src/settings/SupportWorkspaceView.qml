@@ -30,16 +30,15 @@ Item {
         property string detail
         Layout.fillWidth: true
         implicitHeight: Math.max(62, content.implicitHeight + 20)
+        leftPadding: 15
+        rightPadding: 15
         Accessible.role: Accessible.Button
         Accessible.name: title
         Accessible.description: detail
-        background: Rectangle { color: row.hovered ? Qt.alpha(Theme.surfaceMuted, 0.6) : "transparent"; radius: 8 }
+        background: Rectangle { color: row.hovered ? Qt.rgba(Theme.surfaceMuted.r, Theme.surfaceMuted.g, Theme.surfaceMuted.b, 0.6) : "transparent"; radius: 8 }
         contentItem: RowLayout {
             id: content
             spacing: 13
-            anchors.leftMargin: 15
-            anchors.rightMargin: 15
-            Item { implicitWidth: 2 }
             IconLabelItem {
                 Layout.preferredWidth: 22
                 symbol: row.symbol
@@ -67,7 +66,6 @@ Item {
                 symbol: "chevron.right"
                 tint: Theme.muted
             }
-            Item { implicitWidth: 2 }
         }
     }
 

@@ -39,7 +39,7 @@ GridLayout {
 
             background: Rectangle {
                 radius: 8
-                color: card.isSelected ? Qt.alpha(card.modelData.surfaceMuted, 0.48) : "#ffffff"
+                color: card.isSelected ? Qt.rgba(card.modelData.surfaceMuted.r, card.modelData.surfaceMuted.g, card.modelData.surfaceMuted.b, 0.48) : "#ffffff"
                 border.width: card.isSelected ? 1.5 : 1
                 border.color: card.isSelected ? card.modelData.accent : "#d4d4d4"
             }

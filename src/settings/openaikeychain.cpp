@@ -4,6 +4,7 @@
 #include "foundation/torvanelog.h"
 #include "foundation/torvanesettings.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QStringDecoder>
 

@@ -78,6 +78,17 @@ std::optional<QString> SettingsController::currentUserID() const
     return SettingsRules::currentUserID(m_browser->workspaceSessionState());
 }
 
+QString SettingsController::accountState() const
+{
+    switch (m_browser ? m_browser->workspaceSessionState().kind() : WorkspaceSessionState::Checking) {
+    case WorkspaceSessionState::Authenticated: return QStringLiteral("authenticated");
+    case WorkspaceSessionState::Unavailable: return QStringLiteral("unavailable");
+    case WorkspaceSessionState::SignedOut: return QStringLiteral("signedOut");
+    case WorkspaceSessionState::Checking: break;
+    }
+    return QStringLiteral("checking");
+}
+
 void SettingsController::sessionStateChanged()
 {
     const WorkspaceSessionState state = m_browser->workspaceSessionState();

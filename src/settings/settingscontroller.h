@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/sessionmodels.h"
+#include "host/desktopbrowsermodel.h"
+#include "settings/openaikeychain.h"
 
 #include <QHash>
 #include <QObject>
@@ -10,9 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class DesktopBrowserModel;
-class OpenAIKeychain;
 
 // The state of one opening of the settings pane (the view builds a new one each time):
 // the typed OpenAI key and its status line, the agent-instruction drafts and statuses,
@@ -27,6 +26,8 @@ class SettingsController : public QObject
     Q_PROPERTY(OpenAIKeychain *keychain READ keychain WRITE setKeychain NOTIFY keychainChanged)
 
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY sessionChanged)
+    // What the Account section shows: "checking", "signedOut", "unavailable" or "authenticated".
+    Q_PROPERTY(QString accountState READ accountState NOTIFY sessionChanged)
     // OpenAI key
     Q_PROPERTY(QString openAIAPIKey READ openAIAPIKey WRITE setOpenAIAPIKey NOTIFY openAIChanged)
     Q_PROPERTY(QString openAIKeyStatus READ openAIKeyStatus NOTIFY openAIChanged)
@@ -57,6 +58,7 @@ public:
 
     bool isSignedIn() const { return currentUserID().has_value(); }
     std::optional<QString> currentUserID() const;
+    QString accountState() const;
 
     QString openAIAPIKey() const { return m_openAIAPIKey; }
     void setOpenAIAPIKey(const QString &key);

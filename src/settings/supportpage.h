@@ -1,12 +1,12 @@
 #pragma once
 
+#include "host/desktopbrowsermodel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-
-class DesktopBrowserModel;
 
 // The support page's own operations and its one flag; the view builds one per showing.
 class SupportPage : public QObject

@@ -1,5 +1,6 @@
 #include "settings/systemsecretstore.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -14,6 +14,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDirIterator>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
@@ -55,6 +56,13 @@ class TestSecretService : public QObject
     std::unique_ptr<OpenAIKeychain> keychain;
     QString accountID;
     QByteArray keyValue;
+    bool m_serviceAvailable = false;
+
+    void requireService()
+    {
+        if (!m_serviceAvailable)
+            QSKIP("No Secret Service on the session bus; scripts/test starts one.");
+    }
 
     SystemSecretStore::Probe probe() const
     {
@@ -156,16 +164,16 @@ private Q_SLOTS:
     {
         qDBusRegisterMetaType<ServiceSecret>();
         accountID = QStringLiteral("integration-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (!probe().serviceAvailable)
-            QSKIP("No Secret Service on the session bus; scripts/test starts one.");
         settings = TestSupport::freshSharedSettings(this);
         keychain = std::make_unique<OpenAIKeychain>(settings, std::make_shared<SystemSecretStore>());
         keyValue = "sk-it-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        if (qEnvironmentVariable("KOV_SECRET_CHILD") != QLatin1String("1"))
+            m_serviceAvailable = probe().serviceAvailable;
     }
 
     void cleanupTestCase()
     {
-        if (keychain)
+        if (keychain && m_serviceAvailable)
             remove();
         keychain.reset();
         TorvaneSettings::setShared(nullptr);
@@ -173,6 +181,7 @@ private Q_SLOTS:
 
     void savedKeyIsInTheKeyringAndNotOnDiskInTheClear()
     {
+        requireService();
         QVERIFY(!save(QString::fromLatin1("  " + keyValue + "\n")));
         QVERIFY(keychain->hasSavedAPIKeyHint(accountID));
         const SystemSecretStore::Probe found = probe();
@@ -205,12 +214,14 @@ private Q_SLOTS:
 
     void replacingUpdatesTheItemInPlace()
     {
+        requireService();
         QVERIFY(!save(QStringLiteral("sk-replaced")));
         QCOMPARE(readWithoutPrompt(), std::optional<QString>(QStringLiteral("sk-replaced")));
     }
 
     void aLockedKeyringIsNeitherReadNorBelieved()
     {
+        requireService();
         if (qEnvironmentVariable("KOV_TEST_KEYRING_PASSWORD").isEmpty())
             QSKIP("Needs the keyring password scripts/test sets, to unlock again afterwards.");
         lockDefaultCollection();
@@ -242,11 +253,48 @@ private Q_SLOTS:
 
     void removeDeletesTheItem()
     {
+        requireService();
         QVERIFY(!remove());
         const SystemSecretStore::Probe gone = probe();
         QVERIFY(!gone.itemUnlocked && !gone.itemLocked);
         QVERIFY(!keychain->hasSavedAPIKeyHint(accountID));
         QVERIFY(!readWithoutPrompt());
+    }
+
+    // Without a session bus there is no keyring: saving fails as unavailable, and nothing
+    // lands in a file instead. Runs in a child process whose bus address leads nowhere.
+    void withoutASessionBusTheKeyringIsUnavailable()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/kov-bus"));
+        environment.insert(QStringLiteral("KOV_SECRET_CHILD"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("saveWithoutABus")});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    void saveWithoutABus()
+    {
+        if (qEnvironmentVariable("KOV_SECRET_CHILD") != QLatin1String("1"))
+            QSKIP("The body of withoutASessionBusTheKeyringIsUnavailable, run in its child process.");
+        QVERIFY(!probe().serviceAvailable);
+        const auto saved = save(QString::fromLatin1(keyValue));
+        QVERIFY(saved);
+        QVERIFY2(saved->kind == OpenAIKeychainError::Unavailable, qPrintable(saved->description()));
+        QVERIFY(!keychain->hasSavedAPIKeyHint(accountID));
+        QVERIFY(!readWithoutPrompt());
+        for (const QString &folder : {QFileInfo(settings->fileName()).absolutePath(),
+                                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)}) {
+            const QStringList holders = filesHolding(folder, keyValue);
+            QVERIFY2(holders.isEmpty(), qPrintable(holders.join(u',')));
+        }
     }
 };
 

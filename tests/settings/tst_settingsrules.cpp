@@ -261,8 +261,8 @@ private Q_SLOTS:
 
     void supportAddresses()
     {
-        QCOMPARE(SupportPage::supportMailURL().toString(),
-                 QStringLiteral("mailto:support@kov.ai?subject=Kov%20AI%20Desktop%20Support"));
+        QCOMPARE(SupportPage::supportMailURL().toEncoded(),
+                 QByteArray("mailto:support@kov.ai?subject=Kov%20AI%20Desktop%20Support"));
         QCOMPARE(SupportPage::helpCenterURL(), QUrl("https://kov.ai/page.html?view=contact"));
     }
 };

@@ -28,14 +28,23 @@ class TestSettingsView : public QObject
     DesktopBrowserModel *browser() const { return ShellContext::instance()->browser(); }
     RootController *root() const { return ShellContext::instance()->root(); }
 
-    QQuickItem *visibleItem(const QString &name) const
+    // Walks the visual tree: items a Repeater makes have no QObject parent to find them by.
+    static QQuickItem *findVisible(QQuickItem *item, const QString &name)
     {
-        const auto items = m_window->findChildren<QQuickItem *>(name);
-        for (QQuickItem *item : items) {
-            if (item->isVisible())
-                return item;
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = findVisible(child, name))
+                return found;
         }
         return nullptr;
+    }
+    QQuickItem *visibleItem(const QString &name) const
+    {
+        return findVisible(m_window->contentItem(), name);
     }
 
     // Scrolls the nearest scrolling ancestor until the item is inside the window.
@@ -133,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(!visibleItem(QStringLiteral("settings.openai.save"))->isEnabled());
         click(QStringLiteral("settings.openai.key"));
         QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClicks(m_window, QStringLiteral("sk-from-the-keyboard"));
+        for (const char c : QByteArrayLiteral("sk-from-the-keyboard"))
+            QTest::keyClick(m_window, c);
         QCOMPARE(field->property("text").toString(), QStringLiteral("sk-from-the-keyboard"));
         click(QStringLiteral("settings.openai.save"));
         QQuickItem *status = visibleItem(QStringLiteral("settings.openai.status"));
@@ -182,7 +192,10 @@ private Q_SLOTS:
         QVERIFY(visibleItem(QStringLiteral("agent-instructions.signed-out")));
         for (const char *section : {"settings.section.model-routing", "settings.section.openai",
                                     "settings.section.workspace", "settings.section.approval-gates"})
-            QVERIFY2(!visibleItem(QLatin1String(section))->isEnabled(), section);
+        {
+            QQuickItem *item = visibleItem(QLatin1String(section));
+            QVERIFY2(item && !item->isEnabled(), section);
+        }
         QVERIFY(visibleItem(QStringLiteral("settings.voice-companion"))->isEnabled());
         QVERIFY(visibleItem(QStringLiteral("theme-glass"))->isEnabled());
         QCOMPARE(visibleItem(QStringLiteral("settings.openai.status"))->property("text").toString(),
