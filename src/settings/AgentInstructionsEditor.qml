@@ -106,8 +106,10 @@ ColumnLayout {
                     wrapMode: Text.WordWrap
                 }
                 ScrollView {
+                    id: textScroller
                     Layout.fillWidth: true
                     Layout.preferredHeight: 118
+                    contentWidth: availableWidth
                     TextArea {
                         objectName: "agent-instructions." + entry.profileID + ".text"
                         Accessible.name: "Instructions for " + entry.modelData.name

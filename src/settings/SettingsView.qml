@@ -36,11 +36,11 @@ Item {
         property string field
         objectName: "settings.preference." + field
         Accessible.name: text
-        checked: { view.browser && view.browser.desktopPreferences; return pane.preference(field) }
+        checked: pane.preferences[field] === true
         onToggled: {
             pane.setPreference(field, checked)
             // The model may refuse or already hold the value: show what it holds.
-            checked = Qt.binding(() => { view.browser && view.browser.desktopPreferences; return pane.preference(field) })
+            checked = Qt.binding(() => pane.preferences[field] === true)
         }
     }
 
@@ -226,7 +226,9 @@ Item {
                 }
                 Button {
                     objectName: "settings.model-settings"
-                    text: "OpenAI models & reasoning effort\u2026"
+                    // "&&": a single ampersand would mark a mnemonic.
+                    text: "OpenAI models && reasoning effort\u2026"
+                    Accessible.name: "OpenAI models & reasoning effort\u2026"
                     onClicked: pane.openModelSettings()
                 }
                 RowLayout {

@@ -250,6 +250,17 @@ bool SettingsController::preference(const QString &field) const
     return m_browser->desktopPreferences().*member;
 }
 
+QVariantMap SettingsController::preferences() const
+{
+    QVariantMap values;
+    for (const QString &field : {QStringLiteral("autoModelHandoffEnabled"), QStringLiteral("useOpenAIFallback"),
+                                 QStringLiteral("showInspector"), QStringLiteral("dailyBriefEnabled"),
+                                 QStringLiteral("requireApprovalForSpend"),
+                                 QStringLiteral("requireApprovalForCustomerMessages")})
+        values.insert(field, preference(field));
+    return values;
+}
+
 void SettingsController::setPreference(const QString &field, bool value)
 {
     const auto member = preferenceField(field);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -40,6 +41,8 @@ class SettingsController : public QObject
     Q_PROPERTY(QString activeSelectionName READ activeSelectionName NOTIFY modelProviderChanged)
     Q_PROPERTY(QString providerCaption READ providerCaption NOTIFY modelProviderChanged)
     Q_PROPERTY(QString selectedProvider READ selectedProvider NOTIFY modelProviderChanged)
+    // The six preference switches by field name ("showInspector", ...), as the model holds them.
+    Q_PROPERTY(QVariantMap preferences READ preferences NOTIFY preferencesChanged)
     // Appearance
     Q_PROPERTY(QString selectedThemeID READ selectedThemeID NOTIFY preferencesChanged)
     Q_PROPERTY(QVariantList themeChoices READ themeChoices CONSTANT)
@@ -82,6 +85,7 @@ public:
 
     // The six preference switches, by field name ("showInspector", ...).
     Q_INVOKABLE bool preference(const QString &field) const;
+    QVariantMap preferences() const;
     Q_INVOKABLE void setPreference(const QString &field, bool value);
 
     QString selectedThemeID() const;

@@ -136,6 +136,10 @@ private Q_SLOTS:
                                     "Save channel conversations", "Agent phone"})
             QVERIFY2(visibleItem(QStringLiteral("settings.pending.") + QLatin1String(pending)), pending);
 
+        // Switches show the preferences as they are: these two start on and off.
+        QVERIFY(visibleItem(QStringLiteral("settings.preference.useOpenAIFallback"))->property("checked").toBool());
+        QVERIFY(!visibleItem(QStringLiteral("settings.voice-companion"))->property("checked").toBool());
+
         QQuickItem *field = visibleItem(QStringLiteral("settings.openai.key"));
         QVERIFY(field);
         reveal(field);
@@ -181,6 +185,46 @@ private Q_SLOTS:
         click(QStringLiteral("theme-studio"));
         QTRY_COMPARE(m_settings->interfaceStyle(), QStringLiteral("studio"));
         closeSettings();
+    }
+
+    void instructionEditorInTheView()
+    {
+        browser()->setWorkspaceSessionState(signedIn());
+        AgentInstructionProfile builder;
+        builder.id = QStringLiteral("developer");
+        builder.name = QStringLiteral("Builder");
+        builder.voice = QStringLiteral("ash");
+        builder.role = QStringLiteral("Writes and reviews code");
+        builder.instructions = {QStringLiteral("Prefer small, tested changes.")};
+        builder.defaultInstructions = builder.instructions;
+        builder.customized = false;
+        browser()->setAgentInstructionProfiles({builder});
+        openSettings();
+        QVERIFY(!visibleItem(QStringLiteral("agent-instructions.developer.text")));
+        click(QStringLiteral("agent-instructions.developer.disclosure"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("agent-instructions.developer.text")));
+        QQuickItem *save = visibleItem(QStringLiteral("agent-instructions.developer.save"));
+        QVERIFY(save && !save->isEnabled());
+        QVERIFY(!visibleItem(QStringLiteral("agent-instructions.developer.restore"))->isEnabled());
+        click(QStringLiteral("agent-instructions.developer.text"));
+        QTest::keyClick(m_window, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        for (const char c : QByteArrayLiteral("- Run the tests"))
+            QTest::keyClick(m_window, c);
+        QTRY_VERIFY(save->isEnabled());
+        screenshot(QStringLiteral("instructions"));
+        // Nothing answers at the service address: the error lands under the buttons and the
+        // typed text stays.
+        click(QStringLiteral("agent-instructions.developer.save"));
+        QQuickItem *status = visibleItem(QStringLiteral("agent-instructions.developer.status"));
+        QTRY_VERIFY_WITH_TIMEOUT((status = visibleItem(QStringLiteral("agent-instructions.developer.status")))
+                                     && status->property("text").toString() != QStringLiteral("Saving\u2026"),
+                                 15000);
+        QVERIFY(save->isEnabled());
+        QVERIFY(visibleItem(QStringLiteral("agent-instructions.developer.text"))->property("text").toString()
+                    .endsWith(QStringLiteral("- Run the tests")));
+        closeSettings();
+        browser()->setAgentInstructionProfiles({});
     }
 
     void signedOutRules()
