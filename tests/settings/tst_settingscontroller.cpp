@@ -229,7 +229,7 @@ private Q_SLOTS:
         controller->saveInstructions(QStringLiteral("developer"));
         QCOMPARE(controller->savingAgentID(), QStringLiteral("developer"));
         QCOMPARE(controller->instructionStatus(QStringLiteral("developer")), QStringLiteral("Saving\u2026"));
-        for (const QString id : {QStringLiteral("main"), QStringLiteral("developer"), QStringLiteral("seo")}) {
+        for (const QString &id : {QStringLiteral("main"), QStringLiteral("developer"), QStringLiteral("seo")}) {
             QVERIFY2(!controller->canSaveInstructions(id), qPrintable(id));
             QVERIFY2(!controller->canRestoreInstructions(id), qPrintable(id));
         }

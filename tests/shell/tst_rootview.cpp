@@ -292,7 +292,7 @@ private Q_SLOTS:
         QTest::newRow("home") << int(TorvaneRoute::Home) << "placeholder.HomeView" << "Home";
         QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "placeholder.ConnectorsWorkspaceView" << "Connectors";
         QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "placeholder.BillingView" << "Billing";
-        QTest::newRow("support") << int(TorvaneRoute::Support) << "placeholder.SupportWorkspaceView" << "Support";
+        QTest::newRow("support") << int(TorvaneRoute::Support) << "SupportWorkspaceView" << "Support";
         QTest::newRow("skills") << int(TorvaneRoute::Skills) << "placeholder.SkillsWorkspaceView" << "Skills";
     }
 
