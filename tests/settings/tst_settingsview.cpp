@@ -69,6 +69,9 @@ class TestSettingsView : public QObject
         QVERIFY2(item->isEnabled(), qPrintable(name));
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QVERIFY2(QRect(QPoint(0, 0), m_window->size()).contains(centre), qPrintable(name));
+        // The pointer arrives first, as a real one does.
+        QTest::mouseMove(m_window, centre - QPoint(3, 2));
+        QTest::mouseMove(m_window, centre);
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
     }
 
