@@ -1,5 +1,6 @@
 #include "chat/openairules.h"
 
+#include "settings/openaikeychain.h"
 #include "foundation/text.h"
 
 #include <QCryptographicHash>
@@ -262,19 +263,15 @@ std::variant<QString, LocalOpenAIError> responseOutcome(int statusCode, const QB
 
 std::optional<QString> keychainAccount(const std::optional<QString> &accountID)
 {
-    const QString id = Text::trimmed(accountID.value_or(QString()));
-    if (id.isEmpty())
-        return std::nullopt;
-    return QStringLiteral("api-key-")
-        + QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return OpenAIKeychain::account(accountID);
 }
 
 std::optional<QString> keyHintSettingsKey(const std::optional<QString> &accountID)
 {
-    const auto account = keychainAccount(accountID);
+    const auto account = OpenAIKeychain::account(accountID);
     if (!account)
         return std::nullopt;
-    return QStringLiteral("Torvane.openAIKeyAvailable.") + *account;
+    return OpenAIKeychain::hintKey(*account);
 }
 
 Json::OrderedObject statusReply(const QString &id, bool enabled, bool hasAPIKey)

@@ -6,6 +6,7 @@ import "../host"
 import "../studio"
 import "../browsing"
 import "../connectors"
+import "../settings"
 
 // The screen of the active route.
 Item {
@@ -21,7 +22,8 @@ Item {
         sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
                          : content.kind === TorvaneRoute.Home ? homePage
                          : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage
-                         : content.kind === TorvaneRoute.Connectors ? connectorsPage : placeholder
+                         : content.kind === TorvaneRoute.Connectors ? connectorsPage
+                         : content.kind === TorvaneRoute.Support ? supportPage : placeholder
     }
 
     Component {
@@ -68,17 +70,20 @@ Item {
     }
 
     Component {
+        id: supportPage
+        SupportWorkspaceView { browser: content.browser }
+    }
+
+    Component {
         id: placeholder
         ScreenPlaceholder {
             readonly property var screen: {
                 switch (content.kind) {
                 case TorvaneRoute.Messaging: return ["MessagingWorkspaceView", "Messaging channels"]
                 case TorvaneRoute.AgentPacks: return ["AgentPacksWorkspaceView", "Browse agent packs"]
-                case TorvaneRoute.Connectors: return ["ConnectorsWorkspaceView", "Connected apps"]
                 case TorvaneRoute.Skills: return ["SkillsWorkspaceView", "The skills library"]
                 case TorvaneRoute.Voice: return ["VoiceWorkspaceView", "Realtime voice and huddles"]
                 case TorvaneRoute.Pricing: return ["BillingView", "Plans, usage and billing"]
-                case TorvaneRoute.Support: return ["SupportWorkspaceView", "Support"]
                 case TorvaneRoute.PackWorkspace: return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute)
                          ? ["AgentPackWorkspaceView", RouteChrome.titleOf(content.browser.activeRoute)]
                          : ["AgentPacksWorkspaceView", "Browse agent packs"]

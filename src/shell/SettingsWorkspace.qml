@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import "design"
+import "../settings"
 
 // The settings pane laid over the workspace.
 Rectangle {
@@ -58,12 +59,18 @@ Rectangle {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ScreenPlaceholder {
+            // A new form for every opening: typed keys and drafts never outlive the pane.
+            Loader {
+                objectName: "settings.loader"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(820, parent.width)
                 height: parent.height
-                screenName: "SettingsView"
-                purpose: "Account, model routing, appearance, agent instructions and approvals"
+                active: overlay.visible
+                sourceComponent: SettingsView {
+                    browser: overlay.browser
+                    keychain: ShellContext.openAIKeychain
+                    onOpenDestination: overlay.closeRequested()
+                }
             }
         }
     }

@@ -8,6 +8,9 @@
 #include "platform/desktoplauncher.h"
 #include "shell/rootcontroller.h"
 #include "shell/websandbox.h"
+#include "foundation/torvanesettings.h"
+#include "settings/openaikeychain.h"
+#include "settings/systemsecretstore.h"
 #include "productconfig.h"
 
 #include <QCoreApplication>
@@ -81,6 +84,13 @@ DesktopBrowserModel *ShellContext::browser()
     return m_browser;
 }
 
+OpenAIKeychain *ShellContext::openAIKeychain()
+{
+    if (!m_openAIKeychain)
+        m_openAIKeychain = new OpenAIKeychain(TorvaneSettings::shared(), std::make_shared<SystemSecretStore>(), this);
+    return m_openAIKeychain;
+}
+
 QString ShellContext::publicWebsiteHost()
 {
     return ProductConfig::publicWebsiteHost();
@@ -122,6 +132,8 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
     }
     m_browser = browser;
     if (browser) {
+        // The direct OpenAI path reads the user's saved key from the keyring.
+        browser->setOpenAIKeySource(openAIKeychain());
         RootController *root = m_root;
         const auto pushSession = [root, browser] { root->setSessionState(browser->workspaceSessionState()); };
         const auto pushSettings = [root, browser] {

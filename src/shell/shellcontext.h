@@ -7,12 +7,14 @@
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("connectors/workspacestore.h")
+Q_MOC_INCLUDE("settings/openaikeychain.h")
 
 class QQmlEngine;
 class QJSEngine;
 class RootController;
 class DesktopBrowserModel;
 class WorkspaceStore;
+class OpenAIKeychain;
 
 // The application's services for the views: the root view's controller, the menu's
 // commands and what the process learned at start-up. One instance per process, owned by
@@ -34,6 +36,8 @@ class ShellContext : public QObject
     // The service's public web site, and its sign-up page.
     Q_PROPERTY(QString publicWebsiteHost READ publicWebsiteHost CONSTANT)
     Q_PROPERTY(QUrl accountSignUpURL READ accountSignUpURL CONSTANT)
+    // The user's OpenAI key in the desktop keyring; created on first use.
+    Q_PROPERTY(OpenAIKeychain *openAIKeychain READ openAIKeychain CONSTANT)
 
 public:
     static ShellContext *instance();
@@ -50,6 +54,7 @@ public:
     // The route kind as the root controller names it ("home", "browserWorkspace", ...).
     static QString routeKindName(int kind);
     QString webSandboxProblem() const { return m_webSandboxProblem; }
+    OpenAIKeychain *openAIKeychain();
     static QString publicWebsiteHost();
     static QUrl accountSignUpURL();
 
@@ -76,4 +81,5 @@ private:
     WorkspaceStore *m_workspaceStore = nullptr;
     QPointer<DesktopBrowserModel> m_browser;
     QString m_webSandboxProblem;
+    OpenAIKeychain *m_openAIKeychain = nullptr;
 };

@@ -326,7 +326,7 @@ private Q_SLOTS:
         QTest::newRow("home") << int(TorvaneRoute::Home) << "home-view" << "Home";
         QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "route.connectors" << "Connectors";
         QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "placeholder.BillingView" << "Billing";
-        QTest::newRow("support") << int(TorvaneRoute::Support) << "placeholder.SupportWorkspaceView" << "Support";
+        QTest::newRow("support") << int(TorvaneRoute::Support) << "SupportWorkspaceView" << "Support";
         QTest::newRow("skills") << int(TorvaneRoute::Skills) << "placeholder.SkillsWorkspaceView" << "Skills";
         QTest::newRow("agent") << int(TorvaneRoute::Agent) << "route.agent" << "Kov AI Agent";
     }

@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Layouts
+import Kov
+
+// A caption under a control: small, secondary, wrapping.
+Text {
+    Layout.fillWidth: true
+    font.pixelSize: 11
+    color: Theme.secondaryInk
+    wrapMode: Text.WordWrap
+}
