@@ -2,6 +2,8 @@
 #include "chat/openaikeysource.h"
 #include "chat/openairules.h"
 #include "foundation/torvanesettings.h"
+#include "settings/memorysecretstore.h"
+#include "settings/openaikeychain.h"
 #include "host/desktopbrowsermodel.h"
 #include "standinservice.h"
 #include "agentroutes.h"
@@ -129,6 +131,27 @@ private Q_SLOTS:
         QCOMPARE(input.size(), 3);
         QCOMPARE(input.at(1).toObject().value("role").toString(), QStringLiteral("assistant"));
         QCOMPARE(input.at(2).toObject().value("content").toString(), QStringLiteral("What next?"));
+    }
+
+    // The shell gives the model the settings pane's keychain: a key saved there answers.
+    void keySavedInTheKeychainAnswers()
+    {
+        auto keyring = std::make_shared<MemorySecretStore>();
+        OpenAIKeychain keychain(m_settings, keyring);
+        bool saved = false;
+        keychain.saveAPIKey(QStringLiteral("sk-from-keyring"), QStringLiteral("user-1"), this,
+                            [&](const std::optional<OpenAIKeychainError> &error) { saved = !error; });
+        QTRY_VERIFY(saved);
+        m_model->setOpenAIKeySource(&keychain);
+
+        post(R"({"id":"k1","message":"Hello"})");
+        QCOMPARE(answerFor(QStringLiteral("k1")).value("ok").toBool(), true);
+        const auto sent = m_openAI->requests(QStringLiteral("/v1/responses"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer sk-from-keyring"));
+        // Never the prompting read: the page's request must not ask the user to unlock.
+        QVERIFY(!keyring->calls.contains(QStringLiteral("read-interactive")));
+        m_model->setOpenAIKeySource(&m_keys);
     }
 
     void failures_data()
