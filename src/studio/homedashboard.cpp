@@ -1,7 +1,5 @@
 #include "studio/homedashboard.h"
 
-#include "connectors/workspacestore.h"
-
 #include "foundation/themeobject.h"
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors/workspacestore.h"
 #include "foundation/workspacemodels.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <functional>
 
 class DesktopBrowserModel;
-class WorkspaceStore;
 
 // The home dashboard as the view binds it: the greeting, the status rail, the request to
 // continue, the setup rows, the quick actions and the recent activity. It keeps no state of

@@ -186,7 +186,7 @@ private Q_SLOTS:
         WebViewHandle *main = f.model->webView();
         f.model->loadDesktopChat();
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("document.readyState + ' ' + document.title")),
-                                  QStringLiteral("complete Kov AI"), 20000);
+                                  QStringLiteral("complete Kov AI Operator"), 20000);
         const QUrl page = trusted.url(QStringLiteral("/page.html"));
         f.model->load(page);
         QTRY_COMPARE_WITH_TIMEOUT(main->url(), page, 20000);
@@ -194,7 +194,7 @@ private Q_SLOTS:
 
         f.model->goBack();
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("document.title + ' ' + location.origin")),
-                                  QStringLiteral("Kov AI ") + trusted.base(), 20000);
+                                  QStringLiteral("Kov AI Operator ") + trusted.base(), 20000);
         // The model knows it shows the chat page again: its address, not the data: one.
         QTRY_COMPARE_WITH_TIMEOUT(f.model->currentURLString(),
                                   AuthenticatedRequestLayer::productionAgentPageURL().toString(QUrl::FullyEncoded), 10000);
