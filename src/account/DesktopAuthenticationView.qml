@@ -27,6 +27,46 @@ Rectangle {
 
     Component.onCompleted: formState.appear()
 
+    // A button that starts a request is disabled while it runs and so gives up the keyboard
+    // focus; Qt hands it back without its ring, so a keyboard user would lose sight of it.
+    // It comes back as it was unless the user has moved the focus meanwhile.
+    property Item requestButton: null
+    property bool requestButtonShowedFocus: false
+    readonly property bool requestRunning: formState.inFlight
+    function startRequest(button, start) {
+        requestButton = button
+        requestButtonShowedFocus = button.visualFocus
+        start()
+        if (!formState.inFlight)
+            requestButton = null
+    }
+    onRequestRunningChanged: {
+        if (requestRunning || !requestButton)
+            return
+        const button = requestButton
+        requestButton = null
+        const focused = view.Window.activeFocusItem
+        if (!button.enabled || (focused && focused !== button && focused.objectName.indexOf("auth.") === 0))
+            return
+        if (focused === button)
+            button.focus = false
+        button.forceActiveFocus(requestButtonShowedFocus ? Qt.TabFocusReason : Qt.OtherFocusReason)
+    }
+
+    // Scrolls the form so that the item that just took the keyboard focus is in view: on a
+    // short window the lower controls sit below the fold.
+    function reveal(item) {
+        const flick = scroller.contentItem
+        if (!flick || !flick.contentItem)
+            return
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - 12
+        const bottom = top + item.height + 24
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), bottom - flick.height)
+    }
+
     Connections {
         target: formState
         function onFocusRequested(field) {
@@ -51,8 +91,15 @@ Rectangle {
         implicitHeight: 46
         radius: 9
         color: Theme.workspace
-        border.width: 1
-        border.color: Theme.strongLine
+        border.width: input.activeFocus ? 2 : 1
+        border.color: input.activeFocus ? Theme.ink : Theme.strongLine
+        // A click on the symbol, the padding or the border means this field: without it the
+        // typing would go on in the field that had the focus before (a password into the name).
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.IBeamCursor
+            onPressed: input.forceActiveFocus(Qt.MouseFocusReason)
+        }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 14
@@ -80,9 +127,41 @@ Rectangle {
                 background: null
                 text: row.value
                 onTextEdited: row.edited(text)
-                onActiveFocusChanged: if (activeFocus) formState.focusedField = row.field_id
+                onActiveFocusChanged: if (activeFocus) { formState.focusedField = row.field_id; view.reveal(row) }
                 // No submit on Return: only the two buttons start requests.
             }
+        }
+    }
+
+    // One segment of the intent switch: the selected one filled like the primary button,
+    // the other plain on the track.
+    component Segment: AbstractButton {
+        id: segment
+        property bool selected: false
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        // Both segments share the track equally, whatever their words.
+        Layout.preferredWidth: 1
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        Accessible.role: Accessible.PageTab
+        Accessible.name: text
+        Accessible.selected: selected
+        onActiveFocusChanged: if (activeFocus) view.reveal(segment)
+        Keys.onReturnPressed: if (segment.enabled) segment.clicked()
+        Keys.onEnterPressed: if (segment.enabled) segment.clicked()
+        background: Rectangle {
+            radius: 7
+            color: segment.selected ? Theme.control : segment.hovered ? Theme.surface : "transparent"
+            FocusRing { control: segment; controlRadius: 7 }
+        }
+        contentItem: Text {
+            text: segment.text
+            color: segment.selected ? Theme.controlInk : Theme.secondaryInk
+            font.pixelSize: 13
+            font.weight: segment.selected ? Font.DemiBold : Font.Medium
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
     }
 
@@ -151,7 +230,14 @@ Rectangle {
                     implicitHeight: 28
                     Accessible.role: Accessible.Button
                     Accessible.name: "Close account window"
-                    background: Rectangle { radius: 14; color: Theme.surfaceMuted }
+                    focusPolicy: Qt.StrongFocus
+                    Keys.onReturnPressed: if (closeButton.enabled) closeButton.clicked()
+                    Keys.onEnterPressed: if (closeButton.enabled) closeButton.clicked()
+                    background: Rectangle {
+                        radius: 14
+                        color: Theme.surfaceMuted
+                        FocusRing { control: closeButton; controlRadius: 14 }
+                    }
                     contentItem: IconLabel {
                         icon.name: Icons.name("xmark")
                         icon.width: 12
@@ -230,14 +316,35 @@ Rectangle {
                         anchors.margins: 20
                         spacing: 14
 
-                        TabBar {
+                        Rectangle {
                             objectName: "auth.intent"
+                            Accessible.role: Accessible.PageTabList
                             Accessible.name: "Account action"
                             Layout.fillWidth: true
-                            currentIndex: formState.signingUp ? 1 : 0
-                            onCurrentIndexChanged: formState.signingUp = currentIndex === 1
-                            TabButton { objectName: "auth.intent.sign-in"; text: "Log in" }
-                            TabButton { objectName: "auth.intent.sign-up"; text: "Create account" }
+                            implicitHeight: 38
+                            radius: 10
+                            color: Theme.surfaceMuted
+                            border.width: 1
+                            border.color: Theme.line
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.margins: 3
+                                spacing: 3
+                                Segment {
+                                    objectName: "auth.intent.sign-in"
+                                    text: "Log in"
+                                    selected: !formState.signingUp
+                                    onClicked: formState.signingUp = false
+                                    Keys.onRightPressed: formState.signingUp = true
+                                }
+                                Segment {
+                                    objectName: "auth.intent.sign-up"
+                                    text: "Create account"
+                                    selected: formState.signingUp
+                                    onClicked: formState.signingUp = true
+                                    Keys.onLeftPressed: formState.signingUp = false
+                                }
+                            }
                         }
 
                         InputRow {
@@ -300,15 +407,22 @@ Rectangle {
                             enabled: formState.primaryEnabled
                             opacity: formState.primaryOpacity
                             focusPolicy: Qt.StrongFocus
-                            background: Rectangle { radius: 10; color: Theme.control }
+                            onActiveFocusChanged: if (activeFocus) view.reveal(primaryButton)
+                            Keys.onReturnPressed: if (primaryButton.enabled) primaryButton.clicked()
+                            Keys.onEnterPressed: if (primaryButton.enabled) primaryButton.clicked()
+                            background: Rectangle {
+                                radius: 10
+                                color: Theme.control
+                                FocusRing { control: primaryButton; controlRadius: 10 }
+                            }
                             contentItem: RowLayout {
                                 spacing: 10
-                                BusyIndicator {
+                                ProgressSpinner {
+                                    objectName: "auth.progress"
+                                    Layout.leftMargin: 16
                                     visible: formState.inFlight
                                     running: formState.inFlight
-                                    Layout.preferredWidth: 18
-                                    Layout.preferredHeight: 18
-                                    palette.dark: "white"
+                                    color: Theme.controlInk
                                 }
                                 Text {
                                     Layout.leftMargin: formState.inFlight ? 0 : 16
@@ -328,7 +442,7 @@ Rectangle {
                                     display: AbstractButton.IconOnly
                                 }
                             }
-                            onClicked: formState.submitPasswordForm()
+                            onClicked: view.startRequest(primaryButton, () => formState.submitPasswordForm())
                         }
 
                         RowLayout {
@@ -355,11 +469,15 @@ Rectangle {
                             enabled: formState.googleEnabled
                             opacity: formState.googleOpacity
                             focusPolicy: Qt.StrongFocus
+                            onActiveFocusChanged: if (activeFocus) view.reveal(googleButton)
+                            Keys.onReturnPressed: if (googleButton.enabled) googleButton.clicked()
+                            Keys.onEnterPressed: if (googleButton.enabled) googleButton.clicked()
                             background: Rectangle {
                                 radius: 10
                                 color: Theme.surfaceMuted
                                 border.width: 1
                                 border.color: Theme.strongLine
+                                FocusRing { control: googleButton; controlRadius: 10 }
                             }
                             contentItem: RowLayout {
                                 spacing: 10
@@ -379,7 +497,7 @@ Rectangle {
                                 }
                                 Item { Layout.fillWidth: true }
                             }
-                            onClicked: formState.continueWithGoogle()
+                            onClicked: view.startRequest(googleButton, () => formState.continueWithGoogle())
                         }
 
                         // The browser cannot tell us that the user gave up there.
@@ -404,20 +522,34 @@ Rectangle {
                             wrapMode: Text.WordWrap
                         }
 
-                        Text {
+                        // A link that the keyboard reaches like any button (Tab, then Space
+                        // or Return).
+                        AbstractButton {
+                            id: websiteLink
                             objectName: "auth.web-sign-up"
                             Accessible.role: Accessible.Link
                             Accessible.name: formState.websiteLinkText
                             Layout.fillWidth: true
-                            text: "<a href=\"website\">" + formState.websiteLinkText + "</a>"
-                            textFormat: Text.StyledText
-                            linkColor: Theme.secondaryInk
-                            color: Theme.secondaryInk
-                            font.pixelSize: 11
-                            font.weight: Font.Medium
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                            onLinkActivated: formState.openWebsiteLink()
+                            focusPolicy: Qt.StrongFocus
+                            hoverEnabled: true
+                            text: formState.websiteLinkText
+                            onActiveFocusChanged: if (activeFocus) view.reveal(websiteLink)
+                            Keys.onReturnPressed: if (websiteLink.enabled) websiteLink.clicked()
+                            Keys.onEnterPressed: if (websiteLink.enabled) websiteLink.clicked()
+                            onClicked: formState.openWebsiteLink()
+                            background: Item {
+                                FocusRing { control: websiteLink; controlRadius: 4 }
+                            }
+                            contentItem: Text {
+                                text: websiteLink.text
+                                color: Theme.secondaryInk
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                                font.underline: true
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WordWrap
+                            }
+                            HoverHandler { cursorShape: Qt.PointingHandCursor }
                         }
                     }
                 }

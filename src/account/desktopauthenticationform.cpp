@@ -1,6 +1,7 @@
 #include "account/desktopauthenticationform.h"
 
 #include "account/authrules.h"
+#include "foundation/appnotifier.h"
 #include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
 #include "platform/desktoplauncher.h"
@@ -273,6 +274,9 @@ void DesktopAuthenticationForm::close()
 
 void DesktopAuthenticationForm::openWebsiteLink()
 {
-    if (m_browser && m_browser->launcher())
-        m_browser->launcher()->openUrl(websiteLinkURL());
+    if (!m_browser || !m_browser->launcher())
+        return;
+    const QUrl url = websiteLinkURL();
+    if (!m_browser->launcher()->openUrl(url))
+        Q_EMIT AppNotifier::instance()->desktopHandOffFailed(url);
 }

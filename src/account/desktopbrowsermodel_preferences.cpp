@@ -39,8 +39,11 @@ void DesktopBrowserModel::selectModelProvider(TorvaneModelProvider provider)
     m_settings->setModelProvider(provider.raw());
     publishModelProviderSelection();
     if (m_workspaceSessionState.isAuthenticated()) {
+        // Published as well as sent: the next preference change starts from this value, and
+        // a stale provider there would be sent again and reset the menu.
         DesktopAccountPreferences preferences = m_desktopPreferences;
         preferences.modelProvider = provider.raw();
+        setDesktopPreferences(preferences);
         persistDesktopPreferences(preferences);
     }
     qCInfo(TorvaneLog::browser()).noquote() << "Model provider selected mode=" + provider.raw();

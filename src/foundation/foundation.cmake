@@ -1,5 +1,6 @@
 # Shared types, runtime configuration, logging, JSON and text helpers, the settings object.
 list(APPEND KOV_CORE_SOURCES
+  foundation/appnotifier.cpp foundation/appnotifier.h
   foundation/json.cpp foundation/json.h
   foundation/text.cpp foundation/text.h
   foundation/torvanelog.cpp foundation/torvanelog.h

@@ -272,7 +272,7 @@ QString RealtimeVoiceAccessStatus::detail(const QLocale &locale) const
     if (reason == QLatin1String("allowance")) {
         if (resetsAt) {
             return QStringLiteral("Your realtime call allowance is used up until ")
-                + locale.toString(resetsAt->toLocalTime(), QLocale::ShortFormat) + QLatin1Char('.');
+                + Text::abbreviatedDateTime(resetsAt->toLocalTime(), locale) + QLatin1Char('.');
         }
         return QStringLiteral("Your realtime call allowance is used up for now.");
     }

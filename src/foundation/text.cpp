@@ -66,4 +66,57 @@ QString capitalizedFirst(const QString &text)
     return parts.first().toUpper() + text.mid(parts.first().size());
 }
 
+namespace {
+
+// The locale's long date format without the weekday and with the month's short name: Qt has
+// no abbreviated date style of its own, and the numeric short style ("1/5/26") reads
+// ambiguously across locales.
+QString abbreviatedDateFormat(const QLocale &locale)
+{
+    const QString longFormat = locale.dateFormat(QLocale::LongFormat);
+    QStringList pieces;
+    for (qsizetype i = 0; i < longFormat.size();) {
+        const QChar c = longFormat.at(i);
+        qsizetype end = i + 1;
+        if (c == QLatin1Char('\'')) {
+            while (end < longFormat.size() && longFormat.at(end) != QLatin1Char('\''))
+                ++end;
+            end = qMin(end + 1, longFormat.size());
+        } else if (c.isLetter()) {
+            while (end < longFormat.size() && longFormat.at(end) == c)
+                ++end;
+        } else {
+            while (end < longFormat.size() && !longFormat.at(end).isLetter() && longFormat.at(end) != QLatin1Char('\''))
+                ++end;
+        }
+        pieces.append(longFormat.mid(i, end - i));
+        i = end;
+    }
+    const auto isSeparator = [](const QString &piece) {
+        return !piece.at(0).isLetter() && piece.at(0) != QLatin1Char('\'');
+    };
+    QString format;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces.at(i);
+        if (piece.startsWith(QLatin1String("ddd"))) {
+            // The weekday goes with the separator that joins it to the rest.
+            if (i + 1 < pieces.size() && isSeparator(pieces.at(i + 1)))
+                ++i;
+            else if (!format.isEmpty() && i > 0 && isSeparator(pieces.at(i - 1)))
+                format.chop(pieces.at(i - 1).size());
+            continue;
+        }
+        format += piece == QLatin1String("MMMM") ? QStringLiteral("MMM") : piece;
+    }
+    return format.trimmed();
+}
+
+} // namespace
+
+QString abbreviatedDateTime(const QDateTime &moment, const QLocale &locale)
+{
+    return locale.toString(moment.date(), abbreviatedDateFormat(locale)) + QStringLiteral(", ")
+        + locale.toString(moment.time(), locale.timeFormat(QLocale::ShortFormat));
+}
+
 } // namespace Text

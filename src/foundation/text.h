@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +23,9 @@ QStringList words(const QString &text);
 
 // Upper-case first letter of the text (not of every word); the rest unchanged.
 QString capitalizedFirst(const QString &text);
+
+// A date and time in the locale's abbreviated date style and short time style
+// ("Jan 5, 2026, 3:04 PM" in US English), as the moment reads in the given time.
+QString abbreviatedDateTime(const QDateTime &moment, const QLocale &locale = QLocale());
 
 } // namespace Text

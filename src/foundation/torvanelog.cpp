@@ -88,9 +88,32 @@ QString formatMessage(QtMsgType type, const QMessageLogContext &context, const Q
         .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), QLatin1String(level), category, message);
 }
 
+bool isKnownQtRegistrationNoise(QtMsgType type, const QString &message)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    if (type != QtWarningMsg)
+        return false;
+    static const QLatin1String suffix(" is neither a QObject, nor default- and copy-constructible. You should not "
+                                      "use it as a QML type.");
+    static const QLatin1String types[] = {QLatin1String("QWebEngineCertificateError"),
+                                          QLatin1String("QWebEngineFullScreenRequest"),
+                                          QLatin1String("QWebEngineLoadingInfo")};
+    for (const QLatin1String &name : types) {
+        if (message.size() == name.size() + suffix.size() && message.startsWith(name) && message.endsWith(suffix))
+            return true;
+    }
+#else
+    Q_UNUSED(type);
+    Q_UNUSED(message);
+#endif
+    return false;
+}
+
 namespace {
 void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (isKnownQtRegistrationNoise(type, message))
+        return;
     const QByteArray line = formatMessage(type, context, message).toLocal8Bit();
     std::fprintf(stderr, "%s\n", line.constData());
     std::fflush(stderr);

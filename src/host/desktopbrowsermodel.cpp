@@ -2,6 +2,7 @@
 
 #include "host/cookiemirror.h"
 
+#include "foundation/appnotifier.h"
 #include "foundation/torvanelog.h"
 #include "foundation/torvaneruntime.h"
 #include "foundation/torvanesettings.h"
@@ -106,6 +107,8 @@ DesktopBrowserModel *DesktopBrowserModel::createForApplication(QObject *parent)
     // first session request (which the initialiser scheduled for a later turn).
     auto mirror = std::make_unique<SessionCookieMirror>(profile->quickProfile()->persistentStoragePath());
     mirror->attach(profile->quickProfile()->cookieStore());
+    QObject::connect(profile.get(), &WebProfile::networkContextStarted, mirror.get(),
+                     &SessionCookieMirror::noteWebStoreLive);
     model->setSessionCookieMirror(mirror.get());
     model->m_ownedObjects.push_back(std::move(mirror));
     model->m_ownedObjects.push_back(std::move(profile));
@@ -308,12 +311,18 @@ void DesktopBrowserModel::openExternal()
         address = selectedBrowserSession()->webView->url();
         if (address.isEmpty())
             address = WorkspaceAddresses::gmailInbox();
-    } else if (m_isShowingDesktopChat) {
-        address = WorkspaceAddresses::productionAgentPage();
     } else {
-        address = m_webView->url();
+        // The built-in chat page stands for the hosted agent page of the service it talks
+        // to: the production one, or the override's in local QA.
+        const QUrl agentPage = WorkspaceAddresses::productionAgentPage();
+        const QUrl base = workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(), std::nullopt);
+        QUrl shownAgentPage = base;
+        shownAgentPage.setPath(agentPage.path());
+        shownAgentPage.setQuery(agentPage.query());
+        shownAgentPage.setFragment(QString());
+        address = m_isShowingDesktopChat ? shownAgentPage : m_webView->url();
         if (address.isEmpty())
-            address = WorkspaceAddresses::productionAgentPage();
+            address = shownAgentPage;
     }
     // Only web pages go to the default browser; views never show anything else.
     const QString scheme = address.scheme().toLower();
@@ -321,7 +330,10 @@ void DesktopBrowserModel::openExternal()
         qCWarning(TorvaneLog::browser()) << "External browser handoff refused for a non-web address";
         return;
     }
-    m_launcher->openUrl(address);
+    if (!m_launcher->openUrl(address)) {
+        qCWarning(TorvaneLog::browser()) << "External browser handoff failed: the desktop opened no browser";
+        Q_EMIT AppNotifier::instance()->desktopHandOffFailed(address);
+    }
 }
 
 void DesktopBrowserModel::updateState(WebViewHandle *webView)

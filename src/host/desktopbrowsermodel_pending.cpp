@@ -10,7 +10,7 @@
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
 #include "host/javascript.h"
-#include "shell/appnotifier.h"
+#include "foundation/appnotifier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

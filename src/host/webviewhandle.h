@@ -221,6 +221,9 @@ private:
     Role m_role;
     QPointer<WebProfile> m_profile;
     QPointer<QQuickItem> m_item;
+    // The engine that built the item: once it is gone, the item's QML-declared properties
+    // no longer exist and nothing of its QML code can run.
+    QPointer<QQmlEngine> m_engine;
     BridgeHandler *m_bridgeHandler = nullptr;
     QPointer<PageBridge> m_pageBridge;
     QList<std::function<void()>> m_waiting;

@@ -7,11 +7,14 @@ class DesktopLauncher
 {
 public:
     virtual ~DesktopLauncher() = default;
-    // True when the desktop accepted the URL.
+    // True when the desktop took the URL on. A hand-off that fails only later (the desktop's
+    // opener finds no application for it) is announced through AppNotifier's
+    // desktopHandOffFailed.
     virtual bool openUrl(const QUrl &url) = 0;
 };
 
-// The freedesktop hand-off (xdg-open or the desktop portal, through QDesktopServices).
+// The freedesktop hand-off: xdg-open when the system has it (its exit status says whether an
+// application took the URL), else QDesktopServices.
 class SystemDesktopLauncher final : public DesktopLauncher
 {
 public:

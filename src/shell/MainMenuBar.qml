@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
+import "design"
 
 // The application's commands. Nothing here opens a second window: the settings are an
 // overlay of the main window, and "New Chat" starts a chat in it.
@@ -15,7 +16,18 @@ MenuBar {
         { raw: "cursor", text: "Cursor Composer · isolated" }
     ]
 
-    Menu {
+    delegate: MenuBarItem {
+        id: barItem
+        palette.buttonText: barItem.highlighted || barItem.down ? Theme.controlInk : Theme.ink
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 32
+            radius: 5
+            color: barItem.highlighted || barItem.down ? Theme.control : "transparent"
+        }
+    }
+
+    TorvaneMenu {
         objectName: "menu.file"
         title: "&File"
         Action {
@@ -28,12 +40,12 @@ MenuBar {
         Action {
             objectName: "menu.quit"
             text: "Quit Kov AI"
-            shortcut: StandardKey.Quit
+            shortcut: "Ctrl+Q"
             onTriggered: Qt.quit()
         }
     }
 
-    Menu {
+    TorvaneMenu {
         objectName: "menu.kovai"
         title: "&Kov AI"
         Action {
@@ -68,12 +80,12 @@ MenuBar {
             text: "Open Voice"
             onTriggered: bar.browser.loadRoute(TorvaneRoute.Voice)
         }
-        Menu {
+        TorvaneMenu {
             objectName: "menu.model"
             title: "Model"
             Repeater {
                 model: bar.modelProviderRows
-                MenuItem {
+                TorvaneMenuItem {
                     required property var modelData
                     objectName: "menu.model." + modelData.raw
                     text: modelData.text

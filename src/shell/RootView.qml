@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Kov
 import "design"
 import "../account"
@@ -56,43 +57,67 @@ Item {
     // Signed in, the model may ask for the sign-in form as a sheet (for example to add an
     // account); signed out, the gate shows it inline instead.
     Popup {
+        id: authenticationSheet
         objectName: "authenticationSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(rootView.width - 48, 610)
         height: Math.min(rootView.height - 48, 720)
         modal: true
+        focus: true
         visible: rootView.controller.authenticationSheetPresented
-        closePolicy: Popup.CloseOnEscape
-        onClosed: if (rootView.controller.authenticationSheetPresented) rootView.controller.authenticationSheetPresented = false
+        // Escape is the close button's (below): it waits for a running request and takes
+        // the sheet's messages with it.
+        closePolicy: Popup.NoAutoClose
         background: CinematicPanel { cornerRadius: 12; raised: true }
-        contentItem: DesktopAuthenticationView {
-            browser: rootView.browser
-            allowsDismissal: true
+        // The form's state goes with the sheet: every opening builds a fresh, empty form.
+        contentItem: Loader {
+            active: authenticationSheet.visible
+            focus: true
+            sourceComponent: DesktopAuthenticationView {
+                id: sheetForm
+                browser: rootView.browser
+                allowsDismissal: true
+                focus: true
+                Shortcut {
+                    sequences: [StandardKey.Cancel]
+                    onActivated: sheetForm.form.close()
+                }
+            }
         }
     }
 
-    // Pages cannot load at all in this process; say why rather than show blank pages.
+    // The desktop refused a page the user asked to open in a browser.
     Rectangle {
-        objectName: "web-sandbox-problem"
-        anchors.top: parent.top
+        objectName: "handoff-notice"
+        anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: 12
-        visible: ShellContext.webSandboxProblem.length > 0
-        width: Math.min(parent.width - 48, sandboxText.implicitWidth + 32)
-        height: sandboxText.implicitHeight + 20
+        anchors.bottomMargin: 24
+        visible: rootView.controller.handOffNotice.length > 0
+        width: Math.min(parent.width - 48, handOffRow.implicitWidth + 24)
+        height: handOffRow.implicitHeight + 16
         radius: 6
         color: Theme.control
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: ShellContext.webSandboxProblem
-        Text {
-            id: sandboxText
+        Accessible.name: rootView.controller.handOffNotice
+        RowLayout {
+            id: handOffRow
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, rootView.width - 80)
-            text: ShellContext.webSandboxProblem
-            color: Theme.controlInk
-            font.pixelSize: 12
-            wrapMode: Text.WordWrap
+            width: Math.min(implicitWidth, rootView.width - 72)
+            spacing: 12
+            Text {
+                Layout.fillWidth: true
+                Layout.maximumWidth: 560
+                text: rootView.controller.handOffNotice
+                color: Theme.controlInk
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+            }
+            Button {
+                objectName: "handoff-notice.dismiss"
+                text: "OK"
+                onClicked: rootView.controller.dismissHandOffNotice()
+            }
         }
     }
 
@@ -108,7 +133,9 @@ Item {
         id: unavailableComponent
         AccountUnavailableView {
             message: rootView.controller.unavailableMessage
-            onRetry: rootView.browser.refreshWorkspaceSession()
+            hint: rootView.controller.unavailableHint
+            retrying: rootView.controller.retryingUnavailable
+            onRetry: rootView.controller.retryUnavailable()
         }
     }
     Component {

@@ -46,6 +46,13 @@ Item {
                 running: content.browser.isLoading
                 visible: running
             }
+            // Until the built-in chat page exists the view above holds an empty page; say
+            // so, like every other unbuilt screen. The chat page takes this out.
+            ScreenPlaceholder {
+                anchors.fill: parent
+                screenName: "DesktopChatPage"
+                purpose: "Chat with your agents"
+            }
         }
     }
 

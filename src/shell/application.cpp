@@ -2,10 +2,12 @@
 
 #include "foundation/icons.h"
 #include "foundation/torvanelog.h"
+#include "host/webprofile.h"
 #include "productconfig.h"
 #include "shell/launcharguments.h"
 #include "shell/shellcontext.h"
 #include "shell/singleinstance.h"
+#include "shell/windowfit.h"
 #include "shell/windowpresenter.h"
 
 #include <QDateTime>
@@ -13,6 +15,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -35,6 +38,7 @@ int run(int argc, char *argv[])
     int qtArgc = int(storage.size());
 
     // The web engine must set up its shared GL context before the application exists.
+    WebProfile::applyRequiredEngineFeatures();
     QtWebEngineQuick::initialize();
     QGuiApplication app(qtArgc, qtArgv.data());
     QGuiApplication::setApplicationName(ProductConfig::bundleIdentifier());
@@ -57,13 +61,28 @@ int run(int argc, char *argv[])
     Icons::installTheme();
 
     ShellContext *shell = ShellContext::instance();
-    if (!shell->webSandboxProblem().isEmpty())
+    // Chromium ends the whole process as soon as its engine starts as root with the sandbox
+    // on, before any window shows. Such a run never starts the engine (nor the model, which
+    // would) and shows why in a window of its own.
+    const bool webEngineCanStart = shell->webSandboxProblem().isEmpty();
+    if (!webEngineCanStart)
         qCCritical(TorvaneLog::lifecycle()).noquote() << shell->webSandboxProblem();
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
+    // The first frame must fit the screen: on a small one the default size would put the
+    // title bar's buttons and the toolbar's right end out of reach.
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && webEngineCanStart) {
+        const WindowFit::Sizes sizes = WindowFit::fit(WindowFit::defaultSize, WindowFit::defaultMinimumSize,
+                                                      screen->availableGeometry(), WindowFit::assumedDecoration());
+        engine.setInitialProperties({{QStringLiteral("width"), sizes.size.width()},
+                                     {QStringLiteral("height"), sizes.size.height()},
+                                     {QStringLiteral("minimumWidth"), sizes.minimum.width()},
+                                     {QStringLiteral("minimumHeight"), sizes.minimum.height()}});
+    }
+    engine.load(QUrl(webEngineCanStart ? QStringLiteral("qrc:/Kov/shell/Main.qml")
+                                       : QStringLiteral("qrc:/Kov/shell/SandboxProblemWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
 

@@ -10,6 +10,10 @@ RootController::RootController(QObject *parent)
     connect(settings, &TorvaneSettings::interfaceStyleChanged, this, &RootController::updateDerived);
     connect(settings, &TorvaneSettings::voiceCompanionEnabledChanged, this, &RootController::updateDerived);
     m_lastThemeId = themeId();
+    m_lastGate = gate();
+    m_retryHold.setSingleShot(true);
+    m_retryHold.setInterval(minimumRetryDisplayMs);
+    connect(&m_retryHold, &QTimer::timeout, this, &RootController::settleRetry);
 }
 
 RootController::Surface RootController::surfaceForTheme(const QString &themeId)
@@ -49,6 +53,15 @@ QString RootController::sectionForRoute(const QString &routeKind)
     return QStringLiteral("overview");
 }
 
+QString RootController::unavailableHintFor(const QString &serviceHost)
+{
+    const QString where = serviceHost.isEmpty() ? QStringLiteral("its account service")
+                                                : QStringLiteral("its account service at ") + serviceHost;
+    return QStringLiteral("Kov AI checks your account with %1. Check this computer's network connection, "
+                          "then try again.")
+        .arg(where);
+}
+
 QString RootController::themeId() const
 {
     return TorvaneTheme::current().id();
@@ -61,11 +74,14 @@ void RootController::setSessionState(const WorkspaceSessionState &state)
     if (state == m_sessionState)
         return;
     const bool wasAuthenticated = m_sessionState.isAuthenticated();
-    const Gate oldGate = gate();
     m_sessionState = state;
     Q_EMIT sessionStateChanged();
-    if (oldGate != gate())
-        Q_EMIT gateChanged();
+    if (state.kind() == WorkspaceSessionState::Unavailable && state.message() != m_unavailableMessage) {
+        m_unavailableMessage = state.message();
+        Q_EMIT unavailableMessageChanged();
+    }
+    settleRetry();
+    publishGate();
 
     if (!first) {
         Q_EMIT updateConnectorSessionRequested();
@@ -142,6 +158,76 @@ void RootController::setLiveMonitorAvailable(bool available)
         return;
     m_liveMonitorAvailable = available;
     Q_EMIT liveMonitorAvailableChanged();
+}
+
+void RootController::setAccountServiceHost(const QString &host)
+{
+    if (host == m_accountServiceHost)
+        return;
+    m_accountServiceHost = host;
+    Q_EMIT accountServiceHostChanged();
+}
+
+void RootController::retryUnavailable()
+{
+    if (gate() != UnavailableGate)
+        return;
+    if (!m_retrying) {
+        m_retrying = true;
+        Q_EMIT retryingUnavailableChanged();
+    }
+    m_retryHold.start();
+    Q_EMIT refreshSessionRequested();
+    // A check that could not start (one already under way ended at once) settles here.
+    settleRetry();
+}
+
+void RootController::settleRetry()
+{
+    if (!m_retrying)
+        return;
+    const WorkspaceSessionState::Kind kind = m_sessionState.kind();
+    // An account or a sign-in form is shown at once; another refusal waits until the attempt
+    // has been visible long enough to read as one.
+    const bool stillChecking = kind == WorkspaceSessionState::Checking;
+    const bool held = kind == WorkspaceSessionState::Unavailable && m_retryHold.isActive();
+    if (stillChecking || held)
+        return;
+    m_retryHold.stop();
+    m_retrying = false;
+    Q_EMIT retryingUnavailableChanged();
+    publishGate();
+}
+
+void RootController::publishGate()
+{
+    const Gate current = gate();
+    if (current == m_lastGate)
+        return;
+    m_lastGate = current;
+    Q_EMIT gateChanged();
+}
+
+void RootController::desktopHandOffFailed(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QLatin1String("https") || scheme == QLatin1String("http");
+    const QString notice = web ? QStringLiteral("No web browser could open %1. Choose a default web browser in this "
+                                                "computer's settings, then try again.")
+                                     .arg(url.toDisplayString())
+                               : QStringLiteral("No application on this computer could open %1.").arg(url.toDisplayString());
+    if (notice == m_handOffNotice)
+        return;
+    m_handOffNotice = notice;
+    Q_EMIT handOffNoticeChanged();
+}
+
+void RootController::dismissHandOffNotice()
+{
+    if (m_handOffNotice.isEmpty())
+        return;
+    m_handOffNotice.clear();
+    Q_EMIT handOffNoticeChanged();
 }
 
 void RootController::setSettingsPresented(bool presented)

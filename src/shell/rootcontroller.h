@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 // The root view's decisions: which account gate shows, which surface the theme picks, when
@@ -32,10 +34,19 @@ class RootController : public QObject
     // Whether a live monitor exists to run the guest demo; without one a demo request
     // shows a notice instead.
     Q_PROPERTY(bool liveMonitorAvailable READ liveMonitorAvailable WRITE setLiveMonitorAvailable NOTIFY liveMonitorAvailableChanged)
+    // Where the client asks about the account ("kov.ai", "127.0.0.1:8787"), for the
+    // unavailable screen's hint.
+    Q_PROPERTY(QString accountServiceHost READ accountServiceHost WRITE setAccountServiceHost NOTIFY accountServiceHostChanged)
 
     // Outputs.
     Q_PROPERTY(Gate gate READ gate NOTIFY gateChanged)
-    Q_PROPERTY(QString unavailableMessage READ unavailableMessage NOTIFY sessionStateChanged)
+    Q_PROPERTY(QString unavailableMessage READ unavailableMessage NOTIFY unavailableMessageChanged)
+    // What the user can do about it, beside the service's own words.
+    Q_PROPERTY(QString unavailableHint READ unavailableHint NOTIFY accountServiceHostChanged)
+    // A retry from the unavailable screen is under way: the screen stays and shows it.
+    Q_PROPERTY(bool retryingUnavailable READ retryingUnavailable NOTIFY retryingUnavailableChanged)
+    // No browser could take a page the user asked to open outside; empty when nothing to say.
+    Q_PROPERTY(QString handOffNotice READ handOffNotice NOTIFY handOffNoticeChanged)
     Q_PROPERTY(QString themeId READ themeId NOTIFY themeChanged)
     Q_PROPERTY(Surface surface READ surface NOTIFY themeChanged)
     Q_PROPERTY(bool settingsPresented READ settingsPresented WRITE setSettingsPresented NOTIFY settingsPresentedChanged)
@@ -58,6 +69,10 @@ public:
     static Gate gateForState(const WorkspaceSessionState &state);
     // The workspace section the surfaces highlight for a route kind.
     static QString sectionForRoute(const QString &routeKind);
+    static QString unavailableHintFor(const QString &serviceHost);
+    // A retry shows its progress at least this long, so that a refusal that comes back at
+    // once still reads as a new attempt.
+    static constexpr int minimumRetryDisplayMs = 700;
 
     WorkspaceSessionState sessionState() const { return m_sessionState; }
     void setSessionState(const WorkspaceSessionState &state);
@@ -73,9 +88,14 @@ public:
     void setAwaitingConnectorSignIn(bool awaiting);
     bool liveMonitorAvailable() const { return m_liveMonitorAvailable; }
     void setLiveMonitorAvailable(bool available);
+    QString accountServiceHost() const { return m_accountServiceHost; }
+    void setAccountServiceHost(const QString &host);
 
-    Gate gate() const { return gateForState(m_sessionState); }
-    QString unavailableMessage() const { return m_sessionState.message(); }
+    Gate gate() const { return m_retrying ? UnavailableGate : gateForState(m_sessionState); }
+    QString unavailableMessage() const { return m_unavailableMessage; }
+    QString unavailableHint() const { return unavailableHintFor(m_accountServiceHost); }
+    bool retryingUnavailable() const { return m_retrying; }
+    QString handOffNotice() const { return m_handOffNotice; }
     // The theme in force: the stored id, or "studio" when it names no theme.
     QString themeId() const;
     Surface surface() const { return surfaceForTheme(themeId()); }
@@ -97,6 +117,11 @@ public:
     // A connector's sign-in callback arrived.
     Q_INVOKABLE void connectorAuthorizationCompleted();
     Q_INVOKABLE void dismissLiveDemoNotice();
+    // "Try again" on the unavailable screen.
+    Q_INVOKABLE void retryUnavailable();
+    // The desktop refused a page handed to it.
+    void desktopHandOffFailed(const QUrl &url);
+    Q_INVOKABLE void dismissHandOffNotice();
 
 Q_SIGNALS:
     void sessionStateChanged();
@@ -114,6 +139,10 @@ Q_SIGNALS:
     void voiceCompanionVisibleChanged();
     void selectedSectionChanged();
     void liveDemoNoticeChanged();
+    void accountServiceHostChanged();
+    void unavailableMessageChanged();
+    void retryingUnavailableChanged();
+    void handOffNoticeChanged();
 
     // Requests carried to the model and the stores.
     void authenticationPresentedWriteRequested(bool presented);
@@ -123,12 +152,15 @@ Q_SIGNALS:
     void refreshPaymentsRequested();
     void followWorkflowRequested(const QString &workflowID);
     void runGuestDemoRequested();
+    void refreshSessionRequested();
 
 private:
     void workspaceAppeared();
     void showInspector();
     void synchronizeWorkspaceSelection();
     void updateDerived();
+    void settleRetry();
+    void publishGate();
 
     WorkspaceSessionState m_sessionState;
     bool m_sessionStateSeen = false;
@@ -148,4 +180,10 @@ private:
     bool m_lastSheet = false;
     bool m_lastCompanion = false;
     QString m_lastThemeId;
+    Gate m_lastGate = CheckingGate;
+    QString m_accountServiceHost;
+    QString m_unavailableMessage;
+    bool m_retrying = false;
+    QTimer m_retryHold;
+    QString m_handOffNotice;
 };

@@ -1,7 +1,6 @@
 # Application shell: process entry, window, root view, menus and design components.
 list(APPEND KOV_CORE_SOURCES
   shell/application.cpp shell/application.h
-  shell/appnotifier.cpp shell/appnotifier.h
   shell/cinematicmaterial.cpp shell/cinematicmaterial.h
   shell/launcharguments.cpp shell/launcharguments.h
   shell/rootcontroller.cpp shell/rootcontroller.h
@@ -9,6 +8,7 @@ list(APPEND KOV_CORE_SOURCES
   shell/shellcontext.cpp shell/shellcontext.h
   shell/singleinstance.cpp shell/singleinstance.h
   shell/websandbox.cpp shell/websandbox.h
+  shell/windowfit.cpp shell/windowfit.h
   shell/windowpresenter.cpp shell/windowpresenter.h
 )
 list(APPEND KOV_CORE_QML
@@ -22,6 +22,7 @@ list(APPEND KOV_CORE_QML
   shell/SurfaceFrame.qml
   shell/RouteContent.qml
   shell/SettingsWorkspace.qml
+  shell/SandboxProblemWindow.qml
   shell/design/BrandMark.qml
   shell/design/TorvaneMonogram.qml
   shell/design/TorvaneMonogramAI.qml
@@ -34,4 +35,8 @@ list(APPEND KOV_CORE_QML
   shell/design/IconLabelItem.qml
   shell/design/WorkspaceSwitcherButton.qml
   shell/design/ScreenPlaceholder.qml
+  shell/design/TorvaneMenu.qml
+  shell/design/TorvaneMenuItem.qml
+  shell/design/FocusRing.qml
+  shell/design/ProgressSpinner.qml
 )

@@ -1,7 +1,10 @@
 #include "shell/shellcontext.h"
 
-#include "shell/appnotifier.h"
+#include "foundation/appnotifier.h"
+#include "foundation/torvaneruntime.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/requestlayer.h"
+#include "platform/desktoplauncher.h"
 #include "shell/rootcontroller.h"
 #include "shell/websandbox.h"
 #include "productconfig.h"
@@ -29,6 +32,10 @@ ShellContext::ShellContext(QObject *parent)
     connect(notifier, &AppNotifier::runLiveBrowserDemo, m_root, &RootController::runLiveBrowserDemo);
     connect(notifier, &AppNotifier::connectorAuthorizationCompleted, m_root,
             &RootController::connectorAuthorizationCompleted);
+    connect(notifier, &AppNotifier::desktopHandOffFailed, m_root, &RootController::desktopHandOffFailed);
+    const QUrl service = AuthenticatedRequestLayer::workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(), std::nullopt);
+    m_root->setAccountServiceHost(service.port() > 0 ? service.host() + QLatin1Char(':') + QString::number(service.port())
+                                                     : service.host());
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, m_root, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -132,6 +139,7 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         connect(browser, &DesktopBrowserModel::requestedMonitoredWorkflowIDChanged, root, pushWorkflow);
         connect(root, &RootController::authenticationPresentedWriteRequested, browser,
                 &DesktopBrowserModel::setAuthenticationPresented);
+        connect(root, &RootController::refreshSessionRequested, browser, &DesktopBrowserModel::refreshWorkspaceSession);
         // The browser comes back from a Google sign-in through a later launch.
         connect(this, &ShellContext::launchURLReceived, browser, &DesktopBrowserModel::handleAuthCallbackURL);
         connect(root, &RootController::refreshConversationHistoryRequested, browser, [browser] {
@@ -150,6 +158,14 @@ void ShellContext::requestSettings()
 void ShellContext::runLiveBrowserDemo()
 {
     Q_EMIT AppNotifier::instance()->runLiveBrowserDemo();
+}
+
+void ShellContext::openAccountSignUpPage()
+{
+    DesktopLauncher *launcher = browser() ? browser()->launcher() : nullptr;
+    const QUrl url = accountSignUpURL();
+    if (!launcher || !launcher->openUrl(url))
+        Q_EMIT AppNotifier::instance()->desktopHandOffFailed(url);
 }
 
 void ShellContext::deliverLaunchURL(const QUrl &url)

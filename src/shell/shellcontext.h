@@ -51,6 +51,8 @@ public:
     Q_INVOKABLE void requestSettings();
     // The "Run Live Browser Demo" command.
     Q_INVOKABLE void runLiveBrowserDemo();
+    // The unavailable screen's link: the account page on the public web site.
+    Q_INVOKABLE void openAccountSignUpPage();
 
     // A URL handed over by a later launch or given to this one; data only.
     void deliverLaunchURL(const QUrl &url);

@@ -24,7 +24,7 @@ QString blockingProblem(const Environment &environment)
     if (flags.contains(QLatin1String("--no-sandbox")))
         return {};
     return QStringLiteral("Kov AI is running as the root user, where the web engine's sandbox cannot start, "
-                          "so web pages cannot load. Run Kov AI as a regular user.");
+                          "so Kov AI cannot load its web pages. Run Kov AI as a regular user.");
 }
 
 QString blockingProblem()

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Chromium's sandbox cannot start for the root user, and the client never turns it off by
-// itself. This says why pages will not load when that is the case.
+// itself. This says why pages will not load when that is the case; such a run never starts
+// the engine, which would end the process at once.
 namespace WebSandbox {
 
 struct Environment

@@ -53,6 +53,22 @@ public:
         m_window->raise();
         m_window->requestActivate();
     }
+    void fitInto(const QRect &available) override
+    {
+        if (!m_window || available.isEmpty())
+            return;
+        const QRect frame = m_window->frameGeometry();
+        if (available.contains(frame))
+            return;
+        const QMargins decoration = m_window->frameMargins();
+        const QSize content = m_window->size().boundedTo(available.size().shrunkBy(decoration)).expandedTo(QSize(1, 1));
+        m_window->setMinimumSize(m_window->minimumSize().boundedTo(content));
+        m_window->resize(content);
+        const QSize outer = content.grownBy(decoration);
+        const int x = qBound(available.left(), frame.x(), qMax(available.left(), available.right() + 1 - outer.width()));
+        const int y = qBound(available.top(), frame.y(), qMax(available.top(), available.bottom() + 1 - outer.height()));
+        m_window->setFramePosition(QPoint(x, y));
+    }
 
 private:
     QPointer<QWindow> m_window;
@@ -97,6 +113,7 @@ WindowPresenter::WindowPresenter(std::shared_ptr<WindowEnvironment> environment,
 void WindowPresenter::applicationDidFinishLaunching()
 {
     qCInfo(TorvaneLog::lifecycle()) << "Application finished launching";
+    m_firstFramePending = true;
     presentMainWindow(0);
 }
 
@@ -155,11 +172,33 @@ void WindowPresenter::runStep(int attempt)
             qCCritical(TorvaneLog::windowing()) << "Recovering off-screen main window";
             window->center();
         }
+        if (m_firstFramePending)
+            fitFirstFrame(*window);
     }
+    m_firstFramePending = false;
 
     window->raiseAndActivate();
     qCDebug(TorvaneLog::windowing()) << "Main window is visible and active";
     Q_EMIT stepFinished(attempt, true);
+}
+
+void WindowPresenter::fitFirstFrame(PresentableWindow &window)
+{
+    // The screen that holds most of the window, else the first one.
+    const QRect frame = window.frame();
+    const auto screens = m_environment->screenAvailableGeometries();
+    QRect best;
+    qint64 bestArea = -1;
+    for (const QRect &screen : screens) {
+        const QRect overlap = screen.intersected(frame);
+        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = screen;
+        }
+    }
+    if (!best.isEmpty() && !best.contains(frame))
+        window.fitInto(best);
 }
 
 bool WindowPresenter::hasVisibleWindows() const

@@ -28,6 +28,9 @@ public:
     virtual void center() = 0;
     // Shows the window, brings it to the front and asks for keyboard focus.
     virtual void raiseAndActivate() = 0;
+    // Shrinks and moves the window so that its whole frame lies inside `available`; a frame
+    // that already fits is left alone.
+    virtual void fitInto(const QRect &available) { Q_UNUSED(available); }
 };
 
 // The application's windows and screens, in the platform's order.
@@ -85,6 +88,10 @@ Q_SIGNALS:
 private:
     void runStep(int attempt);
     bool hasVisibleWindows() const;
+    void fitFirstFrame(PresentableWindow &window);
 
     std::shared_ptr<WindowEnvironment> m_environment;
+    // The launch fits the window to its screen once the real decoration is known; a reopen
+    // keeps the size the user chose.
+    bool m_firstFramePending = false;
 };

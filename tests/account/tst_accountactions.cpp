@@ -635,10 +635,19 @@ private Q_SLOTS:
     {
         startSignedIn();
         client->model->selectModelProvider(TorvaneModelProvider::Anthropic);
-        QCOMPARE(client->model->desktopPreferences().modelProvider, QStringLiteral("auto")); // the copy is what is sent
+        QCOMPARE(client->model->desktopPreferences().modelProvider, QStringLiteral("anthropic"));
         QVERIFY(QTest::qWaitFor([&] { return service->requests(preferencesPath).size() == 1; }, 5000));
         const QJsonObject sent = bodyOf(service->requests(preferencesPath).first()).value(QStringLiteral("preferences")).toObject();
         QCOMPARE(sent.value(QStringLiteral("modelProvider")).toString(), QStringLiteral("anthropic"));
+        QCOMPARE(client->settings->modelProvider(), QStringLiteral("anthropic"));
+
+        // The next change of any other preference carries the chosen provider on, and leaves
+        // the menu's choice alone.
+        client->model->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.showInspector = !p.showInspector; });
+        QVERIFY(QTest::qWaitFor([&] { return service->requests(preferencesPath).size() == 2; }, 5000));
+        const QJsonObject next = bodyOf(service->requests(preferencesPath).at(1)).value(QStringLiteral("preferences")).toObject();
+        QCOMPARE(next.value(QStringLiteral("modelProvider")).toString(), QStringLiteral("anthropic"));
+        QCOMPARE(client->model->selectedModelProvider(), TorvaneModelProvider(TorvaneModelProvider::Anthropic));
         QCOMPARE(client->settings->modelProvider(), QStringLiteral("anthropic"));
     }
 

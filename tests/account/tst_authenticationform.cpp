@@ -2,6 +2,7 @@
 
 #include "account/authrules.h"
 #include "account/desktopauthenticationform.h"
+#include "foundation/appnotifier.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
@@ -332,6 +333,140 @@ private Q_SLOTS:
         click(&window, close);
         QVERIFY(!model->isAuthenticationPresented());
         QVERIFY(model->authenticationError().isEmpty());
+    }
+
+    // A click anywhere on a field's row (its symbol, its padding, its border) puts the
+    // typing there, never in the field that had the focus before.
+    void clickOnARowFocusesItsField()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml")));
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(model.get())}})));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(610, 720);
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(610, 720));
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        click(&window, find(view.get(), "auth.intent.sign-up"));
+        QQuickItem *name = find(view.get(), "auth.name");
+        QQuickItem *passwordField = find(view.get(), "auth.password");
+        QVERIFY(QTest::qWaitFor([&] { return name->hasActiveFocus(); }, 2000));
+        click(&window, passwordField);
+        QVERIFY(passwordField->hasActiveFocus());
+        type(&window, QStringLiteral("hunter2"));
+
+        // The name row's symbol, at its left end, and a point on its lower border.
+        QQuickItem *row = name->parentItem()->parentItem();
+        const QPointF symbol = row->mapToScene(QPointF(20, row->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, symbol.toPoint());
+        QVERIFY(name->hasActiveFocus());
+        type(&window, QStringLiteral("Ada"));
+        QCOMPARE(model->authenticationIntent(), DesktopAuthIntent(DesktopAuthIntent::SignUp));
+        QCOMPARE(view->property("form").value<DesktopAuthenticationForm *>()->name(), QStringLiteral("Ada"));
+        QCOMPARE(view->property("form").value<DesktopAuthenticationForm *>()->password(), QStringLiteral("hunter2"));
+
+        click(&window, passwordField);
+        const QPointF border = row->mapToScene(QPointF(row->width() - 3, row->height() - 1));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, border.toPoint());
+        QVERIFY(name->hasActiveFocus());
+    }
+
+    // Every control is reached with Tab, shows where the focus is, and acts on the keyboard.
+    void keyboardReachesEveryControl()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml")));
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(model.get())}})));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickWindow window;
+        // Short, as on a 1366x768 screen: the lower controls start below the fold.
+        window.resize(610, 520);
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(610, 520));
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QQuickItem *email = find(view.get(), "auth.email");
+        QVERIFY(QTest::qWaitFor([&] { return email->hasActiveFocus(); }, 2000));
+        const QList<const char *> order{"auth.password", "auth.email.submit", "auth.web-sign-up"};
+        for (const char *name : order) {
+            QTest::keyClick(&window, Qt::Key_Tab);
+            QQuickItem *item = find(view.get(), name);
+            QVERIFY2(item->hasActiveFocus(), name);
+            // In view after scrolling.
+            const QRectF inWindow = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(inWindow.top() >= 0 && inWindow.bottom() <= window.height(), name);
+            if (item->property("visualFocus").isValid())
+                QVERIFY2(item->property("visualFocus").toBool(), name);
+        }
+        // The link acts on Return and Space.
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTest::keyClick(&window, Qt::Key_Space);
+        QCOMPARE(launcher.opened.size(), 2);
+
+        // Back to the switch: it is reached and moves with the arrow keys.
+        QQuickItem *signIn = find(view.get(), "auth.intent.sign-in");
+        signIn->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(signIn->property("visualFocus").toBool());
+        QTest::keyClick(&window, Qt::Key_Right);
+        QCOMPARE(model->authenticationIntent(), DesktopAuthIntent(DesktopAuthIntent::SignUp));
+        QVERIFY(find(view.get(), "auth.intent.sign-up")->property("selected").toBool());
+        QVERIFY(!signIn->property("selected").toBool());
+    }
+
+    // A refused sign-in started from the keyboard leaves the focus on the button, so the
+    // next Tab or Shift+Tab goes on from there.
+    void keyboardFocusSurvivesARefusedSignIn()
+    {
+        service->addAccount(QStringLiteral("ada@example.com"), password, QStringLiteral("Ada Lovelace"));
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml")));
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(model.get())}})));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(610, 720);
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(610, 720));
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QQuickItem *email = find(view.get(), "auth.email");
+        QVERIFY(QTest::qWaitFor([&] { return email->hasActiveFocus(); }, 2000));
+        type(&window, QStringLiteral("ada@example.com"));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        type(&window, QStringLiteral("not the right password"));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QQuickItem *submit = find(view.get(), "auth.email.submit");
+        QVERIFY(submit->hasActiveFocus());
+        QTest::keyClick(&window, Qt::Key_Return);
+        QVERIFY(model->isAuthenticationActionInFlight());
+        QVERIFY(QTest::qWaitFor([&] { return !model->isAuthenticationActionInFlight(); }, 10000));
+        QVERIFY(!model->authenticationError().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return submit->hasActiveFocus(); }, 2000));
+        QVERIFY(submit->property("visualFocus").toBool());
+        QTest::keyClick(&window, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(find(view.get(), "auth.password")->hasActiveFocus());
+    }
+
+    void websiteLinkFailureIsReported()
+    {
+        DesktopAuthenticationForm form;
+        form.setBrowser(model.get());
+        launcher.accepts = false;
+        QSignalSpy failed(AppNotifier::instance(), &AppNotifier::desktopHandOffFailed);
+        form.openWebsiteLink();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toUrl(), form.websiteLinkURL());
+        launcher.accepts = true;
     }
 };
 

@@ -33,6 +33,30 @@ private Q_SLOTS:
         QVERIFY(line.contains(TorvaneLog::subsystem() + ".QML"));
         QVERIFY(line.endsWith(QLatin1String("hello")));
     }
+
+    void onlyTheWebEngineRegistrationNoiseIsDropped_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("dropped");
+        const QString tail = QStringLiteral(" is neither a QObject, nor default- and copy-constructible. You should not use it as a QML type.");
+        const bool qt64 = QT_VERSION < QT_VERSION_CHECK(6, 5, 0);
+        QTest::newRow("certificate error") << int(QtWarningMsg) << QStringLiteral("QWebEngineCertificateError") + tail << qt64;
+        QTest::newRow("full screen request") << int(QtWarningMsg) << QStringLiteral("QWebEngineFullScreenRequest") + tail << qt64;
+        QTest::newRow("loading info") << int(QtWarningMsg) << QStringLiteral("QWebEngineLoadingInfo") + tail << qt64;
+        QTest::newRow("a type of ours") << int(QtWarningMsg) << QStringLiteral("WorkspaceIdentity") + tail << false;
+        QTest::newRow("with more after it") << int(QtWarningMsg) << QStringLiteral("QWebEngineLoadingInfo") + tail + QStringLiteral(" x") << false;
+        QTest::newRow("as an error") << int(QtCriticalMsg) << QStringLiteral("QWebEngineLoadingInfo") + tail << false;
+        QTest::newRow("a QML warning") << int(QtWarningMsg) << QStringLiteral("qrc:/Kov/host/WebEngineViewItem.qml:6:1: QML WebEngineViewItem: Cannot find member data") << false;
+    }
+
+    void onlyTheWebEngineRegistrationNoiseIsDropped()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        QFETCH(bool, dropped);
+        QCOMPARE(TorvaneLog::isKnownQtRegistrationNoise(QtMsgType(type), message), dropped);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLog)

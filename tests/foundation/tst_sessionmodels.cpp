@@ -1,6 +1,7 @@
 #include "support/testmain.h"
 
 #include "foundation/sessionmodels.h"
+#include "foundation/text.h"
 #include "foundation/torvanesettings.h"
 
 #include <QQmlComponent>
@@ -430,7 +431,7 @@ private Q_SLOTS:
         QTest::newRow("allowance used up until a date")
             << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-allowance-reset.json")) << true << false << true
             << QStringLiteral("Your realtime call allowance is used up until %1.")
-                   .arg(us.toString(reset.toLocalTime(), QLocale::ShortFormat));
+                   .arg(Text::abbreviatedDateTime(reset.toLocalTime(), us));
         QTest::newRow("allowance used up for now") << TestSupport::json(R"({"available":false,"reason":"allowance"})") << true
                                                    << false << true << "Your realtime call allowance is used up for now.";
         QTest::newRow("allowance reason is case-sensitive")

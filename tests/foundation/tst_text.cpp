@@ -58,6 +58,26 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("Ada"), QStringLiteral("Lovelace"), QStringLiteral("King")}));
         QVERIFY(Text::words(QStringLiteral("   ")).isEmpty());
     }
+
+    // A date shown to a person: the month by its short name, never a numeric date whose
+    // order differs between locales; no weekday, and the short time.
+    void abbreviatedDateTime_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << "Jan 5, 2026, 3:04 PM";
+        QTest::newRow("British English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "5 Jan 2026, 15:04";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "5. Jan. 2026, 15:04";
+        QTest::newRow("Japanese, weekday last") << QLocale(QLocale::Japanese, QLocale::Japan) << "2026年1月5日, 15:04";
+    }
+
+    void abbreviatedDateTime()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        const QDateTime moment(QDate(2026, 1, 5), QTime(15, 4, 59));
+        QCOMPARE(Text::abbreviatedDateTime(moment, locale), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestText)

@@ -1,3 +1,4 @@
+#include "foundation/appnotifier.h"
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
 #include "support/fakeplatform.h"
@@ -268,6 +269,27 @@ private Q_SLOTS:
         f.model->openExternal();
         QCOMPARE(f.launcher.opened, (QList<QUrl>{WorkspaceAddresses::gmailInbox(), WorkspaceAddresses::productionAgentPage(),
                                                  QUrl("https://app.kov.ai/page.html?view=contact")}));
+    }
+
+    // In local QA the chat page stands for the stand-in's agent page, not production's; a
+    // desktop without a browser is reported, not passed over in silence.
+    void openExternalOpensTheShownServiceAndReportsFailure()
+    {
+        qputenv("TORVANE_API_BASE_URL", "http://127.0.0.1:8787");
+        qputenv("TORVANE_LOCAL_QA", "1");
+        Fixture f(this);
+        f.model->load(TorvaneRoute::agent());
+        QSignalSpy failed(AppNotifier::instance(), &AppNotifier::desktopHandOffFailed);
+        f.model->openExternal();
+        const QUrl standInPage("http://127.0.0.1:8787/agent.html?source=mac_app");
+        QCOMPARE(f.launcher.opened, QList<QUrl>{standInPage});
+        QCOMPARE(failed.size(), 0);
+        f.launcher.accepts = false;
+        f.model->openExternal();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toUrl(), standInPage);
+        qunsetenv("TORVANE_API_BASE_URL");
+        qunsetenv("TORVANE_LOCAL_QA");
     }
 
     void hiddenTabUpdatesOnlyItsSnapshot()

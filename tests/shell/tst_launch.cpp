@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 // What a launch lets through to Qt and the web engine, and when the sandbox blocks pages.
 class TestLaunch : public QObject
 {
@@ -96,6 +98,43 @@ private Q_SLOTS:
         QCOMPARE(!problem.isEmpty(), blocked);
         if (blocked)
             QVERIFY(problem.contains(QStringLiteral("root")));
+    }
+
+    // The real client, as root with the sandbox on: it stays up and shows why in a window,
+    // where the web engine would have ended it before any window appeared.
+    void rootWithTheSandboxOnShowsAWindow()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root meets the sandbox refusal");
+        const QString client = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/kov-desktop"));
+        QVERIFY(QFileInfo::exists(client));
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        QDir(home.path()).mkdir(QStringLiteral("run"));
+        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(client, {});
+        QVERIFY(process.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll()).contains("drew its first frame")
+                                     || process.state() == QProcess::NotRunning,
+                                 20000);
+        output += process.readAll();
+        QVERIFY2(process.state() == QProcess::Running, output.constData());
+        QVERIFY2(output.contains("running as the root user"), output.constData());
+        QVERIFY2(!output.contains("zygote"), output.constData());
+        process.kill();
+        process.waitForFinished();
     }
 };
 

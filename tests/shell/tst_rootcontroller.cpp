@@ -374,6 +374,109 @@ private Q_SLOTS:
         root.setSessionState(signedIn());
         QCOMPARE(root.selectedSection(), QStringLiteral("security"));
     }
+
+    // "Try again" keeps the unavailable screen up while the check runs, and at least long
+    // enough to be seen when the refusal comes back at once; an account or a sign-in form
+    // shows as soon as the answer says so.
+    void retryFromTheUnavailableScreen_data()
+    {
+        QTest::addColumn<WorkspaceSessionState>("answer");
+        QTest::addColumn<int>("gateAfter");
+        QTest::addColumn<bool>("waitsForTheHold");
+        QTest::newRow("refused again") << WorkspaceSessionState::unavailable(QStringLiteral("Still down"))
+                                       << int(RootController::UnavailableGate) << true;
+        QTest::newRow("signed in") << signedIn() << int(RootController::AuthenticatedGate) << false;
+        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << int(RootController::SignedOutGate) << false;
+    }
+
+    void retryFromTheUnavailableScreen()
+    {
+        QFETCH(WorkspaceSessionState, answer);
+        QFETCH(int, gateAfter);
+        QFETCH(bool, waitsForTheHold);
+        RootController root;
+        start(root, WorkspaceSessionState::unavailable(QStringLiteral("Connection refused")));
+        QSignalSpy requests(&root, &RootController::refreshSessionRequested);
+        QSignalSpy gateChanges(&root, &RootController::gateChanged);
+        // The model starts the check when asked.
+        connect(&root, &RootController::refreshSessionRequested, &root,
+                [&root] { root.setSessionState(WorkspaceSessionState::checking()); });
+
+        root.retryUnavailable();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(root.retryingUnavailable());
+        QCOMPARE(root.gate(), RootController::UnavailableGate);
+        QCOMPARE(root.unavailableMessage(), QStringLiteral("Connection refused"));
+
+        root.setSessionState(answer);
+        if (waitsForTheHold) {
+            QVERIFY(root.retryingUnavailable());
+            QCOMPARE(root.gate(), RootController::UnavailableGate);
+            QTRY_VERIFY(!root.retryingUnavailable());
+            QCOMPARE(root.unavailableMessage(), QStringLiteral("Still down"));
+        } else {
+            QVERIFY(!root.retryingUnavailable());
+        }
+        QCOMPARE(int(root.gate()), gateAfter);
+        // The screen never passed through the checking screen.
+        QCOMPARE(gateChanges.size(), gateAfter == RootController::UnavailableGate ? 0 : 1);
+    }
+
+    void retryOnlyFromTheUnavailableScreen()
+    {
+        RootController root;
+        start(root, WorkspaceSessionState::signedOut());
+        QSignalSpy requests(&root, &RootController::refreshSessionRequested);
+        root.retryUnavailable();
+        QCOMPARE(requests.size(), 0);
+        QVERIFY(!root.retryingUnavailable());
+    }
+
+    void unavailableHintNamesTheService_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("local QA") << QStringLiteral("127.0.0.1:8787")
+                                  << QStringLiteral("Kov AI checks your account with its account service at 127.0.0.1:8787. "
+                                                    "Check this computer's network connection, then try again.");
+        QTest::newRow("unknown") << QString()
+                                 << QStringLiteral("Kov AI checks your account with its account service. "
+                                                   "Check this computer's network connection, then try again.");
+    }
+
+    void unavailableHintNamesTheService()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, hint);
+        RootController root;
+        root.setAccountServiceHost(host);
+        QCOMPARE(root.unavailableHint(), hint);
+    }
+
+    void handOffFailureNotice_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("web page") << QUrl(QStringLiteral("https://kov.example/agent.html"))
+                                  << QStringLiteral("No web browser could open https://kov.example/agent.html. Choose a "
+                                                    "default web browser in this computer's settings, then try again.");
+        QTest::newRow("mail") << QUrl(QStringLiteral("mailto:ada@example.com"))
+                              << QStringLiteral("No application on this computer could open mailto:ada@example.com.");
+    }
+
+    void handOffFailureNotice()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QString, notice);
+        RootController root;
+        QSignalSpy changes(&root, &RootController::handOffNoticeChanged);
+        root.desktopHandOffFailed(url);
+        QCOMPARE(root.handOffNotice(), notice);
+        root.desktopHandOffFailed(url);
+        QCOMPARE(changes.size(), 1);
+        root.dismissHandOffNotice();
+        QVERIFY(root.handOffNotice().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRootController)

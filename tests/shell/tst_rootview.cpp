@@ -57,6 +57,40 @@ class TestRootView : public QObject
         return rows;
     }
 
+    // The menu row built for a menu action (found by the action's objectName).
+    QQuickItem *menuRowFor(const char *actionName) const
+    {
+        QObject *action = m_window->findChild<QObject *>(QLatin1String(actionName));
+        const auto items = m_window->findChildren<QQuickItem *>();
+        for (QQuickItem *item : items) {
+            if (action && item->property("action").value<QObject *>() == action)
+                return item;
+        }
+        return nullptr;
+    }
+
+    // The sign-in sheet's own inputs (the gate's inline form may exist beside it).
+    QQuickItem *sheetItem(const QString &name) const
+    {
+        QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("authenticationSheet"));
+        QQuickItem *content = sheet ? sheet->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? content->findChild<QQuickItem *>(name) : nullptr;
+    }
+
+    // Signed in, with no session check left that could end it (the closed port would turn
+    // the state into "unavailable" and take the sheet away).
+    void settleSignedIn()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!browser()->isWorkspaceSessionRefreshInFlight(), 15000);
+        browser()->setWorkspaceSessionState(signedIn());
+    }
+
+    void typeText(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+
     void screenshot(const QString &name)
     {
         QTest::qWait(50);
@@ -294,6 +328,7 @@ private Q_SLOTS:
         QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "placeholder.BillingView" << "Billing";
         QTest::newRow("support") << int(TorvaneRoute::Support) << "placeholder.SupportWorkspaceView" << "Support";
         QTest::newRow("skills") << int(TorvaneRoute::Skills) << "placeholder.SkillsWorkspaceView" << "Skills";
+        QTest::newRow("agent") << int(TorvaneRoute::Agent) << "placeholder.DesktopChatPage" << "Kov AI Agent";
     }
 
     void routeContentNamesTheScreen()
@@ -305,6 +340,137 @@ private Q_SLOTS:
         browser()->loadRoute(TorvaneRoute::Kind(kind));
         QTRY_VERIFY(visibleItem(screen));
         QCOMPARE(visibleItem(QStringLiteral("route.title"))->property("text").toString(), title);
+    }
+
+    // The sheet's form lives and dies with the sheet: what was typed is gone when it opens
+    // again, and the focus starts in the e-mail field.
+    void signInSheetStartsEmptyEachTime()
+    {
+        settleSignedIn();
+        browser()->setAuthenticationActionInFlight(false);
+        browser()->setAuthenticationPresented(true);
+        QTRY_VERIFY(sheetItem(QStringLiteral("auth.email")) && sheetItem(QStringLiteral("auth.email"))->isVisible());
+        QQuickItem *email = sheetItem(QStringLiteral("auth.email"));
+        QTRY_VERIFY(email->hasActiveFocus());
+        typeText(QStringLiteral("ada@example.com"));
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem *password = sheetItem(QStringLiteral("auth.password"));
+        QVERIFY(password);
+        QTRY_VERIFY(password->hasActiveFocus());
+        typeText(QStringLiteral("secret"));
+        QCOMPARE(email->property("text").toString(), QStringLiteral("ada@example.com"));
+        screenshot(QStringLiteral("sign-in-sheet-typed"));
+
+        QVERIFY(QMetaObject::invokeMethod(sheetItem(QStringLiteral("auth.close")), "clicked"));
+        QTRY_VERIFY(!browser()->isAuthenticationPresented());
+        QTRY_VERIFY(!sheetItem(QStringLiteral("auth.email")));
+
+        browser()->setAuthenticationPresented(true);
+        QTRY_VERIFY(sheetItem(QStringLiteral("auth.email")) && sheetItem(QStringLiteral("auth.email"))->isVisible());
+        email = sheetItem(QStringLiteral("auth.email"));
+        QCOMPARE(email->property("text").toString(), QString());
+        QCOMPARE(sheetItem(QStringLiteral("auth.password"))->property("text").toString(), QString());
+        QTRY_VERIFY(email->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!browser()->isAuthenticationPresented());
+    }
+
+    // Escape follows the close button: nothing while a request runs; afterwards it closes
+    // the sheet and takes its error and notice along.
+    void escapeWaitsForTheRequestAndClearsTheMessages()
+    {
+        settleSignedIn();
+        browser()->setAuthenticationPresented(true);
+        QTRY_VERIFY(sheetItem(QStringLiteral("auth.email")) && sheetItem(QStringLiteral("auth.email"))->hasActiveFocus());
+        typeText(QStringLiteral("ada@example.com"));
+        browser()->setAuthenticationError(QStringLiteral("Wrong password."));
+        browser()->setAuthenticationNotice(QStringLiteral("Check your inbox."));
+        browser()->setAuthenticationActionInFlight(true);
+        QTRY_VERIFY(sheetItem(QStringLiteral("auth.progress")) && sheetItem(QStringLiteral("auth.progress"))->isVisible());
+        screenshot(QStringLiteral("sign-in-sheet-in-flight"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::qWait(50);
+        QVERIFY(browser()->isAuthenticationPresented());
+        QVERIFY(root()->authenticationSheetPresented());
+        QCOMPARE(browser()->authenticationError(), QStringLiteral("Wrong password."));
+
+        browser()->setAuthenticationActionInFlight(false);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!browser()->isAuthenticationPresented());
+        QVERIFY(browser()->authenticationError().isEmpty());
+        QVERIFY(browser()->authenticationNotice().isEmpty());
+        QTRY_VERIFY(!sheetItem(QStringLiteral("auth.email")));
+    }
+
+    // "Try again" stays on the screen and shows that it is checking, even when the refusal
+    // comes back at once; the screen says what to do and where the service is.
+    void retryShowsItsProgressAndTheHint()
+    {
+        browser()->setWorkspaceSessionState(WorkspaceSessionState::unavailable(QStringLiteral("Connection refused")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("auth.retry")));
+        const QString hint = visibleItem(QStringLiteral("account-unavailable-hint"))->property("text").toString();
+        QVERIFY2(hint.contains(QStringLiteral("127.0.0.1:9")), qPrintable(hint));
+        QCOMPARE(visibleItem(QStringLiteral("account-unavailable-message"))->property("text").toString(),
+                 QStringLiteral("Connection refused"));
+
+        QVERIFY(QMetaObject::invokeMethod(visibleItem(QStringLiteral("auth.retry")), "clicked"));
+        QVERIFY(root()->retryingUnavailable());
+        QTRY_VERIFY(visibleItem(QStringLiteral("auth.retry.progress")));
+        QVERIFY(!visibleItem(QStringLiteral("account-checking-gate")));
+        QCOMPARE(visibleItem(QStringLiteral("auth.retry"))->property("text").toString(), QStringLiteral("Checking…"));
+        QVERIFY(!visibleItem(QStringLiteral("auth.retry"))->isEnabled());
+        screenshot(QStringLiteral("unavailable-retrying"));
+        // The closed port refuses at once; the attempt ends, and the gate stays.
+        QTRY_VERIFY_WITH_TIMEOUT(!root()->retryingUnavailable(), 15000);
+        QCOMPARE(browser()->workspaceSessionState().kind(), WorkspaceSessionState::Unavailable);
+        QVERIFY(visibleItem(QStringLiteral("auth.retry"))->isEnabled());
+        QCOMPARE(visibleItem(QStringLiteral("auth.retry"))->property("text").toString(), QStringLiteral("Try again"));
+    }
+
+    void menuRowsShowShortcutsAndTheirState()
+    {
+        QQuickItem *back = menuRowFor("menu.back");
+        QQuickItem *reload = menuRowFor("menu.reload");
+        QQuickItem *openInBrowser = menuRowFor("menu.openInBrowser");
+        QVERIFY(back && reload && openInBrowser);
+        QCOMPARE(back->property("shortcutText").toString(), QStringLiteral("Ctrl+["));
+        QCOMPARE(openInBrowser->property("shortcutText").toString(), QStringLiteral("Ctrl+Shift+O"));
+        QVERIFY(menuRowFor("menu.openAgent")->property("shortcutText").toString().isEmpty());
+        // A row that cannot act is disabled and drawn apart from one that can.
+        browser()->setCanGoBack(false);
+        QVERIFY(!back->isEnabled());
+        QVERIFY(reload->isEnabled());
+        QVERIFY(back->property("ink").value<QColor>() != reload->property("ink").value<QColor>());
+        browser()->setCanGoBack(true);
+        QVERIFY(back->isEnabled());
+        browser()->setCanGoBack(false);
+    }
+
+    // The keyboard highlight stands out from the menu it sits on.
+    void menuHighlightIsVisible()
+    {
+        QQuickItem *reload = menuRowFor("menu.reload");
+        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("menu.kovai"));
+        QVERIFY(reload && menu);
+        const QColor menuColor = menu->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        reload->setProperty("highlighted", true);
+        const QColor highlight = reload->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        const QColor text = reload->property("ink").value<QColor>();
+        reload->setProperty("highlighted", false);
+        const auto luminance = [](const QColor &c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+        QVERIFY2(std::abs(luminance(highlight) - luminance(menuColor)) > 0.3, qPrintable(highlight.name()));
+        QVERIFY(std::abs(luminance(text) - luminance(highlight)) > 0.4);
+    }
+
+    void menusAreAsWideAsTheirRows()
+    {
+        const auto rows = modelRows();
+        QCOMPARE(rows.size(), 4);
+        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("menu.model"));
+        const qreal width = menu->property("width").toReal();
+        for (QQuickItem *row : rows)
+            QVERIFY2(row->implicitWidth() <= width && row->width() >= row->implicitWidth(),
+                     qPrintable(row->property("text").toString()));
     }
 };
 

@@ -1,7 +1,9 @@
 #include "foundation/torvanelog.h"
+#include "shell/windowfit.h"
 #include "shell/windowpresenter.h"
 
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -15,6 +17,7 @@ struct FakeWindow final : PresentableWindow
     int restoreCount = 0;
     int centerCount = 0;
     int activateCount = 0;
+    QList<QRect> fittedInto;
 
     bool canBecomeMain() const override { return mainCapable; }
     bool isVisible() const override { return visible; }
@@ -35,6 +38,7 @@ struct FakeWindow final : PresentableWindow
         ++activateCount;
         visible = true;
     }
+    void fitInto(const QRect &available) override { fittedInto.append(available); }
 };
 
 struct FakeEnvironment final : WindowEnvironment
@@ -260,7 +264,76 @@ private Q_SLOTS:
         QCOMPARE(window->activateCount, 1);
         QVERIFY(!window->minimized);
     }
+
+    void firstFrameFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("minimum");
+        const QMargins decoration(2, 40, 2, 2);
+        QTest::newRow("large screen keeps the default") << QRect(0, 27, 1920, 1053) << QSize(1480, 900) << QSize(1080, 720);
+        QTest::newRow("exactly enough room") << QRect(0, 0, 1484, 942) << QSize(1480, 900) << QSize(1080, 720);
+        QTest::newRow("1440x900 with a top panel") << QRect(0, 27, 1440, 873) << QSize(1436, 831) << QSize(1080, 720);
+        QTest::newRow("1366x768 with a top panel") << QRect(0, 27, 1366, 741) << QSize(1362, 699) << QSize(1080, 699);
+        QTest::newRow("second screen to the right") << QRect(1920, 0, 1366, 768) << QSize(1362, 726) << QSize(1080, 720);
+        QTest::newRow("no screen known") << QRect() << QSize(1480, 900) << QSize(1080, 720);
+    }
+
+    void firstFrameFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, size);
+        QFETCH(QSize, minimum);
+        const WindowFit::Sizes sizes =
+            WindowFit::fit(WindowFit::defaultSize, WindowFit::defaultMinimumSize, available, QMargins(2, 40, 2, 2));
+        QCOMPARE(sizes.size, size);
+        QCOMPARE(sizes.minimum, minimum);
+    }
+
+    // Once shown, the real decoration is known: the launch corrects a frame that still does
+    // not fit; a reopen leaves the user's size alone.
+    void launchFitsAnOversizedFrameOnce()
+    {
+        auto environment = std::make_shared<FakeEnvironment>();
+        environment->screens = {QRect(0, 27, 1366, 741)};
+        auto window = std::make_shared<FakeWindow>();
+        window->geometry = QRect(0, 27, 1480, 940);
+        environment->windowList = {window};
+        WindowPresenter presenter(environment);
+        QSignalSpy steps(&presenter, &WindowPresenter::stepFinished);
+        presenter.applicationDidFinishLaunching();
+        QTRY_COMPARE(steps.size(), 1);
+        QCOMPARE(window->fittedInto, QList<QRect>{QRect(0, 27, 1366, 741)});
+        presenter.handleReopen();
+        QTRY_COMPARE(steps.size(), 2);
+        QCOMPARE(window->fittedInto.size(), 1);
+
+        // A frame that fits is not touched.
+        auto fitting = std::make_shared<FakeWindow>();
+        fitting->geometry = QRect(10, 40, 1300, 700);
+        environment->windowList = {fitting};
+        WindowPresenter second(environment);
+        QSignalSpy secondSteps(&second, &WindowPresenter::stepFinished);
+        second.applicationDidFinishLaunching();
+        QTRY_COMPARE(secondSteps.size(), 1);
+        QVERIFY(fitting->fittedInto.isEmpty());
+    }
+
+    void realWindowIsShrunkAndMovedInside()
+    {
+        QWindow window;
+        window.setMinimumSize(QSize(1080, 720));
+        window.setGeometry(QRect(200, 100, 1480, 900));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect available(0, 27, 1000, 600);
+        QtWindowEnvironment::wrap(&window)->fitInto(available);
+        QTRY_VERIFY2(available.contains(window.frameGeometry()),
+                     qPrintable(QStringLiteral("frame %1,%2 %3x%4").arg(window.frameGeometry().x()).arg(window.frameGeometry().y())
+                                    .arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
+        QVERIFY(window.minimumWidth() <= 1000 && window.minimumHeight() <= 600);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestWindowPresenter)
+QTEST_MAIN(TestWindowPresenter)
 #include "tst_windowpresenter.moc"

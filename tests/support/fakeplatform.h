@@ -18,7 +18,7 @@ public:
         return accepts;
     }
     QList<QUrl> opened;
-    // Whether the desktop takes the URL.
+    // False: the desktop has no handler for it (no default browser).
     bool accepts = true;
 };
 

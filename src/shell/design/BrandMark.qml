@@ -12,6 +12,11 @@ Item {
     height: size
     Accessible.role: Accessible.Graphic
     Accessible.name: "Kov AI"
+    // Shapes are drawn without antialiasing unless their layer is multisampled; at small
+    // sizes the letters would break up into stair steps.
+    layer.enabled: true
+    layer.samples: 4
+    layer.smooth: true
 
     TorvaneMonogram {
         anchors.fill: parent

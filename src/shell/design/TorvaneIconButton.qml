@@ -23,7 +23,11 @@ AbstractButton {
     background: Rectangle {
         radius: 6
         color: button.hovered ? Theme.surfaceMuted : "transparent"
+        FocusRing { control: button; controlRadius: 6 }
     }
+    opacity: enabled ? 1 : 0.4
+    Keys.onReturnPressed: if (button.enabled) button.clicked()
+    Keys.onEnterPressed: if (button.enabled) button.clicked()
     contentItem: Item {
         IconLabel {
             anchors.centerIn: parent

@@ -11,6 +11,7 @@ Item {
         width: 100
         height: 100
         transform: Scale { xScale: monogram.width / 100; yScale: monogram.height / 100 }
+        antialiasing: true
         ShapePath {
             fillColor: monogram.color
             fillRule: ShapePath.WindingFill

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -24,6 +25,9 @@ Q_SIGNALS:
     void runLiveBrowserDemo();
     // "Torvane.connectorAuthorizationCompleted", with the connector's slug.
     void connectorAuthorizationCompleted(const QString &connector);
+    // The desktop could not open a page the user asked to see in a browser; the shell
+    // tells the user.
+    void desktopHandOffFailed(const QUrl &url);
 
 private:
     using QObject::QObject;

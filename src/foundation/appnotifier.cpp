@@ -1,4 +1,4 @@
-#include "shell/appnotifier.h"
+#include "foundation/appnotifier.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>

@@ -1,0 +1,1 @@
+kov_add_test(tst_desktoplauncher SOURCES platform/tst_desktoplauncher.cpp)
