@@ -1,6 +1,8 @@
 // The stand-in service on its own, for trying the client locally without the real service.
 #include "standinservice.h"
 
+#include "monitorroutes.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -48,6 +50,8 @@ int main(int argc, char *argv[])
     Standin::Service service;
     const QString demoPassword = parser.isSet(password) ? parser.value(password) : randomPassword();
     service.addAccount(parser.value(email), demoPassword, QStringLiteral("Demo User"));
+    // Runs for the live monitor card to follow: a runner live view and screenshots.
+    service.monitor().seedLocalQA(parser.value(email));
     if (service.listen(QHostAddress::LocalHost, quint16(portNumber)) == 0) {
         std::fprintf(stderr, "kov-standin: cannot listen on 127.0.0.1:%u\n", portNumber);
         return 1;

@@ -1,5 +1,7 @@
 #include "standinservice.h"
 
+#include "monitorroutes.h"
+
 #include <QCryptographicHash>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -162,7 +164,8 @@ ScriptedReply &ScriptedReply::withoutContentLength()
     return *this;
 }
 
-Service::Service(QObject *parent) : QObject(parent), m_server(std::make_unique<QHttpServer>())
+Service::Service(QObject *parent)
+    : QObject(parent), m_server(std::make_unique<QHttpServer>()), m_monitor(std::make_unique<MonitorRoutes>())
 {
     m_authProviders = QJsonObject{
         {QStringLiteral("googleConfigured"), false},
@@ -292,6 +295,7 @@ void Service::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     recorded.path = request.url().path();
+    recorded.rawPath = request.url().path(QUrl::FullyEncoded);
     recorded.query = request.url().query(QUrl::FullyEncoded);
     for (const auto &field : request.headers())
         recorded.headers.emplaceBack(field.first, field.second);
@@ -434,6 +438,10 @@ Service::Reply Service::route(const RecordedRequest &request)
         return agentPage();
     if (auto reply = browsingRoute(request))
         return *reply;
+    if (const Account *signedIn = sessionAccount(request);
+        auto reply = m_monitor->route(request, signedIn ? signedIn->email : QString(),
+                                      QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))))
+        return {reply->status, reply->headers, reply->body};
     return {404,
             {{"Content-Type", "application/json"}},
             compact(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Not found.")}})};

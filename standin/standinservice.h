@@ -20,6 +20,8 @@ class QTcpSocket;
 
 namespace Standin {
 
+class MonitorRoutes;
+
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
 // One request as the stand-in received it.
@@ -27,6 +29,7 @@ struct RecordedRequest
 {
     QByteArray method;
     QString path; // decoded, without the query
+    QString rawPath; // as sent, percent-encoded
     QString query; // encoded, without "?"; empty when none
     HeaderList headers; // in the order received
     QByteArray body;
@@ -117,6 +120,9 @@ public:
     const QList<QJsonObject> &fixtureReports() const { return m_fixtureReports; }
     void clearFixtureReports() { m_fixtureReports.clear(); }
 
+    // The live monitor's runs, replies and runner pages (monitorroutes.cpp).
+    MonitorRoutes &monitor() { return *m_monitor; }
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -177,6 +183,7 @@ private:
     QList<RecordedRequest> m_requests;
     QList<QJsonObject> m_fixtureReports;
     int m_nextAccount = 1;
+    std::unique_ptr<MonitorRoutes> m_monitor;
 };
 
 } // namespace Standin

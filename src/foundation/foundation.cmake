@@ -6,4 +6,5 @@ list(APPEND KOV_CORE_SOURCES
   foundation/torvanelog.cpp foundation/torvanelog.h
   foundation/torvaneruntime.cpp foundation/torvaneruntime.h
   foundation/torvanesettings.cpp foundation/torvanesettings.h
+  foundation/urlpath.cpp foundation/urlpath.h
 )

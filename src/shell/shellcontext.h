@@ -10,6 +10,7 @@ class QQmlEngine;
 class QJSEngine;
 class RootController;
 class DesktopBrowserModel;
+class DaytonaMonitorStore;
 
 // The application's services for the views: the root view's controller, the menu's
 // commands and what the process learned at start-up. One instance per process, owned by
@@ -24,6 +25,8 @@ class ShellContext : public QObject
     Q_PROPERTY(RootController *root READ root CONSTANT)
     // The one central model; created on first use.
     Q_PROPERTY(DesktopBrowserModel *browser READ browser NOTIFY browserChanged)
+    // The live monitor of cloud browser runs, for the inspector's card.
+    Q_PROPERTY(DaytonaMonitorStore *monitor READ monitor CONSTANT)
     // Why web pages cannot load in this process; empty when they can.
     Q_PROPERTY(QString webSandboxProblem READ webSandboxProblem CONSTANT)
     // The service's public web site, and its sign-up page.
@@ -38,6 +41,7 @@ public:
 
     RootController *root() const { return m_root; }
     DesktopBrowserModel *browser();
+    DaytonaMonitorStore *monitor() const { return m_monitor; }
     // Installs the model before anything reads it (tests pass one built over doubles). The
     // caller keeps ownership.
     void setBrowser(DesktopBrowserModel *browser);
@@ -68,5 +72,6 @@ private:
 
     RootController *m_root = nullptr;
     QPointer<DesktopBrowserModel> m_browser;
+    DaytonaMonitorStore *m_monitor = nullptr;
     QString m_webSandboxProblem;
 };
