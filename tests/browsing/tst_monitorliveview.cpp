@@ -162,6 +162,8 @@ private Q_SLOTS:
         model.setSessionCookieMirror(&mirror);
 
         QQmlApplicationEngine engine;
+        // The module's QML files come from its resources.
+        engine.addImportPath(QStringLiteral("qrc:/"));
         engine.loadData(R"(
             import QtQuick
             import Kov
