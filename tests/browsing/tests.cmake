@@ -2,6 +2,7 @@
 kov_add_test(tst_managedliveview SOURCES browsing/tst_managedliveview.cpp)
 kov_add_test(tst_monitorrules SOURCES browsing/tst_monitorrules.cpp)
 kov_add_test(tst_monitorstore SOURCES browsing/tst_monitorstore.cpp LIBS kov-standin)
+kov_add_test(tst_monitorcard SOURCES browsing/tst_monitorcard.cpp WEBENGINE LIBS kov-standin)
 kov_add_test(tst_monitorliveview SOURCES browsing/tst_monitorliveview.cpp WEBENGINE LIBS kov-standin)
 kov_add_test(tst_browsingrules SOURCES browsing/tst_browsingrules.cpp)
 kov_add_test(tst_browsingmodel SOURCES browsing/tst_browsingmodel.cpp)
