@@ -19,6 +19,8 @@ set(KOV_OPENAI_API_HOST "api.openai.com" CACHE STRING "Host of the OpenAI API")
 set(KOV_WEBMAIL_HOST "mail.google.com" CACHE STRING "Host of the web-mail inbox (first browser tab)")
 set(KOV_SEARCH_HOST "www.google.com" CACHE STRING "Host of the web search engine (results and home page)")
 set(KOV_DRIVE_HOST "drive.google.com" CACHE STRING "Host of the web drive (tab titles and icons)")
+# The cloud browser provider's live-view pages live on this domain and its subdomains.
+set(KOV_LIVE_VIEW_DOMAIN "browserbase.com" CACHE STRING "Domain of the cloud browser provider's live views")
 
 if(KOV_LOCAL_QA_BUILD)
   set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")

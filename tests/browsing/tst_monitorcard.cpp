@@ -204,6 +204,43 @@ private Q_SLOTS:
         card->setVisible(true);
         QVERIFY(store->isPolling());
     }
+
+    // A runner live view in the card; Control opens the sheet with its own interactive
+    // view while the card says so; Escape closes it; the sheet also goes with the address.
+    void controlSheet()
+    {
+        const QString session = QStringLiteral("123e4567-e89b-12d3-a456-426614174000");
+        service->monitor().setRuns(email, QJsonArray{QJsonObject{
+            {QStringLiteral("id"), QStringLiteral("runner")},
+            {QStringLiteral("liveSession"), QJsonObject{{QStringLiteral("provider"), QStringLiteral("browser-runner")},
+                                                        {QStringLiteral("sessionId"), session}}}}});
+        QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.liveView")) != nullptr; }, 10000));
+        QCOMPARE(text(QStringLiteral("monitor.pillLabel")), QStringLiteral("LIVE"));
+        QVERIFY(QTest::qWaitFor([this] { return buttons().contains(QStringLiteral("control")); }));
+        QQuickItem *control = item(QStringLiteral("monitor.button.control"));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+        QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.controlOpen"))->isVisible(); }));
+        QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.liveView")) == nullptr; }));
+        QQuickItem *sheet = window->findChild<QQuickItem *>(QStringLiteral("monitor.controlLiveView"));
+        QVERIFY(QTest::qWaitFor([&] {
+            sheet = window->findChild<QQuickItem *>(QStringLiteral("monitor.controlLiveView"));
+            return sheet != nullptr;
+        }));
+        QVERIFY(sheet->width() >= 960 - 1);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.liveView")) != nullptr; }));
+        QVERIFY(!item(QStringLiteral("monitor.controlOpen"))->isVisible());
+
+        // Open again, then the run goes: no empty sheet stays.
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          item(QStringLiteral("monitor.button.control"))->mapToScene(QPointF(20, 10)).toPoint());
+        QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.controlOpen"))->isVisible(); }));
+        service->monitor().setRuns(email, {});
+        QVERIFY(QTest::qWaitFor([this] { return store->connectionState() == DaytonaMonitorStore::Waiting; }));
+        QVERIFY(QTest::qWaitFor([this] { return window->findChild<QQuickItem *>(QStringLiteral("monitor.controlLiveView")) == nullptr; }));
+        QCOMPARE(item(QStringLiteral("card"))->property("isControlPresented").toBool(), false);
+    }
 };
 
 KOV_TEST_MAIN(TestMonitorCard)
