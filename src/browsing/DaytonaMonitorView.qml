@@ -141,13 +141,14 @@ Rectangle {
                 anchors.margins: 1
                 // Keyed by the kind of live view: a new kind builds a new view and profile.
                 property string identity: panel.liveViewIdentity
-                active: picture.hasLiveView && !card.isControlPresented
+                // A hidden card keeps no live view: it goes with the card, as the sheet's does.
+                active: picture.hasLiveView && !card.isControlPresented && card.visible
                 sourceComponent: identity === "" ? null : liveComponent
                 onIdentityChanged: {
                     if (!active)
                         return
                     active = false
-                    active = Qt.binding(function() { return picture.hasLiveView && !card.isControlPresented })
+                    active = Qt.binding(function() { return picture.hasLiveView && !card.isControlPresented && card.visible })
                 }
             }
             Component {

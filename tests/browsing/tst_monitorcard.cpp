@@ -232,6 +232,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.liveView")) != nullptr; }));
         QVERIFY(!item(QStringLiteral("monitor.controlOpen"))->isVisible());
 
+        // A hidden card keeps no live view; shown again, it builds one.
+        item(QStringLiteral("card"))->setVisible(false);
+        QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.liveView")) == nullptr; }));
+        item(QStringLiteral("card"))->setVisible(true);
+        QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.liveView")) != nullptr; }));
+
         // Open again, then the run goes: no empty sheet stays.
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                           item(QStringLiteral("monitor.button.control"))->mapToScene(QPointF(20, 10)).toPoint());
