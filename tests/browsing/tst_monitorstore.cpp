@@ -168,6 +168,23 @@ private Q_SLOTS:
         QCOMPARE(store->connectionState(), DaytonaMonitorStore::Waiting);
     }
 
+    // A change of session state (signing out and in again) also lifts the wall: the card
+    // recovers without a restart.
+    void signInRequiredEndsWithASessionChange()
+    {
+        routes().setRuns(email, {});
+        service->script("POST", QStringLiteral("/api/platform/query"),
+                        Standin::ScriptedReply::json(401, R"({"ok":false})"), 1);
+        store->refresh(false);
+        QVERIFY(settles());
+        QCOMPARE(store->connectionState(), DaytonaMonitorStore::SignInRequired);
+        model->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QCOMPARE(store->connectionState(), DaytonaMonitorStore::Discovering);
+        model->refreshWorkspaceSession();
+        store->startMonitoring();
+        QVERIFY(QTest::qWaitFor([this] { return store->connectionState() == DaytonaMonitorStore::Waiting; }, 10000));
+    }
+
     void runListFailures_data()
     {
         QTest::addColumn<int>("status");
