@@ -22,6 +22,8 @@ set(KOV_DRIVE_HOST "drive.google.com" CACHE STRING "Host of the web drive (tab t
 set(KOV_CONNECTOR_AUTHORIZATION_HOSTS "connect.composio.dev;app.composio.dev;backend.composio.dev" CACHE STRING
   "The connected-apps provider's connect-page, dashboard and back-end hosts, lower case; connector sign-in links open in the browser only on these")
 set(KOV_OPENAI_PLATFORM_HOST "platform.openai.com" CACHE STRING "Host of OpenAI's platform site (API keys page)")
+# The cloud browser provider's live-view pages live on this domain and its subdomains.
+set(KOV_LIVE_VIEW_DOMAIN "browserbase.com" CACHE STRING "Domain of the cloud browser provider's live views")
 
 if(KOV_LOCAL_QA_BUILD)
   set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")

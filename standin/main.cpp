@@ -2,6 +2,7 @@
 #include "standinservice.h"
 
 #include "connectorroutes.h"
+#include "monitorroutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -57,6 +58,8 @@ int main(int argc, char *argv[])
     // A person trying Connect sees the client's confirmation poll succeed, as if they had
     // finished the provider's sign-in in their browser.
     service.connectors().setConfirmationDelay(std::chrono::seconds(parser.value(connectorDelay).toUInt()));
+    // Runs for the live monitor card to follow: a runner live view and screenshots.
+    service.monitor().seedLocalQA(parser.value(email));
     if (service.listen(QHostAddress::LocalHost, quint16(portNumber)) == 0) {
         std::fprintf(stderr, "kov-standin: cannot listen on 127.0.0.1:%u\n", portNumber);
         return 1;

@@ -2,6 +2,7 @@
 
 #include "agentroutes.h"
 #include "connectorroutes.h"
+#include "monitorroutes.h"
 
 #include <QCryptographicHash>
 #include <QHttpServer>
@@ -167,7 +168,8 @@ ScriptedReply &ScriptedReply::withoutContentLength()
 
 Service::Service(QObject *parent)
     : QObject(parent), m_server(std::make_unique<QHttpServer>()),
-      m_connectors(std::make_unique<ConnectorRoutes>()), m_agent(std::make_unique<AgentRoutes>(*this))
+      m_connectors(std::make_unique<ConnectorRoutes>()), m_agent(std::make_unique<AgentRoutes>(*this)),
+      m_monitor(std::make_unique<MonitorRoutes>())
 {
     m_authProviders = QJsonObject{
         {QStringLiteral("googleConfigured"), false},
@@ -444,6 +446,10 @@ Service::Reply Service::route(const RecordedRequest &request)
         return agentPage();
     if (auto reply = browsingRoute(request))
         return *reply;
+    if (const Account *signedIn = sessionAccount(request);
+        auto reply = m_monitor->route(request, signedIn ? signedIn->email : QString(),
+                                      QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))))
+        return {reply->status, reply->headers, reply->body};
     if (const Account *signedIn = sessionAccount(request); auto reply = m_connectors->route(request, signedIn ? signedIn->email : QString()))
         return {reply->status, reply->headers, reply->body};
     return {404,

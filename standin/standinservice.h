@@ -22,6 +22,7 @@ namespace Standin {
 
 class AgentRoutes;
 class ConnectorRoutes;
+class MonitorRoutes;
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -126,6 +127,8 @@ public:
 
     // The agent routes (threads, messages, runs, event streams) and the OpenAI stand-in.
     AgentRoutes &agent() { return *m_agent; }
+    // The live monitor's runs, replies and runner pages (monitorroutes.cpp).
+    MonitorRoutes &monitor() { return *m_monitor; }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
@@ -190,6 +193,7 @@ private:
     QList<QJsonObject> m_fixtureReports;
     int m_nextAccount = 1;
     std::unique_ptr<AgentRoutes> m_agent;
+    std::unique_ptr<MonitorRoutes> m_monitor;
 };
 
 } // namespace Standin

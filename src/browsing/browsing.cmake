@@ -1,5 +1,6 @@
 # Browsing: the in-app browser's tabs and screen, the agent's tab operations, the desktop
-# actions with their page hand-off, chat attachments, and the live-view address rules.
+# actions with their page hand-off, chat attachments, the live-view address rules and the
+# live monitor of cloud browser runs.
 list(APPEND KOV_CORE_SOURCES
   browsing/browsingrules.cpp browsing/browsingrules.h
   browsing/chatattachmentreader.cpp browsing/chatattachmentreader.h
@@ -7,9 +8,15 @@ list(APPEND KOV_CORE_SOURCES
   browsing/desktopbrowsermodel_desktopactions.cpp
   browsing/documenttext.cpp browsing/documenttext.h
   browsing/managedliveview.cpp browsing/managedliveview.h
+  browsing/monitorliveview.cpp browsing/monitorliveview.h
+  browsing/monitorpanelmodel.cpp browsing/monitorpanelmodel.h
+  browsing/monitorrecords.cpp browsing/monitorrecords.h
+  browsing/monitorstore.cpp browsing/monitorstore.h
 )
 list(APPEND KOV_CORE_QML
   browsing/BrowserTabPill.qml
+  browsing/BrowserbaseLiveView.qml
+  browsing/DaytonaMonitorView.qml
   browsing/InAppBrowserTabStrip.qml
   browsing/InAppBrowserToolbar.qml
   browsing/InAppBrowserWorkspace.qml

@@ -1,6 +1,7 @@
 #include "browsing/managedliveview.h"
 
 #include "foundation/text.h"
+#include "productconfig.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ namespace ManagedLiveViewURLValidator {
 
 QString browserbaseDomain()
 {
-    return QStringLiteral("browserbase.com");
+    return ProductConfig::liveViewDomain().toLower();
 }
 
 std::optional<QUrl> browserbaseURL(const std::optional<QString> &text)

@@ -1,5 +1,6 @@
 #include "shell/shellcontext.h"
 
+#include "browsing/monitorstore.h"
 #include "foundation/appnotifier.h"
 #include "foundation/torvaneruntime.h"
 #include "connectors/workspacestore.h"
@@ -31,6 +32,7 @@ ShellContext::ShellContext(QObject *parent)
     : QObject(parent)
     , m_root(new RootController(this))
     , m_workspaceStore(new WorkspaceStore(nullptr, this))
+    , m_monitor(new DaytonaMonitorStore(this))
     , m_webSandboxProblem(WebSandbox::blockingProblem())
 {
     AppNotifier *notifier = AppNotifier::instance();
@@ -44,6 +46,9 @@ ShellContext::ShellContext(QObject *parent)
     connect(notifier, &AppNotifier::connectorAuthorizationCompleted, m_root,
             &RootController::connectorAuthorizationCompleted);
     connect(notifier, &AppNotifier::desktopHandOffFailed, m_root, &RootController::desktopHandOffFailed);
+    connect(m_root, &RootController::followWorkflowRequested, m_monitor, &DaytonaMonitorStore::followWorkflow);
+    connect(m_root, &RootController::runGuestDemoRequested, m_monitor, &DaytonaMonitorStore::runGuestDemo);
+    m_root->setLiveMonitorAvailable(true);
     const QUrl service = AuthenticatedRequestLayer::workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(), std::nullopt);
     m_root->setAccountServiceHost(service.port() > 0 ? service.host() + QLatin1Char(':') + QString::number(service.port())
                                                      : service.host());
@@ -131,6 +136,7 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         disconnect(this, &ShellContext::launchURLReceived, m_browser, nullptr);
     }
     m_browser = browser;
+    m_monitor->setBrowser(browser);
     if (browser) {
         // The direct OpenAI path reads the user's saved key from the keyring.
         browser->setOpenAIKeySource(openAIKeychain());

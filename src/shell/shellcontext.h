@@ -15,6 +15,7 @@ class RootController;
 class DesktopBrowserModel;
 class WorkspaceStore;
 class OpenAIKeychain;
+class DaytonaMonitorStore;
 
 // The application's services for the views: the root view's controller, the menu's
 // commands and what the process learned at start-up. One instance per process, owned by
@@ -31,6 +32,8 @@ class ShellContext : public QObject
     Q_PROPERTY(WorkspaceStore *workspaceStore READ workspaceStore CONSTANT)
     // The one central model; created on first use.
     Q_PROPERTY(DesktopBrowserModel *browser READ browser NOTIFY browserChanged)
+    // The live monitor of cloud browser runs, for the inspector's card.
+    Q_PROPERTY(DaytonaMonitorStore *monitor READ monitor CONSTANT)
     // Why web pages cannot load in this process; empty when they can.
     Q_PROPERTY(QString webSandboxProblem READ webSandboxProblem CONSTANT)
     // The service's public web site, and its sign-up page.
@@ -48,6 +51,7 @@ public:
     RootController *root() const { return m_root; }
     WorkspaceStore *workspaceStore() const { return m_workspaceStore; }
     DesktopBrowserModel *browser();
+    DaytonaMonitorStore *monitor() const { return m_monitor; }
     // Installs the model before anything reads it (tests pass one built over doubles). The
     // caller keeps ownership.
     void setBrowser(DesktopBrowserModel *browser);
@@ -80,6 +84,7 @@ private:
     RootController *m_root = nullptr;
     WorkspaceStore *m_workspaceStore = nullptr;
     QPointer<DesktopBrowserModel> m_browser;
+    DaytonaMonitorStore *m_monitor = nullptr;
     QString m_webSandboxProblem;
     OpenAIKeychain *m_openAIKeychain = nullptr;
 };

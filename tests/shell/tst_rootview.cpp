@@ -1,3 +1,4 @@
+#include "browsing/monitorstore.h"
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
 #include "shell/rootcontroller.h"
@@ -305,17 +306,20 @@ private Q_SLOTS:
         }
     }
 
-    void liveDemoRequestShowsTheNotice()
+    // The menu's live browser demo reaches the live monitor: the inspector opens and the
+    // store asks the service for a demo; no notice.
+    void liveDemoRequestReachesTheMonitor()
     {
         browser()->setWorkspaceSessionState(signedIn());
         browser()->loadRoute(TorvaneRoute::Home);
         root()->dismissLiveDemoNotice();
         m_settings->setShowInspector(false);
+        DaytonaMonitorStore *monitor = ShellContext::instance()->monitor();
+        QVERIFY(root()->liveMonitorAvailable());
         QVERIFY(QMetaObject::invokeMethod(action("menu.runLiveBrowserDemo"), "trigger"));
-        QTRY_VERIFY(visibleItem(QStringLiteral("live-demo-notice")));
         QVERIFY(m_settings->showInspector());
-        screenshot(QStringLiteral("live-demo-notice"));
-        root()->dismissLiveDemoNotice();
+        QVERIFY(monitor->isBusy() || monitor->connectionState() == DaytonaMonitorStore::Failed);
+        QVERIFY(!visibleItem(QStringLiteral("live-demo-notice")));
     }
 
     void routeContentNamesTheScreen_data()

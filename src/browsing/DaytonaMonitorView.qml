@@ -1,0 +1,333 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Kov
+
+// The "Desktop" card: follows the run the agent opened (or the guest demo) with a status
+// pill, a live view or the latest screenshot, the run's title and page, and its buttons.
+// Self-contained, so an inspector column can host it with the store and the model.
+Rectangle {
+    id: card
+    objectName: "monitor.card"
+
+    required property DaytonaMonitorStore monitor
+    required property DesktopBrowserModel browser
+    property bool isControlPresented: false
+    readonly property alias panel: panel
+    readonly property bool flat: Theme.prefersFlatChrome
+
+    implicitHeight: column.implicitHeight + 2 * column.anchors.margins
+    color: "white"
+    radius: flat ? 0 : 10
+    border.width: flat ? 0 : 1
+    border.color: Theme.line
+
+    MonitorPanelModel {
+        id: panel
+        monitor: card.monitor
+        sessionState: card.browser.workspaceSessionState
+        browserRunnerBase: card.monitor ? card.monitor.browserRunnerBase : ""
+        onControlSheetRequested: card.isControlPresented = true
+        onSignInRequested: if (card.browser) card.browser.presentAuthentication("sign-in")
+        onRetryAccessRequested: if (card.browser) card.browser.refreshWorkspaceSession()
+    }
+
+    // Polling runs while the card is on screen.
+    function syncPolling() {
+        if (!card.monitor)
+            return
+        if (card.visible)
+            card.monitor.startMonitoring()
+        else
+            card.monitor.stopMonitoring()
+    }
+    onVisibleChanged: syncPolling()
+    Component.onCompleted: syncPolling()
+    Component.onDestruction: if (card.monitor) card.monitor.stopMonitoring()
+
+    // The sheet has nothing to show once the live view is gone.
+    Connections {
+        target: card.monitor
+        function onLiveViewURLChanged() {
+            if (card.monitor.liveViewURL.toString() === "")
+                card.isControlPresented = false
+        }
+    }
+
+    Rectangle {
+        visible: card.flat
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: Theme.line
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: card.flat ? 16 : 12
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            IconLabel {
+                icon.name: Icons.name("display")
+                icon.width: 14
+                icon.height: 14
+                icon.color: Theme.ink
+                display: AbstractButton.IconOnly
+            }
+            Text {
+                text: "Desktop"
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.ink
+            }
+            Item { Layout.fillWidth: true }
+            Rectangle {
+                objectName: "monitor.pill"
+                height: 21
+                width: pillRow.implicitWidth + 14
+                radius: height / 2
+                color: (Theme.id === "cinematic" || Theme.id === "quiet-aperture")
+                       ? Qt.rgba(0.945, 0.945, 0.945, 1) : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.075)
+                Row {
+                    id: pillRow
+                    anchors.centerIn: parent
+                    spacing: 5
+                    Rectangle {
+                        width: 6
+                        height: 6
+                        radius: 3
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: panel.effectiveSignal === DesktopSurfaceSignal.Live ? "#2e9d5b"
+                             : panel.effectiveSignal === DesktopSurfaceSignal.Offline ? "#e5484d"
+                             : (panel.effectiveSignal === DesktopSurfaceSignal.Paused
+                                || panel.effectiveSignal === DesktopSurfaceSignal.SetupRequired) ? Theme.accent : Theme.muted
+                    }
+                    Text {
+                        objectName: "monitor.pillLabel"
+                        text: panel.pillLabel
+                        font.pixelSize: 9
+                        font.weight: Font.DemiBold
+                        font.family: "monospace"
+                        color: Theme.secondaryInk
+                    }
+                }
+            }
+        }
+
+        // The picture area.
+        Rectangle {
+            id: picture
+            objectName: "monitor.picture"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 176
+            radius: card.flat ? 4 : 7
+            clip: true
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.line
+
+            readonly property bool hasLiveView: card.monitor.liveViewURL.toString() !== ""
+
+            Loader {
+                id: liveLoader
+                objectName: "monitor.liveLoader"
+                anchors.fill: parent
+                anchors.margins: 1
+                // Keyed by the kind of live view: a new kind builds a new view and profile.
+                property string identity: panel.liveViewIdentity
+                // A hidden card keeps no live view: it goes with the card, as the sheet's does.
+                active: picture.hasLiveView && !card.isControlPresented && card.visible
+                sourceComponent: identity === "" ? null : liveComponent
+                onIdentityChanged: {
+                    if (!active)
+                        return
+                    active = false
+                    active = Qt.binding(function() { return picture.hasLiveView && !card.isControlPresented && card.visible })
+                }
+            }
+            Component {
+                id: liveComponent
+                BrowserbaseLiveView {
+                    objectName: "monitor.liveView"
+                    url: card.monitor.liveViewURL
+                    browserRunnerBase: panel.browserRunnerBase
+                    browser: card.browser
+                    interactive: false
+                }
+            }
+
+            Rectangle {
+                objectName: "monitor.controlOpen"
+                anchors.fill: parent
+                visible: picture.hasLiveView && card.isControlPresented
+                color: "black"
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    IconLabel {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        icon.name: Icons.name("cursorarrow.motionlines")
+                        icon.color: Qt.rgba(1, 1, 1, 0.8)
+                        display: AbstractButton.IconOnly
+                    }
+                    Text {
+                        text: "Control is open"
+                        font.pixelSize: 11
+                        color: Qt.rgba(1, 1, 1, 0.8)
+                    }
+                }
+            }
+
+            MonitorFrameItem {
+                objectName: "monitor.frame"
+                anchors.fill: parent
+                anchors.margins: 1
+                monitor: card.monitor
+                visible: !picture.hasLiveView && panel.isSignedIn && card.monitor.hasFrame
+            }
+
+            Rectangle {
+                objectName: "monitor.placeholder"
+                anchors.fill: parent
+                anchors.margins: 1
+                visible: !picture.hasLiveView && !(panel.isSignedIn && card.monitor.hasFrame)
+                color: Qt.rgba(0, 0, 0, 0.035)
+                Column {
+                    anchors.centerIn: parent
+                    width: parent.width - (panel.isSignedIn ? 0 : 24)
+                    spacing: 8
+                    BusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 18
+                        height: 18
+                        running: visible
+                        visible: panel.showsSpinner
+                    }
+                    IconLabel {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: !panel.showsSpinner
+                        icon.name: Icons.name(panel.isSignedIn ? "display.trianglebadge.exclamationmark"
+                                                               : "person.crop.circle.badge.exclamationmark")
+                        icon.width: 22
+                        icon.height: 22
+                        icon.color: Theme.muted
+                        display: AbstractButton.IconOnly
+                    }
+                    Text {
+                        objectName: "monitor.message"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: panel.emptyMessage
+                        font.pixelSize: 11
+                        color: Theme.muted
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "monitor.runTitle"
+            Layout.fillWidth: true
+            text: card.monitor.runTitle
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: Theme.ink
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                objectName: "monitor.pageLabel"
+                Layout.fillWidth: true
+                text: card.monitor.pageLabel
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 10
+                color: Theme.muted
+            }
+            Text {
+                objectName: "monitor.capturedAt"
+                visible: !isNaN(card.monitor.capturedAt.getTime())
+                text: visible ? card.monitor.capturedAt.toLocaleTimeString(Qt.locale(), Locale.ShortFormat) : ""
+                font.pixelSize: 10
+                color: Theme.muted
+            }
+        }
+
+        RowLayout {
+            objectName: "monitor.buttons"
+            Layout.fillWidth: true
+            spacing: 7
+            Repeater {
+                model: panel.buttons
+                delegate: Button {
+                    required property var modelData
+                    objectName: "monitor.button." + modelData.key
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: modelData.title
+                    icon.name: Icons.name(modelData.symbol)
+                    icon.width: 11
+                    icon.height: 11
+                    font.pixelSize: 10
+                    font.weight: Font.Medium
+                    onClicked: panel.trigger(modelData.key)
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: controlSheet
+        objectName: "monitor.controlSheet"
+        parent: Overlay.overlay
+        modal: true
+        visible: card.isControlPresented && picture.hasLiveView
+        anchors.centerIn: parent
+        width: Math.max(960, parent ? parent.width * 0.8 : 960)
+        height: Math.max(640, parent ? parent.height * 0.8 : 640)
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        onClosed: card.isControlPresented = false
+        header: RowLayout {
+            spacing: 8
+            Item { width: 6 }
+            IconLabel {
+                icon.name: Icons.name("cursorarrow.motionlines")
+                icon.color: Theme.ink
+                display: AbstractButton.IconOnly
+            }
+            Label {
+                text: "Live browser control"
+                font.weight: Font.DemiBold
+                Layout.topMargin: 14
+                Layout.bottomMargin: 14
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "monitor.controlDone"
+                text: "Done"
+                Layout.rightMargin: 14
+                onClicked: card.isControlPresented = false
+            }
+        }
+        contentItem: Loader {
+            active: controlSheet.visible
+            sourceComponent: BrowserbaseLiveView {
+                objectName: "monitor.controlLiveView"
+                url: card.monitor.liveViewURL
+                browserRunnerBase: panel.browserRunnerBase
+                browser: card.browser
+                interactive: true
+            }
+        }
+    }
+}
