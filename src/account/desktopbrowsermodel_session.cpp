@@ -44,8 +44,12 @@ void DesktopBrowserModel::refreshWorkspaceSession()
         if (!host.isEmpty()) {
             m_isWorkspaceSessionRefreshInFlight = true;
             QPointer<DesktopBrowserModel> self(this);
-            migrateLegacySessionCookie(host, [self] {
-                if (!self)
+            // The in-flight flag is this check's only while the generation stays: a renewal
+            // clears it, and a check started after that owns it. The copy's completion then
+            // ends like a dropped reply, so two checks never run at once.
+            const QUuid generation = m_sessionGeneration;
+            migrateLegacySessionCookie(host, [self, generation] {
+                if (!self || self->m_sessionGeneration != generation)
                     return;
                 self->m_isWorkspaceSessionRefreshInFlight = false;
                 self->refreshWorkspaceSession();

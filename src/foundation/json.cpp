@@ -5,8 +5,255 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace Json {
+
+namespace {
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Walks the text once by the grammar of RFC 8259 and reports where it first departs from
+// it. Qt's parser is lenient where the grammar is not (numbers such as "2." or ".5", raw
+// control characters inside strings, escapes such as "\x"), and a reply it would quietly
+// accept must fail as undecodable. Values are left to Qt; only the text is judged here.
+class GrammarScanner
+{
+public:
+    explicit GrammarScanner(const QByteArray &text) : m_p(text.constData()), m_end(text.constData() + text.size()) { }
+
+    // Empty when the text is exactly one JSON value with optional white space around it.
+    QString check()
+    {
+        skipSpace();
+        if (!value())
+            return m_error;
+        skipSpace();
+        if (m_p != m_end)
+            return fail("garbage at the end of the document");
+        return {};
+    }
+
+private:
+    // Worded like Qt's own messages, which callers show after "could not read".
+    QString fail(const char *what)
+    {
+        if (m_error.isEmpty())
+            m_error = QLatin1String(what);
+        return m_error;
+    }
+    bool failed(const char *what)
+    {
+        fail(what);
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (m_p != m_end && isJsonSpace(*m_p))
+            ++m_p;
+    }
+
+    bool literal(const char *word)
+    {
+        for (const char *w = word; *w; ++w, ++m_p) {
+            if (m_p == m_end || *m_p != *w)
+                return failed("illegal value");
+        }
+        return true;
+    }
+
+    bool digits()
+    {
+        if (m_p == m_end || !isDigit(*m_p))
+            return failed("illegal number");
+        while (m_p != m_end && isDigit(*m_p))
+            ++m_p;
+        return true;
+    }
+
+    bool number()
+    {
+        if (*m_p == '-')
+            ++m_p;
+        if (m_p == m_end || !isDigit(*m_p))
+            return failed("illegal number");
+        if (*m_p == '0')
+            ++m_p;
+        else
+            digits();
+        if (m_p != m_end && *m_p == '.') {
+            ++m_p;
+            if (!digits())
+                return false;
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return false;
+        }
+        return true;
+    }
+
+    bool string()
+    {
+        ++m_p; // the opening quote
+        while (m_p != m_end) {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                ++m_p;
+                return true;
+            }
+            if (c < 0x20)
+                return failed("control character in string");
+            if (c != '\\') {
+                ++m_p;
+                continue;
+            }
+            ++m_p;
+            if (m_p == m_end)
+                break;
+            switch (*m_p) {
+            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                ++m_p;
+                break;
+            case 'u':
+                ++m_p;
+                for (int i = 0; i < 4; ++i, ++m_p) {
+                    if (m_p == m_end || !isHexDigit(*m_p))
+                        return failed("illegal escape sequence");
+                }
+                break;
+            default:
+                return failed("illegal escape sequence");
+            }
+        }
+        return failed("unterminated string");
+    }
+
+    // Iterative, so that deep nesting costs no stack; Qt refuses the depth it cannot take.
+    bool value()
+    {
+        enum Container : char { InArray = 'a', InObject = 'o' };
+        std::vector<char> open;
+        for (;;) {
+            if (m_p == m_end)
+                return failed("illegal value");
+            bool opened = false;
+            switch (*m_p) {
+            case '{':
+                ++m_p;
+                skipSpace();
+                if (m_p != m_end && *m_p == '}') {
+                    ++m_p;
+                    break;
+                }
+                open.push_back(InObject);
+                if (!key())
+                    return false;
+                opened = true;
+                break;
+            case '[':
+                ++m_p;
+                skipSpace();
+                if (m_p != m_end && *m_p == ']') {
+                    ++m_p;
+                    break;
+                }
+                open.push_back(InArray);
+                opened = true;
+                break;
+            case '"':
+                if (!string())
+                    return false;
+                break;
+            case 't':
+                if (!literal("true"))
+                    return false;
+                break;
+            case 'f':
+                if (!literal("false"))
+                    return false;
+                break;
+            case 'n':
+                if (!literal("null"))
+                    return false;
+                break;
+            default:
+                if (*m_p == '-' || isDigit(*m_p)) {
+                    if (!number())
+                        return false;
+                    break;
+                }
+                return failed("illegal value");
+            }
+            if (opened)
+                continue; // the first member's value comes next
+            // A value ended: close containers until one takes another member.
+            for (;;) {
+                if (open.empty())
+                    return true;
+                skipSpace();
+                if (m_p == m_end)
+                    return failed("unterminated array or object");
+                const char close = open.back() == InArray ? ']' : '}';
+                if (*m_p == close) {
+                    ++m_p;
+                    open.pop_back();
+                    continue;
+                }
+                if (*m_p != ',')
+                    return failed("missing value separator");
+                ++m_p;
+                skipSpace();
+                if (open.back() == InObject && !key())
+                    return false;
+                break;
+            }
+        }
+    }
+
+    // A member's name and colon, leaving the scanner at its value.
+    bool key()
+    {
+        if (m_p == m_end || *m_p != '"')
+            return failed("missing object key");
+        if (!string())
+            return false;
+        skipSpace();
+        if (m_p == m_end || *m_p != ':')
+            return failed("missing name separator");
+        ++m_p;
+        skipSpace();
+        return true;
+    }
+
+    const char *m_p;
+    const char *m_end;
+    QString m_error;
+};
+
+} // namespace
+
+QString grammarError(const QByteArray &bytes)
+{
+    return GrammarScanner(bytes).check();
+}
 
 std::optional<QJsonValue> parseValue(const QByteArray &bytes, QString *error)
 {
@@ -19,6 +266,12 @@ std::optional<QJsonValue> parseValue(const QByteArray &bytes, QString *error)
                                                                   : QStringLiteral("not a single JSON value");
         return std::nullopt;
     }
+    // Text Qt took but the grammar does not allow.
+    if (QString grammar = grammarError(bytes); !grammar.isEmpty()) {
+        if (error)
+            *error = std::move(grammar);
+        return std::nullopt;
+    }
     return doc.array().at(0);
 }
 
@@ -29,6 +282,12 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error)
     if (parseError.error != QJsonParseError::NoError) {
         if (error)
             *error = parseError.errorString();
+        return std::nullopt;
+    }
+    // Text Qt took but the grammar does not allow.
+    if (QString grammar = grammarError(bytes); !grammar.isEmpty()) {
+        if (error)
+            *error = std::move(grammar);
         return std::nullopt;
     }
     if (!doc.isObject()) {

@@ -49,6 +49,10 @@ private:
     QString m_error;
 };
 
+// Where the text first departs from the JSON grammar (RFC 8259), empty when it is one
+// well-formed value. The parsers below check this before Qt parses.
+QString grammarError(const QByteArray &bytes);
+
 // Parses bytes that must hold a JSON object.
 std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error = nullptr);
 std::optional<QJsonValue> parseValue(const QByteArray &bytes, QString *error = nullptr);

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QHostAddress>
+#include <QNetworkCookieJar>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,10 +17,60 @@
 #include <QWebEngineCookieStore>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int FileVersion = 1;
+
+// Qt's public-suffix test, reached through the jar's acceptance rule: a cookie for a domain
+// is refused for a host below it exactly when the domain is a public suffix.
+class SuffixRules : public QNetworkCookieJar
+{
+public:
+    bool isRegistrable(const QString &domain, const QString &host) const
+    {
+        QNetworkCookie probe("p", "1");
+        probe.setDomain(QLatin1Char('.') + domain);
+        return validateCookie(probe, QUrl(QStringLiteral("http://") + host + QLatin1Char('/')));
+    }
+};
+
+QString cookieKey(const QNetworkCookie &cookie)
+{
+    return QString::fromLatin1(cookie.name()) + QLatin1Char('\n') + cookie.domain().toLower() + QLatin1Char('\n')
+        + cookie.path();
+}
+
+// The whole mirror file, or nothing: only a regular file of bounded size is read, and the
+// open never waits (a FIFO or device in its place must not hold up start-up).
+std::optional<QByteArray> readMirrorFile(const QString &path, bool *missing)
+{
+    *missing = false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        return std::nullopt;
+    }
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > SessionCookieMirror::MaximumFileBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(SessionCookieMirror::MaximumFileBytes + 1);
+    if (bytes.size() > SessionCookieMirror::MaximumFileBytes)
+        return std::nullopt;
+    return bytes;
+}
 
 
 } // namespace
@@ -83,17 +136,96 @@ bool SessionCookieMirror::upsert(const QNetworkCookie &cookie, qsizetype at, boo
     if (expired) {
         if (at < 0)
             return false;
-        m_cookies.removeAt(at);
+        removeAt(at);
         return true;
     }
     if (at < 0) {
         m_cookies.append(cookie);
+        m_written.append(++m_writes);
         return true;
     }
+    // Written again, even unchanged: it is in use, so it goes last when a cap is reached.
+    m_written[at] = ++m_writes;
     if (sameContent(m_cookies.at(at), cookie))
         return false;
     m_cookies[at] = cookie;
     return true;
+}
+
+void SessionCookieMirror::removeAt(qsizetype at)
+{
+    m_cookies.removeAt(at);
+    m_written.removeAt(at);
+}
+
+QString SessionCookieMirror::capGroup(const QString &domain)
+{
+    const QString bare = bareDomain(domain);
+    if (!QHostAddress(bare).isNull())
+        return bare;
+    static QHash<QString, QString> known;
+    if (const auto found = known.constFind(bare); found != known.constEnd())
+        return *found;
+    static const SuffixRules rules;
+    QString group = bare;
+    const QStringList labels = bare.split(QLatin1Char('.'));
+    for (qsizetype n = 1; n < labels.size(); ++n) {
+        const QString suffix = labels.mid(labels.size() - n).join(QLatin1Char('.'));
+        if (rules.isRegistrable(suffix, bare)) {
+            group = suffix;
+            break;
+        }
+    }
+    if (known.size() > 4096)
+        known.clear();
+    known.insert(bare, group);
+    return group;
+}
+
+QList<QNetworkCookie> SessionCookieMirror::evictOverCaps()
+{
+    // The common case, without grouping anything.
+    if (m_cookies.size() <= MaximumCookiesPerDomain)
+        return {};
+    QHash<QString, QList<qsizetype>> groups;
+    for (qsizetype i = 0; i < m_cookies.size(); ++i)
+        groups[capGroup(m_cookies.at(i).domain())].append(i);
+    // Least wanted first: ordinary cookies before the protected ones, each written longest ago first.
+    const auto byEvictionOrder = [this](qsizetype a, qsizetype b) {
+        const bool lastA = m_evictedLast && m_evictedLast(m_cookies.at(a));
+        const bool lastB = m_evictedLast && m_evictedLast(m_cookies.at(b));
+        if (lastA != lastB)
+            return !lastA;
+        return m_written.at(a) < m_written.at(b);
+    };
+    QList<qsizetype> evicted;
+    for (QList<qsizetype> &members : groups) {
+        if (members.size() <= MaximumCookiesPerDomain)
+            continue;
+        std::sort(members.begin(), members.end(), byEvictionOrder);
+        evicted.append(members.mid(0, members.size() - MaximumCookiesPerDomain));
+    }
+    const qsizetype left = m_cookies.size() - evicted.size();
+    if (left > MaximumCookies) {
+        QList<qsizetype> rest;
+        std::sort(evicted.begin(), evicted.end());
+        for (qsizetype i = 0; i < m_cookies.size(); ++i) {
+            if (!std::binary_search(evicted.cbegin(), evicted.cend(), i))
+                rest.append(i);
+        }
+        std::sort(rest.begin(), rest.end(), byEvictionOrder);
+        evicted.append(rest.mid(0, left - MaximumCookies));
+    }
+    if (evicted.isEmpty())
+        return {};
+    std::sort(evicted.begin(), evicted.end());
+    QList<QNetworkCookie> out;
+    for (auto it = evicted.crbegin(); it != evicted.crend(); ++it) {
+        out.prepend(m_cookies.at(*it));
+        removeAt(*it);
+    }
+    qCInfo(TorvaneLog::browser()) << "Cookie caps reached; evicted" << out.size() << "cookies";
+    return out;
 }
 
 QList<QNetworkCookie> SessionCookieMirror::allCookies() const
@@ -106,15 +238,15 @@ QList<QNetworkCookie> SessionCookieMirror::allCookies() const
 
 void SessionCookieMirror::load()
 {
-    QFile file(filePath());
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(TorvaneLog::browser()) << "cookie mirror file could not be read:" << file.errorString();
+    bool missing = false;
+    const std::optional<QByteArray> bytes = readMirrorFile(filePath(), &missing);
+    if (!bytes) {
+        if (!missing)
+            qCWarning(TorvaneLog::browser()) << "cookie mirror file is not a readable regular file of sensible size; starting empty";
         return;
     }
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     const QJsonObject root = document.object();
     if (parseError.error != QJsonParseError::NoError || !document.isObject()
         || root.value(QLatin1String("version")).toInt() != FileVersion || !root.value(QLatin1String("cookies")).isArray()) {
@@ -125,7 +257,11 @@ void SessionCookieMirror::load()
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     bool dropped = false;
-    for (const QJsonValue &entry : root.value(QLatin1String("cookies")).toArray()) {
+    // Positions by key, so that a large file loads in one pass.
+    QHash<QString, qsizetype> positions;
+    const QJsonArray entries = root.value(QLatin1String("cookies")).toArray();
+    positions.reserve(entries.size());
+    for (const QJsonValue &entry : entries) {
         const QList<QNetworkCookie> parsed =
             entry.isString() ? QNetworkCookie::parseCookies(entry.toString().toLatin1()) : QList<QNetworkCookie>();
         if (parsed.size() != 1 || parsed.first().domain().isEmpty()) {
@@ -137,8 +273,20 @@ void SessionCookieMirror::load()
             dropped = true;
             continue;
         }
-        upsert(cookie);
+        const QString key = cookieKey(cookie);
+        const auto found = positions.constFind(key);
+        if (found != positions.constEnd()) {
+            m_cookies[*found] = cookie;
+            m_written[*found] = ++m_writes;
+            dropped = true;
+            continue;
+        }
+        positions.insert(key, m_cookies.size());
+        m_cookies.append(cookie);
+        m_written.append(++m_writes);
     }
+    if (!evictOverCaps().isEmpty())
+        dropped = true;
     if (dropped)
         save();
 }
@@ -238,7 +386,13 @@ void SessionCookieMirror::storeCookies(const QList<QNetworkCookie> &cookies, Com
         return;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    std::vector<Expectation> expectations;
+    struct Write
+    {
+        QNetworkCookie cookie;
+        bool expired;
+        bool held;
+    };
+    std::vector<Write> writes;
     bool changed = false;
     for (const QNetworkCookie &cookie : cookies) {
         if (cookie.domain().isEmpty())
@@ -246,15 +400,28 @@ void SessionCookieMirror::storeCookies(const QList<QNetworkCookie> &cookies, Com
         const bool expired = isExpired(cookie, now);
         const qsizetype at = indexOf(cookie);
         changed = upsert(cookie, at, expired) || changed;
-        const bool held = at >= 0;
-        if (!m_webStore)
-            continue;
-        pushToWebStore(cookie);
-        // An expired cookie only deletes; the store reports that only when it held one.
-        if (!expired)
-            expectations.push_back(expectationFor(cookie, false));
-        else if (held)
-            expectations.push_back(expectationFor(cookie, true));
+        writes.push_back({cookie, expired, at >= 0});
+    }
+    // The caps are applied before the web store sees anything, so that it never holds more
+    // than its own caps and never evicts on its own (it would evict by its own measure of
+    // use, which our requests do not touch, and report it as a removal the mirror follows).
+    const QList<QNetworkCookie> evicted = evictOverCaps();
+    changed = changed || !evicted.isEmpty();
+    std::vector<Expectation> expectations;
+    if (m_webStore) {
+        for (const QNetworkCookie &cookie : evicted)
+            deleteFromWebStore(cookie);
+        for (const Write &write : writes) {
+            // A cookie of this batch that a cap took at once never reaches the store.
+            if (!write.expired && indexOf(write.cookie) < 0)
+                continue;
+            pushToWebStore(write.cookie);
+            // An expired cookie only deletes; the store reports that only when it held one.
+            if (!write.expired)
+                expectations.push_back(expectationFor(write.cookie, false));
+            else if (write.held)
+                expectations.push_back(expectationFor(write.cookie, true));
+        }
     }
     if (changed) {
         save();
@@ -263,13 +430,20 @@ void SessionCookieMirror::storeCookies(const QList<QNetworkCookie> &cookies, Com
     finishWhenReported(std::move(expectations), std::move(completion));
 }
 
+void SessionCookieMirror::noteWebStoreLive()
+{
+    m_webStoreLive = true;
+}
+
 void SessionCookieMirror::deleteCookies(const Predicate &predicate, Completion completion)
 {
     std::vector<Expectation> expectations;
     QList<QNetworkCookie> removed;
     for (qsizetype i = m_cookies.size() - 1; i >= 0; --i) {
-        if (predicate(m_cookies.at(i)))
-            removed.prepend(m_cookies.takeAt(i));
+        if (predicate(m_cookies.at(i))) {
+            removed.prepend(m_cookies.at(i));
+            removeAt(i);
+        }
     }
     for (const QNetworkCookie &cookie : std::as_const(removed)) {
         if (!m_webStore)
@@ -286,7 +460,7 @@ void SessionCookieMirror::deleteCookies(const Predicate &predicate, Completion c
 
 void SessionCookieMirror::finishWhenReported(std::vector<Expectation> expectations, Completion completion)
 {
-    if (expectations.empty()) {
+    if (expectations.empty() || !m_webStoreLive) {
         // Callers rely on the completion arriving from the event loop, as the web store's would.
         QTimer::singleShot(0, this, [completion = std::move(completion)] {
             if (completion)
@@ -335,7 +509,10 @@ void SessionCookieMirror::settle(const QNetworkCookie &cookie, bool removal)
 
 void SessionCookieMirror::webCookieAdded(const QNetworkCookie &cookie)
 {
+    m_webStoreLive = true;
     if (!cookie.domain().isEmpty() && upsert(cookie)) {
+        for (const QNetworkCookie &evicted : evictOverCaps())
+            deleteFromWebStore(evicted);
         save();
         Q_EMIT cookiesChanged();
     }
@@ -344,11 +521,12 @@ void SessionCookieMirror::webCookieAdded(const QNetworkCookie &cookie)
 
 void SessionCookieMirror::webCookieRemoved(const QNetworkCookie &cookie)
 {
+    m_webStoreLive = true;
     // The store reports an overwrite as the removal of the old value after the mirror already
     // holds the new one; only a removal of exactly what the mirror holds removes it.
     const qsizetype at = indexOf(cookie);
     if (at >= 0 && m_cookies.at(at).value() == cookie.value()) {
-        m_cookies.removeAt(at);
+        removeAt(at);
         save();
         Q_EMIT cookiesChanged();
     }

@@ -34,6 +34,12 @@ public:
     using Completion = std::function<void()>;
 
     static constexpr std::chrono::milliseconds DefaultStoreWaitLimit{2000};
+    // A browser's caps: cookies per registrable domain (or IP address) and in all. The
+    // engine's own caps are no lower, so it never has to evict what the mirror keeps.
+    static constexpr int MaximumCookiesPerDomain = 180;
+    static constexpr int MaximumCookies = 3000;
+    // A mirror file larger than this is not read (the caps keep a real one far smaller).
+    static constexpr qint64 MaximumFileBytes = 32 * 1024 * 1024;
 
     // Reads the mirror file in folder at once (a missing or unreadable file is an empty mirror).
     // persistsSessionCookies: whether cookies without an expiry date are kept in the file;
@@ -56,6 +62,17 @@ public:
     void attach(QWebEngineCookieStore *store);
     QWebEngineCookieStore *webStore() const { return m_webStore; }
 
+    // The engine keeps every write to its store until the profile's network context exists,
+    // which only a web view brings, and says nothing before. Until the store has shown it is
+    // up (it reported a change, or this was called when a page started loading), storing
+    // and deleting complete without waiting: the engine applies the held writes when the
+    // context comes up, before that page's first request.
+    void noteWebStoreLive();
+    bool isWebStoreLive() const { return m_webStoreLive; }
+
+    // Cookies for which this is true go last when a cap is reached (the account's session).
+    void setEvictedLast(Predicate predicate) { m_evictedLast = std::move(predicate); }
+
     // The unexpired cookies, in the order they were first stored.
     QList<QNetworkCookie> allCookies() const;
     // Calls visit with each cookie allCookies() would list, in the same order, without
@@ -71,20 +88,24 @@ public:
     }
 
     // Stores normalised cookies; a cookie that has already expired deletes its namesake
-    // (that is how a server removes a cookie). The mirror changes at once; the completion runs
-    // later on the event loop, once the web store has reported every change or the wait limit
-    // passed. With no cookies the completion runs at once.
+    // (that is how a server removes a cookie). Over a cap, the cookies written longest ago
+    // are evicted from both stores first (see setEvictedLast()). The mirror changes at once;
+    // the completion runs later on the event loop, once the web store has reported every
+    // change or the wait limit passed. With no cookies the completion runs at once.
     void storeCookies(const QList<QNetworkCookie> &cookies, Completion completion = {});
 
     // Deletes every mirrored cookie for which predicate is true, from both stores. The
     // completion runs as for storeCookies().
     void deleteCookies(const Predicate &predicate, Completion completion = {});
 
-    // The web store origin for a host-only cookie (scheme by the secure flag, host, "/");
-    // empty for a domain cookie.
     // A cookie's domain lower-cased, without its leading and trailing dots.
     static QString bareDomain(const QString &domain);
+    // The web store origin for a host-only cookie (scheme by the secure flag, host, "/");
+    // empty for a domain cookie.
     static QUrl hostOnlyOrigin(const QNetworkCookie &cookie);
+    // The domain whose cookies count against one cap, as a browser groups them: the IP
+    // address, or the registrable domain (one label below the public suffix).
+    static QString capGroup(const QString &domain);
 
 Q_SIGNALS:
     // The mirror's cookies changed (after the change is written to the file).
@@ -107,6 +128,9 @@ private:
     static Expectation expectationFor(const QNetworkCookie &cookie, bool removal);
 
     qsizetype indexOf(const QNetworkCookie &cookie) const;
+    // Removes cookies over the caps from the mirror and returns them.
+    QList<QNetworkCookie> evictOverCaps();
+    void removeAt(qsizetype at);
     // Returns true when the mirror changed. at: the cookie's index, as indexOf() gives it.
     bool upsert(const QNetworkCookie &cookie, qsizetype at, bool expired);
     bool upsert(const QNetworkCookie &cookie);
@@ -122,6 +146,11 @@ private:
 
     QString m_folder;
     QList<QNetworkCookie> m_cookies;
+    // When each cookie of m_cookies was last written, as a rising count (same positions).
+    QList<quint64> m_written;
+    quint64 m_writes = 0;
+    Predicate m_evictedLast;
+    bool m_webStoreLive = false;
     QPointer<QWebEngineCookieStore> m_webStore;
     bool m_persistsSessionCookies = false;
     std::chrono::milliseconds m_storeWaitLimit = DefaultStoreWaitLimit;

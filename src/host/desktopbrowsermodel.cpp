@@ -106,6 +106,8 @@ DesktopBrowserModel *DesktopBrowserModel::createForApplication(QObject *parent)
     // first session request (which the initialiser scheduled for a later turn).
     auto mirror = std::make_unique<SessionCookieMirror>(profile->quickProfile()->persistentStoragePath());
     mirror->attach(profile->quickProfile()->cookieStore());
+    QObject::connect(profile.get(), &WebProfile::networkContextStarted, mirror.get(),
+                     &SessionCookieMirror::noteWebStoreLive);
     model->setSessionCookieMirror(mirror.get());
     model->m_ownedObjects.push_back(std::move(mirror));
     model->m_ownedObjects.push_back(std::move(profile));

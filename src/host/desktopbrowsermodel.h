@@ -550,6 +550,9 @@ private:
     QPointer<QObject> m_storedPackCachePurger;
     // Set by loadDesktopChat; the next main-frame navigation of the main view consumes it.
     bool m_chatPageLoadExpected = false;
+    // Digests of the chat page addresses the main view loaded, so that going back or forward
+    // to one of those history entries passes (and no other data: address).
+    QList<QByteArray> m_chatPageHistoryDigests;
     // Page hooks waiting for the chat page to report ready, by hook name.
     QList<std::pair<QString, QString>> m_pendingPageHooks;
 

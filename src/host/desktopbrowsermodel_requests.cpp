@@ -3,6 +3,7 @@
 
 #include "host/desktopbrowsermodel.h"
 
+#include "account/sessionrules.h"
 #include "host/cookiemirror.h"
 #include "host/requestlayer.h"
 
@@ -13,6 +14,11 @@ void DesktopBrowserModel::setSessionCookieMirror(SessionCookieMirror *mirror)
     if (m_sessionCookieMirror == mirror)
         return;
     m_sessionCookieMirror = mirror;
+    // A server filling the cookie caps must not push the account's session out.
+    if (mirror)
+        mirror->setEvictedLast([](const QNetworkCookie &cookie) {
+            return cookie.name() == SessionRules::sessionCookieName().toUtf8();
+        });
     // A layer reads one mirror for its whole life; the next request builds a new one.
     // Requests in flight finish on the old layer, which the model still parents.
     if (m_requestLayer)

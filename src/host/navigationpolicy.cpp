@@ -8,14 +8,20 @@
 #include "platform/desktoplauncher.h"
 #include "platform/microphoneauthorization.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
 
-bool isWebScheme(const QString &scheme)
+// Schemes the engine loads itself. Any other accepted address the engine would hand to the
+// desktop on its own (unknown schemes reach the policy so that it never does).
+bool isEngineScheme(const QString &scheme)
 {
-    return scheme == QLatin1String("https") || scheme == QLatin1String("http");
+    static const QStringList schemes{QStringLiteral("https"), QStringLiteral("http"),  QStringLiteral("about"),
+                                     QStringLiteral("data"),  QStringLiteral("blob"),  QStringLiteral("javascript"),
+                                     QStringLiteral("file"),  QStringLiteral("filesystem")};
+    return schemes.contains(scheme);
 }
 
 bool isHandOffScheme(const QString &scheme)
@@ -80,9 +86,33 @@ bool DesktopBrowserModel::decidePolicyForNavigationAction(WebViewHandle *webView
         if (action.targetFrameIsMainFrame.value_or(false)) {
             // The built-in chat page arrives as the one data: load that loadDesktopChat asked for.
             const bool chatPageExpected = std::exchange(m_chatPageLoadExpected, false);
-            if (chatPageExpected && scheme == QLatin1String("data")
-                && (action.type == WebNavigationType::typed || action.type == WebNavigationType::other))
-                return true;
+            if (scheme == QLatin1String("data")) {
+                const QByteArray digest = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256);
+                if (chatPageExpected
+                    && (action.type == WebNavigationType::typed || action.type == WebNavigationType::other)) {
+                    if (!m_chatPageHistoryDigests.contains(digest)) {
+                        m_chatPageHistoryDigests.append(digest);
+                        // The view's history is bounded too; older entries cannot come back.
+                        if (m_chatPageHistoryDigests.size() > 64)
+                            m_chatPageHistoryDigests.removeFirst();
+                    }
+                    return true;
+                }
+                // Back or forward to the chat page's own entry shows the chat page again, with
+                // the state loadDesktopChat gives it (its address, the bridge's chat rule).
+                if (action.type == WebNavigationType::backForward && m_chatPageHistoryDigests.contains(digest)) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            m_isShowingDesktopChat = true;
+                            if (!m_activeRoute.isPackWorkspace())
+                                setActiveRoute(TorvaneRoute::agent());
+                            updateState(m_webView);
+                        },
+                        Qt::QueuedConnection);
+                    return true;
+                }
+            }
         }
         using D = PrivilegedWorkspaceNavigationDisposition;
         const D disposition = WorkspaceOrigins::privilegedNavigationDisposition(
@@ -111,9 +141,10 @@ bool DesktopBrowserModel::decidePolicyForNavigationAction(WebViewHandle *webView
         QMetaObject::invokeMethod(this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
         return false;
     }
-    // The engine hands every accepted address it cannot load itself to the desktop: tabs
-    // load web pages only.
-    return isWebScheme(scheme);
+    // Tabs browse freely within what the engine loads itself (frames and documents of data:,
+    // blob: and about: included); an address of any other scheme would be handed to the
+    // desktop by the engine, so only the reduced mail and phone hand-off above reaches it.
+    return isEngineScheme(scheme);
 }
 
 void DesktopBrowserModel::createWebViewWith(WebViewHandle *webView, const WebNewWindowAction &action)

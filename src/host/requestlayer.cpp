@@ -5,6 +5,7 @@
 #include "host/torvaneroute.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -153,6 +154,33 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return code < 100 || (code < 200 && error != QNetworkReply::ProxyAuthenticationRequiredError);
 }
 
+// What a browser refuses before its domain rules: a name and value over 4096 bytes, a
+// Secure cookie from a page that is not https, and a Domain attribute other than the address
+// itself for an IP host (there is no parent domain to share with). A Domain equal to the IP
+// makes an ordinary host-only cookie.
+bool acceptableAsBrowserWould(QNetworkCookie &cookie, const QUrl &url)
+{
+    if (cookie.name().size() + cookie.value().size() > 4096)
+        return false;
+    if (cookie.isSecure() && url.scheme() != QLatin1String("https"))
+        return false;
+    const QString host = url.host().toLower();
+    if (!cookie.domain().isEmpty() && !QHostAddress(host).isNull()) {
+        QString domain = cookie.domain().toLower();
+        while (domain.startsWith(QLatin1Char('.')))
+            domain.remove(0, 1);
+        if (domain != host)
+            return false;
+        cookie.setDomain(QString());
+    }
+    return true;
+}
+
+bool isSafeHeaderText(const QString &text)
+{
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
+}
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -238,6 +266,10 @@ private:
         else
             m_reply = network->sendCustomRequest(request, m_method.toLatin1());
         m_data.clear();
+        // Qt's network thread stops reading once this much waits unread, so a reply streamed
+        // at full speed reaches this thread in slices: without the bound, every chunk that
+        // arrived while the thread was busy is delivered in one turn of its event loop.
+        m_reply->setReadBufferSize(AuthenticatedRequestLayer::ReadSliceBytes);
         // Activity: headers, each chunk down (Qt's HTTP reply signals downloadProgress only
         // right after readyRead) and, with a body, each chunk up.
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &AuthenticatedRequest::onMetaData);
@@ -403,9 +435,11 @@ private:
         QList<QNetworkCookie> out;
         const auto parsed = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
         for (QNetworkCookie cookie : parsed) {
-            cookie.normalize(m_url);
-            if (static_cast<CookieRules *>(m_layer->m_cookieRules)->accepts(cookie, m_url))
-                out.append(cookie);
+            if (acceptableAsBrowserWould(cookie, m_url)) {
+                cookie.normalize(m_url);
+                if (static_cast<CookieRules *>(m_layer->m_cookieRules)->accepts(cookie, m_url))
+                    out.append(cookie);
+            }
         }
         return out;
     }
@@ -570,6 +604,14 @@ void AuthenticatedRequestLayer::perform(const QString &path, const QString &meth
         if (completion)
             completion(DesktopAPIRequestError::invalidURL());
         return;
+    }
+    // A line break in a caller's field would end it and start another on the wire.
+    for (const auto &[name, value] : headers) {
+        if (!isSafeHeaderText(name) || !isSafeHeaderText(value)) {
+            if (completion)
+                completion(DesktopAPIRequestError::invalidURL());
+            return;
+        }
     }
     auto *request = new AuthenticatedRequest(this, generation, *url, method, body, headers, std::move(completion));
     QMetaObject::invokeMethod(request, [request] { request->start(); }, Qt::QueuedConnection);

@@ -49,12 +49,15 @@ public:
     static constexpr std::chrono::milliseconds DefaultOverallDeadline{60000};
     static constexpr qint64 DefaultMaximumBodySize = 16 * 1024 * 1024;
     static constexpr int MaximumRedirects = 10;
+    // The most reply data Qt holds unread for a request (see send()).
+    static constexpr qint64 ReadSliceBytes = 512 * 1024;
 
     AuthenticatedRequestLayer(Context context, SessionCookieMirror *cookies, QObject *parent = nullptr);
     ~AuthenticatedRequestLayer() override;
 
     // Called on the GUI thread. The completion runs at most once, on the GUI thread; it runs
-    // before perform() returns only for a URL that cannot be built (invalidURL). A request
+    // before perform() returns only for a URL that cannot be built, or a caller's header name
+    // or value holding a line break (CR, LF) or NUL (both invalidURL; nothing is sent). A request
     // dropped for a changed session generation, or still running when the layer is destroyed,
     // never completes.
     void perform(const QString &path, const QString &method, const std::optional<QByteArray> &body,

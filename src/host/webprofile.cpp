@@ -38,6 +38,8 @@ private:
     QList<QUrl> m_expected;
 };
 
+#include <utility>
+
 WebProfile::WebProfile(QObject *parent) : WebProfile(defaultStoragePath(), defaultCachePath(), parent) { }
 
 WebProfile::WebProfile(const QString &storagePath, const QString &cachePath, QObject *parent)
@@ -83,4 +85,39 @@ QWebEngineCookieStore *WebProfile::cookieStore() const
 QString WebProfile::userAgent() const
 {
     return m_profile->httpUserAgent();
+}
+
+void WebProfile::notePageLoadStarted()
+{
+    if (std::exchange(m_networkContextStarted, true))
+        return;
+    Q_EMIT networkContextStarted();
+}
+
+QString WebProfile::chromiumFlagsWithRequiredFeatures(const QString &flags)
+{
+    static const QLatin1String enableSwitch("--enable-features=");
+    QStringList words = flags.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words.at(i).startsWith(enableSwitch))
+            last = i;
+    }
+    if (last < 0) {
+        words.append(enableSwitch + requiredEngineFeatures().join(QLatin1Char(',')));
+        return words.join(QLatin1Char(' '));
+    }
+    QStringList features = words.at(last).mid(enableSwitch.size()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &feature : requiredEngineFeatures()) {
+        if (!features.contains(feature))
+            features.append(feature);
+    }
+    words[last] = enableSwitch + features.join(QLatin1Char(','));
+    return words.join(QLatin1Char(' '));
+}
+
+void WebProfile::applyRequiredEngineFeatures()
+{
+    const QString flags = chromiumFlagsWithRequiredFeatures(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.toLocal8Bit());
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QQuickWebEngineProfile;
@@ -21,6 +22,17 @@ public:
     WebProfile(const QString &storagePath, const QString &cachePath, QObject *parent = nullptr);
 
     static QString storageName() { return QStringLiteral("workspace"); }
+
+    // Engine features every process of the client runs with: origin-keyed agent clusters by
+    // default, which make a page's document.domain setter inert, so that no frame of another
+    // origin can become same-origin with a page of the main view and post as its main frame.
+    static QStringList requiredEngineFeatures() { return {QStringLiteral("OriginAgentClusterDefaultEnable")}; }
+    // The user's QTWEBENGINE_CHROMIUM_FLAGS with those features added: into the last
+    // "--enable-features=" switch when there is one (a second switch would replace it),
+    // otherwise as a new one at the end. Nothing of the user's flags is removed.
+    static QString chromiumFlagsWithRequiredFeatures(const QString &flags);
+    // Applies the above to the environment; must run before the web engine starts.
+    static void applyRequiredEngineFeatures();
     static QString defaultStoragePath();
     static QString defaultCachePath();
 
@@ -31,7 +43,16 @@ public:
     // "Cache-Control: no-cache", for which the engine bypasses its cache.
     void bypassCacheOnce(const QUrl &url);
 
+    // Called by the views when a page starts loading: the profile's network context, and
+    // with it the cookie store, is up from then on.
+    void notePageLoadStarted();
+
+Q_SIGNALS:
+    // Once, at the first page load of the profile.
+    void networkContextStarted();
+
 private:
+    bool m_networkContextStarted = false;
     QQuickWebEngineProfile *m_profile;
     class CacheBypassInterceptor *m_cacheBypass = nullptr;
 };

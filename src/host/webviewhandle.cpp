@@ -277,10 +277,17 @@ void WebEngineViewHandle::handleNewWindowRequest(QObject *object)
 }
 
 void WebEngineViewHandle::handleLoadingChanged(const QUrl &url, int status, const QString &errorString,
-                                               int errorCode, int /*errorDomain*/)
+                                               int errorCode, int errorDomain)
 {
+    const auto domain = static_cast<QWebEngineLoadingInfo::ErrorDomain>(errorDomain);
+    // The engine reports a page served with an HTTP error status (401, 500, ...) as a failed
+    // load, yet that page committed and rendered: it is a finished navigation like any other.
+    if (status == QWebEngineLoadingInfo::LoadFailedStatus && domain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        status = QWebEngineLoadingInfo::LoadSucceededStatus;
     switch (static_cast<QWebEngineLoadingInfo::LoadStatus>(status)) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        if (m_profile)
+            m_profile->notePageLoadStarted();
         m_loading = true;
         m_committed = false;
         Q_EMIT stateChanged();
@@ -297,9 +304,15 @@ void WebEngineViewHandle::handleLoadingChanged(const QUrl &url, int status, cons
     case QWebEngineLoadingInfo::LoadFailedStatus: {
         m_loading = false;
         const bool cancelled = status == QWebEngineLoadingInfo::LoadStoppedStatus || errorCode == abortedLoadCode;
+        // A network failure never commits the page it asked for (what shows is the engine's
+        // own error page); the engine's address change at the start says nothing about that.
+        const bool networkFailure = domain == QWebEngineLoadingInfo::ConnectionErrorDomain
+            || domain == QWebEngineLoadingInfo::CertificateErrorDomain || domain == QWebEngineLoadingInfo::DnsErrorDomain
+            || domain == QWebEngineLoadingInfo::HttpErrorDomain || domain == QWebEngineLoadingInfo::FtpErrorDomain;
         Q_EMIT stateChanged();
         if (delegate())
-            delegate()->didFailNavigation(this, WebLoadError{url, errorString, errorCode, cancelled}, !m_committed);
+            delegate()->didFailNavigation(this, WebLoadError{url, errorString, errorCode, cancelled},
+                                          networkFailure || !m_committed);
         return;
     }
     }

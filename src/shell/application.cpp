@@ -2,6 +2,7 @@
 
 #include "foundation/icons.h"
 #include "foundation/torvanelog.h"
+#include "host/webprofile.h"
 #include "productconfig.h"
 #include "shell/launcharguments.h"
 #include "shell/shellcontext.h"
@@ -35,6 +36,7 @@ int run(int argc, char *argv[])
     int qtArgc = int(storage.size());
 
     // The web engine must set up its shared GL context before the application exists.
+    WebProfile::applyRequiredEngineFeatures();
     QtWebEngineQuick::initialize();
     QGuiApplication app(qtArgc, qtArgv.data());
     QGuiApplication::setApplicationName(ProductConfig::bundleIdentifier());

@@ -330,6 +330,20 @@ private Q_SLOTS:
         QCOMPARE(client.sessionRequests(), 1);
     }
 
+    void legacyCopyEndingLateLeavesANewerCheckAlone()
+    {
+        Client client(*service);
+        // The first check waits for the legacy copy; an account change drops that check and
+        // a new one starts before the copy has finished.
+        QVERIFY(client.model->isWorkspaceSessionRefreshInFlight());
+        client.model->invalidatePendingSessionRequests();
+        client.model->refreshWorkspaceSession();
+        QVERIFY(client.model->isWorkspaceSessionRefreshInFlight());
+        QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
+        QTest::qWait(200);
+        QCOMPARE(client.sessionRequests(), 1);
+    }
+
     void signOutDuringRefreshDropsTheReply()
     {
         Standin::Account &account = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"),

@@ -160,6 +160,82 @@ private Q_SLOTS:
         QCOMPARE(back->toString(), text);
     }
 
+    // The text itself must follow the JSON grammar; Qt's parser alone lets some through.
+    void grammar_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ok");
+        const auto row = [](const char *name, const QByteArray &text, bool ok) { QTest::newRow(name) << text << ok; };
+        row("integer", "2", true);
+        row("negative fraction exponent", "-0.5e-3", true);
+        row("upper exponent with plus", "1E+2", true);
+        row("zero", "0", true);
+        row("nested", R"( {"a":[1,{"b":null},"x"],"c":{}} )", true);
+        row("empty containers", "[[],{}]", true);
+        row("all escapes", "\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u00e9 \\uD83D\\uDE00\"", true);
+        row("raw non-ASCII", "\"\xc3\xa9\"", true);
+        row("white space around", " \t\r\n true \n", true);
+        row("trailing dot", "2.", false);
+        row("negative trailing dot", "-2.", false);
+        row("leading dot", ".2e-3", false);
+        row("dot before exponent", "0.e1", false);
+        row("in an object", R"({"n":2.})", false);
+        row("leading zero", "01", false);
+        row("plus sign", "+1", false);
+        row("bare minus", "-", false);
+        row("exponent without digits", "1e", false);
+        row("hexadecimal", "0x10", false);
+        row("raw tab in string", "\"a\tb\"", false);
+        row("raw line feed in string", "\"a\nb\"", false);
+        row("raw control in key", QByteArray("{\"a\x01\":1}", 8), false);
+        row("raw NUL in string", QByteArray("\"a\0b\"", 5), false);
+        row("escape x", "\"\\x41\"", false);
+        row("escape zero", "\"\\0\"", false);
+        row("escape capital U", "\"\\U0041\"", false);
+        row("short unicode escape", "\"\\u12\"", false);
+        row("non-hex unicode escape", "\"\\u12G4\"", false);
+        row("single quotes", "'a'", false);
+        row("trailing comma", "[1,]", false);
+        row("trailing comma in object", R"({"a":1,})", false);
+        row("missing colon", R"({"a" 1})", false);
+        row("unquoted key", "{a:1}", false);
+        row("two values", "1 2", false);
+        row("unterminated string", "\"abc", false);
+        row("unterminated array", "[1", false);
+        row("capital literal", "True", false);
+        row("empty", "", false);
+        row("NaN", "NaN", false);
+    }
+    void grammar()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ok);
+        QString error;
+        QCOMPARE(Json::parseValue(text, &error).has_value(), ok);
+        QCOMPARE(error.isEmpty(), ok);
+        // The object reader holds the same line.
+        const QByteArray wrapped = "{\"v\":" + text + "}";
+        QCOMPARE(Json::parseObject(wrapped).has_value(), ok && !text.trimmed().isEmpty());
+    }
+
+    void messagesReadLikeQts()
+    {
+        QString error;
+        QVERIFY(!Json::parseObject("{\"n\":2.}", &error));
+        QCOMPARE(error, QStringLiteral("illegal number"));
+        // What Qt itself refuses keeps Qt's own message.
+        QVERIFY(!Json::parseObject("<html>", &error));
+        QCOMPARE(error, QStringLiteral("illegal value"));
+    }
+
+    void deepNestingDoesNotCrash()
+    {
+        const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+        QVERIFY(Json::grammarError(deep).isEmpty());
+        QVERIFY(!Json::parseValue(deep)); // beyond the depth Qt's parser takes
+        QVERIFY(!Json::grammarError(QByteArray(200000, '[')).isEmpty());
+    }
+
     void numbers()
     {
         Json::OrderedObject o;

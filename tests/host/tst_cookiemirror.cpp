@@ -182,7 +182,159 @@ private Q_SLOTS:
         QCOMPARE(names(loaded.allCookies()), QStringList{"keep"});
     }
 
+    void capsEvictOldestAndKeepTheSessionLongest()
+    {
+        QTemporaryDir dir;
+        SessionCookieMirror mirror(dir.path());
+        mirror.setEvictedLast([](const QNetworkCookie &c) { return c.name() == "torvane_session"; });
+        mirror.storeCookies({makeCookie("torvane_session", "s", QStringLiteral("app.kov.ai"))});
+        // A server fills its domain (host and domain cookies count together) beyond the cap.
+        QList<QNetworkCookie> flood;
+        for (int i = 0; i < 200; ++i)
+            flood.append(makeCookie("f" + QByteArray::number(i), "1",
+                                    i % 2 ? QStringLiteral(".kov.ai") : QStringLiteral("www.kov.ai")));
+        mirror.storeCookies({makeCookie("other", "1", QStringLiteral("example.com"))});
+        mirror.storeCookies(flood);
+        const auto all = mirror.allCookies();
+        int onKov = 0;
+        for (const QNetworkCookie &c : all)
+            onKov += SessionCookieMirror::bareDomain(c.domain()).endsWith(QLatin1String("kov.ai")) ? 1 : 0;
+        QCOMPARE(onKov, SessionCookieMirror::MaximumCookiesPerDomain);
+        QVERIFY(find(all, "torvane_session"));
+        QVERIFY(find(all, "other"));
+        // The oldest of the flood went first, the newest stayed.
+        QVERIFY(!find(all, "f0"));
+        QVERIFY(!find(all, "f20"));
+        QVERIFY(find(all, "f21"));
+        QVERIFY(find(all, "f199"));
+        // The file holds what the mirror holds.
+        SessionCookieMirror reread(dir.path());
+        QCOMPARE(reread.allCookies().size(), all.size());
+    }
+
+    void capGroups_data()
+    {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("host") << "app.kov.ai" << "kov.ai";
+        QTest::newRow("domain cookie") << ".kov.ai" << "kov.ai";
+        QTest::newRow("public suffix below") << "a.b.example.co.uk" << "example.co.uk";
+        QTest::newRow("IPv4") << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("localhost") << "localhost" << "localhost";
+    }
+    void capGroups()
+    {
+        QFETCH(QString, domain);
+        QFETCH(QString, group);
+        QCOMPARE(SessionCookieMirror::capGroup(domain), group);
+    }
+
+    void totalCap()
+    {
+        QTemporaryDir dir;
+        SessionCookieMirror mirror(dir.path());
+        QList<QNetworkCookie> many;
+        for (int i = 0; i < SessionCookieMirror::MaximumCookies + 50; ++i)
+            many.append(makeCookie("c", "1", QStringLiteral("d%1.com").arg(i)));
+        mirror.storeCookies(many);
+        QCOMPARE(mirror.allCookies().size(), SessionCookieMirror::MaximumCookies);
+    }
+
+    // A FIFO (or anything but a regular file) in the file's place must not block start-up.
+    void fifoInPlaceOfTheFileStartsEmpty()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(SessionCookieMirror::fileName())).constData(), 0600), 0);
+        SessionCookieMirror mirror(dir.path());
+        QVERIFY(mirror.allCookies().isEmpty());
+    }
+
+    void largeFileLoadsWithinTheCaps()
+    {
+        QTemporaryDir dir;
+        QJsonArray entries;
+        for (int i = 0; i < 20000; ++i) {
+            const QNetworkCookie c = makeCookie("c" + QByteArray::number(i % 10000), "v",
+                                                QStringLiteral("h%1.example.test").arg(i % 100));
+            entries.append(QString::fromLatin1(c.toRawForm()));
+        }
+        writeFile(dir.filePath(SessionCookieMirror::fileName()),
+                  QJsonDocument(QJsonObject{{"version", 1}, {"cookies", entries}}).toJson());
+        SessionCookieMirror mirror(dir.path());
+        // 10,000 distinct cookies on 100 hosts of one registrable domain: the later duplicate
+        // wins, and the domain cap holds.
+        QCOMPARE(mirror.allCookies().size(), SessionCookieMirror::MaximumCookiesPerDomain);
+    }
+
     // ---- with the real web cookie store of an off-the-record profile ----
+
+    // Until the profile's network context is up (no page has loaded), the engine holds every
+    // write and says nothing, so the completion must not wait for it.
+    void storeNotUpYetDoesNotHoldTheCompletion()
+    {
+        QTemporaryDir dir;
+        QWebEngineProfile profile;
+        SessionCookieMirror mirror(dir.path());
+        mirror.setStoreWaitLimit(std::chrono::milliseconds(60000));
+        mirror.attach(profile.cookieStore());
+        bool done = false;
+        mirror.storeCookies({makeCookie("torvane_session", "s", QStringLiteral("localhost"))}, [&] { done = true; });
+        QVERIFY(!done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, Patience);
+        QVERIFY(!mirror.isWebStoreLive());
+
+        // The held write reaches pages once one loads.
+        Standin::Service service;
+        QVERIFY(service.listen() != 0);
+        QWebEnginePage page(&profile);
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(QStringLiteral("http://localhost:%1/agent.html").arg(service.port())));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        QCOMPARE(service.requests(QStringLiteral("/agent.html")).first().header("Cookie"), QByteArray("torvane_session=s"));
+        QTRY_VERIFY_WITH_TIMEOUT(mirror.isWebStoreLive(), Patience);
+    }
+
+    // A reply that sets many cookies with the web store attached: the session stays in both.
+    void sessionSurvivesAFloodWithTheWebStore()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen() != 0);
+        QTemporaryDir dir;
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        const QString base = QStringLiteral("http://localhost:%1").arg(service.port());
+        page.load(QUrl(base + QStringLiteral("/agent.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        SessionCookieMirror mirror(dir.path());
+        mirror.setEvictedLast([](const QNetworkCookie &c) { return c.name() == "torvane_session"; });
+        mirror.attach(profile.cookieStore());
+        mirror.noteWebStoreLive();
+        bool stored = false;
+        mirror.storeCookies({makeCookie("torvane_session", "s", QStringLiteral("localhost"))}, [&] { stored = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(stored, Patience);
+
+        for (int round = 0; round < 2; ++round) {
+            QList<QNetworkCookie> flood;
+            for (int i = 0; i < 120; ++i)
+                flood.append(makeCookie("r" + QByteArray::number(round) + "c" + QByteArray::number(i), "1",
+                                        QStringLiteral("localhost")));
+            // The server refreshes the session in the same reply.
+            flood.insert(60, makeCookie("torvane_session", "s", QStringLiteral("localhost")));
+            stored = false;
+            mirror.storeCookies(flood, [&] { stored = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(stored, Patience);
+        }
+        // Whatever the web store reports afterwards, the session stays.
+        QTest::qWait(500);
+        QVERIFY(find(mirror.allCookies(), "torvane_session"));
+        QVERIFY(mirror.allCookies().size() <= SessionCookieMirror::MaximumCookiesPerDomain);
+        loaded.clear();
+        page.load(QUrl(base + QStringLiteral("/agent.html?after")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        const QByteArray sent = service.requests(QStringLiteral("/agent.html")).last().header("Cookie");
+        QVERIFY2(sent.contains("torvane_session=s"), sent.left(200).constData());
+    }
 
     void sharesOneSessionWithTheWebStore()
     {

@@ -100,12 +100,15 @@ private Q_SLOTS:
         QTest::newRow("tab: trusted") << true << "main" << trusted << true << true << "";
         QTest::newRow("tab: mailto") << true << "main" << "mailto:a@example.com" << true << false << "desktop:mailto:a@example.com";
         QTest::newRow("tab: tel") << true << "main" << "tel:5550100" << true << false << "desktop:tel:5550100";
-        QTest::newRow("tab: about") << true << "main" << "about:blank" << true << false << "";
-        QTest::newRow("tab: data") << true << "main" << "data:text/html,hi" << true << false << "";
-        QTest::newRow("tab: javascript") << true << "main" << "javascript:alert(1)" << true << false << "";
-        QTest::newRow("tab: blob") << true << "sub" << "blob:https://example.com/1" << true << false << "";
-        QTest::newRow("tab: file") << true << "main" << "file:///etc/passwd" << true << false << "";
+        QTest::newRow("tab: about") << true << "main" << "about:blank" << true << true << "";
+        QTest::newRow("tab: data") << true << "main" << "data:text/html,hi" << true << true << "";
+        QTest::newRow("tab: javascript") << true << "main" << "javascript:alert(1)" << true << true << "";
+        QTest::newRow("tab: blob") << true << "sub" << "blob:https://example.com/1" << true << true << "";
+        QTest::newRow("tab: file") << true << "main" << "file:///etc/passwd" << true << true << "";
+        // The engine would hand these to the desktop: refused, and the launcher never sees them.
         QTest::newRow("tab: custom scheme") << true << "main" << "zoommtg://join" << true << false << "";
+        QTest::newRow("tab: custom scheme subframe") << true << "sub" << "slack://open" << true << false << "";
+        QTest::newRow("tab: ftp") << true << "main" << "ftp://example.com/f" << true << false << "";
         QTest::newRow("tab: window by the user") << true << "window" << other << true << false << "tab:" + other;
         QTest::newRow("tab: window by the user to a trusted page") << true << "window" << trusted << true << false << "tab:" + trusted;
         QTest::newRow("tab: pop-up without gesture") << true << "window" << other << false << false << "";
@@ -170,9 +173,13 @@ private Q_SLOTS:
         f.model->loadDesktopChat();
         QVERIFY(f.main()->navigate(QUrl("https://app.kov.ai/x"), true, WebNavigationType::typed));
         QVERIFY(!f.main()->navigate(chat, true, WebNavigationType::typed));
-        // Tabs never take it.
-        f.model->loadDesktopChat();
-        QVERIFY(!f.firstTab()->navigate(chat, true, WebNavigationType::typed));
+        // Back and forward return to the chat page's own entry, in the main frame only; no
+        // other data: entry passes that way.
+        QVERIFY(f.main()->navigate(chat, true, WebNavigationType::backForward));
+        QVERIFY(f.main()->navigate(chat, true, WebNavigationType::backForward));
+        QVERIFY(!f.main()->navigate(chat, false, WebNavigationType::backForward));
+        QVERIFY(!f.main()->navigate(QUrl("data:text/html,other"), true, WebNavigationType::backForward));
+        QVERIFY(!f.main()->navigate(chat, true, WebNavigationType::linkClicked));
     }
 
     void connectorCallbackInATab()

@@ -6,6 +6,8 @@
 #include "host/javascript.h"
 #include "host/pagebridge.h"
 #include "host/themeinjection.h"
+#include "host/webprofile.h"
+#include "standinservice.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -409,6 +411,80 @@ private Q_SLOTS:
                              blockedLine("torvaneDesktopAction", prodHost(), false)};
         expected.sort();
         QCOMPARE(log, expected);
+    }
+
+    // A frame of another origin that relaxes document.domain together with its parent would
+    // become same-origin with it and post through the parent's handlers as the main frame.
+    // document.domain is inert in this engine's setup, so the frame is refused access; the
+    // bridge holds without any navigation policy (this view has none).
+    void documentDomainCannotJoinAFrameToTheMainFrame()
+    {
+        Standin::Service frameSite;
+        QVERIFY(frameSite.listen() != 0);
+        frameSite.script("GET", QStringLiteral("/frame.html"), Standin::ScriptedReply::html(200, R"HTML(
+            <!doctype html><script>
+            var result;
+            try { document.domain = document.domain; } catch (e) {}
+            try {
+              window.top.webkit.messageHandlers.torvaneDesktopAction.postMessage({ forged: true });
+              result = 'reached the parent';
+            } catch (e) { result = e.name; }
+            window.top.postMessage({ mark: 'frame-result', result: result }, '*');
+            </script>)HTML"));
+        const QString mainBase = QStringLiteral("http://127.0.0.1:%1").arg(frameSite.port() == 8787 ? 8788 : 8787);
+        setLocalQA(true, mainBase);
+        QVERIFY(makeView(true));
+        m_handler.mainURL = QUrl(mainBase + QStringLiteral("/agent.html"));
+        QVERIFY(load(QStringLiteral("<script>document.domain = document.domain; window.__frameResult = null;"
+                                    "addEventListener('message', function(e) {"
+                                    " if (e.data && e.data.mark === 'frame-result') window.__frameResult = e.data.result; });"
+                                    "</script><iframe src='%1/frame.html'></iframe>")
+                         .arg(frameSite.baseUrl().toString()),
+                     QUrl(mainBase + QStringLiteral("/agent.html"))));
+        QVERIFY(spinUntil([&] { return !eval(QStringLiteral("window.__frameResult")).isNull(); }, 15000));
+        QCOMPARE(eval(QStringLiteral("window.__frameResult")).toString(), QStringLiteral("SecurityError"));
+        // The main page's own posts still pass, so the refusal is the frame's alone.
+        eval(QStringLiteral("window.webkit.messageHandlers.torvaneDesktopAction.postMessage({ own: true })"));
+        QVERIFY(waitProcessed(1));
+        spinUntil([] { return false; }, 200);
+        QCOMPARE(m_handler.calls, QStringList{R"(desktopAction {"own":true})"});
+    }
+
+    void engineFlagsKeepTheUsersFlags_data()
+    {
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<QString>("expected");
+        const QString f = QStringLiteral("OriginAgentClusterDefaultEnable");
+        QTest::newRow("none") << "" << "--enable-features=" + f;
+        QTest::newRow("others") << "--no-sandbox  --lang=de" << "--no-sandbox --lang=de --enable-features=" + f;
+        QTest::newRow("joins the user's list") << "--enable-features=A,B --x" << "--enable-features=A,B," + f + " --x";
+        QTest::newRow("the last switch counts") << "--enable-features=A --enable-features=B" << "--enable-features=A --enable-features=B," + f;
+        QTest::newRow("already there") << "--enable-features=" + f + ",C" << "--enable-features=" + f + ",C";
+    }
+    void engineFlagsKeepTheUsersFlags()
+    {
+        QFETCH(QString, flags);
+        QFETCH(QString, expected);
+        QCOMPARE(WebProfile::chromiumFlagsWithRequiredFeatures(flags), expected);
+    }
+
+    // With the main view out of sight the engine throttles page timers; posts must still
+    // drain at once (the voice screen and pack workspaces keep the main view hidden).
+    void hiddenViewStillDrainsPosts()
+    {
+        QVERIFY(makeView(true));
+        m_handler.showingChat = true;
+        // Hidden before the page loads, as when the voice screen loads its page out of sight.
+        m_view->setVisible(false);
+        QVERIFY(load(QStringLiteral("<p>hidden</p>"), QUrl(QStringLiteral("https://") + prodHost() + "/")));
+        QVERIFY(spinUntil([&] { return eval(QStringLiteral("document.visibilityState")).toString() == "hidden"; }, 10000));
+        resetRecords();
+        // Throttled to one flush a second, 400 posts would need 25 s.
+        eval(QStringLiteral("for (var i = 0; i < 400; i++)"
+                            " window.webkit.messageHandlers.torvaneConversationState.postMessage({ n: i });"));
+        QVERIFY2(spinUntil([&] { return m_processed + droppedByQueue() >= 400; }, 8000),
+                 qPrintable(QString::number(m_processed + droppedByQueue())));
+        m_view->setVisible(true);
     }
 
     void malformedBodies_data()

@@ -661,6 +661,29 @@ private Q_SLOTS:
         QCOMPARE(client.layer->pendingRequestCount(), 0);
     }
 
+    void headerWithLineBreakIsRefused_data()
+    {
+        QTest::addColumn<Fields>("headers");
+        QTest::newRow("LF in value") << Fields{{"X-Note", "a\nInjected: 1"}};
+        QTest::newRow("CR LF in value") << Fields{{"X-Note", "a\r\nInjected: 1"}};
+        QTest::newRow("CR alone in value") << Fields{{"X-Note", "a\rb"}};
+        QTest::newRow("line break in name") << Fields{{"X-Note\r\nInjected", "1"}};
+        QTest::newRow("NUL in value") << Fields{{"X-Note", QStringLiteral("a") + QChar(0) + "b"}};
+        QTest::newRow("second of two") << Fields{{"X-Fine", "ok"}, {"X-Note", "b\n"}};
+    }
+    void headerWithLineBreakIsRefused()
+    {
+        QFETCH(Fields, headers);
+        Client client;
+        const auto outcome = client.perform(QStringLiteral("/api/auth/session"), QStringLiteral("GET"), std::nullopt,
+                                            headers);
+        QCOMPARE(outcome->calls, 1);
+        QCOMPARE(outcome->result->error().kind(), DesktopAPIRequestError::Kind::invalidURL);
+        QCOMPARE(client.layer->pendingRequestCount(), 0);
+        QTest::qWait(100);
+        QCOMPARE(m_service->requests().size(), qsizetype(0));
+    }
+
     void layerGoneMeansNoCompletion()
     {
         m_service->script("GET", QStringLiteral("/api/hang"), ScriptedReply::hang());
@@ -684,6 +707,41 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, Patience);
         QVERIFY(client.hasCookie("mine"));
         QVERIFY(!client.hasCookie("planted"));
+    }
+
+    // Reply cookies a browser refuses are refused here too (the stand-in is plain http on 127.0.0.1).
+    void browserRefusalsOfReplyCookies_data()
+    {
+        QTest::addColumn<QByteArray>("setCookie");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("domain"); // as held, when kept
+        QTest::newRow("plain") << QByteArray("c=1; Path=/") << true << "127.0.0.1";
+        QTest::newRow("domain of the IP itself is host-only") << QByteArray("c=1; Domain=127.0.0.1; Path=/") << true << "127.0.0.1";
+        QTest::newRow("domain of the IP with a dot") << QByteArray("c=1; Domain=.127.0.0.1; Path=/") << true << "127.0.0.1";
+        QTest::newRow("part of the IP as domain") << QByteArray("c=1; Domain=.0.0.1; Path=/") << false << "";
+        QTest::newRow("shorter part of the IP") << QByteArray("c=1; Domain=1; Path=/") << false << "";
+        QTest::newRow("secure over http") << QByteArray("c=1; Secure; Path=/") << false << "";
+        QTest::newRow("just 4096 bytes") << QByteArray("c=" + QByteArray(4095, 'v')) << true << "127.0.0.1";
+        QTest::newRow("over 4096 bytes") << QByteArray("c=" + QByteArray(4096, 'v')) << false << "";
+        QTest::newRow("8 KiB") << QByteArray("c=" + QByteArray(8192, 'v')) << false << "";
+    }
+    void browserRefusalsOfReplyCookies()
+    {
+        QFETCH(QByteArray, setCookie);
+        QFETCH(bool, kept);
+        QFETCH(QString, domain);
+        m_service->script("GET", QStringLiteral("/api/set"), ScriptedReply::json(200, "{}").header("Set-Cookie", setCookie));
+        Client client;
+        const auto outcome = client.perform(QStringLiteral("/api/set"));
+        QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, Patience);
+        QVERIFY(outcome->result->isSuccess());
+        QCOMPARE(client.hasCookie("c"), kept);
+        if (kept)
+            QCOMPARE(client.mirror.allCookies().first().domain(), domain);
+        // Nothing refused goes back to the service.
+        const auto next = client.perform(QStringLiteral("/api/auth/session"));
+        QTRY_COMPARE_WITH_TIMEOUT(next->calls, 1, Patience);
+        QCOMPARE(m_service->requests(QStringLiteral("/api/auth/session")).first().hasHeader("Cookie"), kept);
     }
 
     void sessionSurvivesRestartAndSignOutClearsIt()

@@ -1,12 +1,18 @@
+#include "foundation/torvanelog.h"
 #include "foundation/torvanesettings.h"
+#include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/requestlayer.h"
 #include "host/webprofile.h"
+#include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/testmain.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QQmlEngine>
+#include <QTcpServer>
+#include <QMutex>
 #include <QTemporaryDir>
 
 namespace {
@@ -47,6 +53,49 @@ QString evaluate(WebViewHandle *view, const QString &script)
     return result.value_or(QVariant()).toString();
 }
 
+// Navigation log lines, captured while a test runs.
+QMutex logMutex;
+QStringList navigationLog;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QLatin1String(context.category) == QLatin1String(TorvaneLog::navigation().categoryName())) {
+        QMutexLocker lock(&logMutex);
+        navigationLog.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// A model on a real profile in a temporary folder, with the views built.
+struct EngineFixture
+{
+    explicit EngineFixture(QObject *owner)
+        : profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")))
+    {
+        TestSupport::freshSharedSettings(owner);
+        views.setQmlEngine(&engine);
+        model = std::make_unique<DesktopBrowserModel>(
+            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &views, &launcher, &microphone});
+    }
+    ~EngineFixture() { model.reset(); }
+
+    QTemporaryDir storage;
+    WebProfile profile;
+    QQmlEngine engine;
+    WebEngineViewFactory views{&profile};
+    FakeDesktopLauncher launcher;
+    FakeMicrophoneAuthorization microphone;
+    std::unique_ptr<DesktopBrowserModel> model;
+};
+
+void setTrustedBase(const QString &base)
+{
+    qputenv("TORVANE_LOCAL_QA", "1");
+    qputenv("TORVANE_API_BASE_URL", base.toUtf8());
+}
+
 } // namespace
 
 // The navigation policy in the real web engine: a trusted page whose links, frames and
@@ -56,6 +105,139 @@ class TestWebViewPolicy : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { previousHandler = qInstallMessageHandler(captureMessages); }
+    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+    void cleanup()
+    {
+        qunsetenv("TORVANE_LOCAL_QA");
+        qunsetenv("TORVANE_API_BASE_URL");
+    }
+
+    // A trusted page the service serves with an error status has rendered: its load is a
+    // finished navigation (session check, theme and model choice pushed), not a failure.
+    void pageWithAnErrorStatusFinishes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("500") << 500;
+        QTest::newRow("401") << 401;
+        QTest::newRow("403") << 403;
+    }
+    void pageWithAnErrorStatusFinishes()
+    {
+        QFETCH(int, status);
+        Standin::Service service;
+        QVERIFY(service.listen() != 0);
+        setTrustedBase(service.baseUrl().toString());
+        service.script("GET", QStringLiteral("/agent.html"),
+                       Standin::ScriptedReply::html(status, "<!doctype html><title>Error page</title><p>Sorry</p>"
+                                                            "<script>window.__provider = 'none';"
+                                                            "window.torvaneDesktopSetModelProvider = function(p) {"
+                                                            " window.__provider = p.mode; };</script>"));
+        QTemporaryDir cookies;
+        SessionCookieMirror mirror(cookies.path());
+        EngineFixture f(this);
+        f.model->setSessionCookieMirror(&mirror);
+        WebViewHandle *main = f.model->webView();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->isWorkspaceSessionRefreshInFlight(), 20000);
+        const qsizetype sessionChecks = service.requests(QStringLiteral("/api/auth/session")).size();
+        {
+            QMutexLocker lock(&logMutex);
+            navigationLog.clear();
+        }
+
+        f.model->load(QUrl(service.baseUrl().toString() + QStringLiteral("/agent.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("String(window.__provider)")), QStringLiteral("auto"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(service.requests(QStringLiteral("/api/auth/session")).size(), sessionChecks + 1, 20000);
+        QVERIFY(!main->isLoading());
+        QCOMPARE(f.model->title(), QStringLiteral("Error page"));
+        QMutexLocker lock(&logMutex);
+        for (const QString &line : std::as_const(navigationLog))
+            QVERIFY2(!line.contains(QLatin1String("failed")), qPrintable(line));
+    }
+
+    void networkFailureIsAProvisionalFailure()
+    {
+        EngineFixture f(this);
+        // A loopback port nobody listens on.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        setTrustedBase(base);
+        {
+            QMutexLocker lock(&logMutex);
+            navigationLog.clear();
+        }
+        f.model->load(QUrl(base + QStringLiteral("/voice.html")));
+        const auto logged = [] {
+            QMutexLocker lock(&logMutex);
+            return navigationLog.filter(QStringLiteral("Provisional navigation failed host=127.0.0.1")).size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(logged(), 1, 20000);
+        QCOMPARE(f.model->voiceSignal(), DesktopSurfaceSignal::Offline);
+    }
+
+    // Back from a hosted page to the built-in chat page returns to it; nothing else of data: passes.
+    void backReturnsToTheChatPage()
+    {
+        Site trusted;
+        setTrustedBase(trusted.base());
+        EngineFixture f(this);
+        WebViewHandle *main = f.model->webView();
+        f.model->loadDesktopChat();
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("document.readyState + ' ' + document.title")),
+                                  QStringLiteral("complete Kov AI"), 20000);
+        const QUrl page = trusted.url(QStringLiteral("/page.html"));
+        f.model->load(page);
+        QTRY_COMPARE_WITH_TIMEOUT(main->url(), page, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(main->canGoBack() && !main->isLoading(), 20000);
+
+        f.model->goBack();
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("document.title + ' ' + location.origin")),
+                                  QStringLiteral("Kov AI ") + trusted.base(), 20000);
+        // The model knows it shows the chat page again: its address, not the data: one.
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->currentURLString(),
+                                  AuthenticatedRequestLayer::productionAgentPageURL().toString(QUrl::FullyEncoded), 10000);
+        QVERIFY(f.model->isShowingDesktopChat());
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::agent());
+        QTRY_VERIFY_WITH_TIMEOUT(main->canGoForward(), 20000);
+        f.model->goForward();
+        QTRY_COMPARE_WITH_TIMEOUT(main->url(), page, 20000);
+
+        // A page cannot reach a data: document of its own through the history.
+        main->runJavaScript(QStringLiteral("location.href = 'data:text/html,<title>evil</title>'"));
+        QTest::qWait(500);
+        QCOMPARE(main->url(), page);
+    }
+
+    // In-app tabs load what the engine loads itself (data:, blob:, about: frames); an address
+    // of any other scheme never reaches the desktop.
+    void tabsLoadWhatTheEngineLoads()
+    {
+        Site site;
+        EngineFixture f(this);
+        site.setPage(QStringLiteral("tab.html"), QByteArray(
+            "<!doctype html><title>Tab</title>"
+            "<script>window.__seen = []; addEventListener('message', function(e) { window.__seen.push(e.data); });</script>"
+            "<iframe src=\"data:text/html,<script>parent.postMessage('data', '*')</script>\"></iframe>"
+            "<iframe id=blank src='about:blank'></iframe>"
+            "<a id=custom href='slack://open'>custom</a><a id=ftp href='ftp://example.com/x'>ftp</a>"
+            "<script>var f = document.createElement('iframe');"
+            " f.src = URL.createObjectURL(new Blob([\"<script>parent.postMessage('blob', '*')<\\/script>\"],"
+            " { type: 'text/html' })); document.body.appendChild(f);</script>"));
+        f.model->openInAppBrowserTab(site.url(QStringLiteral("/tab.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->browserTabSessions().size(), size_t(2), 10000);
+        WebViewHandle *tab = f.model->browserTabSessions().back()->webView;
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(tab, QStringLiteral("window.__seen.slice().sort().join(',')")),
+                                  QStringLiteral("blob,data"), 20000);
+        QCOMPARE(evaluate(tab, QStringLiteral("document.getElementById('blank').contentWindow.location.href")),
+                 QStringLiteral("about:blank"));
+        tab->runJavaScript(QStringLiteral("document.getElementById('custom').click(); document.getElementById('ftp').click()"));
+        QTest::qWait(500);
+        QVERIFY(f.launcher.opened.isEmpty());
+        QCOMPARE(tab->url(), site.url(QStringLiteral("/tab.html")));
+    }
+
     void trustedPageCannotLeadTheMainViewAstray()
     {
         TestSupport::freshSharedSettings(this);

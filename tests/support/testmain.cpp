@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/torvanesettings.h"
+#include "host/webprofile.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@ void prepareEnvironment()
     qunsetenv("TORVANE_LOCAL_QA");
     qunsetenv("TORVANE_REALTIME_AGENT_URL");
     qunsetenv("OPENAI_API_KEY");
+    // The engine runs with the features the client gives it.
+    WebProfile::applyRequiredEngineFeatures();
 }
 
 TorvaneSettings *freshSharedSettings(QObject *parent)

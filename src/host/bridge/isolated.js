@@ -52,10 +52,16 @@
         }
     }
 
+    // The next batch goes out as a task of its own, posted through a message port: the
+    // engine throttles timers in hidden pages (to about one a second), and the main view is
+    // often hidden while its page works (voice, pack workspaces). Port messages are not.
+    var tick = new MessageChannel();
+    tick.port1.onmessage = flush;
+
     function scheduleFlush() {
         if (!flushScheduled && endpoint) {
             flushScheduled = true;
-            setTimeout(flush, 0);
+            tick.port2.postMessage(null);
         }
     }
 
