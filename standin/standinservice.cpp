@@ -434,6 +434,8 @@ Service::Reply Service::route(const RecordedRequest &request)
         return agentPage();
     if (auto reply = browsingRoute(request))
         return *reply;
+    if (auto reply = voiceRoute(request))
+        return *reply;
     return {404,
             {{"Content-Type", "application/json"}},
             compact(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Not found.")}})};

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -117,6 +119,16 @@ public:
     const QList<QJsonObject> &fixtureReports() const { return m_fixtureReports; }
     void clearFixtureReports() { m_fixtureReports.clear(); }
 
+    // Realtime voice: the status "/api/voice/status" gives an account (ready unless set).
+    static QJsonObject voiceStatusReady();
+    static QJsonObject voiceStatusUpgrade();
+    static QJsonObject voiceStatusBusy();
+    void setVoiceStatus(const QString &email, const QJsonObject &status) { m_voiceStatus.insert(email, status); }
+    // What the fixture voice page did, in order ("start", "connected", "stop:<reason>",
+    // "mute:true", "interrupt", ...), and whether its microphone is live now.
+    QStringList voiceEvents() const;
+    bool voiceMicrophoneLive() const;
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -160,6 +172,8 @@ private:
     Reply agentPage();
     // Titled pages, the browser-control page, the fixture agent page and its report path.
     std::optional<Reply> browsingRoute(const RecordedRequest &request);
+    // The voice status and the fixture voice page.
+    std::optional<Reply> voiceRoute(const RecordedRequest &request);
 
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
@@ -176,6 +190,7 @@ private:
     QList<Script> m_scripts;
     QList<RecordedRequest> m_requests;
     QList<QJsonObject> m_fixtureReports;
+    QHash<QString, QJsonObject> m_voiceStatus; // by e-mail
     int m_nextAccount = 1;
 };
 

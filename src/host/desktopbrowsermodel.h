@@ -11,6 +11,8 @@
 #include "host/torvaneroute.h"
 #include "host/webviewhandle.h"
 #include "host/workspaceorigin.h"
+#include "voice/huddlemodels.h"
+#include "voice/voicerules.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -320,6 +322,24 @@ public:
 
     // ---- Voice and dictation -------------------------------------------------------------
     Q_INVOKABLE void loadRealtimeVoiceAgent();
+    // Realtime voice (src/voice): the voice page in the main web view, calls and huddles.
+    static QUrl realtimeAgentURL(const std::optional<QString> &configuredValue, const QUrl &base);
+    // The voice page from the current configuration, computed afresh on every call.
+    QUrl currentRealtimeVoiceURL() const;
+    QUrl companionVoiceURL() const { return currentRealtimeVoiceURL(); }
+    using RealtimeVoiceStartCompletion = std::function<void(const VoiceRules::StartOutcome &outcome)>;
+    // The completion runs exactly once while the model lives; a start that a stop or a newer
+    // start ends completes as cancelled.
+    void startRealtimeVoiceSession(const std::optional<HuddleConfiguration> &huddle,
+                                   RealtimeVoiceStartCompletion completion);
+    Q_INVOKABLE void stopRealtimeVoiceSession();
+    Q_INVOKABLE void setHuddleMicrophoneMuted(bool muted);
+    void refreshHuddleSnapshot(std::function<void(const std::optional<HuddleSnapshot> &snapshot)> completion);
+    Q_INVOKABLE void interruptHuddleResponse();
+    Q_INVOKABLE void openRealtimeVoiceExternal();
+    // A call started here still runs: it connected, no stop followed, and the main web view
+    // still shows the page that connected.
+    bool isRealtimeVoiceCallLive() const;
     void startSpeechRecognition(const QString &draft) override;
     void stopSpeechRecognition(bool notifyWeb, bool cancelTask) override;
     bool isDictating() const override { return m_isDictating; }
@@ -543,6 +563,10 @@ private:
     std::optional<QString> m_pendingPackWorkspacePrompt;
     std::optional<PendingAgentPrompt> m_pendingAgentPrompt;
     QString m_speechDraftPrefix;
+    // Realtime voice: what scheduled start steps reach, and the start in flight.
+    std::shared_ptr<VoiceRules::StartEnvironment> m_voiceStartEnvironment;
+    std::shared_ptr<VoiceRules::StartTicket> m_voiceStartTicket;
+    QUrl m_liveVoicePageURL;
     bool m_isDictating = false;
     bool m_isWorkspaceSessionRefreshInFlight = false;
     bool m_didMigrateLegacySessionCookie = false;

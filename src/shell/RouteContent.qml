@@ -4,6 +4,7 @@ import Kov
 import "design"
 import "../host"
 import "../browsing"
+import "../voice"
 
 // The screen of the active route.
 Item {
@@ -17,13 +18,21 @@ Item {
     Loader {
         anchors.fill: parent
         sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
-                       : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage : placeholder
+                       : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage
+                       : content.kind === TorvaneRoute.Voice ? voicePage : placeholder
     }
 
     Component {
         id: browserPage
         InAppBrowserWorkspace {
             objectName: "route.browser"
+            browser: content.browser
+        }
+    }
+
+    Component {
+        id: voicePage
+        VoiceWorkspaceView {
             browser: content.browser
         }
     }
