@@ -33,7 +33,7 @@ Rectangle {
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 5
-                height: HuddleScreenModel.signalHeight(index, signal.phase, signal.animated)
+                height: signal.screen ? signal.screen.signalHeight(index, signal.phase, signal.animated) : 0
                 radius: 2.5
                 color: signal.live ? Theme.controlInk : Theme.ink
             }

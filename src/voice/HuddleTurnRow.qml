@@ -6,6 +6,7 @@ import "../shell/design"
 // One turn of the conversation.
 Rectangle {
     id: row
+    property HuddleScreenModel screen
     property var turn
     property var participant
     property bool isSpeaking: false
@@ -79,7 +80,7 @@ Rectangle {
                 }
                 Badge {
                     visible: row.turn && row.turn.hasVoice && row.turn.voiceText.length > 0
-                    text: row.turn && row.turn.hasVoice ? HuddleScreenModel.voiceBadge(row.turn.voiceText) : ""
+                    text: row.turn && row.turn.hasVoice && row.screen ? row.screen.voiceBadge(row.turn.voiceText) : ""
                 }
                 IconLabelItem {
                     visible: row.isSpeaking

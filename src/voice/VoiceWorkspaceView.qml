@@ -16,11 +16,11 @@ Item {
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     HuddleScreenModel {
-        id: screen
+        id: screenModel
         objectName: "huddle.screenModel"
         browser: view.browser
     }
-    property alias screen: screen
+    property alias screen: screenModel
     Component.onCompleted: screen.appear()
 
     CinematicBackdrop {
@@ -213,12 +213,13 @@ Item {
                                 objectName: "huddle.emptyState"
                                 y: 70
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                screen: screen
+                                screen: view.screen
                                 onStart: screen.startCall()
                                 onSignIn: screen.signIn()
                             }
                         }
                         delegate: HuddleTurnRow {
+                            screen: view.screen
                             width: turnList.width - 56
                             turn: modelData
                             participant: screen.participantFor(modelData.agentId)
@@ -346,10 +347,8 @@ Item {
                                     Accessible.name: "Model"
                                     font.pixelSize: 11
                                     model: ["5.6 SOL", "Fable 5"]
-                                    currentIndex: screen.providerFor(participantRow.modelData.id) === TorvaneModelProvider.Anthropic ? 1 : 0
-                                    onActivated: index => screen.setProvider(participantRow.modelData.id,
-                                                                             index === 1 ? TorvaneModelProvider.Anthropic
-                                                                                         : TorvaneModelProvider.OpenAI)
+                                    currentIndex: screen.usesAnthropic(participantRow.modelData.id) ? 1 : 0
+                                    onActivated: index => screen.setUsesAnthropic(participantRow.modelData.id, index === 1)
                                 }
                             }
                         }

@@ -141,6 +141,12 @@ public:
     Q_INVOKABLE void includeAllOrClear();
     Q_INVOKABLE int providerFor(const QString &id) const;
     Q_INVOKABLE void setProvider(const QString &id, int provider);
+    // The model picker's two choices: Anthropic, or OpenAI for every other provider.
+    Q_INVOKABLE bool usesAnthropic(const QString &id) const { return providerFor(id) == TorvaneModelProvider::Anthropic; }
+    Q_INVOKABLE void setUsesAnthropic(const QString &id, bool anthropic)
+    {
+        setProvider(id, anthropic ? TorvaneModelProvider::Anthropic : TorvaneModelProvider::OpenAI);
+    }
     Q_INVOKABLE void toggleMute();
     Q_INVOKABLE void interrupt();
     Q_INVOKABLE void reloadVoiceService();

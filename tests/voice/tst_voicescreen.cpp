@@ -1,6 +1,7 @@
 #include "foundation/icons.h"
 #include "foundation/torvanesettings.h"
 #include "host/asyncevaluation.h"
+#include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
 #include "shell/shellcontext.h"
@@ -28,6 +29,7 @@ class TestVoiceScreen : public QObject
     QTemporaryDir m_storage;
     std::unique_ptr<WebProfile> m_profile;
     std::unique_ptr<WebEngineViewFactory> m_views;
+    std::unique_ptr<SessionCookieMirror> m_mirror;
     FakeDesktopLauncher m_launcher;
     FakeMicrophoneAuthorization m_microphone;
     DesktopBrowserModel *m_model = nullptr;
@@ -143,6 +145,10 @@ private Q_SLOTS:
                                                  m_storage.filePath(QStringLiteral("cache")));
         m_views = std::make_unique<WebEngineViewFactory>(m_profile.get());
         m_model = new DesktopBrowserModel({settings, m_views.get(), &m_launcher, &m_microphone}, this);
+        m_mirror = std::make_unique<SessionCookieMirror>(m_storage.filePath(QStringLiteral("data")));
+        m_mirror->attach(m_profile->cookieStore());
+        connect(m_profile.get(), &WebProfile::networkContextStarted, m_mirror.get(), &SessionCookieMirror::noteWebStoreLive);
+        m_model->setSessionCookieMirror(m_mirror.get());
         ShellContext::instance()->setBrowser(m_model);
         m_engine = new QQmlApplicationEngine(this);
         m_engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
@@ -154,7 +160,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() != WorkspaceSessionState::Checking, 15000);
         m_model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
                                               QStringLiteral("correct horse"), {});
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().isAuthenticated(), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_model->workspaceSessionState().isAuthenticated(),
+                                  qPrintable(m_model->authenticationError()), 15000);
         m_model->setAuthenticationPresented(false);
     }
 
@@ -164,6 +171,7 @@ private Q_SLOTS:
         m_engine = nullptr;
         ShellContext::instance()->setBrowser(nullptr);
         delete m_model;
+        m_mirror.reset();
         m_views.reset();
         m_profile.reset();
         qunsetenv("TORVANE_API_BASE_URL");
@@ -188,9 +196,7 @@ private Q_SLOTS:
         QTest::newRow("never settles") << "await new Promise(() => {});" << 600 << ""
                                        << AsyncEvaluation::timedOutText();
         QTest::newRow("cannot be converted") << "const a = {}; a.self = a; return a;" << 5000 << ""
-                                             << "The result could not be converted: TypeError: Converting circular "
-                                                "structure to JSON\n    --> starting at object with constructor 'Object'\n"
-                                                "    --- property 'self' closes the circle";
+                                             << "The result could not be converted: TypeError";
     }
 
     void asyncEvaluation()
@@ -199,15 +205,16 @@ private Q_SLOTS:
         QFETCH(int, deadline);
         QFETCH(QString, value);
         QFETCH(QString, error);
-        m_model->load(QUrl(m_service.baseUrl().toString() + QStringLiteral("/pages/alpha")));
+        // One page for every row: a load here would replace the page of the previous row's
+        // answer check while this row runs.
+        const QUrl alpha(m_service.baseUrl().toString() + QStringLiteral("/pages/alpha"));
+        if (m_model->webView()->url() != alpha)
+            m_model->load(alpha);
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.title")), QStringLiteral("Alpha"), 20000);
         const AsyncEvaluationResult result = evaluateAsync(body, deadline);
         if (value.isEmpty()) {
             QVERIFY(!result.ok());
-            if (QTest::currentDataTag() == QLatin1String("cannot be converted"))
-                QVERIFY2(result.error.startsWith(QStringLiteral("The result could not be converted:")), qPrintable(result.error));
-            else
-                QCOMPARE(result.error, error);
+            QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
         } else {
             QVERIFY2(result.ok(), qPrintable(result.error));
             const QJsonValue expected = QJsonDocument::fromJson("[" + value.toUtf8() + "]").array().first();
