@@ -340,6 +340,15 @@ public:
     // A call started here still runs: it connected, no stop followed, and the main web view
     // still shows the page that connected.
     bool isRealtimeVoiceCallLive() const;
+    // The voice companion's own web view, loading the voice page; null while a call of the
+    // main web view goes on, so that the two never run a call at once.
+    Q_INVOKABLE QObject *openCompanionWebView();
+    Q_INVOKABLE QQuickItem *companionWebViewItem(QObject *handle, QQuickItem *context);
+    // Ends the companion's call and unloads its page; the view goes once the page answered
+    // the stop (or after at most two seconds).
+    Q_INVOKABLE void closeCompanionWebView(QObject *handle);
+    static constexpr int companionPageTimeoutMs = 60000;
+    static constexpr int companionStopWaitMs = 2000;
     void startSpeechRecognition(const QString &draft) override;
     void stopSpeechRecognition(bool notifyWeb, bool cancelTask) override;
     bool isDictating() const override { return m_isDictating; }

@@ -139,3 +139,50 @@ void DesktopBrowserModel::openRealtimeVoiceExternal()
     if (m_launcher)
         m_launcher->openUrl(currentRealtimeVoiceURL());
 }
+
+QObject *DesktopBrowserModel::openCompanionWebView()
+{
+    if (isRealtimeVoiceCallLive())
+        return nullptr;
+    WebViewHandle *view = m_webViews->makeCompanionWebView(this);
+    // The model answers its microphone requests; its navigation rules are the tabs' rules.
+    view->setDelegate(this);
+    view->addUserScript(WebUserScript{QStringLiteral("kov-companion-style"), VoiceRules::companionStyleScript(),
+                                      WebUserScript::InjectionPoint::documentReady, true, 0});
+    WebLoadOptions options;
+    options.timeout = std::chrono::milliseconds(companionPageTimeoutMs);
+    view->load(companionVoiceURL(), options);
+    return view;
+}
+
+QQuickItem *DesktopBrowserModel::companionWebViewItem(QObject *handle, QQuickItem *context)
+{
+    auto *view = qobject_cast<WebViewHandle *>(handle);
+    if (!view)
+        return nullptr;
+    if (context)
+        m_webViews->setQmlEngine(qmlEngine(context));
+    return m_webViews->itemFor(view);
+}
+
+void DesktopBrowserModel::closeCompanionWebView(QObject *handle)
+{
+    QPointer<WebViewHandle> view = qobject_cast<WebViewHandle *>(handle);
+    if (!view)
+        return;
+    auto done = std::make_shared<bool>(false);
+    const auto blank = [view, done] {
+        if (*done || !view)
+            return;
+        *done = true;
+        view->loadHtml(QString(), QUrl());
+        view->setDelegate(nullptr);
+        // The empty page replaces the voice page first; then the view may go.
+        QTimer::singleShot(500, view.data(), [view] {
+            if (view)
+                view->deleteLater();
+        });
+    };
+    view->runJavaScript(VoiceRules::companionStopScript(), [blank](const QVariant &) { blank(); });
+    QTimer::singleShot(companionStopWaitMs, view.data(), blank);
+}

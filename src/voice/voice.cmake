@@ -18,3 +18,6 @@ list(APPEND KOV_CORE_QML
   voice/HuddleControlLabel.qml
   voice/TorvaneHorizontalDivider.qml
 )
+list(APPEND KOV_CORE_QML
+  voice/VoiceCompanionView.qml
+)

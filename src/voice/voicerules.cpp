@@ -152,6 +152,22 @@ QString companionStopScript()
     return QStringLiteral("window.stopRealtimeSession && window.stopRealtimeSession('companion-closed')");
 }
 
+QString companionStyleScript()
+{
+    return QStringLiteral(R"JS((function () {
+  const style = document.createElement("style");
+  style.textContent = [
+    "body { min-width: 0 !important; padding: 12px !important; }",
+    "header, footer, .intro, .mode, #team, main > .hint:first-of-type { display: none !important; }",
+    "main { width: 100% !important; max-width: none !important; margin: 0 !important; }",
+    "h1 { font-size: 20px !important; }",
+    "#meeting { padding: 12px !important; }",
+    "#transcript { max-height: 120px !important; overflow: auto !important; }"
+  ].join("\n");
+  (document.head || document.documentElement).appendChild(style);
+})();)JS");
+}
+
 StartAnswer readStartAnswer(const QJsonValue &answer)
 {
     StartAnswer read;

@@ -36,6 +36,8 @@ QString muteScript(bool muted);
 QString snapshotScript();
 QString interruptScript();
 QString companionStopScript();
+// Appends the style that fits the voice page into the companion's small panel.
+QString companionStyleScript();
 
 // What the page's start answer says.
 struct StartAnswer

@@ -4,6 +4,7 @@
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
+#include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
@@ -314,6 +315,45 @@ private Q_SLOTS:
                  qPrintable(events.join(QLatin1Char(' '))));
         QVERIFY(!m_service.voiceMicrophoneLive());
         QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"));
+    }
+
+    // The companion runs its own call in its own view; opening settings removes it, and its
+    // page hears the stop before it is unloaded.
+    void companionEndsItsCallWhenSettingsOpen()
+    {
+        m_service.clearFixtureReports();
+        useVoicePage(QString());
+        TorvaneSettings::shared()->setVoiceCompanionEnabled(true);
+        m_model->load(TorvaneRoute::home());
+        QTRY_VERIFY(visibleItem(QStringLiteral("voice-companion.toggle")));
+        const int loads = int(m_service.requests(QStringLiteral("/voice.html")).size());
+        click(visibleItem(QStringLiteral("voice-companion.toggle")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("voice-companion.panel")));
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_service.requests(QStringLiteral("/voice.html")).size()), loads + 1, 20000);
+        QQuickItem *holder = visibleItem(QStringLiteral("voice-companion.page"));
+        QVERIFY(holder);
+        QQuickItem *page = nullptr;
+        for (QQuickItem *child : holder->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("WebEngineView")))
+                page = child;
+        }
+        QVERIFY(page);
+        // The user starts a call in the companion's page.
+        QTRY_VERIFY_WITH_TIMEOUT(page->property("loadProgress").toInt() == 100, 20000);
+        QTest::qWait(300);
+        QMetaObject::invokeMethod(page, "runJavaScript",
+                                  Q_ARG(QString, QStringLiteral("window.setWorkspaceSurface('voice'); window.startRealtimeSession();")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceMicrophoneLive(), 10000);
+        save(QStringLiteral("voicescreen-companion.png"));
+
+        m_model->requestSettings();
+        QTRY_VERIFY(!visibleItem(QStringLiteral("voice-companion.toggle")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("stop:companion-closed")), 10000);
+        QVERIFY(!m_service.voiceMicrophoneLive());
+        TorvaneSettings::shared()->setVoiceCompanionEnabled(false);
+        ShellContext::instance()->root()->setSettingsPresented(false);
+        m_model->load(TorvaneRoute::voice());
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
     }
 
     void accessReplies()
