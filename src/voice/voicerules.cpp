@@ -158,12 +158,15 @@ QString companionStyleScript()
   const style = document.createElement("style");
   style.textContent = [
     "body { min-width: 0 !important; padding: 12px !important; }",
-    "header, footer, .intro, .mode, #team, main > .hint:first-of-type { display: none !important; }",
+    "header, footer, .intro, .mode, #team, main > .kov-companion-hidden { display: none !important; }",
     "main { width: 100% !important; max-width: none !important; margin: 0 !important; }",
     "h1 { font-size: 20px !important; }",
     "#meeting { padding: 12px !important; }",
     "#transcript { max-height: 120px !important; overflow: auto !important; }"
   ].join("\n");
+  // Only the first hint directly inside main goes; a selector cannot name it alone.
+  const hint = document.querySelector("main > .hint");
+  if (hint) hint.classList.add("kov-companion-hidden");
   (document.head || document.documentElement).appendChild(style);
 })();)JS");
 }
