@@ -452,6 +452,8 @@ Service::Reply Service::route(const RecordedRequest &request)
         return {reply->status, reply->headers, reply->body};
     if (const Account *signedIn = sessionAccount(request); auto reply = m_connectors->route(request, signedIn ? signedIn->email : QString()))
         return {reply->status, reply->headers, reply->body};
+    if (auto reply = voiceRoute(request))
+        return *reply;
     return {404,
             {{"Content-Type", "application/json"}},
             compact(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Not found.")}})};

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -129,6 +131,15 @@ public:
     AgentRoutes &agent() { return *m_agent; }
     // The live monitor's runs, replies and runner pages (monitorroutes.cpp).
     MonitorRoutes &monitor() { return *m_monitor; }
+    // Realtime voice: the status "/api/voice/status" gives an account (ready unless set).
+    static QJsonObject voiceStatusReady();
+    static QJsonObject voiceStatusUpgrade();
+    static QJsonObject voiceStatusBusy();
+    void setVoiceStatus(const QString &email, const QJsonObject &status) { m_voiceStatus.insert(email, status); }
+    // What the fixture voice page did, in order ("start", "connected", "stop:<reason>",
+    // "mute:true", "interrupt", ...), and whether its microphone is live now.
+    QStringList voiceEvents() const;
+    bool voiceMicrophoneLive() const;
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
@@ -174,6 +185,8 @@ private:
     Reply agentPage();
     // Titled pages, the browser-control page, the fixture agent page and its report path.
     std::optional<Reply> browsingRoute(const RecordedRequest &request);
+    // The voice status and the fixture voice page.
+    std::optional<Reply> voiceRoute(const RecordedRequest &request);
 
     std::unique_ptr<QHttpServer> m_server;
     std::unique_ptr<ConnectorRoutes> m_connectors;
@@ -191,6 +204,7 @@ private:
     QList<Script> m_scripts;
     QList<RecordedRequest> m_requests;
     QList<QJsonObject> m_fixtureReports;
+    QHash<QString, QJsonObject> m_voiceStatus; // by e-mail
     int m_nextAccount = 1;
     std::unique_ptr<AgentRoutes> m_agent;
     std::unique_ptr<MonitorRoutes> m_monitor;

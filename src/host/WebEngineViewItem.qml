@@ -9,6 +9,8 @@ WebEngineView {
     property QtObject handle: null
     // The main web view hosts the service; in-app tabs browse the web.
     property bool mainView: true
+    // Pages of the service may play media without a click (the voice companion's too).
+    property bool autoplay: mainView
 
     settings.javascriptCanOpenWindows: true
     settings.localContentCanAccessFileUrls: false
@@ -19,7 +21,7 @@ WebEngineView {
     // phone addresses over in its own reduced form.
     settings.unknownUrlSchemePolicy: WebEngineSettings.AllowAllUnknownUrlSchemes
     settings.webRTCPublicInterfacesOnly: true
-    settings.playbackRequiresUserGesture: !mainView
+    settings.playbackRequiresUserGesture: !autoplay
 
     onNavigationRequested: function(request) {
         if (view.handle)

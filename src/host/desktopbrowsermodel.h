@@ -11,6 +11,8 @@
 #include "host/torvaneroute.h"
 #include "host/webviewhandle.h"
 #include "host/workspaceorigin.h"
+#include "voice/huddlemodels.h"
+#include "voice/voicerules.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -349,6 +351,33 @@ public:
 
     // ---- Voice and dictation -------------------------------------------------------------
     Q_INVOKABLE void loadRealtimeVoiceAgent();
+    // Realtime voice (src/voice): the voice page in the main web view, calls and huddles.
+    static QUrl realtimeAgentURL(const std::optional<QString> &configuredValue, const QUrl &base);
+    // The voice page from the current configuration, computed afresh on every call.
+    QUrl currentRealtimeVoiceURL() const;
+    QUrl companionVoiceURL() const { return currentRealtimeVoiceURL(); }
+    using RealtimeVoiceStartCompletion = std::function<void(const VoiceRules::StartOutcome &outcome)>;
+    // The completion runs exactly once while the model lives; a start that a stop or a newer
+    // start ends completes as cancelled.
+    void startRealtimeVoiceSession(const std::optional<HuddleConfiguration> &huddle,
+                                   RealtimeVoiceStartCompletion completion);
+    Q_INVOKABLE void stopRealtimeVoiceSession();
+    Q_INVOKABLE void setHuddleMicrophoneMuted(bool muted);
+    void refreshHuddleSnapshot(std::function<void(const std::optional<HuddleSnapshot> &snapshot)> completion);
+    Q_INVOKABLE void interruptHuddleResponse();
+    Q_INVOKABLE void openRealtimeVoiceExternal();
+    // A call started here still runs: it connected, no stop followed, and the main web view
+    // still shows the page that connected.
+    bool isRealtimeVoiceCallLive() const;
+    // The voice companion's own web view, loading the voice page; null while a call of the
+    // main web view goes on, so that the two never run a call at once.
+    Q_INVOKABLE QObject *openCompanionWebView();
+    Q_INVOKABLE QQuickItem *companionWebViewItem(QObject *handle, QQuickItem *context);
+    // Ends the companion's call and unloads its page; the view goes once the page answered
+    // the stop (or after at most two seconds).
+    Q_INVOKABLE void closeCompanionWebView(QObject *handle);
+    static constexpr int companionPageTimeoutMs = 60000;
+    static constexpr int companionStopWaitMs = 2000;
     void startSpeechRecognition(const QString &draft) override;
     void stopSpeechRecognition(bool notifyWeb, bool cancelTask) override;
     bool isDictating() const override { return m_isDictating; }
@@ -583,6 +612,10 @@ private:
     std::optional<QString> m_pendingPackWorkspacePrompt;
     std::optional<PendingAgentPrompt> m_pendingAgentPrompt;
     QString m_speechDraftPrefix;
+    // Realtime voice: what scheduled start steps reach, and the start in flight.
+    std::shared_ptr<VoiceRules::StartEnvironment> m_voiceStartEnvironment;
+    std::shared_ptr<VoiceRules::StartTicket> m_voiceStartTicket;
+    QUrl m_liveVoicePageURL;
     bool m_isDictating = false;
     // The recogniser's session belongs to this model and its results are wanted.
     bool m_hasRecognitionTask = false;

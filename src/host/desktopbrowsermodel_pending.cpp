@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-
 // ---- Agent packs (packs room) ----------------------------------------------------------------
 
 namespace AgentPackCatalog {
@@ -191,22 +190,6 @@ void DesktopBrowserModel::injectAgentPrompt(const QString &prompt, const std::op
 }
 
 // ---- Voice and dictation (voice room) --------------------------------------------------------
-
-void DesktopBrowserModel::loadRealtimeVoiceAgent()
-{
-    setVoiceLoadError(std::nullopt);
-    setVoiceSignal(DesktopSurfaceSignal::Connecting);
-    setActiveRoute(TorvaneRoute::voice());
-    m_isShowingDesktopChat = false;
-    QUrl page;
-    const QString override = qEnvironmentVariable("TORVANE_REALTIME_AGENT_URL");
-    if (!override.isEmpty())
-        page = QUrl(override, QUrl::StrictMode);
-    if (!page.isValid() || page.isEmpty())
-        page = managedBrowserBaseURL().resolved(QUrl(QStringLiteral("/voice.html?source=mac_app&desktop=1&surface=voice")));
-    setCurrentURLString(page.toString(QUrl::FullyEncoded));
-    m_webView->load(page);
-}
 
 // ---- Agent phone (phone room) ----------------------------------------------------------------
 

@@ -4,6 +4,7 @@ list(APPEND KOV_CORE_SOURCES
 )
 list(APPEND KOV_CORE_SOURCES
   host/browsertab.h
+  host/asyncevaluation.cpp host/asyncevaluation.h
   host/browseruseragent.cpp host/browseruseragent.h
   host/desktopbrowsermodel.cpp host/desktopbrowsermodel.h
   host/desktopbrowsermodel_pending.cpp

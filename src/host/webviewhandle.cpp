@@ -59,6 +59,7 @@ QQuickItem *WebEngineViewHandle::materialize(QQmlEngine *engine)
         {
             {QStringLiteral("profile"), QVariant::fromValue<QObject *>(m_profile->quickProfile())},
             {QStringLiteral("mainView"), m_role == Role::main},
+            {QStringLiteral("autoplay"), m_role != Role::browserTab},
             {QStringLiteral("backgroundColor"), m_backgroundColor},
             {QStringLiteral("handle"), QVariant::fromValue<QObject *>(this)},
         },
@@ -370,6 +371,11 @@ WebViewHandle *WebEngineViewFactory::makeMainWebView(QObject *parent)
 WebViewHandle *WebEngineViewFactory::makeBrowserWebView(QObject *parent)
 {
     return track(new WebEngineViewHandle(WebEngineViewHandle::Role::browserTab, m_profile, parent));
+}
+
+WebViewHandle *WebEngineViewFactory::makeCompanionWebView(QObject *parent)
+{
+    return track(new WebEngineViewHandle(WebEngineViewHandle::Role::companion, m_profile, parent));
 }
 
 QWebEngineCookieStore *WebEngineViewFactory::cookieStore() const

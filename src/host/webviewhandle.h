@@ -151,6 +151,9 @@ public:
     virtual ~WebViewFactory() = default;
     virtual WebViewHandle *makeMainWebView(QObject *parent) = 0;
     virtual WebViewHandle *makeBrowserWebView(QObject *parent) = 0;
+    // The voice companion's own view: the shared profile, no page bridge, media that may play
+    // without a click. Factories without an engine give a tab's kind of view.
+    virtual WebViewHandle *makeCompanionWebView(QObject *parent) { return makeBrowserWebView(parent); }
     // The cookie store every view shares; null when there is no engine (tests).
     virtual QWebEngineCookieStore *cookieStore() const = 0;
     // Lets views appear: the QML engine to build them with. Views made earlier are built now.
@@ -166,7 +169,7 @@ class WebEngineViewHandle final : public WebViewHandle
     Q_OBJECT
 
 public:
-    enum class Role { main, browserTab };
+    enum class Role { main, browserTab, companion };
 
     WebEngineViewHandle(Role role, WebProfile *profile, QObject *parent = nullptr);
     ~WebEngineViewHandle() override;
@@ -244,6 +247,7 @@ public:
 
     WebViewHandle *makeMainWebView(QObject *parent) override;
     WebViewHandle *makeBrowserWebView(QObject *parent) override;
+    WebViewHandle *makeCompanionWebView(QObject *parent) override;
     QWebEngineCookieStore *cookieStore() const override;
     void setQmlEngine(QQmlEngine *engine) override;
     QQuickItem *itemFor(WebViewHandle *handle) override;

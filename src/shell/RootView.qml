@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
+import "../voice"
 import "design"
 import "../account"
 
@@ -34,16 +35,15 @@ Item {
             }
         }
 
-        ScreenPlaceholder {
-            objectName: "placeholder.VoiceCompanionView"
+        // Made afresh each time the companion may show, so an open panel and its call end
+        // whenever the rule stops holding.
+        Loader {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 20
-            width: 260
-            height: 150
-            visible: rootView.controller.voiceCompanionVisible
-            screenName: "VoiceCompanionView"
-            purpose: "The floating voice companion"
+            active: rootView.controller.voiceCompanionVisible
+            sourceComponent: VoiceCompanionView {
+                browser: rootView.browser
+            }
         }
     }
 

@@ -7,6 +7,7 @@ import "../studio"
 import "../browsing"
 import "../connectors"
 import "../settings"
+import "../voice"
 
 // The screen of the active route.
 Item {
@@ -23,7 +24,8 @@ Item {
                          : content.kind === TorvaneRoute.Home ? homePage
                          : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage
                          : content.kind === TorvaneRoute.Connectors ? connectorsPage
-                         : content.kind === TorvaneRoute.Support ? supportPage : placeholder
+                         : content.kind === TorvaneRoute.Support ? supportPage
+                         : content.kind === TorvaneRoute.Voice ? voicePage : placeholder
     }
 
     Component {
@@ -44,6 +46,13 @@ Item {
         id: browserPage
         InAppBrowserWorkspace {
             objectName: "route.browser"
+            browser: content.browser
+        }
+    }
+
+    Component {
+        id: voicePage
+        VoiceWorkspaceView {
             browser: content.browser
         }
     }

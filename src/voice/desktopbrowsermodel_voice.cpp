@@ -1,0 +1,188 @@
+// Realtime voice on the model: the voice page in the main web view, starting and stopping
+// calls and huddles there, the huddle microphone and snapshot.
+#include "host/desktopbrowsermodel.h"
+
+#include "foundation/torvanelog.h"
+#include "foundation/torvaneruntime.h"
+#include "host/asyncevaluation.h"
+#include "platform/desktoplauncher.h"
+
+#include <QPointer>
+#include <QTimer>
+
+QUrl DesktopBrowserModel::realtimeAgentURL(const std::optional<QString> &configuredValue, const QUrl &base)
+{
+    return VoiceRules::realtimeAgentURL(configuredValue, base);
+}
+
+QUrl DesktopBrowserModel::currentRealtimeVoiceURL() const
+{
+    const std::optional<QString> configured = qEnvironmentVariableIsSet("TORVANE_REALTIME_AGENT_URL")
+        ? std::optional<QString>(qEnvironmentVariable("TORVANE_REALTIME_AGENT_URL"))
+        : std::nullopt;
+    const QUrl current = m_webView ? m_webView->url() : QUrl();
+    const QUrl base = workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(),
+                                          current.isEmpty() ? std::nullopt : std::optional<QUrl>(current));
+    return realtimeAgentURL(configured, base);
+}
+
+bool DesktopBrowserModel::isRealtimeVoiceCallLive() const
+{
+    return !m_liveVoicePageURL.isEmpty() && m_webView && m_webView->url() == m_liveVoicePageURL;
+}
+
+void DesktopBrowserModel::loadRealtimeVoiceAgent()
+{
+    // Coming back to a call that goes on: reloading the page would cut it off.
+    if (isRealtimeVoiceCallLive()) {
+        setVoiceLoadError(std::nullopt);
+        setActiveRoute(TorvaneRoute::voice());
+        m_isShowingDesktopChat = false;
+        setCurrentURLString(m_liveVoicePageURL.toString(QUrl::FullyEncoded));
+        return;
+    }
+    m_liveVoicePageURL.clear();
+    setVoiceLoadError(std::nullopt);
+    setVoiceSignal(DesktopSurfaceSignal::Connecting);
+    setActiveRoute(TorvaneRoute::voice());
+    m_isShowingDesktopChat = false;
+    const QUrl page = currentRealtimeVoiceURL();
+    setCurrentURLString(page.toString(QUrl::FullyEncoded));
+    WebLoadOptions options;
+    options.timeout = std::chrono::milliseconds(browserPageTimeoutMs);
+    options.bypassCache = true;
+    m_webView->load(page, options);
+}
+
+void DesktopBrowserModel::startRealtimeVoiceSession(const std::optional<HuddleConfiguration> &huddle,
+                                                    RealtimeVoiceStartCompletion completion)
+{
+    qCInfo(TorvaneLog::voice()).noquote() << QStringLiteral("Realtime voice start requested");
+    if (!m_workspaceSessionState.isAuthenticated()) {
+        completion(VoiceRules::StartOutcome::failure(VoiceRules::StartOutcome::signInRequired,
+                                                     VoiceRules::signInRequiredText()));
+        return;
+    }
+    const std::optional<QByteArray> huddleJSON =
+        huddle ? std::optional<QByteArray>(huddle->toJson()) : std::nullopt;
+
+    const bool pagePresent = m_activeRoute.kind() == TorvaneRoute::Voice && !m_webView->url().isEmpty();
+    if (!pagePresent)
+        loadRealtimeVoiceAgent();
+    const int delayMs = !pagePresent || m_webView->isLoading() ? VoiceRules::startDelayMs : 0;
+
+    if (!m_voiceStartEnvironment) {
+        auto environment = std::make_shared<VoiceRules::StartEnvironment>();
+        QPointer<DesktopBrowserModel> self(this);
+        environment->schedule = [self](int ms, std::function<void()> step) {
+            if (self)
+                QTimer::singleShot(ms, self.data(), std::move(step));
+        };
+        environment->evaluate = [self](const QString &body, auto answer) {
+            if (!self)
+                return;
+            evaluateAsyncFunction(self->m_webView, body,
+                                  std::chrono::milliseconds(VoiceRules::startEvaluationDeadlineMs), self.data(),
+                                  [answer](const AsyncEvaluationResult &result) { answer(result.value, result.error); });
+        };
+        environment->stopPage = [self] {
+            if (self)
+                self->m_webView->runJavaScript(VoiceRules::stopScript());
+        };
+        m_voiceStartEnvironment = environment;
+    }
+    // A newer start replaces the one in flight without stopping the page: the page's one
+    // call is the newer start's now.
+    if (m_voiceStartTicket && m_voiceStartTicket->state == VoiceRules::StartTicket::running)
+        m_voiceStartTicket->state = VoiceRules::StartTicket::superseded;
+    m_voiceStartTicket = std::make_shared<VoiceRules::StartTicket>();
+    QPointer<DesktopBrowserModel> self(this);
+    const std::weak_ptr<VoiceRules::StartTicket> ticket = m_voiceStartTicket;
+    VoiceRules::runStart(m_voiceStartEnvironment, m_voiceStartTicket, delayMs, 0, huddleJSON,
+                         [self, ticket, completion = std::move(completion)](const VoiceRules::StartOutcome &outcome) {
+                             if (self && outcome.isSuccess() && ticket.lock() == self->m_voiceStartTicket)
+                                 self->m_liveVoicePageURL = self->m_webView->url();
+                             completion(outcome);
+                         });
+}
+
+void DesktopBrowserModel::stopRealtimeVoiceSession()
+{
+    qCInfo(TorvaneLog::voice()).noquote() << QStringLiteral("Realtime voice stop requested");
+    if (m_voiceStartTicket && m_voiceStartTicket->state == VoiceRules::StartTicket::running)
+        m_voiceStartTicket->state = VoiceRules::StartTicket::stopped;
+    m_liveVoicePageURL.clear();
+    m_webView->runJavaScript(VoiceRules::stopScript());
+}
+
+void DesktopBrowserModel::setHuddleMicrophoneMuted(bool muted)
+{
+    m_webView->runJavaScript(VoiceRules::muteScript(muted));
+}
+
+void DesktopBrowserModel::refreshHuddleSnapshot(std::function<void(const std::optional<HuddleSnapshot> &)> completion)
+{
+    QPointer<DesktopBrowserModel> self(this);
+    m_webView->runJavaScript(VoiceRules::snapshotScript(), [self, completion](const QVariant &result) {
+        if (self)
+            completion(VoiceRules::readSnapshot(result));
+    });
+}
+
+void DesktopBrowserModel::interruptHuddleResponse()
+{
+    m_webView->runJavaScript(VoiceRules::interruptScript());
+}
+
+void DesktopBrowserModel::openRealtimeVoiceExternal()
+{
+    if (m_launcher)
+        m_launcher->openUrl(currentRealtimeVoiceURL());
+}
+
+QObject *DesktopBrowserModel::openCompanionWebView()
+{
+    if (isRealtimeVoiceCallLive())
+        return nullptr;
+    WebViewHandle *view = m_webViews->makeCompanionWebView(this);
+    // The model answers its microphone requests; its navigation rules are the tabs' rules.
+    view->setDelegate(this);
+    view->addUserScript(WebUserScript{QStringLiteral("kov-companion-style"), VoiceRules::companionStyleScript(),
+                                      WebUserScript::InjectionPoint::documentReady, true, 0});
+    WebLoadOptions options;
+    options.timeout = std::chrono::milliseconds(companionPageTimeoutMs);
+    view->load(companionVoiceURL(), options);
+    return view;
+}
+
+QQuickItem *DesktopBrowserModel::companionWebViewItem(QObject *handle, QQuickItem *context)
+{
+    auto *view = qobject_cast<WebViewHandle *>(handle);
+    if (!view)
+        return nullptr;
+    if (context)
+        m_webViews->setQmlEngine(qmlEngine(context));
+    return m_webViews->itemFor(view);
+}
+
+void DesktopBrowserModel::closeCompanionWebView(QObject *handle)
+{
+    QPointer<WebViewHandle> view = qobject_cast<WebViewHandle *>(handle);
+    if (!view)
+        return;
+    auto done = std::make_shared<bool>(false);
+    const auto blank = [view, done] {
+        if (*done || !view)
+            return;
+        *done = true;
+        view->loadHtml(QString(), QUrl());
+        view->setDelegate(nullptr);
+        // The empty page replaces the voice page first; then the view may go.
+        QTimer::singleShot(500, view.data(), [view] {
+            if (view)
+                view->deleteLater();
+        });
+    };
+    view->runJavaScript(VoiceRules::companionStopScript(), [blank](const QVariant &) { blank(); });
+    QTimer::singleShot(companionStopWaitMs, view.data(), blank);
+}

@@ -1,0 +1,394 @@
+#include "foundation/icons.h"
+#include "foundation/torvanesettings.h"
+#include "host/asyncevaluation.h"
+#include "host/cookiemirror.h"
+#include "host/desktopbrowsermodel.h"
+#include "host/webprofile.h"
+#include "shell/rootcontroller.h"
+#include "shell/shellcontext.h"
+#include "standinservice.h"
+#include "support/fakeplatform.h"
+#include "support/testmain.h"
+#include "voice/huddlescreenmodel.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+// Realtime voice in the real root view, offscreen, against the stand-in's voice status and
+// fixture voice page: the host's async evaluation, where the voice page is kept, and a
+// huddle from Start to Leave driven by the mouse. Pictures land beside the binary.
+class TestVoiceScreen : public QObject
+{
+    Q_OBJECT
+
+    Standin::Service m_service;
+    QTemporaryDir m_storage;
+    std::unique_ptr<WebProfile> m_profile;
+    std::unique_ptr<WebEngineViewFactory> m_views;
+    std::unique_ptr<SessionCookieMirror> m_mirror;
+    FakeDesktopLauncher m_launcher;
+    FakeMicrophoneAuthorization m_microphone;
+    DesktopBrowserModel *m_model = nullptr;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+
+    static QQuickItem *findVisible(QQuickItem *item, const QString &name)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findVisible(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *visibleItem(const QString &name) const
+    {
+        if (QQuickItem *found = findVisible(m_window->contentItem(), name))
+            return found;
+        const auto items = m_window->findChildren<QQuickItem *>(name);
+        for (QQuickItem *item : items) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
+
+    QString text(const QString &name) const
+    {
+        QQuickItem *item = visibleItem(name);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    HuddleScreenModel *screen() const
+    {
+        QQuickItem *route = visibleItem(QStringLiteral("route.voice"));
+        return route ? route->findChild<HuddleScreenModel *>(QStringLiteral("huddle.screenModel")) : nullptr;
+    }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QVERIFY(item->isEnabled());
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    QString evaluate(const QString &script)
+    {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        m_model->webView()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
+        if (!QTest::qWaitFor([result] { return result->has_value(); }, 5000))
+            return QStringLiteral("<no answer>");
+        return result->value_or(QVariant()).toString();
+    }
+
+    AsyncEvaluationResult evaluateAsync(const QString &body, int deadlineMs, const std::function<void()> &meanwhile = {})
+    {
+        auto result = std::make_shared<std::optional<AsyncEvaluationResult>>();
+        evaluateAsyncFunction(m_model->webView(), body, std::chrono::milliseconds(deadlineMs), this,
+                              [result](const AsyncEvaluationResult &value) { *result = value; });
+        if (meanwhile)
+            meanwhile();
+        if (!QTest::qWaitFor([result] { return result->has_value(); }, deadlineMs + 10000))
+            return {std::nullopt, QStringLiteral("<no completion>")};
+        return **result;
+    }
+
+    void useVoicePage(const QString &query)
+    {
+        qputenv("TORVANE_REALTIME_AGENT_URL", (m_service.baseUrl().toString() + QStringLiteral("/voice.html") + query).toUtf8());
+    }
+
+    bool pageReady()
+    {
+        return QTest::qWaitFor([this] { return evaluate(QStringLiteral("document.readyState + ' ' + typeof window.kovVoice"))
+                                            == QLatin1String("complete object"); },
+                               20000);
+    }
+
+    void save(const QString &name)
+    {
+        QTest::qWait(300);
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name)));
+    }
+
+    void reloadVoiceService()
+    {
+        click(visibleItem(QStringLiteral("huddle.more")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("huddle.reload")));
+        click(visibleItem(QStringLiteral("huddle.reload")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
+        QVERIFY(pageReady());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.listen() > 0);
+        m_service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"), QStringLiteral("Ada"));
+        Icons::installTheme();
+        qputenv("TORVANE_LOCAL_QA", "1");
+        qputenv("TORVANE_API_BASE_URL", m_service.baseUrl().toString().toUtf8());
+        useVoicePage(QStringLiteral("?turnsAfter=200"));
+        TorvaneSettings *settings = TestSupport::freshSharedSettings(this);
+        m_profile = std::make_unique<WebProfile>(m_storage.filePath(QStringLiteral("data")),
+                                                 m_storage.filePath(QStringLiteral("cache")));
+        m_views = std::make_unique<WebEngineViewFactory>(m_profile.get());
+        m_model = new DesktopBrowserModel({settings, m_views.get(), &m_launcher, &m_microphone}, this);
+        m_mirror = std::make_unique<SessionCookieMirror>(m_storage.filePath(QStringLiteral("data")));
+        m_mirror->attach(m_profile->cookieStore());
+        connect(m_profile.get(), &WebProfile::networkContextStarted, m_mirror.get(), &SessionCookieMirror::noteWebStoreLive);
+        m_model->setSessionCookieMirror(m_mirror.get());
+        ShellContext::instance()->setBrowser(m_model);
+        m_engine = new QQmlApplicationEngine(this);
+        m_engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        m_window->resize(1366, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() != WorkspaceSessionState::Checking, 15000);
+        m_model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
+                                              QStringLiteral("correct horse"), {});
+        QTRY_VERIFY2_WITH_TIMEOUT(m_model->workspaceSessionState().isAuthenticated(),
+                                  qPrintable(m_model->authenticationError()), 15000);
+        m_model->setAuthenticationPresented(false);
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_engine;
+        m_engine = nullptr;
+        ShellContext::instance()->setBrowser(nullptr);
+        delete m_model;
+        m_mirror.reset();
+        m_views.reset();
+        m_profile.reset();
+        qunsetenv("TORVANE_API_BASE_URL");
+        qunsetenv("TORVANE_LOCAL_QA");
+        qunsetenv("TORVANE_REALTIME_AGENT_URL");
+    }
+
+    void asyncEvaluation_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("deadline");
+        QTest::addColumn<QString>("value"); // compact JSON, or "" for an error
+        QTest::addColumn<QString>("error");
+        QTest::newRow("resolves after a wait")
+            << "await new Promise(r => setTimeout(r, 100)); return {ok: true, connected: false, n: 2, s: 'x'};" << 5000
+            << R"({"connected":false,"n":2,"ok":true,"s":"x"})" << "";
+        QTest::newRow("no return value") << "await 0;" << 5000 << "null" << "";
+        QTest::newRow("rejects") << "return Promise.reject(new Error('The console refused.'));" << 5000 << ""
+                                 << "The console refused.";
+        QTest::newRow("throws a string") << "throw 'plain words';" << 5000 << "" << "plain words";
+        QTest::newRow("does not parse") << "return {;" << 5000 << "" << AsyncEvaluation::scriptErrorText();
+        QTest::newRow("never settles") << "await new Promise(() => {});" << 600 << ""
+                                       << AsyncEvaluation::timedOutText();
+        QTest::newRow("cannot be converted") << "const a = {}; a.self = a; return a;" << 5000 << ""
+                                             << "The result could not be converted: TypeError";
+    }
+
+    void asyncEvaluation()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, deadline);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        // One page for every row: a load here would replace the page of the previous row's
+        // answer check while this row runs.
+        const QUrl alpha(m_service.baseUrl().toString() + QStringLiteral("/pages/alpha"));
+        if (m_model->webView()->url() != alpha)
+            m_model->load(alpha);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.title")), QStringLiteral("Alpha"), 20000);
+        const AsyncEvaluationResult result = evaluateAsync(body, deadline);
+        if (value.isEmpty()) {
+            QVERIFY(!result.ok());
+            QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+        } else {
+            QVERIFY2(result.ok(), qPrintable(result.error));
+            const QJsonValue expected = QJsonDocument::fromJson("[" + value.toUtf8() + "]").array().first();
+            QCOMPARE(*result.value, expected);
+            // Bools stay bools.
+            if (result.value->isObject())
+                QVERIFY(result.value->toObject().value(QStringLiteral("ok")).isBool());
+        }
+    }
+
+    void aPageThatNavigatesEndsTheWait()
+    {
+        m_model->load(QUrl(m_service.baseUrl().toString() + QStringLiteral("/pages/alpha")));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.title")), QStringLiteral("Alpha"), 20000);
+        const AsyncEvaluationResult result =
+            evaluateAsync(QStringLiteral("await new Promise(() => {});"), 20000, [this] {
+                m_model->load(QUrl(m_service.baseUrl().toString() + QStringLiteral("/pages/beta")));
+            });
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error, AsyncEvaluation::navigatedText());
+    }
+
+    // The voice page is held in a 1×1 slot at opacity 0.001: the engine takes the page as
+    // visible, so its timers keep their pace. A hidden item would make the page hidden.
+    void voiceScreenShowsReadyAndKeepsThePageVisible()
+    {
+        m_model->load(TorvaneRoute::voice());
+        QTRY_VERIFY(visibleItem(QStringLiteral("route.voice")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
+        QCOMPARE(text(QStringLiteral("huddle.lastAction")), QStringLiteral("Ready · 7 agents available to invite"));
+        QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Ready);
+        QVERIFY(pageReady());
+        QCOMPARE(evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"));
+        evaluate(QStringLiteral("window.kovTicks = 0; window.kovTicker = setInterval(() => window.kovTicks++, 50); 'ok'"));
+        QTest::qWait(1500);
+        const int visibleTicks = evaluate(QStringLiteral("String(window.kovTicks)")).toInt();
+        QVERIFY2(visibleTicks >= 15, qPrintable(QString::number(visibleTicks)));
+
+        QQuickItem *slot = findVisible(m_window->contentItem(), QStringLiteral("huddle.pageSlot"));
+        QVERIFY(slot);
+        slot->setVisible(false);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"), 5000);
+        slot->setVisible(true);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 5000);
+        evaluate(QStringLiteral("clearInterval(window.kovTicker); 'ok'"));
+        save(QStringLiteral("voicescreen-ready.png"));
+    }
+
+    void aHuddleFromStartToLeave()
+    {
+        m_service.clearFixtureReports();
+        useVoicePage(QStringLiteral("?turnsAfter=200&unmuteAfter=600"));
+        reloadVoiceService();
+        click(visibleItem(QStringLiteral("huddle.toggle.ads")));
+        QTRY_COMPARE(text(QStringLiteral("huddle.headerCount")), QStringLiteral("6"));
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Live);
+        QTRY_COMPARE_WITH_TIMEOUT(screen()->snapshot().turns.size(), 2, 10000);
+        QTRY_COMPARE(text(QStringLiteral("huddle.activity")), QStringLiteral("Main Agent · Marin"));
+        QVERIFY(m_service.voiceEvents().contains(
+            QStringLiteral("configure:relevant:main,architect,developer,integration,seo,testing")));
+        QVERIFY(m_service.voiceMicrophoneLive());
+        save(QStringLiteral("voicescreen-live.png"));
+
+        click(visibleItem(QStringLiteral("huddle.mute")));
+        QVERIFY(screen()->isMicrophoneMuted());
+        QTRY_VERIFY(m_service.voiceEvents().contains(QStringLiteral("mute:true")));
+        // The page unmutes itself; the next snapshot overwrites the flag.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen()->isMicrophoneMuted(), 5000);
+
+        click(visibleItem(QStringLiteral("huddle.interrupt")));
+        QTRY_VERIFY(m_service.voiceEvents().contains(QStringLiteral("interrupt")));
+        QTRY_VERIFY(!visibleItem(QStringLiteral("huddle.interrupt"))->isEnabled());
+
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"));
+        QCOMPARE(text(QStringLiteral("huddle.lastAction")), QStringLiteral("Huddle ended"));
+        QTRY_VERIFY(m_service.voiceEvents().contains(QStringLiteral("stop:mac-app")));
+        QVERIFY(!m_service.voiceMicrophoneLive());
+    }
+
+    void leavingDuringADelayedStartLeavesTheMicrophoneOff()
+    {
+        m_service.clearFixtureReports();
+        useVoicePage(QStringLiteral("?startDelay=1500"));
+        reloadVoiceService();
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Joining huddle"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("start")), 10000);
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QCOMPARE(text(QStringLiteral("huddle.lastAction")), QStringLiteral("Huddle ended"));
+        // The page connected after the stop: the model stops it again at once.
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.voiceEvents().count(QStringLiteral("stop:mac-app")), 2, 10000);
+        const QStringList events = m_service.voiceEvents();
+        QVERIFY2(events.indexOf(QStringLiteral("connected")) < events.lastIndexOf(QStringLiteral("stop:mac-app")),
+                 qPrintable(events.join(QLatin1Char(' '))));
+        QVERIFY(!m_service.voiceMicrophoneLive());
+        QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"));
+    }
+
+    // The companion runs its own call in its own view; opening settings removes it, and its
+    // page hears the stop before it is unloaded.
+    void companionEndsItsCallWhenSettingsOpen()
+    {
+        m_service.clearFixtureReports();
+        useVoicePage(QString());
+        TorvaneSettings::shared()->setVoiceCompanionEnabled(true);
+        m_model->load(TorvaneRoute::home());
+        QTRY_VERIFY(visibleItem(QStringLiteral("voice-companion.toggle")));
+        const int loads = int(m_service.requests(QStringLiteral("/voice.html")).size());
+        click(visibleItem(QStringLiteral("voice-companion.toggle")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("voice-companion.panel")));
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_service.requests(QStringLiteral("/voice.html")).size()), loads + 1, 20000);
+        QQuickItem *holder = visibleItem(QStringLiteral("voice-companion.page"));
+        QVERIFY(holder);
+        QQuickItem *page = nullptr;
+        for (QQuickItem *child : holder->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("WebEngineView")))
+                page = child;
+        }
+        QVERIFY(page);
+        // The user starts a call in the companion's page.
+        QTRY_VERIFY_WITH_TIMEOUT(page->property("loadProgress").toInt() == 100, 20000);
+        QTest::qWait(300);
+        QMetaObject::invokeMethod(page, "runJavaScript",
+                                  Q_ARG(QString, QStringLiteral("window.setWorkspaceSurface('voice'); window.startRealtimeSession();")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceMicrophoneLive(), 10000);
+        save(QStringLiteral("voicescreen-companion.png"));
+
+        m_model->requestSettings();
+        QTRY_VERIFY(!visibleItem(QStringLiteral("voice-companion.toggle")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("stop:companion-closed")), 10000);
+        QVERIFY(!m_service.voiceMicrophoneLive());
+        TorvaneSettings::shared()->setVoiceCompanionEnabled(false);
+        ShellContext::instance()->root()->setSettingsPresented(false);
+        m_model->load(TorvaneRoute::voice());
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
+    }
+
+    void accessReplies()
+    {
+        m_service.script("GET", QStringLiteral("/api/voice/status"), Standin::ScriptedReply::json(503, "{}"), 1);
+        click(visibleItem(QStringLiteral("huddle.more")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("huddle.reload")));
+        click(visibleItem(QStringLiteral("huddle.reload")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Unavailable"), 20000);
+        QCOMPARE(text(QStringLiteral("huddle.lastAction")), QStringLiteral("Realtime access status returned HTTP 503."));
+        QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Offline);
+        QVERIFY(!visibleItem(QStringLiteral("huddle.callButton"))->isEnabled());
+        save(QStringLiteral("voicescreen-unavailable.png"));
+
+        m_service.setVoiceStatus(QStringLiteral("ada@example.com"), Standin::Service::voiceStatusBusy());
+        screen()->refreshAccessStatus();
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.lastAction")),
+                                  QStringLiteral("Realtime voice is busy with another call. Please try again."), 10000);
+        m_service.setVoiceStatus(QStringLiteral("ada@example.com"), Standin::Service::voiceStatusReady());
+        m_service.script("GET", QStringLiteral("/api/voice/status"),
+                         Standin::ScriptedReply::json(200, R"({"realtimeReady":1})"), 1);
+        screen()->refreshAccessStatus();
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.lastAction")),
+                                  QStringLiteral("Kov AI could not read the realtime access status."), 10000);
+
+        // A slow reply that arrives after sign-out changes nothing.
+        m_service.script("GET", QStringLiteral("/api/voice/status"),
+                         Standin::ScriptedReply::json(200, "{\"realtimeReady\":true}").delayed(std::chrono::milliseconds(800)), 1);
+        screen()->refreshAccessStatus();
+        m_model->signOutWorkspace();
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 10000);
+        QTest::qWait(1200);
+        QVERIFY(!m_model->workspaceSessionState().isAuthenticated());
+    }
+};
+
+KOV_TEST_MAIN(TestVoiceScreen)
+#include "tst_voicescreen.moc"
