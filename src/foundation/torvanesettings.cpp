@@ -135,4 +135,6 @@ void TorvaneSettings::notify(const QString &key)
         Q_EMIT sidebarVisibleChanged();
     else if (key == QLatin1String(VoiceCompanionEnabledKey))
         Q_EMIT voiceCompanionEnabledChanged();
+    else if (key == QLatin1String(CustomSubagentTitlesKey))
+        Q_EMIT customSubagentTitlesChanged();
 }

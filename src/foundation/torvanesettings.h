@@ -30,6 +30,7 @@ class TorvaneSettings : public QObject
     Q_PROPERTY(QString modelProvider READ modelProvider WRITE setModelProvider NOTIFY modelProviderChanged)
     Q_PROPERTY(bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY sidebarVisibleChanged)
     Q_PROPERTY(bool voiceCompanionEnabled READ voiceCompanionEnabled WRITE setVoiceCompanionEnabled NOTIFY voiceCompanionEnabledChanged)
+    Q_PROPERTY(QString customSubagentTitles READ customSubagentTitles WRITE setCustomSubagentTitles NOTIFY customSubagentTitlesChanged)
 
 public:
     // Key names, exactly as stored.
@@ -43,6 +44,8 @@ public:
     static constexpr const char *ModelProviderKey = "Torvane.modelProvider";
     static constexpr const char *SidebarVisibleKey = "Torvane.sidebarVisible";
     static constexpr const char *VoiceCompanionEnabledKey = "Dovi.voiceCompanionEnabled";
+    // The user's own agent names, separated by line feeds.
+    static constexpr const char *CustomSubagentTitlesKey = "torvane.desktop.customSubagentTitles";
 
     // A settings object over the given file (tests), or the user's own when empty.
     explicit TorvaneSettings(const QString &filePath = {}, QObject *parent = nullptr);
@@ -86,6 +89,8 @@ public:
     void setSidebarVisible(bool v) { setValue(QLatin1String(SidebarVisibleKey), v); }
     bool voiceCompanionEnabled() const { return boolValue(QLatin1String(VoiceCompanionEnabledKey), false); }
     void setVoiceCompanionEnabled(bool v) { setValue(QLatin1String(VoiceCompanionEnabledKey), v); }
+    QString customSubagentTitles() const { return stringValue(QLatin1String(CustomSubagentTitlesKey)); }
+    void setCustomSubagentTitles(const QString &v) { setValue(QLatin1String(CustomSubagentTitlesKey), v); }
 
 Q_SIGNALS:
     // Every change, by key; the typed signals below follow it for their own keys.
@@ -100,6 +105,7 @@ Q_SIGNALS:
     void modelProviderChanged();
     void sidebarVisibleChanged();
     void voiceCompanionEnabledChanged();
+    void customSubagentTitlesChanged();
 
 private:
     void notify(const QString &key);

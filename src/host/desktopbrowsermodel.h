@@ -262,6 +262,9 @@ public:
     QJsonObject packWorkspacePayload(const AgentUseCasePack &pack) const;
     void selectPackHelper(const std::optional<AgentPackHelper> &helper, const AgentUseCasePack &pack);
     Q_INVOKABLE void prepareAgentPrompt(const QString &prompt, const QString &subagent = {});
+    // Hands the chat to a named agent, or to a pack's helper, through a prepared prompt.
+    void useSubagent(const QString &name);
+    void useAgentPackHelper(const QString &packTitle, const AgentPackHelper &helper, const QString &approvalRule);
     void injectAgentPrompt(const QString &prompt, const std::optional<QString> &subagent,
                            std::function<void(bool prepared)> completion);
     const std::optional<PendingAgentPrompt> &pendingAgentPrompt() const { return m_pendingAgentPrompt; }

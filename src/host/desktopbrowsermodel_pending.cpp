@@ -156,6 +156,33 @@ void DesktopBrowserModel::prepareAgentPrompt(const QString &prompt, const QStrin
     });
 }
 
+void DesktopBrowserModel::useSubagent(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    prepareAgentPrompt(QStringLiteral("Act as the ") + trimmed
+                           + QStringLiteral(" helper. Start by defining your role, the inputs you need, the decisions "
+                                            "you can make, and what needs owner approval."),
+                       trimmed);
+}
+
+void DesktopBrowserModel::useAgentPackHelper(const QString &packTitle, const AgentPackHelper &helper,
+                                             const QString &approvalRule)
+{
+    // The placeholder helper record has no role or steps yet: the pack is opened with the
+    // helper when the catalog knows it, otherwise the chat gets the shortest honest prompt.
+    for (const AgentUseCasePack &candidate : m_agentPackCatalog) {
+        if (candidate.title == packTitle) {
+            openPackWorkspace(candidate, helper, std::nullopt);
+            return;
+        }
+    }
+    prepareAgentPrompt(QStringLiteral("Use the ") + helper.name + QStringLiteral(" helper from my ") + packTitle
+                           + QStringLiteral(" pack. Keep this approval rule in force: ") + approvalRule,
+                       helper.name);
+}
+
 void DesktopBrowserModel::injectAgentPrompt(const QString &prompt, const std::optional<QString> &subagent,
                                             std::function<void(bool prepared)> completion)
 {

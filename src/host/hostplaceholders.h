@@ -38,6 +38,8 @@ public:
     QString title;
     QString symbol;
     QList<AgentPackHelper> helpers;
+    // The rule every helper of the pack works under.
+    QString approvalDetail;
 
     friend bool operator==(const AgentUseCasePack &, const AgentUseCasePack &) = default;
 };

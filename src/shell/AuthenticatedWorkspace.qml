@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import "design"
+import "../studio"
 
 // The signed-in workspace: the surface the theme picks, holding the active route's screen.
 Item {
@@ -39,10 +40,15 @@ Item {
 
     Component {
         id: studioSurface
-        SurfaceFrame {
-            surfaceName: "StudioWorkspaceView"
+        StudioWorkspaceView {
             browser: workspace.browser
-            controller: workspace.controller
+            messagingPresented: workspace.controller.messagingPresented
+            content: Component {
+                RouteContent {
+                    browser: workspace.browser
+                    controller: workspace.controller
+                }
+            }
         }
     }
     Component {

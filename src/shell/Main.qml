@@ -13,6 +13,13 @@ ApplicationWindow {
     minimumWidth: 1080
     minimumHeight: 720
     visible: true
+    // A screen smaller than the default size (1366 x 768 laptops) gets a window that fits it.
+    Component.onCompleted: {
+        if (Screen.desktopAvailableWidth > 0)
+            width = Math.max(minimumWidth, Math.min(width, Screen.desktopAvailableWidth))
+        if (Screen.desktopAvailableHeight > 0)
+            height = Math.max(minimumHeight, Math.min(height, Screen.desktopAvailableHeight))
+    }
     color: Theme.shell
     palette.highlight: Theme.accent
     palette.window: Theme.shell

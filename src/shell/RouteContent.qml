@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Kov
 import "design"
 import "../host"
+import "../studio"
 
 // The screen of the active route.
 Item {
@@ -15,7 +16,13 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage : placeholder
+        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
+                         : content.kind === TorvaneRoute.Home ? homePage : placeholder
+    }
+
+    Component {
+        id: homePage
+        HomeView { browser: content.browser }
     }
 
     Component {

@@ -323,7 +323,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("title");
-        QTest::newRow("home") << int(TorvaneRoute::Home) << "placeholder.HomeView" << "Home";
+        QTest::newRow("home") << int(TorvaneRoute::Home) << "home-view" << "Home";
         QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "placeholder.ConnectorsWorkspaceView" << "Connectors";
         QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "placeholder.BillingView" << "Billing";
         QTest::newRow("support") << int(TorvaneRoute::Support) << "placeholder.SupportWorkspaceView" << "Support";

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Kov
+
+// One saved conversation of the account.
+AbstractButton {
+    id: row
+    property string title
+    property string preview
+    property string count
+    property bool selected: false
+    property color selectedColor
+
+    implicitHeight: Math.max(34, content.implicitHeight + 8)
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: "Open this saved conversation"
+
+    background: Rectangle {
+        radius: Theme.prefersFlatChrome ? 5 : 2
+        color: row.selected ? row.selectedColor
+                            : row.hovered ? Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.035) : "transparent"
+        border.width: row.visualFocus ? 1 : 0
+        border.color: Theme.accent
+    }
+    contentItem: RowLayout {
+        id: content
+        spacing: 9
+        Item {
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+            IconLabel {
+                anchors.centerIn: parent
+                icon.name: Icons.name("bubble.left")
+                icon.width: 12
+                icon.height: 12
+                icon.color: row.selected ? Theme.ink : Theme.secondaryInk
+                display: AbstractButton.IconOnly
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.rightMargin: 5
+            spacing: 1
+            Text {
+                Layout.fillWidth: true
+                text: row.title
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                font.weight: row.selected ? Font.DemiBold : Font.Normal
+                color: row.selected ? Theme.ink : Theme.secondaryInk
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: row.preview.length > 0
+                text: row.preview
+                elide: Text.ElideRight
+                font.pixelSize: 9
+                color: Theme.muted
+            }
+        }
+        Text {
+            visible: row.count.length > 0
+            text: row.count
+            font.pixelSize: 8
+            font.weight: Font.Medium
+            font.family: "monospace"
+            color: Theme.muted
+        }
+    }
+    leftPadding: 9
+    rightPadding: 9
+}

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kov
+
+// The default signed-in surface: the sidebar, the header over the route content, and the
+// inspector when the route, the setting and the width allow it.
+Item {
+    id: view
+    property DesktopBrowserModel browser
+    property bool messagingPresented: false
+    // The active route's screen, built by the root view.
+    property Component content
+
+    objectName: "StudioWorkspaceView"
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Kov AI workspace"
+
+    StudioWorkspace {
+        id: surface
+        objectName: "studioWorkspace"
+        browser: view.browser
+        windowWidth: view.width
+        messagingPresented: view.messagingPresented
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.workspace
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Built afresh when shown again, so the search starts closed and empty.
+        Loader {
+            objectName: "studio-sidebar-slot"
+            active: surface.sidebarVisible
+            visible: active
+            // Regions ease in over 0.16 s when they are shown again.
+            opacity: active ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
+            Layout.preferredWidth: surface.sidebarWidth
+            Layout.fillHeight: true
+            sourceComponent: StudioSidebar {
+                browser: view.browser
+                studio: surface
+                messagingPresented: view.messagingPresented
+            }
+        }
+        Rectangle {
+            visible: surface.sidebarVisible
+            Layout.fillHeight: true
+            implicitWidth: 1
+            color: Theme.line
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumWidth: 0
+            spacing: 0
+
+            StudioWorkspaceHeader {
+                Layout.fillWidth: true
+                browser: view.browser
+                studio: surface
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                Loader {
+                    objectName: "workspace-content"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 0
+                    clip: true
+                    sourceComponent: view.content
+                }
+                Rectangle {
+                    visible: surface.inspectorShown
+                    Layout.fillHeight: true
+                    implicitWidth: 1
+                    color: Theme.line
+                }
+                Rectangle {
+                    objectName: "workspace-inspector"
+                    visible: surface.inspectorShown
+                    opacity: surface.inspectorShown ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
+                    Layout.preferredWidth: surface.inspectorWidth
+                    Layout.fillHeight: true
+                    color: Theme.shell
+                    Loader {
+                        anchors.fill: parent
+                        anchors.leftMargin: Theme.prefersFlatChrome ? 0 : 14
+                        anchors.rightMargin: Theme.prefersFlatChrome ? 0 : 14
+                        anchors.topMargin: Theme.prefersFlatChrome ? 0 : 12
+                        anchors.bottomMargin: Theme.prefersFlatChrome ? 0 : 12
+                        // Created afresh each time it is shown.
+                        active: surface.inspectorShown
+                        sourceComponent: StudioInspector {
+                            browser: view.browser
+                            studio: surface
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,196 @@
+#include "studio/studiosidebarmodel.h"
+
+#include "host/desktopbrowsermodel.h"
+#include "studio/studiorules.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+StudioSidebarModel::StudioSidebarModel(QObject *parent) : QObject(parent) { }
+
+void StudioSidebarModel::setBrowser(DesktopBrowserModel *browser)
+{
+    if (m_browser == browser)
+        return;
+    if (m_browser)
+        disconnect(m_browser, nullptr, this, nullptr);
+    m_browser = browser;
+    if (browser) {
+        for (auto signal : {&DesktopBrowserModel::activeRouteChanged, &DesktopBrowserModel::workspaceSessionStateChanged,
+                            &DesktopBrowserModel::nativeHistoryChanged,
+                            &DesktopBrowserModel::isAccountActionInFlightChanged})
+            connect(browser, signal, this, &StudioSidebarModel::changed);
+    }
+    Q_EMIT browserChanged();
+    Q_EMIT changed();
+}
+
+void StudioSidebarModel::setMessagingPresented(bool presented)
+{
+    if (m_messagingPresented == presented)
+        return;
+    m_messagingPresented = presented;
+    Q_EMIT changed();
+}
+
+void StudioSidebarModel::setSearchText(const QString &text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    Q_EMIT changed();
+}
+
+QString StudioSidebarModel::searchToggleSymbol() const
+{
+    return m_searching ? QStringLiteral("xmark") : QStringLiteral("magnifyingglass");
+}
+
+QString StudioSidebarModel::searchToggleHelp() const
+{
+    return m_searching ? QStringLiteral("Close search") : QStringLiteral("Search Kov AI");
+}
+
+void StudioSidebarModel::toggleSearch()
+{
+    m_searching = !m_searching;
+    if (!m_searching)
+        m_searchText.clear();
+    Q_EMIT changed();
+}
+
+QVariantList StudioSidebarModel::items() const
+{
+    const auto &all = StudioRules::sidebarItems();
+    QVariantList list;
+    for (const StudioRules::SidebarItem &item : StudioRules::visibleItems(m_searchText)) {
+        const int index = int(std::find_if(all.cbegin(), all.cend(),
+                                           [&](const StudioRules::SidebarItem &i) { return i.title == item.title; })
+                              - all.cbegin());
+        list.append(QVariantMap{{QStringLiteral("index"), index},
+                                {QStringLiteral("title"), item.title},
+                                {QStringLiteral("subtitle"), item.subtitle},
+                                {QStringLiteral("symbol"), item.symbol},
+                                {QStringLiteral("selected"), m_browser && m_browser->activeRoute() == item.route}});
+    }
+    return list;
+}
+
+bool StudioSidebarModel::showsHistory() const
+{
+    if (!m_browser || !m_browser->workspaceSessionState().isAuthenticated())
+        return false;
+    return !StudioRules::visibleThreads(m_browser->nativeHistory().threads, m_searchText).isEmpty();
+}
+
+QString StudioSidebarModel::historyLabel() const
+{
+    return StudioRules::historyLabel(m_searchText);
+}
+
+QVariantList StudioSidebarModel::threads() const
+{
+    QVariantList list;
+    if (!showsHistory())
+        return list;
+    const DesktopConversationHistory history = m_browser->nativeHistory();
+    const bool onAgent = m_browser->activeRoute().kind() == TorvaneRoute::Agent;
+    for (const DesktopConversationThread &thread : StudioRules::visibleThreads(history.threads, m_searchText)) {
+        list.append(QVariantMap{{QStringLiteral("id"), thread.id},
+                                {QStringLiteral("title"), thread.title},
+                                {QStringLiteral("preview"), StudioRules::threadPreviewLine(thread)},
+                                {QStringLiteral("count"), StudioRules::threadCountText(thread)},
+                                {QStringLiteral("selected"), onAgent && history.activeThreadID == thread.id}});
+    }
+    return list;
+}
+
+bool StudioSidebarModel::authenticated() const
+{
+    return m_browser && m_browser->workspaceSessionState().isAuthenticated();
+}
+
+QString StudioSidebarModel::statusTooltip() const
+{
+    return m_browser ? StudioRules::statusDotTooltip(m_browser->workspaceSessionState()) : QString();
+}
+
+QString StudioSidebarModel::initials() const
+{
+    return StudioRules::footerInitials(m_browser ? m_browser->workspaceSessionState() : WorkspaceSessionState());
+}
+
+QString StudioSidebarModel::nameLine() const
+{
+    return StudioRules::footerName(m_browser ? m_browser->workspaceSessionState() : WorkspaceSessionState());
+}
+
+QString StudioSidebarModel::detailLine() const
+{
+    return StudioRules::footerDetail(m_browser ? m_browser->workspaceSessionState() : WorkspaceSessionState());
+}
+
+QVariantList StudioSidebarModel::accountMenu() const
+{
+    QVariantList list;
+    if (!m_browser)
+        return list;
+    for (const auto &entry : StudioRules::accountMenu(m_browser->workspaceSessionState(),
+                                                      m_browser->isAccountActionInFlight())) {
+        const char *kind = entry.kind == StudioRules::AccountMenuEntry::Text        ? "text"
+                         : entry.kind == StudioRules::AccountMenuEntry::Separator ? "separator"
+                                                                                   : "action";
+        list.append(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
+                                {QStringLiteral("title"), entry.title},
+                                {QStringLiteral("action"), entry.action},
+                                {QStringLiteral("enabled"), entry.enabled},
+                                {QStringLiteral("destructive"), entry.destructive}});
+    }
+    return list;
+}
+
+void StudioSidebarModel::activate(int index)
+{
+    const auto &all = StudioRules::sidebarItems();
+    if (!m_browser || index < 0 || index >= all.size())
+        return;
+    m_browser->load(all.at(index).route);
+}
+
+void StudioSidebarModel::newChat()
+{
+    if (m_browser)
+        m_browser->startNewChat();
+}
+
+void StudioSidebarModel::openThread(const QString &threadID)
+{
+    if (!m_browser)
+        return;
+    // The conversation-history room adds this operation to the model; until it is there a
+    // saved conversation cannot be reopened, and the list is empty anyway.
+    if (m_browser->metaObject()->indexOfMethod("openConversationThread(QString)") >= 0)
+        QMetaObject::invokeMethod(m_browser, "openConversationThread", Q_ARG(QString, threadID));
+}
+
+void StudioSidebarModel::triggerAccountAction(const QString &action)
+{
+    if (!m_browser)
+        return;
+    // Disabled entries cannot be chosen in the menu; the check here keeps a stale view from
+    // starting a second account action.
+    const bool busy = m_browser->isAccountActionInFlight();
+    if (action == QLatin1String("settings"))
+        m_browser->requestSettings();
+    else if (action == QLatin1String("switchAccount") && !busy)
+        m_browser->signOutWorkspace(true);
+    else if (action == QLatin1String("signOut") && !busy)
+        m_browser->signOutWorkspace(false);
+    else if (action == QLatin1String("retry"))
+        m_browser->refreshWorkspaceSession();
+    else if (action == QLatin1String("signIn"))
+        m_browser->presentAuthentication(QStringLiteral("sign-in"));
+    else if (action == QLatin1String("createAccount"))
+        m_browser->presentAuthentication(QStringLiteral("sign-up"));
+}

@@ -1,0 +1,536 @@
+#include "foundation/torvanesettings.h"
+#include "host/desktopbrowsermodel.h"
+#include "studio/homedashboard.h"
+#include "studio/studioagentteam.h"
+#include "studio/studiorules.h"
+#include "studio/studiosidebarmodel.h"
+#include "studio/studioworkspace.h"
+#include "support/fakeplatform.h"
+#include "support/fakewebview.h"
+#include "support/testmain.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+struct Fixture
+{
+    explicit Fixture(QObject *owner)
+    {
+        settings = TestSupport::freshSharedSettings(owner);
+        model = std::make_unique<DesktopBrowserModel>(
+            DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
+    }
+    TorvaneSettings *settings = nullptr;
+    FakeWebViewFactory views;
+    FakeDesktopLauncher launcher;
+    FakeMicrophoneAuthorization microphone;
+    std::unique_ptr<DesktopBrowserModel> model;
+};
+
+WorkspaceSessionState signedIn()
+{
+    WorkspaceIdentity identity;
+    identity.id = QStringLiteral("user-1");
+    identity.name = QStringLiteral("Ada Lovelace");
+    identity.email = QStringLiteral("ada@example.com");
+    identity.authProvider = QStringLiteral("email");
+    return WorkspaceSessionState::authenticated(identity);
+}
+
+DesktopConversationThread savedThread(const QString &id, const QString &title, const QString &preview)
+{
+    DesktopConversationThread t;
+    t.id = id;
+    t.title = title;
+    t.preview = preview;
+    t.messageCount = 3;
+    return t;
+}
+
+QStringList field(const QVariantList &list, const char *key)
+{
+    QStringList values;
+    for (const QVariant &entry : list)
+        values.append(entry.toMap().value(QLatin1String(key)).toString());
+    return values;
+}
+
+bool mainViewRan(const Fixture &f, const QString &fragment)
+{
+    for (const QString &script : std::as_const(f.views.mainView->scripts)) {
+        if (script.contains(fragment))
+            return true;
+    }
+    return false;
+}
+
+void writeDesktopEntry(const QString &directory, const QString &name, const QString &exec)
+{
+    QFile file(QDir(directory).filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    file.write("[Desktop Entry]\nType=Application\nName=Browser\n");
+    file.write(("Exec=" + exec + "\n").toUtf8());
+    file.write("[Desktop Action new-window]\nExec=/bin/false --new-window\n");
+}
+
+} // namespace
+
+// The objects the Studio views bind to, over the real model with recording web views.
+class TestStudioModels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { TestSupport::prepareEnvironment(); }
+
+    void sidebarDestinationsLoadTheirRoutes()
+    {
+        Fixture f(this);
+        StudioSidebarModel sidebar;
+        sidebar.setBrowser(f.model.get());
+        const QVariantList items = sidebar.items();
+        QCOMPARE(items.size(), 9);
+        const QList<TorvaneRoute> routes{TorvaneRoute::home(),       TorvaneRoute::agent(),
+                                         TorvaneRoute::messaging(),  TorvaneRoute::connectors(),
+                                         TorvaneRoute::skills(),     TorvaneRoute::browserWorkspace(),
+                                         TorvaneRoute::voice(),      TorvaneRoute::pricing(),
+                                         TorvaneRoute::support()};
+        for (int i = 0; i < 9; ++i) {
+            sidebar.activate(items.at(i).toMap().value(QStringLiteral("index")).toInt());
+            QCOMPARE(f.model->activeRoute(), routes.at(i));
+            // Exactly the active destination is selected.
+            const QVariantList now = sidebar.items();
+            for (int j = 0; j < 9; ++j)
+                QCOMPARE(now.at(j).toMap().value(QStringLiteral("selected")).toBool(), i == j);
+        }
+        // A pack workspace selects no destination.
+        f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
+        QVERIFY(!field(sidebar.items(), "selected").contains(QStringLiteral("true")));
+        sidebar.activate(-1);
+        sidebar.activate(9);
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
+    }
+
+    void searchFiltersAndClosingForgetsTheText()
+    {
+        Fixture f(this);
+        StudioSidebarModel sidebar;
+        sidebar.setBrowser(f.model.get());
+        QSignalSpy changed(&sidebar, &StudioSidebarModel::changed);
+        sidebar.toggleSearch();
+        QVERIFY(sidebar.searching());
+        QCOMPARE(sidebar.searchToggleSymbol(), QStringLiteral("xmark"));
+        QCOMPARE(sidebar.searchToggleHelp(), QStringLiteral("Close search"));
+        sidebar.setSearchText(QStringLiteral(" BILL "));
+        QCOMPARE(field(sidebar.items(), "title"), QStringList{QStringLiteral("Billing")});
+        // The index still names the destination in the full list.
+        QCOMPARE(sidebar.items().first().toMap().value(QStringLiteral("index")).toInt(), 7);
+        sidebar.clearSearch();
+        QVERIFY(sidebar.searching());
+        QCOMPARE(sidebar.items().size(), 9);
+        sidebar.setSearchText(QStringLiteral("zzz"));
+        QVERIFY(sidebar.items().isEmpty());
+        sidebar.toggleSearch();
+        QVERIFY(!sidebar.searching());
+        QVERIFY(sidebar.searchText().isEmpty());
+        QCOMPARE(sidebar.searchToggleHelp(), QStringLiteral("Search Kov AI"));
+        QVERIFY(changed.count() >= 4);
+    }
+
+    void savedConversationsFromTheNativeHistory_data()
+    {
+        QTest::addColumn<WorkspaceSessionState>("state");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("empty") << signedIn() << false << QString() << 0 << false;
+        QTest::newRow("loading, nothing yet") << signedIn() << true << QString() << 0 << false;
+        QTest::newRow("error, nothing kept") << signedIn() << false << QStringLiteral("History failed.") << 0 << false;
+        // A failed refresh keeps the list the account already had.
+        QTest::newRow("error, list kept") << signedIn() << false << QStringLiteral("History failed.") << 2 << true;
+        QTest::newRow("loading, list kept") << signedIn() << true << QString() << 2 << true;
+        QTest::newRow("listed") << signedIn() << false << QString() << 2 << true;
+        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << false << QString() << 2 << false;
+        QTest::newRow("checking") << WorkspaceSessionState::checking() << false << QString() << 2 << false;
+    }
+
+    void savedConversationsFromTheNativeHistory()
+    {
+        QFETCH(WorkspaceSessionState, state);
+        QFETCH(bool, loading);
+        QFETCH(QString, error);
+        QFETCH(int, threads);
+        QFETCH(bool, shown);
+        Fixture f(this);
+        StudioSidebarModel sidebar;
+        sidebar.setBrowser(f.model.get());
+        f.model->setWorkspaceSessionState(state);
+        DesktopConversationHistory history = f.model->nativeHistory();
+        history.loading = loading;
+        history.error = error.isEmpty() ? std::nullopt : std::optional<QString>(error);
+        history.threads.clear();
+        for (int i = 0; i < threads; ++i)
+            history.threads.append(savedThread(QStringLiteral("t%1").arg(i), QStringLiteral("Chat %1").arg(i),
+                                          QStringLiteral("Start a fresh conversation")));
+        history.activeThreadID = QStringLiteral("t1");
+        QSignalSpy changed(&sidebar, &StudioSidebarModel::changed);
+        f.model->setNativeHistory(history);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(sidebar.showsHistory(), shown);
+        QCOMPARE(sidebar.threads().size(), shown ? threads : 0);
+        if (!shown)
+            return;
+        QCOMPARE(sidebar.historyLabel(), QStringLiteral("Recent chats"));
+        const QVariantMap second = sidebar.threads().at(1).toMap();
+        QCOMPARE(second.value(QStringLiteral("preview")).toString(), QString());
+        QCOMPARE(second.value(QStringLiteral("count")).toString(), QStringLiteral("3"));
+        // The active thread is selected only on the agent route.
+        QVERIFY(!second.value(QStringLiteral("selected")).toBool());
+        f.model->setActiveRoute(TorvaneRoute::agent());
+        QVERIFY(sidebar.threads().at(1).toMap().value(QStringLiteral("selected")).toBool());
+        QVERIFY(!sidebar.threads().at(0).toMap().value(QStringLiteral("selected")).toBool());
+        sidebar.toggleSearch();
+        sidebar.setSearchText(QStringLiteral("chat 0"));
+        QCOMPARE(field(sidebar.threads(), "id"), QStringList{QStringLiteral("t0")});
+        QCOMPARE(sidebar.historyLabel(), QStringLiteral("Chat results"));
+        sidebar.setSearchText(QStringLiteral("zzz"));
+        QVERIFY(!sidebar.showsHistory());
+    }
+
+    void accountMenuActionsReachTheModel()
+    {
+        Fixture f(this);
+        StudioSidebarModel sidebar;
+        sidebar.setBrowser(f.model.get());
+        f.model->setWorkspaceSessionState(signedIn());
+        QCOMPARE(sidebar.nameLine(), QStringLiteral("Ada Lovelace"));
+        QCOMPARE(sidebar.initials(), QStringLiteral("AL"));
+        const QUuid before = f.model->settingsRequestID();
+        sidebar.triggerAccountAction(QStringLiteral("settings"));
+        QVERIFY(f.model->settingsRequestID() != before);
+        // A busy account action blocks a second one even from a stale menu.
+        f.model->setAccountActionInFlight(true);
+        QVERIFY(!sidebar.accountMenu().at(6).toMap().value(QStringLiteral("enabled")).toBool());
+        sidebar.triggerAccountAction(QStringLiteral("signOut"));
+        QCOMPARE(f.model->workspaceSessionState(), signedIn());
+        f.model->setAccountActionInFlight(false);
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        sidebar.triggerAccountAction(QStringLiteral("createAccount"));
+        QVERIFY(f.model->isAuthenticationPresented());
+        QCOMPARE(f.model->authenticationIntent(), DesktopAuthIntent(DesktopAuthIntent::SignUp));
+    }
+
+    void modelPickerWritesThroughTheModel()
+    {
+        Fixture f(this);
+        StudioWorkspace studio;
+        studio.setBrowser(f.model.get());
+        f.model->setActiveRoute(TorvaneRoute::agent());
+        QVERIFY(studio.showsModelPicker());
+        QCOMPARE(studio.providerLabel(), QStringLiteral("Auto"));
+        QSignalSpy selected(f.model.get(), &DesktopBrowserModel::selectedModelProviderChanged);
+        QSignalSpy changed(&studio, &StudioWorkspace::changed);
+        studio.chooseProvider(QStringLiteral("cursor"));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(f.model->selectedModelProvider(), TorvaneModelProvider(TorvaneModelProvider::Cursor));
+        QCOMPARE(f.settings->modelProvider(), QStringLiteral("cursor"));
+        QVERIFY(mainViewRan(f, QStringLiteral("cursor")));
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(studio.providerLabel(), QStringLiteral("Cursor Composer"));
+        QCOMPARE(studio.providerSymbol(), QStringLiteral("terminal"));
+        QCOMPARE(studio.modelValue(), QStringLiteral("Cursor Composer"));
+        const QVariantList entries = studio.providerEntries();
+        QCOMPARE(field(entries, "chosen"), (QStringList{"false", "false", "false", "true"}));
+        // The same choice again, and an unknown one, change nothing.
+        studio.chooseProvider(QStringLiteral("cursor"));
+        studio.chooseProvider(QStringLiteral("gpt-9"));
+        QCOMPARE(selected.count(), 1);
+        // The hosted model settings open in the main view and leave the choice alone.
+        studio.openModelSettings();
+        QCOMPARE(f.model->currentURLString().section(QLatin1Char('?'), 1), QStringLiteral("settings=models"));
+        QVERIFY(f.model->currentURLString().contains(QStringLiteral("/workspace")));
+        QCOMPARE(f.model->selectedModelProvider(), TorvaneModelProvider(TorvaneModelProvider::Cursor));
+        f.model->setActiveRoute(TorvaneRoute::voice());
+        QCOMPARE(studio.modelValue(), QStringLiteral("Realtime 2.1"));
+    }
+
+    void frameFollowsSettingsWidthAndRoute()
+    {
+        Fixture f(this);
+        StudioWorkspace studio;
+        studio.setBrowser(f.model.get());
+        studio.setWindowWidth(1366);
+        QVERIFY(studio.sidebarVisible());
+        QVERIFY(studio.inspectorRequested());
+        QCOMPARE(studio.sidebarWidth(), 246);
+        QVERIFY(!studio.inspectorShown()); // home
+        f.model->setActiveRoute(TorvaneRoute::agent());
+        QVERIFY(studio.inspectorShown());
+        QCOMPARE(studio.inspectorToggleHelp(), QStringLiteral("Hide context"));
+        studio.toggleInspector();
+        QVERIFY(!f.settings->showInspector());
+        QVERIFY(!studio.inspectorShown());
+        QCOMPARE(studio.inspectorToggleHelp(), QStringLiteral("Show context"));
+        studio.toggleInspector();
+        studio.setWindowWidth(1100);
+        // Too narrow: hidden, but the setting stays on.
+        QVERIFY(!studio.inspectorShown());
+        QVERIFY(f.settings->showInspector());
+        studio.toggleSidebar();
+        QVERIFY(!f.settings->sidebarVisible());
+        QCOMPARE(studio.sidebarToggleHelp(), QStringLiteral("Show sidebar"));
+        QVERIFY(studio.inspectorShown());
+        studio.setMessagingPresented(true);
+        QVERIFY(!studio.inspectorShown());
+        // A theme with flat chrome narrows the sidebar.
+        f.settings->setInterfaceStyle(QStringLiteral("quiet-aperture"));
+        QCOMPARE(studio.sidebarWidth(), 224);
+    }
+
+    void themePickerGoesThroughThePreferences()
+    {
+        Fixture f(this);
+        StudioWorkspace studio;
+        studio.setBrowser(f.model.get());
+        const QVariantList entries = studio.themeEntries();
+        QCOMPARE(entries.size(), 8);
+        QCOMPARE(entries.first().toMap().value(QStringLiteral("id")).toString(), QStringLiteral("studio"));
+        studio.chooseTheme(QStringLiteral("washi-ember"));
+        QCOMPARE(f.model->desktopPreferences().interfaceStyle, QStringLiteral("washi-ember"));
+        QCOMPARE(f.settings->interfaceStyle(), QStringLiteral("washi-ember"));
+        QCOMPARE(studio.themeEntries().at(1).toMap().value(QStringLiteral("chosen")).toBool(), true);
+        studio.chooseTheme(QStringLiteral("sepia"));
+        QCOMPARE(f.model->desktopPreferences().interfaceStyle, QStringLiteral("washi-ember"));
+    }
+
+    void openInHandsOverABrowsableAddress()
+    {
+        Fixture f(this);
+        QTemporaryDir apps;
+        QVERIFY(apps.isValid());
+        StudioWorkspace studio;
+        studio.setBrowser(f.model.get());
+        studio.setApplicationDirectories({apps.path()});
+        QList<QStringList> started;
+        bool startSucceeds = true;
+        studio.setProgramStarter([&](const QString &program, const QStringList &arguments) {
+            started.append(QStringList{program} + arguments);
+            return startSucceeds;
+        });
+        QCOMPARE(field(studio.openInEntries(), "title"), (QStringList{"Kov AI Browser", "Default browser"}));
+
+        // Only Chromium installed.
+        writeDesktopEntry(apps.path(), QStringLiteral("chromium.desktop"), QStringLiteral("/bin/true %U"));
+        QCOMPARE(field(studio.openInEntries(), "title"), (QStringList{"Kov AI Browser", "Default browser", "Chromium"}));
+        // Google Chrome wins when both are there.
+        writeDesktopEntry(apps.path(), QStringLiteral("google-chrome.desktop"),
+                          QStringLiteral("\"/bin/true\" --profile \"a b\" %U --flag=%%x %i"));
+        QCOMPARE(field(studio.openInEntries(), "title").last(), QStringLiteral("Google Chrome"));
+
+        // A pack workspace publishes a display address; the browser gets its hosted page.
+        f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
+        f.model->setCurrentURLString(QStringLiteral("torvane://workspace/business-saas"));
+        studio.openIn(QStringLiteral("chrome"));
+        QCOMPARE(started.size(), 1);
+        const QString hosted = TorvaneRoute::packWorkspace(QStringLiteral("business-saas")).url().toString(QUrl::FullyEncoded);
+        QCOMPARE(started.first(), (QStringList{"/bin/true", "--profile", "a b", hosted, "--flag=%x"}));
+        QVERIFY(studio.handOffError().isEmpty());
+
+        f.model->setActiveRoute(TorvaneRoute::agent());
+        f.model->setCurrentURLString(QStringLiteral("https://kov.example/agent.html"));
+        studio.openIn(QStringLiteral("default"));
+        QCOMPARE(f.launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://kov.example/agent.html"))});
+
+        // A browser that does not start says so.
+        startSucceeds = false;
+        f.model->setTitle(QStringLiteral("Agent"));
+        studio.openIn(QStringLiteral("chrome"));
+        QCOMPARE(studio.handOffError(), QStringLiteral("Google Chrome could not open Agent."));
+        startSucceeds = true;
+        studio.openIn(QStringLiteral("chrome"));
+        QVERIFY(studio.handOffError().isEmpty());
+
+        // The in-app browser gets a tab of its own.
+        const auto tabs = f.model->browserTabSessions().size();
+        studio.openIn(QStringLiteral("inApp"));
+        QCOMPARE(f.model->browserTabSessions().size(), tabs + 1);
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::browserWorkspace());
+    }
+
+    void execLinesAreSplitWithoutAShell_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QStringList>("command");
+        const QString url = QStringLiteral("https://x.example/a?b=1");
+        QTest::newRow("url code") << "chromium %U" << QStringList{"chromium", url};
+        QTest::newRow("no code") << "chromium" << QStringList{"chromium", url};
+        QTest::newRow("quoted") << "\"/opt/my browser/chrome\" %u" << QStringList{"/opt/my browser/chrome", url};
+        QTest::newRow("shell text stays text") << "chrome ';rm -rf' %u" << QStringList{"chrome", "';rm", "-rf'", url};
+        QTest::newRow("unterminated quote") << "\"chrome %u" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("only codes") << "%U %i" << QStringList{};
+    }
+
+    void execLinesAreSplitWithoutAShell()
+    {
+        QFETCH(QString, exec);
+        QFETCH(QStringList, command);
+        QCOMPARE(StudioWorkspace::execCommandLine(exec, QUrl(QStringLiteral("https://x.example/a?b=1"))), command);
+    }
+
+    void agentTeamAddsAndHandsOver()
+    {
+        Fixture f(this);
+        StudioAgentTeam team;
+        team.setBrowser(f.model.get());
+        QCOMPARE(team.selectedTitle(), QStringLiteral("Architect"));
+        QCOMPARE(field(team.entries(), "code"), (QStringList{"ARC", "ADS", "DEV", "INT", "SEO", "TES"}));
+        QCOMPARE(team.packRowLabel(), QStringLiteral("Browse agent packs"));
+
+        team.setCreating(true);
+        team.setDraftTitle(QStringLiteral("  "));
+        team.addAgent();
+        QVERIFY(team.creating());
+        QCOMPARE(team.draftTitle(), QStringLiteral("  "));
+
+        team.setDraftTitle(QStringLiteral(" architect "));
+        team.addAgent();
+        QVERIFY(f.settings->customSubagentTitles().isEmpty());
+        QCOMPARE(team.selectedTitle(), QStringLiteral("architect"));
+        QVERIFY(!team.creating());
+        QVERIFY(team.draftTitle().isEmpty());
+        QCOMPARE(f.model->pendingAgentPrompt()->subagent().value_or(QString()), QStringLiteral("architect"));
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::agent());
+        // The case differs, so no chip is highlighted.
+        QVERIFY(!field(team.entries(), "selected").contains(QStringLiteral("true")));
+
+        f.settings->setCustomSubagentTitles(QStringLiteral("QA\n\n"));
+        team.setDraftTitle(QStringLiteral("Growth Lead"));
+        team.addAgent();
+        QCOMPARE(f.settings->customSubagentTitles(), QStringLiteral("QA\nGrowth Lead"));
+        const QVariantMap last = team.entries().last().toMap();
+        QCOMPARE(last.value(QStringLiteral("code")).toString(), QStringLiteral("GL"));
+        QVERIFY(last.value(QStringLiteral("selected")).toBool());
+
+        team.choose(QStringLiteral("SEO"));
+        QCOMPARE(team.selectedTitle(), QStringLiteral("SEO"));
+        QCOMPARE(f.model->pendingAgentPrompt()->prompt(),
+                 QStringLiteral("Act as the SEO helper. Start by defining your role, the inputs you need, the decisions "
+                                "you can make, and what needs owner approval."));
+        team.browsePacks();
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::agentPacks());
+    }
+
+    void agentTeamInsideAPackListsItsHelpers()
+    {
+        Fixture f(this);
+        AgentUseCasePack pack;
+        pack.id = QStringLiteral("pack-1");
+        pack.title = QStringLiteral("Ecommerce");
+        pack.approvalDetail = QStringLiteral("Ask before refunds.");
+        for (const char *name : {"Ada", "Bea", "Cy"})
+        {
+            AgentPackHelper helper;
+            helper.id = QStringLiteral("h-") + QLatin1String(name);
+            helper.name = QLatin1String(name);
+            pack.helpers.append(helper);
+        }
+        f.model->setAgentPackCatalog({pack});
+        StudioAgentTeam team;
+        team.setBrowser(f.model.get());
+        f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("pack-1")));
+        QCOMPARE(team.titles(), (QStringList{"Ada", "Bea", "Cy"}));
+        QCOMPARE(team.packRowLabel(), QStringLiteral("Ecommerce Workspace"));
+        team.choose(QStringLiteral("bea"));
+        // The helper goes to its pack workspace, not to a plain sub-agent prompt.
+        QCOMPARE(f.model->selectedPackHelperID().value_or(QString()), QStringLiteral("h-Bea"));
+        QVERIFY(!f.model->pendingAgentPrompt());
+        f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("gone")));
+        QCOMPARE(team.titles(), StudioRules::defaultAgents());
+        QCOMPARE(team.packRowLabel(), QStringLiteral("Browse agent packs"));
+    }
+
+    void homeDashboardWithAFixedClock()
+    {
+        Fixture f(this);
+        HomeDashboard home;
+        home.setBrowser(f.model.get());
+        home.setClock([] { return QDateTime(QDate(2026, 3, 2), QTime(9, 30)); });
+        QCOMPARE(home.greeting(), QStringLiteral("Good morning."));
+        f.model->setWorkspaceSessionState(signedIn());
+        QCOMPARE(home.greeting(), QStringLiteral("Good morning, Ada."));
+        home.setClock([] { return QDateTime(QDate(2026, 3, 2), QTime(20, 0)); });
+        QCOMPARE(home.greeting(), QStringLiteral("Good evening, Ada."));
+
+        // The usual case: empty lists.
+        QCOMPARE(field(home.metrics(), "label"), QStringList{QStringLiteral("Connected tools")});
+        QVERIFY(!home.hasActiveRequest());
+        QVERIFY(home.activityRows().isEmpty());
+        QCOMPARE(field(home.setupRows(), "value"), (QStringList{"0 connected", "8 agents", "Approval-first"}));
+        home.setConnectedCount(1);
+        QCOMPARE(field(home.setupRows(), "value").first(), QStringLiteral("1 connected"));
+
+        RequestItem broken;
+        broken.title = QStringLiteral("Launch");
+        broken.agent = QStringLiteral("Ads");
+        broken.summary = QStringLiteral("Drafts ready");
+        broken.status = RequestStatus::Drafting;
+        broken.progress = std::nan("");
+        home.setRequests({broken});
+        QVERIFY(home.hasActiveRequest());
+        const QVariantMap request = home.activeRequestMap();
+        QCOMPARE(request.value(QStringLiteral("progress")).toDouble(), 0.0);
+        QCOMPARE(request.value(QStringLiteral("percent")).toString(), QStringLiteral("—"));
+        home.resume();
+        QCOMPARE(f.model->pendingAgentPrompt()->prompt(),
+                 QStringLiteral("Continue the open request titled \"Launch\". Current summary: Drafts ready"));
+        QCOMPARE(f.model->pendingAgentPrompt()->subagent().value_or(QString()), QStringLiteral("Ads"));
+
+        QList<ActivityItem> activity;
+        for (int i = 0; i < 7; ++i) {
+            ActivityItem item;
+            item.id = QString::number(i);
+            item.tone = AccentTone::Green;
+            activity.append(item);
+        }
+        home.setActivity(activity);
+        QCOMPARE(home.activityRows().size(), 5);
+        QCOMPARE(field(home.activityRows(), "divider"), (QStringList{"true", "true", "true", "true", "false"}));
+
+        home.runSetup(0);
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::connectors());
+        home.runSetup(1);
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::agentPacks());
+        home.runSetup(2);
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::support());
+        home.runQuickAction(2);
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::browserWorkspace());
+        home.runQuickAction(1);
+        QCOMPARE(f.model->pendingAgentPrompt()->prompt(), QString::fromUtf8(HomeDashboard::reviewApprovalsPrompt));
+        QVERIFY(!f.model->pendingAgentPrompt()->subagent());
+    }
+
+    void customAgentSettingIsShared()
+    {
+        Fixture f(this);
+        QSignalSpy changed(f.settings, &TorvaneSettings::customSubagentTitlesChanged);
+        f.settings->setCustomSubagentTitles(QStringLiteral("QA"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.settings->stringValue(QStringLiteral("torvane.desktop.customSubagentTitles")), QStringLiteral("QA"));
+        StudioAgentTeam team;
+        team.setBrowser(f.model.get());
+        QSignalSpy teamChanged(&team, &StudioAgentTeam::changed);
+        // The packs browser writes the same key; the team follows it.
+        f.settings->setCustomSubagentTitles(QStringLiteral("QA\nOps"));
+        QCOMPARE(teamChanged.count(), 1);
+        QCOMPARE(team.titles().mid(6), (QStringList{"QA", "Ops"}));
+    }
+};
+
+KOV_TEST_MAIN(TestStudioModels)
+#include "tst_studiomodels.moc"
