@@ -1,0 +1,251 @@
+// The pack operations of the host model: the served catalog against the stand-in, opening a
+// pack's workspace with its hand-over chain, and prompts handed to the chat page.
+
+#include "foundation/torvanesettings.h"
+#include "host/cookiemirror.h"
+#include "host/desktopbrowsermodel.h"
+#include "packs/packrules.h"
+#include "shell/routechrome.h"
+#include "standinservice.h"
+#include "support/fakeplatform.h"
+#include "support/fakewebview.h"
+#include "support/testmain.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Step
+{
+    int delayMs;
+    std::function<void()> run;
+};
+
+// The payload a hand-over script carries.
+QJsonObject payloadOf(const QString &script)
+{
+    const int start = script.lastIndexOf(QStringLiteral("})(")) + 3;
+    return QJsonDocument::fromJson(script.mid(start, script.size() - start - 2).toUtf8()).object();
+}
+
+} // namespace
+
+class TestPackOperations : public QObject
+{
+    Q_OBJECT
+
+private:
+    QObject owner;
+    TorvaneSettings *settings = nullptr;
+    FakeWebViewFactory views;
+    FakeDesktopLauncher launcher;
+    FakeMicrophoneAuthorization microphone;
+    std::unique_ptr<DesktopBrowserModel> model;
+    QList<Step> steps;
+
+    FakeWebView &page() { return *views.mainView; }
+    QStringList handOvers() const
+    {
+        QStringList out;
+        for (const QString &script : views.mainView->scripts) {
+            if (script.contains(QLatin1String("torvaneDesktopOpenPackWorkspace")))
+                out.append(script);
+        }
+        return out;
+    }
+    // Runs the next scheduled step and gives its script, if it ran one, the answer.
+    void runStep(const QVariant &answer)
+    {
+        QVERIFY(!steps.isEmpty());
+        const Step step = steps.takeFirst();
+        step.run();
+        page().answerScripts(answer);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        settings = TestSupport::freshSharedSettings(&owner);
+        views = FakeWebViewFactory();
+        model = std::make_unique<DesktopBrowserModel>(
+            DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
+        steps.clear();
+        model->setPackStepScheduler([this](int delayMs, std::function<void()> run) { steps.append({delayMs, run}); });
+    }
+
+    void cleanup()
+    {
+        model.reset();
+        TorvaneSettings::setShared(nullptr);
+    }
+
+    void handOverRetriesTwelveTimesWhileTheHookIsMissing()
+    {
+        const AgentUseCasePack commerce = *model->pack(QStringLiteral("business-commerce"));
+        model->openPackWorkspace(commerce, std::nullopt, QStringLiteral("  Launch it.\n"));
+        QCOMPARE(page().htmlLoads.size(), 1);
+        QCOMPARE(model->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-commerce")));
+        QCOMPARE(model->currentURLString(), QStringLiteral("torvane://workspace/business-commerce"));
+        QCOMPARE(model->title(), QStringLiteral("Commerce Workspace"));
+
+        QList<int> delays;
+        while (!steps.isEmpty()) {
+            delays.append(steps.first().delayMs);
+            runStep(QStringLiteral("missing"));
+        }
+        QCOMPARE(delays.size(), 12);
+        QCOMPARE(delays.first(), 550);
+        QCOMPARE(delays.last(), 350);
+        QCOMPARE(handOvers().size(), 12);
+        QCOMPARE(payloadOf(handOvers().first()).value("starterPrompt").toString(), QStringLiteral("Launch it."));
+        // The chain gave up: the prompt waits for the next hand-over.
+        QCOMPARE(model->pendingPackWorkspacePrompt(), std::optional<QString>(QStringLiteral("Launch it.")));
+    }
+
+    void aScriptErrorRetriesAndSuccessSendsThePromptOnce()
+    {
+        const AgentUseCasePack saas = *model->pack(QStringLiteral("business-saas"));
+        model->openPackWorkspace(saas, saas.helpers.at(1), QStringLiteral("Go."));
+        runStep(QVariant()); // the script failed in the page
+        QCOMPARE(steps.size(), 1);
+        runStep(QStringLiteral("configured"));
+        QVERIFY(steps.isEmpty());
+        QCOMPARE(model->pendingPackWorkspacePrompt(), std::nullopt);
+        QCOMPARE(payloadOf(handOvers().last()).value("selectedHelperId").toString(), QStringLiteral("saas-support"));
+
+        // The page's load finishing hands over again, without the starter prompt.
+        page().finishLoad(QUrl(QStringLiteral("http://127.0.0.1/")));
+        runStep(QStringLiteral("configured"));
+        const QJsonObject again = payloadOf(handOvers().last());
+        QCOMPARE(again.value("starterPrompt").toString(), QString());
+        QCOMPARE(again.value("threadId").toString(), QStringLiteral("pack-business-saas"));
+    }
+
+    void leavingTheWorkspaceEndsTheChain()
+    {
+        model->openPackWorkspace(*model->pack(QStringLiteral("business-agency")), std::nullopt, std::nullopt);
+        runStep(QStringLiteral("missing"));
+        model->load(TorvaneRoute::home());
+        const int before = int(page().scripts.size());
+        runStep(QStringLiteral("missing"));
+        QCOMPARE(int(page().scripts.size()), before);
+        QVERIFY(steps.isEmpty());
+    }
+
+    void openingWhileTheChatPageShowsLoadsNothing()
+    {
+        model->openPackWorkspace(*model->pack(QStringLiteral("business-agency")), std::nullopt, std::nullopt);
+        model->openPackWorkspace(*model->pack(QStringLiteral("business-real-estate")), std::nullopt, std::nullopt);
+        QCOMPARE(page().htmlLoads.size(), 1);
+        QCOMPARE(steps.last().delayMs, 0);
+    }
+
+    void restrictedPackIsRefused()
+    {
+        model->openPackWorkspace(*model->pack(QStringLiteral("business-healthcare")), std::nullopt, std::nullopt);
+        QCOMPARE(model->accountActionError(), QString::fromUtf8(PackRules::restrictedPackNotice));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::agentPacks());
+        QVERIFY(page().htmlLoads.isEmpty());
+        QVERIFY(steps.isEmpty());
+        QVERIFY(!model->isPackWorkspaceActive());
+    }
+
+    void routesResolveLegacyServedAndUnknownIDs()
+    {
+        model->load(TorvaneRoute::packWorkspace(QStringLiteral("business-services")));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-local-services")));
+        QCOMPARE(model->title(), QStringLiteral("Local Services Workspace"));
+
+        model->load(TorvaneRoute::packWorkspace(QStringLiteral("no-such-pack")));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::agentPacks());
+
+        // A served pack shadows the built-in one of the same id, and a pack only the service
+        // knows opens its workspace and is named like any other.
+        AgentUseCasePack served = AgentPackCatalog::all().first();
+        served.title = QStringLiteral("Served Commerce");
+        AgentUseCasePack only = AgentPackCatalog::all().at(1);
+        only.id = QStringLiteral("business-bakery");
+        only.title = QStringLiteral("Bakery");
+        model->setAgentPackCatalog({served, only});
+        QCOMPARE(model->pack(QStringLiteral("business-commerce"))->title, QStringLiteral("Served Commerce"));
+        QCOMPARE(model->pack(QStringLiteral("business-saas"))->title, QStringLiteral("SaaS Growth & Support"));
+        model->load(TorvaneRoute::packWorkspace(QStringLiteral("business-bakery")));
+        QVERIFY(model->isPackWorkspaceActive());
+        QCOMPARE(RouteChrome::navigationTitle(model->activeRoute(), model.get()), QStringLiteral("Bakery Workspace"));
+        QCOMPARE(RouteChrome::navigationTitle(model->activeRoute()), QStringLiteral("Pack Workspace"));
+    }
+
+    void helperAndWorkflowSteerAnOpenWorkspace()
+    {
+        const AgentUseCasePack commerce = *model->pack(QStringLiteral("business-commerce"));
+        model->useAgentPackHelper(QStringLiteral("Commerce"), commerce.helpers.first(), QStringLiteral("ignored"));
+        QCOMPARE(model->selectedPackHelperID(), std::optional<QString>(QStringLiteral("commerce-catalog")));
+        QCOMPARE(model->pendingPackWorkspacePrompt(),
+                 std::optional<QString>(PackRules::helperStarterPrompt(commerce, commerce.helpers.first())));
+        runStep(QStringLiteral("configured"));
+
+        model->selectPackHelper(commerce.helpers.at(1), commerce);
+        QCOMPARE(page().scripts.last(), PackRules::selectPackAgentScript(QStringLiteral("commerce-orders")));
+        model->preparePackWorkflow(commerce.workflows.at(0), commerce);
+        model->preparePackWorkflow(commerce.workflows.at(0), commerce);
+        runStep(QStringLiteral("configured"));
+        runStep(QStringLiteral("configured"));
+        const QStringList sent = handOvers();
+        QCOMPARE(sent.size(), 3);
+        for (const QString &script : sent.mid(1)) {
+            const QJsonObject payload = payloadOf(script);
+            QCOMPARE(payload.value("selectedWorkflowId").toString(), QStringLiteral("commerce-launch"));
+            QCOMPARE(payload.value("selectedHelperId").toString(), QStringLiteral("commerce-orders"));
+        }
+        QCOMPARE(payloadOf(sent.at(1)).value("starterPrompt").toString(),
+                 PackRules::workflowPrompt(commerce, commerce.workflows.at(0)));
+        // Choosing a helper clears the workflow.
+        model->selectPackHelper(std::nullopt, commerce);
+        QCOMPARE(model->selectedPackWorkflowID(), std::nullopt);
+        QCOMPARE(model->selectedPackHelperID(), std::nullopt);
+        QCOMPARE(page().scripts.last(), PackRules::selectPackAgentScript(std::nullopt));
+    }
+
+    void helperOfAnUnknownTitleGoesToThePlainChat()
+    {
+        const AgentPackHelper helper = AgentPackCatalog::all().first().helpers.first();
+        model->useAgentPackHelper(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first."));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::agent());
+        QCOMPARE(model->pendingAgentPrompt()->prompt(),
+                 PackRules::helperPromptOutsideWorkspace(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first.")));
+        QCOMPARE(model->pendingAgentPrompt()->subagent(), std::optional<QString>(QStringLiteral("Catalog")));
+    }
+
+    void pendingPromptStaysUntilItsOwnInjectionSucceeds()
+    {
+        model->useSubagent(QStringLiteral("   "));
+        QCOMPARE(model->pendingAgentPrompt(), std::nullopt);
+        model->useSubagent(QStringLiteral("  Scout "));
+        QCOMPARE(model->pendingAgentPrompt()->subagent(), std::optional<QString>(QStringLiteral("Scout")));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::agent());
+        QCOMPARE(page().htmlLoads.size(), 1); // the chat page loads; the prompt waits for it
+
+        page().finishLoad(page().currentUrl);
+        QCOMPARE(page().scripts.last(), PackRules::injectPromptScript(PackRules::subagentPrompt(QStringLiteral("Scout")),
+                                                                      QStringLiteral("Scout")));
+        page().answerScripts(QStringLiteral("missing"));
+        QVERIFY(model->pendingAgentPrompt());
+
+        // A newer prompt while the older one's injection is under way stays pending.
+        model->prepareAgentPrompt(QStringLiteral("Older"), QString());
+        model->prepareAgentPrompt(QStringLiteral("Newer"), QString());
+        page().pendingScriptCallbacks.first()(QStringLiteral("prepared"));
+        QCOMPARE(model->pendingAgentPrompt()->prompt(), QStringLiteral("Newer"));
+        page().pendingScriptCallbacks.last()(QStringLiteral("prepared"));
+        QCOMPARE(model->pendingAgentPrompt(), std::nullopt);
+    }
+};
+
+KOV_TEST_MAIN(TestPackOperations)
+#include "tst_packoperations.moc"
