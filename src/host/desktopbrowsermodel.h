@@ -268,7 +268,7 @@ public:
     void useAgentPackHelper(const QString &packTitle, const AgentPackHelper &helper, const QString &approvalRule);
     void preparePackWorkflow(const AgentPackWorkflow &workflow, const AgentUseCasePack &pack);
     // A pack workspace route whose pack the model knows.
-    bool isPackWorkspaceActive() const;
+    Q_INVOKABLE bool isPackWorkspaceActive() const;
     void injectPendingAgentPrompt();
     // Runs a delayed pack step (hand-over retries); tests drive the steps without waiting.
     using PackStepScheduler = std::function<void(int delayMs, std::function<void()> step)>;

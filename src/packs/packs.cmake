@@ -6,4 +6,11 @@ list(APPEND KOV_CORE_SOURCES
   packs/packrules.cpp packs/packrules.h
   packs/desktopbrowsermodel_packs.cpp
   packs/storedpackcachepurger.cpp packs/storedpackcachepurger.h
+  packs/packsbrowser.cpp packs/packsbrowser.h
+)
+list(APPEND KOV_CORE_QML
+  packs/PackButton.qml
+  packs/AgentPacksWorkspaceView.qml
+  packs/AgentPackWorkspaceView.qml
+  packs/SkillsWorkspaceView.qml
 )

@@ -4,6 +4,7 @@ import Kov
 import "design"
 import "../host"
 import "../studio"
+import "../packs"
 
 // The screen of the active route.
 Item {
@@ -17,7 +18,31 @@ Item {
     Loader {
         anchors.fill: parent
         sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
-                         : content.kind === TorvaneRoute.Home ? homePage : placeholder
+                         : content.kind === TorvaneRoute.Home ? homePage
+                         : content.kind === TorvaneRoute.AgentPacks ? packsPage
+                         : content.kind === TorvaneRoute.Skills ? skillsPage
+                         : content.kind === TorvaneRoute.PackWorkspace
+                           ? (RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute, content.browser) ? packWorkspacePage : packsPage)
+                         : placeholder
+    }
+
+    Component {
+        id: packsPage
+        AgentPacksWorkspaceView { browser: content.browser }
+    }
+
+    Component {
+        id: skillsPage
+        SkillsWorkspaceView { browser: content.browser }
+    }
+
+    Component {
+        id: packWorkspacePage
+        AgentPackWorkspaceView {
+            readonly property AgentPacksBrowser lookup: AgentPacksBrowser { browser: content.browser }
+            browser: content.browser
+            pack: lookup.packFor(content.browser.activeRoute.packID)
+        }
     }
 
     Component {
@@ -67,8 +92,8 @@ Item {
                 case TorvaneRoute.Voice: return ["VoiceWorkspaceView", "Realtime voice and huddles"]
                 case TorvaneRoute.Pricing: return ["BillingView", "Plans, usage and billing"]
                 case TorvaneRoute.Support: return ["SupportWorkspaceView", "Support"]
-                case TorvaneRoute.PackWorkspace: return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute)
-                         ? ["AgentPackWorkspaceView", RouteChrome.titleOf(content.browser.activeRoute)]
+                case TorvaneRoute.PackWorkspace: return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute, content.browser)
+                         ? ["AgentPackWorkspaceView", RouteChrome.titleOf(content.browser.activeRoute, content.browser)]
                          : ["AgentPacksWorkspaceView", "Browse agent packs"]
                 default: return ["HomeView", "The home dashboard"]
                 }

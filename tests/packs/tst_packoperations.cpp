@@ -6,6 +6,7 @@
 #include "host/desktopbrowsermodel.h"
 #include "packs/packrules.h"
 #include "shell/routechrome.h"
+#include "standinpacks.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
@@ -13,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkCookie>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -244,6 +246,101 @@ private Q_SLOTS:
         QCOMPARE(model->pendingAgentPrompt()->prompt(), QStringLiteral("Newer"));
         page().pendingScriptCallbacks.last()(QStringLiteral("prepared"));
         QCOMPARE(model->pendingAgentPrompt(), std::nullopt);
+    }
+
+    // ---- The served catalog, against the stand-in ---------------------------------------
+
+    void servedCatalogRefresh_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the stand-in's manifest") << 0 << QByteArray() << true;
+        QTest::newRow("service error") << 503 << QByteArray(R"({"ok":false,"error":"Down"})") << false;
+        QTest::newRow("ok false") << 200 << QByteArray(R"({"ok":false,"schemaVersion":1,"contentVersion":"v","packs":[]})")
+                                  << false;
+        QTest::newRow("newer schema") << 200 << QByteArray(R"({"schemaVersion":2,"contentVersion":"v","packs":[]})")
+                                      << false;
+    }
+
+    void servedCatalogRefresh()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        Standin::Service service;
+        QVERIFY(service.listen());
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        if (status)
+            service.script("GET", QStringLiteral("/api/agent-packs"), Standin::ScriptedReply::json(status, body));
+        QTemporaryDir folder;
+        SessionCookieMirror mirror(folder.path());
+        Standin::Account &account =
+            service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        QNetworkCookie cookie(QByteArray("torvane_session"), service.startSession(account.email).toUtf8());
+        cookie.setDomain(service.baseUrl().host());
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        mirror.storeCookies({cookie});
+        model->setSessionCookieMirror(&mirror);
+
+        // The account arrives; its catalog is asked for once.
+        QTRY_VERIFY(model->workspaceSessionState().isAuthenticated());
+        QTRY_COMPARE(service.requests(QStringLiteral("/api/agent-packs")).size(), 1);
+        if (accepted) {
+            QTRY_COMPARE(model->agentPackCatalogVersion(), QStringLiteral("standin-2026.12"));
+            QCOMPARE(model->agentPackCatalogError(), std::nullopt);
+            QCOMPARE(model->agentPackCatalog().size(), 2);
+            QCOMPARE(model->pack(QStringLiteral("business-bakery"))->subtitle, QStringLiteral("Food And Beverage operations"));
+            // Built-in packs stay reachable through the fallback.
+            QCOMPARE(model->pack(QStringLiteral("business-services"))->title, QStringLiteral("Local Services"));
+        } else {
+            QTRY_COMPARE(model->agentPackCatalogError(),
+                         std::optional<QString>(QString::fromUtf8(PackRules::catalogRefreshError)));
+            QCOMPARE(model->agentPackCatalog(), AgentPackCatalog::all());
+            QCOMPARE(model->agentPackCatalogVersion(), QStringLiteral("bundled"));
+        }
+
+        // Signed out: the built-in catalog is back.
+        service.script("GET", QStringLiteral("/api/auth/session"),
+                       Standin::ScriptedReply::json(200, R"({"authenticated":false})"));
+        model->refreshWorkspaceSession();
+        QTRY_COMPARE(model->workspaceSessionState().kind(), WorkspaceSessionState::SignedOut);
+        QCOMPARE(model->agentPackCatalog(), AgentPackCatalog::all());
+        QVERIFY(!model->pack(QStringLiteral("business-bakery")));
+        model.reset();
+        qunsetenv("TORVANE_API_BASE_URL");
+    }
+
+    void aReplyForAnEarlierSessionStateIsIgnored()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen());
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        service.script("GET", QStringLiteral("/api/agent-packs"),
+                       std::move(Standin::ScriptedReply::json(200, Standin::agentPackManifest()).delayed(600ms)));
+        QTemporaryDir folder;
+        SessionCookieMirror mirror(folder.path());
+        Standin::Account &account =
+            service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        QNetworkCookie cookie(QByteArray("torvane_session"), service.startSession(account.email).toUtf8());
+        cookie.setDomain(service.baseUrl().host());
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        mirror.storeCookies({cookie});
+        model->setSessionCookieMirror(&mirror);
+        QTRY_COMPARE(service.requests(QStringLiteral("/api/agent-packs")).size(), 1);
+
+        // Same account, new name: the session state changes without a new account epoch, so
+        // only the refresh's own fence can keep the reply out.
+        account.name = QStringLiteral("Ada L.");
+        model->refreshWorkspaceSession();
+        QTRY_COMPARE(model->workspaceSessionState().identity().name, QStringLiteral("Ada L."));
+        QTest::qWait(900);
+        QCOMPARE(model->agentPackCatalogVersion(), QStringLiteral("bundled"));
+        QCOMPARE(model->agentPackCatalogError(), std::nullopt);
+        model.reset();
+        qunsetenv("TORVANE_API_BASE_URL");
     }
 };
 
