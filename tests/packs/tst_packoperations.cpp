@@ -5,6 +5,7 @@
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "packs/packrules.h"
+#include "packs/packsbrowser.h"
 #include "shell/routechrome.h"
 #include "standinpacks.h"
 #include "standinservice.h"
@@ -246,6 +247,49 @@ private Q_SLOTS:
         QCOMPARE(model->pendingAgentPrompt()->prompt(), QStringLiteral("Newer"));
         page().pendingScriptCallbacks.last()(QStringLiteral("prepared"));
         QCOMPARE(model->pendingAgentPrompt(), std::nullopt);
+    }
+
+    void packsBrowserSelectionRules()
+    {
+        AgentPacksBrowser screen;
+        screen.setSettings(settings);
+        screen.setBrowser(model.get());
+        settings->setValue(QStringLiteral("torvane.desktop.selectedAgentPack"), QStringLiteral("business-software"));
+        settings->setValue(QStringLiteral("torvane.desktop.activeAgentPack"), QStringLiteral("business-services"));
+        settings->setValue(QStringLiteral("torvane.desktop.agentPackAudience"), QStringLiteral("Business"));
+        screen.normalizeSelection();
+        QCOMPARE(screen.selectedPack().id, QStringLiteral("business-saas"));
+        QCOMPARE(screen.activePackID(), QStringLiteral("business-local-services"));
+        QVERIFY(screen.hasActivePack());
+        QVERIFY(!screen.isPersonal());
+
+        // A restricted pack is never activated, not even from a helper or workflow.
+        screen.selectPack(QStringLiteral("business-healthcare"));
+        screen.activateSelected();
+        screen.useHelper(QStringLiteral("healthcare-intake"));
+        screen.startWorkflow(QStringLiteral("healthcare-intake-review"));
+        QCOMPARE(screen.activePackID(), QStringLiteral("business-local-services"));
+        QCOMPARE(screen.statusMessage(), QString());
+        QCOMPARE(model->activeRoute(), TorvaneRoute::home());
+
+        // Starting a workflow activates the pack first, then prepares the workflow.
+        screen.selectPack(QStringLiteral("business-restaurants"));
+        screen.setPolicyExpanded(true);
+        screen.startWorkflow(QStringLiteral("restaurants-feedback"));
+        QCOMPARE(screen.activePackID(), QStringLiteral("business-restaurants"));
+        QCOMPARE(screen.statusMessage(), QStringLiteral("Restaurants Workspace is ready with 3 focused helpers."));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-restaurants")));
+        QCOMPARE(model->selectedPackWorkflowID(), std::optional<QString>(QStringLiteral("restaurants-feedback")));
+
+        // Another audience starts from its first pack and clears the message and the policy.
+        screen.setAudienceRaw(QStringLiteral("personal"));
+        QVERIFY(!screen.hasVisiblePack());
+        QCOMPARE(screen.emptyTitle(), QStringLiteral("No personal packs yet"));
+        QCOMPARE(screen.selectedPackID(), QStringLiteral("business-commerce"));
+        QCOMPARE(screen.statusMessage(), QString());
+        QVERIFY(!screen.policyExpanded());
+        screen.normalizeSelection();
+        QCOMPARE(screen.selectedPackID(), QStringLiteral("business-ecommerce"));
     }
 
     // ---- The served catalog, against the stand-in ---------------------------------------
