@@ -174,9 +174,23 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(QStringLiteral("packs.detailTitle")), QStringLiteral("Commerce pack"));
     }
 
+    void skillsLibrarySearchesAndHandsOver()
+    {
+        browser()->load(TorvaneRoute::skills());
+        QTRY_VERIFY(visibleItem(QStringLiteral("skills-view")));
+        QVERIFY(visibleItem(QStringLiteral("skills.card.workflow-router")));
+        clickNamed(QStringLiteral("skills.search"));
+        typeText(QStringLiteral("gmail"));
+        QTRY_VERIFY(!visibleItem(QStringLiteral("skills.card.workflow-router")));
+        QVERIFY(visibleItem(QStringLiteral("skills.card.support-triage")));
+        screenshot(QStringLiteral("skills"));
+        clickNamed(QStringLiteral("skills.use.launch-review"));
+        QTRY_COMPARE(browser()->activeRoute(), TorvaneRoute::agent());
+    }
     void packWorkspaceFramesTheChatPage()
     {
         browser()->setAccountActionError(QString());
+        browser()->load(TorvaneRoute::agentPacks());
         clickNamed(QStringLiteral("packs.open"));
         QTRY_VERIFY(visibleItem(QStringLiteral("agent-pack-workspace-view")));
         QCOMPARE(browser()->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-commerce")));
@@ -194,21 +208,10 @@ private Q_SLOTS:
         browser()->load(TorvaneRoute::packWorkspace(QStringLiteral("business-bakery")));
         QTRY_COMPARE(textOf(QStringLiteral("packWorkspace.title")), QStringLiteral("Bakery Workspace"));
         QCOMPARE(textOf(QStringLiteral("route.title")), QStringLiteral("Bakery Workspace"));
+        // No page load may still be under way when the window's engine goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!browser()->webView()->isLoading(), 20000);
     }
 
-    void skillsLibrarySearchesAndHandsOver()
-    {
-        browser()->load(TorvaneRoute::skills());
-        QTRY_VERIFY(visibleItem(QStringLiteral("skills-view")));
-        QVERIFY(visibleItem(QStringLiteral("skills.card.workflow-router")));
-        clickNamed(QStringLiteral("skills.search"));
-        typeText(QStringLiteral("gmail"));
-        QTRY_VERIFY(!visibleItem(QStringLiteral("skills.card.workflow-router")));
-        QVERIFY(visibleItem(QStringLiteral("skills.card.support-triage")));
-        screenshot(QStringLiteral("skills"));
-        clickNamed(QStringLiteral("skills.use.launch-review"));
-        QTRY_COMPARE(browser()->activeRoute(), TorvaneRoute::agent());
-    }
 };
 
 KOV_TEST_MAIN(TestPackScreens)

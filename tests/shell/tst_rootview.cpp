@@ -327,7 +327,7 @@ private Q_SLOTS:
         QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "placeholder.ConnectorsWorkspaceView" << "Connectors";
         QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "placeholder.BillingView" << "Billing";
         QTest::newRow("support") << int(TorvaneRoute::Support) << "placeholder.SupportWorkspaceView" << "Support";
-        QTest::newRow("skills") << int(TorvaneRoute::Skills) << "placeholder.SkillsWorkspaceView" << "Skills";
+        QTest::newRow("skills") << int(TorvaneRoute::Skills) << "skills-view" << "Skills";
         QTest::newRow("agent") << int(TorvaneRoute::Agent) << "placeholder.DesktopChatPage" << "Kov AI Agent";
     }
 
