@@ -441,3 +441,40 @@ std::optional<AgentUseCasePack> AgentPackSelection::visiblePack(AgentPackAudienc
     }
     return kept.first();
 }
+
+size_t qHash(const AgentPackConnector &v, size_t seed)
+{
+    return qHashMulti(seed, v.status, v.name, v.symbol, v.tone.raw());
+}
+
+size_t qHash(const AgentPackHelper &v, size_t seed)
+{
+    seed = qHashMulti(seed, v.status, v.id, v.name, v.role, v.symbol, v.steps);
+    seed = qHashRange(v.connectors.cbegin(), v.connectors.cend(), qHash(v.connectors.size(), seed));
+    return qHashMulti(seed, v.useWhen, v.doNotUseWhen, v.requiredInputs, v.outputContract, v.qualityChecks,
+                      v.successCriteria, v.approvalRequired, v.forbidden);
+}
+
+size_t qHash(const AgentPackWorkflow &v, size_t seed)
+{
+    return qHashMulti(seed, v.status, v.id, v.title, v.detail, v.prompt, v.symbol, v.helperIDs, v.intake,
+                      v.expectedOutputs, v.completionCriteria, v.failureStates);
+}
+
+size_t qHash(const AgentPackAccessPolicy &v, size_t seed)
+{
+    return qHashMulti(seed, v.id, v.status, v.requiredDataMode, v.requiredAttestationID, v.connectedApps,
+                      v.prohibitedData, v.unlockRequirements);
+}
+
+size_t qHash(const AgentUseCasePack &v, size_t seed)
+{
+    seed = qHashMulti(seed, v.id, v.audienceRaw(), v.title, v.subtitle, v.overview, v.symbol);
+    seed = qHashRange(v.helpers.cbegin(), v.helpers.cend(), qHash(v.helpers.size(), seed));
+    seed = qHashRange(v.workflows.cbegin(), v.workflows.cend(), qHash(v.workflows.size(), seed));
+    seed = qHashMulti(seed, v.approvalTitle, v.approvalDetail, v.version, v.industry, v.outcome,
+                      v.businessProfileFields, v.terminology, v.sourcePriority, v.factsNeverToInfer,
+                      v.automaticActions, v.approvalRequired, v.forbiddenActions, v.escalationRules,
+                      v.supportsDurableRuns, v.supportsScheduling, v.supportsReceipts);
+    return v.accessPolicy ? qHash(*v.accessPolicy, qHash(1, seed)) : qHash(0, seed);
+}

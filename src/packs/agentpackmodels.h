@@ -192,3 +192,11 @@ std::optional<AgentUseCasePack> visiblePack(AgentPackAudience audience, const QS
                                             const QList<AgentUseCasePack> &catalog);
 
 } // namespace AgentPackSelection
+
+// Consistent with equality: every field, lists by their elements, the optional policy with a
+// presence marker.
+size_t qHash(const AgentPackConnector &value, size_t seed = 0);
+size_t qHash(const AgentPackHelper &value, size_t seed = 0);
+size_t qHash(const AgentPackWorkflow &value, size_t seed = 0);
+size_t qHash(const AgentPackAccessPolicy &value, size_t seed = 0);
+size_t qHash(const AgentUseCasePack &value, size_t seed = 0);

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 
@@ -87,6 +88,20 @@ private Q_SLOTS:
                  QStringLiteral("Prepare SaaS release communication from current implementation, test, deployment, "
                                 "live-behavior, and release evidence. Keep those states distinct and hold every public "
                                 "claim or send for approval."));
+    }
+
+    void equalityCoversEveryField()
+    {
+        const AgentUseCasePack commerce = AgentPackCatalog::all().first();
+        AgentUseCasePack checked = commerce;
+        checked.helpers[0].qualityChecks.append(QStringLiteral("Prices match"));
+        QVERIFY(checked != commerce);
+        AgentUseCasePack restricted = commerce;
+        restricted.accessPolicy = AgentPackAccessPolicy{};
+        QVERIFY(restricted != commerce);
+        QVERIFY(restricted.isRestricted());
+        QCOMPARE(qHash(AgentUseCasePack(commerce)), qHash(commerce));
+        QCOMPARE(QSet<AgentUseCasePack>({commerce, commerce, restricted, checked}).size(), 3);
     }
 
     void commerceScopeInstructionIsExact()
