@@ -178,11 +178,11 @@ private Q_SLOTS:
     {
         browser()->load(TorvaneRoute::skills());
         QTRY_VERIFY(visibleItem(QStringLiteral("skills-view")));
-        QVERIFY(visibleItem(QStringLiteral("skills.card.workflow-router")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("skills.card.workflow-router")));
         clickNamed(QStringLiteral("skills.search"));
         typeText(QStringLiteral("gmail"));
         QTRY_VERIFY(!visibleItem(QStringLiteral("skills.card.workflow-router")));
-        QVERIFY(visibleItem(QStringLiteral("skills.card.support-triage")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("skills.card.support-triage")));
         screenshot(QStringLiteral("skills"));
         clickNamed(QStringLiteral("skills.use.launch-review"));
         QTRY_COMPARE(browser()->activeRoute(), TorvaneRoute::agent());
