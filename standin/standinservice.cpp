@@ -1,4 +1,5 @@
 #include "standinservice.h"
+#include "standinpacks.h"
 
 #include "agentroutes.h"
 #include "connectorroutes.h"
@@ -442,6 +443,11 @@ Service::Reply Service::route(const RecordedRequest &request)
         return signOut(request);
     if (method == "PUT" && path == QLatin1String("/api/account/preferences"))
         return preferences(request);
+    if (method == "GET" && path == QLatin1String("/api/agent-packs")) {
+        if (!sessionAccount(request))
+            return {401, {{"Content-Type", "application/json"}}, compact(QJsonObject{{QStringLiteral("ok"), false}})};
+        return {200, {{"Content-Type", "application/json"}}, agentPackManifest()};
+    }
     if (method == "GET" && (path == QLatin1String("/") || path == QLatin1String("/agent.html")))
         return agentPage();
     if (auto reply = browsingRoute(request))

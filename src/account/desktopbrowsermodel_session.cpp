@@ -233,8 +233,12 @@ void DesktopBrowserModel::dispatchChatReset(const WorkspaceSessionState &state)
     // starter returns, so it is matched against what the starter handed back.
     auto purger = std::make_shared<QPointer<QObject>>();
     auto completed = std::make_shared<bool>(false);
-    QObject *started = m_storedPackCachePurgeStarter(base, [self, purger, completed] {
+    QObject *started = m_storedPackCachePurgeStarter(base, [self, purger, completed](bool purged) {
         *completed = true;
+        // Pack conversations that could not be removed must not count as removed: the next
+        // sign-out tries again.
+        if (self && !purged)
+            self->m_storedPackCachePurgeSchedule.isArmed = true;
         if (!self || !*purger || self->m_storedPackCachePurger != *purger)
             return;
         self->m_storedPackCachePurger.clear();

@@ -10,6 +10,7 @@
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
 #include "host/webprofile.h"
+#include "packs/storedpackcachepurger.h"
 #include "platform/desktoplauncher.h"
 #include "platform/microphoneauthorization.h"
 #include "voice/speechrecognizer.h"
@@ -117,6 +118,7 @@ DesktopBrowserModel *DesktopBrowserModel::createForApplication(QObject *parent)
     QObject::connect(profile.get(), &WebProfile::networkContextStarted, mirror.get(),
                      &SessionCookieMirror::noteWebStoreLive);
     model->setSessionCookieMirror(mirror.get());
+    model->setStoredPackCachePurgeStarter(StoredPackCachePurger::starter(profile.get()));
     model->m_ownedObjects.push_back(std::move(mirror));
     model->m_ownedObjects.push_back(std::move(profile));
     return model;

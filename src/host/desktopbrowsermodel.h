@@ -189,8 +189,9 @@ public:
     // Starts the purge of stored pack conversations at a base URL and returns the object that
     // runs it (the model owns it and releases it once it completes), or null when there is
     // nothing to run; the completion
-    // runs once on the GUI thread. Unset: a signed-out reset keeps the schedule and purges nothing.
-    using StoredPackCachePurgeStarter = std::function<QObject *(const QUrl &baseURL, std::function<void()> completion)>;
+    // runs once on the GUI thread and says whether the keys are gone. Unset: a signed-out reset keeps the schedule and purges nothing.
+    using StoredPackCachePurgeStarter =
+        std::function<QObject *(const QUrl &baseURL, std::function<void(bool purged)> completion)>;
     void setStoredPackCachePurgeStarter(StoredPackCachePurgeStarter starter);
     QObject *storedPackCachePurger() const { return m_storedPackCachePurger; }
     // Applies account preferences: publishes them, stores them, themes the page (preferences room).
@@ -280,6 +281,19 @@ public:
     // Hands the chat to a named agent, or to a pack's helper, through a prepared prompt.
     void useSubagent(const QString &name);
     void useAgentPackHelper(const QString &packTitle, const AgentPackHelper &helper, const QString &approvalRule);
+    void preparePackWorkflow(const AgentPackWorkflow &workflow, const AgentUseCasePack &pack);
+    // A pack workspace route whose pack the model knows.
+    Q_INVOKABLE bool isPackWorkspaceActive() const;
+    void injectPendingAgentPrompt();
+    // Runs a delayed pack step (hand-over retries); tests drive the steps without waiting.
+    using PackStepScheduler = std::function<void(int delayMs, std::function<void()> step)>;
+    void setPackStepScheduler(PackStepScheduler scheduler) { m_packStepScheduler = std::move(scheduler); }
+    // The same operations for views, by identifier; unknown identifiers do nothing.
+    Q_INVOKABLE void openPackWorkspaceByID(const QString &packID, const QString &helperID = {});
+    Q_INVOKABLE void selectPackHelperByID(const QString &packID, const QString &helperID);
+    Q_INVOKABLE void preparePackWorkflowByID(const QString &packID, const QString &workflowID);
+    Q_INVOKABLE void useAgentPackHelperByID(const QString &packID, const QString &helperID);
+    Q_INVOKABLE void useSubagentNamed(const QString &name) { useSubagent(name); }
     void injectAgentPrompt(const QString &prompt, const std::optional<QString> &subagent,
                            std::function<void(bool prepared)> completion);
     const std::optional<PendingAgentPrompt> &pendingAgentPrompt() const { return m_pendingAgentPrompt; }
@@ -554,6 +568,7 @@ private:
     QPointer<SessionCookieMirror> m_sessionCookieMirror;
     QPointer<AuthenticatedRequestLayer> m_requestLayer;
     StoredPackCachePurgeStarter m_storedPackCachePurgeStarter;
+    PackStepScheduler m_packStepScheduler;
     // End of the session state machine block
 
     // Collaborators

@@ -8,6 +8,7 @@ import "../browsing"
 import "../connectors"
 import "../settings"
 import "../voice"
+import "../packs"
 
 // The screen of the active route.
 Item {
@@ -25,7 +26,31 @@ Item {
                          : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage
                          : content.kind === TorvaneRoute.Connectors ? connectorsPage
                          : content.kind === TorvaneRoute.Support ? supportPage
-                         : content.kind === TorvaneRoute.Voice ? voicePage : placeholder
+                         : content.kind === TorvaneRoute.Voice ? voicePage
+                         : content.kind === TorvaneRoute.AgentPacks ? packsPage
+                         : content.kind === TorvaneRoute.Skills ? skillsPage
+                         : content.kind === TorvaneRoute.PackWorkspace
+                           ? (RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute, content.browser) ? packWorkspacePage : packsPage)
+                         : placeholder
+    }
+
+    Component {
+        id: packsPage
+        AgentPacksWorkspaceView { browser: content.browser }
+    }
+
+    Component {
+        id: skillsPage
+        SkillsWorkspaceView { browser: content.browser }
+    }
+
+    Component {
+        id: packWorkspacePage
+        AgentPackWorkspaceView {
+            readonly property AgentPacksBrowser lookup: AgentPacksBrowser { browser: content.browser }
+            browser: content.browser
+            pack: lookup.packFor(content.browser.activeRoute.packID)
+        }
     }
 
     Component {
@@ -89,13 +114,7 @@ Item {
             readonly property var screen: {
                 switch (content.kind) {
                 case TorvaneRoute.Messaging: return ["MessagingWorkspaceView", "Messaging channels"]
-                case TorvaneRoute.AgentPacks: return ["AgentPacksWorkspaceView", "Browse agent packs"]
-                case TorvaneRoute.Skills: return ["SkillsWorkspaceView", "The skills library"]
-                case TorvaneRoute.Voice: return ["VoiceWorkspaceView", "Realtime voice and huddles"]
                 case TorvaneRoute.Pricing: return ["BillingView", "Plans, usage and billing"]
-                case TorvaneRoute.PackWorkspace: return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute)
-                         ? ["AgentPackWorkspaceView", RouteChrome.titleOf(content.browser.activeRoute)]
-                         : ["AgentPacksWorkspaceView", "Browse agent packs"]
                 default: return ["HomeView", "The home dashboard"]
                 }
             }

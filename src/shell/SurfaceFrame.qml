@@ -61,11 +61,11 @@ Item {
                 Layout.margins: 16
                 spacing: 10
                 IconLabelItem {
-                    symbol: RouteChrome.symbolOf(frame.browser.activeRoute)
+                    symbol: RouteChrome.symbolOf(frame.browser.activeRoute, frame.browser)
                 }
                 Text {
                     objectName: "route.title"
-                    text: RouteChrome.titleOf(frame.browser.activeRoute)
+                    text: RouteChrome.titleOf(frame.browser.activeRoute, frame.browser)
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     color: Theme.ink

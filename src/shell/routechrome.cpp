@@ -7,7 +7,16 @@ RouteChrome *RouteChrome::create(QQmlEngine *, QJSEngine *)
     return new RouteChrome;
 }
 
-QString RouteChrome::symbol(const TorvaneRoute &route)
+namespace {
+
+std::optional<AgentUseCasePack> packFor(const TorvaneRoute &route, const DesktopBrowserModel *browser)
+{
+    return browser ? browser->pack(route.packID()) : AgentPackCatalog::pack(route.packID());
+}
+
+} // namespace
+
+QString RouteChrome::symbol(const TorvaneRoute &route, const DesktopBrowserModel *browser)
 {
     switch (route.kind()) {
     case TorvaneRoute::Home: return QStringLiteral("house");
@@ -21,14 +30,14 @@ QString RouteChrome::symbol(const TorvaneRoute &route)
     case TorvaneRoute::Pricing: return QStringLiteral("creditcard");
     case TorvaneRoute::Support: return QStringLiteral("questionmark.circle");
     case TorvaneRoute::PackWorkspace:
-        if (const auto pack = AgentPackCatalog::pack(route.packID()))
+        if (const auto pack = packFor(route, browser))
             return pack->symbol;
         return QStringLiteral("square.stack.3d.up.fill");
     }
     return QStringLiteral("house");
 }
 
-QString RouteChrome::navigationTitle(const TorvaneRoute &route)
+QString RouteChrome::navigationTitle(const TorvaneRoute &route, const DesktopBrowserModel *browser)
 {
     switch (route.kind()) {
     case TorvaneRoute::Home: return QStringLiteral("Home");
@@ -42,16 +51,26 @@ QString RouteChrome::navigationTitle(const TorvaneRoute &route)
     case TorvaneRoute::Pricing: return QStringLiteral("Billing");
     case TorvaneRoute::Support: return QStringLiteral("Support");
     case TorvaneRoute::PackWorkspace:
-        if (const auto pack = AgentPackCatalog::pack(route.packID()))
+        if (const auto pack = packFor(route, browser))
             return pack->title + QStringLiteral(" Workspace");
         return QStringLiteral("Pack Workspace");
     }
     return QStringLiteral("Home");
 }
 
-bool RouteChrome::isCatalogPackWorkspace(const TorvaneRoute &route) const
+QString RouteChrome::symbolOf(const TorvaneRoute &route, QObject *browser) const
 {
-    return route.isPackWorkspace() && AgentPackCatalog::pack(route.packID()).has_value();
+    return symbol(route, qobject_cast<const DesktopBrowserModel *>(browser));
+}
+
+QString RouteChrome::titleOf(const TorvaneRoute &route, QObject *browser) const
+{
+    return navigationTitle(route, qobject_cast<const DesktopBrowserModel *>(browser));
+}
+
+bool RouteChrome::isCatalogPackWorkspace(const TorvaneRoute &route, QObject *browser) const
+{
+    return route.isPackWorkspace() && packFor(route, qobject_cast<const DesktopBrowserModel *>(browser)).has_value();
 }
 
 QString RouteChrome::switcherSubtitle(const DesktopBrowserModel *browser)

@@ -191,12 +191,12 @@ bool StudioWorkspace::isPackWorkspaceActive() const
 
 QString StudioWorkspace::routeTitle() const
 {
-    return m_browser ? RouteChrome::navigationTitle(m_browser->activeRoute()) : QString();
+    return m_browser ? RouteChrome::navigationTitle(m_browser->activeRoute(), m_browser) : QString();
 }
 
 QString StudioWorkspace::routeSymbol() const
 {
-    return m_browser ? RouteChrome::symbol(m_browser->activeRoute()) : QString();
+    return m_browser ? RouteChrome::symbol(m_browser->activeRoute(), m_browser) : QString();
 }
 
 QString StudioWorkspace::signalTone() const

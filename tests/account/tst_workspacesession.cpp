@@ -50,10 +50,11 @@ public:
         model = std::make_unique<DesktopBrowserModel>(
             DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
         model->setSessionCookieMirror(mirror.get());
-        model->setStoredPackCachePurgeStarter([this](const QUrl &base, std::function<void()> completion) {
+        model->setStoredPackCachePurgeStarter([this](const QUrl &base, std::function<void(bool)> completion) {
             purgeBases.append(base);
             auto *purger = new QObject;
-            QTimer::singleShot(0, purger, [completion] { completion(); });
+            const bool purged = purgeSucceeds;
+            QTimer::singleShot(0, purger, [completion, purged] { completion(purged); });
             return purger;
         });
         QObject::connect(model.get(), &DesktopBrowserModel::workspaceSessionStateChanged, model.get(),
@@ -94,6 +95,7 @@ public:
     std::unique_ptr<DesktopBrowserModel> model;
     QList<WorkspaceSessionState> states;
     QList<QUrl> purgeBases;
+    bool purgeSucceeds = true;
 };
 
 class TestWorkspaceSession : public QObject
@@ -225,6 +227,23 @@ private Q_SLOTS:
         QCOMPARE(client.purgeBases.size(), 2);
     }
 
+    void aFailedPurgeIsTriedAgainOnTheNextSignedOutReset()
+    {
+        Client client(*service);
+        client.purgeSucceeds = false;
+        QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
+        QCOMPARE(client.purgeBases.size(), 1);
+        QTRY_VERIFY(!client.model->storedPackCachePurger());
+        QVERIFY(client.model->storedPackCachePurgeSchedule().isArmed);
+
+        client.purgeSucceeds = true;
+        client.model->refreshWorkspaceSession();
+        QVERIFY(QTest::qWaitFor([&] { return client.sessionRequests() == 2; }));
+        QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
+        QCOMPARE(client.purgeBases.size(), 2);
+        QTRY_VERIFY(!client.model->storedPackCachePurgeSchedule().isArmed);
+    }
+
     void unavailableReplies_data()
     {
         QTest::addColumn<int>("status");
@@ -256,6 +275,8 @@ private Q_SLOTS:
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
         QVERIFY(!client.model->agentInstructionProfiles().isEmpty());
         const DesktopAccountPreferences preferences = client.model->desktopPreferences();
+        // The served catalog arrives after the account does.
+        QTRY_VERIFY(client.model->agentPackCatalogVersion() != QLatin1String("bundled"));
         const QList<AgentUseCasePack> catalog = client.model->agentPackCatalog();
         const QUuid generation = client.model->sessionGeneration();
 

@@ -331,7 +331,7 @@ private Q_SLOTS:
         QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "route.connectors" << "Connectors";
         QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "placeholder.BillingView" << "Billing";
         QTest::newRow("support") << int(TorvaneRoute::Support) << "SupportWorkspaceView" << "Support";
-        QTest::newRow("skills") << int(TorvaneRoute::Skills) << "placeholder.SkillsWorkspaceView" << "Skills";
+        QTest::newRow("skills") << int(TorvaneRoute::Skills) << "skills-view" << "Skills";
         QTest::newRow("agent") << int(TorvaneRoute::Agent) << "route.agent" << "Kov AI Agent";
     }
 

@@ -1,0 +1,280 @@
+#include "packs/agentpackmanifest.h"
+
+namespace {
+
+template<typename T>
+QList<T> toList(std::vector<T> items)
+{
+    QList<T> out;
+    out.reserve(qsizetype(items.size()));
+    for (T &item : items)
+        out.append(std::move(item));
+    return out;
+}
+
+Json::Decoded<RemoteAgentPack::Execution> decodeExecution(const QJsonValue &value)
+{
+    Json::Reader r(value, QStringLiteral("execution"));
+    RemoteAgentPack::Execution e;
+    e.durableRuns = r.boolean(QStringLiteral("durableRuns"));
+    e.scheduling = r.boolean(QStringLiteral("scheduling"));
+    e.receipts = r.boolean(QStringLiteral("receipts"));
+    return r.finish(e);
+}
+
+Json::Decoded<RemoteAgentPack::AccessPolicy> decodeAccessPolicy(const QJsonValue &value)
+{
+    Json::Reader r(value, QStringLiteral("accessPolicy"));
+    RemoteAgentPack::AccessPolicy p;
+    p.id = r.string(QStringLiteral("id"));
+    p.status = r.string(QStringLiteral("status"));
+    p.requiredDataMode = r.string(QStringLiteral("requiredDataMode"));
+    p.requiredAttestationId = r.string(QStringLiteral("requiredAttestationId"));
+    p.connectedApps = r.string(QStringLiteral("connectedApps"));
+    p.prohibitedData = r.stringList(QStringLiteral("prohibitedData"));
+    p.unlockRequirements = r.stringList(QStringLiteral("unlockRequirements"));
+    return r.finish(p);
+}
+
+Json::Decoded<RemoteAgentPack::DomainContext> decodeDomainContext(const QJsonValue &value)
+{
+    Json::Reader r(value, QStringLiteral("domainContext"));
+    RemoteAgentPack::DomainContext d;
+    d.terminology = r.stringList(QStringLiteral("terminology"));
+    d.sourcePriority = r.stringList(QStringLiteral("sourcePriority"));
+    d.factsNeverToInfer = r.stringList(QStringLiteral("factsNeverToInfer"));
+    return r.finish(d);
+}
+
+Json::Decoded<RemoteAgentPack::Connector> decodeConnector(const QJsonValue &value)
+{
+    Json::Reader r(value, QStringLiteral("connector"));
+    RemoteAgentPack::Connector c;
+    c.id = r.string(QStringLiteral("id"));
+    c.name = r.string(QStringLiteral("name"));
+    return r.finish(c);
+}
+
+Json::Decoded<RemoteAgentPack::Boundaries> decodeBoundaries(const QJsonValue &value)
+{
+    Json::Reader r(value, QStringLiteral("boundaries"));
+    RemoteAgentPack::Boundaries b;
+    b.automatic = r.stringList(QStringLiteral("automatic"));
+    b.approvalRequired = r.stringList(QStringLiteral("approvalRequired"));
+    b.forbidden = r.stringList(QStringLiteral("forbidden"));
+    b.escalation = r.stringList(QStringLiteral("escalation"));
+    return r.finish(b);
+}
+
+Json::Decoded<RemoteAgentPack::Helper> decodeHelper(const QJsonValue &value)
+{
+    Json::Reader r(value, QStringLiteral("helper"));
+    RemoteAgentPack::Helper h;
+    h.id = r.string(QStringLiteral("id"));
+    h.name = r.string(QStringLiteral("name"));
+    h.symbol = r.string(QStringLiteral("symbol"));
+    h.role = r.string(QStringLiteral("role"));
+    h.useWhen = r.stringList(QStringLiteral("useWhen"));
+    h.doNotUseWhen = r.stringList(QStringLiteral("doNotUseWhen"));
+    h.requiredInputs = r.stringList(QStringLiteral("requiredInputs"));
+    h.procedure = r.stringList(QStringLiteral("procedure"));
+    h.outputContract = r.stringList(QStringLiteral("outputContract"));
+    h.qualityChecks = r.stringList(QStringLiteral("qualityChecks"));
+    h.successCriteria = r.stringList(QStringLiteral("successCriteria"));
+    h.connectorIds = r.stringList(QStringLiteral("connectorIds"));
+    h.approvalRequired = r.stringList(QStringLiteral("approvalRequired"));
+    h.forbidden = r.stringList(QStringLiteral("forbidden"));
+    return r.finish(h);
+}
+
+Json::Decoded<RemoteAgentPack::Workflow> decodeWorkflow(const QJsonValue &value)
+{
+    Json::Reader r(value, QStringLiteral("workflow"));
+    RemoteAgentPack::Workflow w;
+    w.id = r.string(QStringLiteral("id"));
+    w.title = r.string(QStringLiteral("title"));
+    w.symbol = r.string(QStringLiteral("symbol"));
+    w.summary = r.string(QStringLiteral("summary"));
+    w.helperIds = r.stringList(QStringLiteral("helperIds"));
+    w.intake = r.stringList(QStringLiteral("intake"));
+    w.steps = r.stringList(QStringLiteral("steps"));
+    w.expectedOutputs = r.stringList(QStringLiteral("expectedOutputs"));
+    w.completionCriteria = r.stringList(QStringLiteral("completionCriteria"));
+    w.failureStates = r.stringList(QStringLiteral("failureStates"));
+    w.starterPrompt = r.string(QStringLiteral("starterPrompt"));
+    return r.finish(w);
+}
+
+} // namespace
+
+Json::Decoded<RemoteAgentPack> RemoteAgentPack::fromJson(const QJsonValue &value)
+{
+    Json::Reader r(value, QStringLiteral("pack"));
+    RemoteAgentPack p;
+    p.id = r.string(QStringLiteral("id"));
+    p.version = r.integer(QStringLiteral("version"));
+    p.audience = r.string(QStringLiteral("audience"));
+    p.industry = r.string(QStringLiteral("industry"));
+    p.title = r.string(QStringLiteral("title"));
+    p.symbol = r.string(QStringLiteral("symbol"));
+    p.outcome = r.string(QStringLiteral("outcome"));
+    p.summary = r.string(QStringLiteral("summary"));
+    if (auto e = r.record<Execution>(QStringLiteral("execution"), decodeExecution, true))
+        p.execution = *e;
+    p.accessPolicy = r.record<AccessPolicy>(QStringLiteral("accessPolicy"), decodeAccessPolicy, false);
+    p.businessProfileFields = r.stringList(QStringLiteral("businessProfileFields"));
+    if (auto d = r.record<DomainContext>(QStringLiteral("domainContext"), decodeDomainContext, true))
+        p.domainContext = *d;
+    p.connectors = toList(r.records<Connector>(QStringLiteral("connectors"), decodeConnector, true));
+    if (auto b = r.record<Boundaries>(QStringLiteral("boundaries"), decodeBoundaries, true))
+        p.boundaries = *b;
+    p.helpers = toList(r.records<Helper>(QStringLiteral("helpers"), decodeHelper, true));
+    p.workflows = toList(r.records<Workflow>(QStringLiteral("workflows"), decodeWorkflow, true));
+    return r.finish(p);
+}
+
+Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::fromJson(const QJsonValue &value)
+{
+    Json::Reader r(value, QStringLiteral("manifest"));
+    AgentPackManifestEnvelope e;
+    e.ok = r.optionalBool(QStringLiteral("ok"));
+    e.schemaVersion = r.integer(QStringLiteral("schemaVersion"));
+    e.contentVersion = r.string(QStringLiteral("contentVersion"));
+    // "catalog" is the older name of the list; it is read only when "packs" is not given.
+    const QString listKey = r.has(QStringLiteral("packs")) ? QStringLiteral("packs") : QStringLiteral("catalog");
+    e.packs = toList(r.records<RemoteAgentPack>(listKey, RemoteAgentPack::fromJson, true));
+    return r.finish(e);
+}
+
+Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::decode(const QByteArray &body)
+{
+    QString error;
+    const auto object = Json::parseObject(body, &error);
+    if (!object)
+        return Json::Decoded<AgentPackManifestEnvelope>::failure(error);
+    return fromJson(QJsonValue(*object));
+}
+
+QString RemoteAgentPack::connectorSymbol(const QString &connectorID)
+{
+    static const QHash<QString, QString> table{
+        {QStringLiteral("gmail"), QStringLiteral("envelope.fill")},
+        {QStringLiteral("googlecalendar"), QStringLiteral("calendar")},
+        {QStringLiteral("googledrive"), QStringLiteral("folder.fill")},
+        {QStringLiteral("googlesheets"), QStringLiteral("tablecells.fill")},
+        {QStringLiteral("github"), QStringLiteral("chevron.left.forwardslash.chevron.right")},
+        {QStringLiteral("shopify"), QStringLiteral("cart.fill")},
+        {QStringLiteral("stripe"), QStringLiteral("creditcard.fill")},
+        {QStringLiteral("slack"), QStringLiteral("bubble.left.and.bubble.right.fill")},
+        {QStringLiteral("teams"), QStringLiteral("bubble.left.and.bubble.right.fill")},
+        {QStringLiteral("hubspot"), QStringLiteral("person.2.fill")},
+    };
+    return table.value(connectorID, QStringLiteral("point.3.connected.trianglepath.dotted"));
+}
+
+AccentTone RemoteAgentPack::connectorTone(const QString &connectorID)
+{
+    static const QHash<QString, AccentTone::Value> table{
+        {QStringLiteral("gmail"), AccentTone::Clay},          {QStringLiteral("shopify"), AccentTone::Clay},
+        {QStringLiteral("googlecalendar"), AccentTone::Blue}, {QStringLiteral("googledrive"), AccentTone::Blue},
+        {QStringLiteral("googlesheets"), AccentTone::Green},  {QStringLiteral("hubspot"), AccentTone::Green},
+        {QStringLiteral("slack"), AccentTone::Mint},          {QStringLiteral("teams"), AccentTone::Mint},
+        {QStringLiteral("stripe"), AccentTone::Gold},
+    };
+    return AccentTone(table.value(connectorID, AccentTone::Slate));
+}
+
+QString RemoteAgentPack::displayName(const QString &industry)
+{
+    QStringList words;
+    for (const QString &piece : industry.split(QRegularExpression(QStringLiteral("[-_]")), Qt::SkipEmptyParts))
+        words.append(piece.left(1).toUpper() + piece.mid(1));
+    return words.join(QLatin1Char(' '));
+}
+
+std::optional<AgentUseCasePack> RemoteAgentPack::makeDisplayPack() const
+{
+    const auto packAudience = AgentPackAudiences::fromRaw(audience);
+    if (!packAudience)
+        return std::nullopt;
+
+    QHash<QString, AgentPackConnector> connectorsByID;
+    for (const Connector &connector : connectors) {
+        if (!connectorsByID.contains(connector.id)) {
+            connectorsByID.insert(connector.id, AgentPackConnector{QStringLiteral("needs_setup"), connector.name,
+                                                                   connectorSymbol(connector.id),
+                                                                   connectorTone(connector.id)});
+        }
+    }
+
+    AgentUseCasePack pack;
+    for (const Helper &remote : helpers) {
+        AgentPackHelper h;
+        h.status = QStringLiteral("available");
+        h.id = remote.id;
+        h.name = remote.name;
+        h.role = remote.role;
+        h.symbol = remote.symbol;
+        h.steps = remote.procedure;
+        for (const QString &connectorID : remote.connectorIds) {
+            if (const auto found = connectorsByID.constFind(connectorID); found != connectorsByID.cend())
+                h.connectors.append(*found);
+        }
+        h.useWhen = remote.useWhen;
+        h.doNotUseWhen = remote.doNotUseWhen;
+        h.requiredInputs = remote.requiredInputs;
+        h.outputContract = remote.outputContract;
+        h.qualityChecks = remote.qualityChecks;
+        h.successCriteria = remote.successCriteria;
+        h.approvalRequired = remote.approvalRequired;
+        h.forbidden = remote.forbidden;
+        pack.helpers.append(h);
+    }
+    for (const Workflow &remote : workflows) {
+        AgentPackWorkflow w;
+        w.status = QStringLiteral("template");
+        w.id = remote.id;
+        w.title = remote.title;
+        w.detail = remote.summary;
+        w.prompt = remote.starterPrompt;
+        w.symbol = remote.symbol;
+        w.helperIDs = remote.helperIds;
+        w.intake = remote.intake;
+        w.expectedOutputs = remote.expectedOutputs;
+        w.completionCriteria = remote.completionCriteria;
+        w.failureStates = remote.failureStates;
+        pack.workflows.append(w);
+    }
+    pack.id = id;
+    pack.audience = *packAudience;
+    pack.title = title;
+    pack.subtitle = displayName(industry) + QStringLiteral(" operations");
+    pack.overview = summary;
+    pack.symbol = symbol;
+    pack.approvalTitle = QStringLiteral("Owner approval boundary");
+    pack.approvalDetail = boundaries.approvalRequired.mid(0, 3).join(QLatin1Char(' '));
+    pack.version = version;
+    pack.industry = industry;
+    pack.outcome = outcome;
+    pack.businessProfileFields = businessProfileFields;
+    pack.terminology = domainContext.terminology;
+    pack.sourcePriority = domainContext.sourcePriority;
+    pack.factsNeverToInfer = domainContext.factsNeverToInfer;
+    pack.automaticActions = boundaries.automatic;
+    pack.approvalRequired = boundaries.approvalRequired;
+    pack.forbiddenActions = boundaries.forbidden;
+    pack.escalationRules = boundaries.escalation;
+    pack.supportsDurableRuns = execution.durableRuns;
+    pack.supportsScheduling = execution.scheduling;
+    pack.supportsReceipts = execution.receipts;
+    if (accessPolicy) {
+        pack.accessPolicy = AgentPackAccessPolicy{accessPolicy->id,
+                                                  accessPolicy->status,
+                                                  accessPolicy->requiredDataMode,
+                                                  accessPolicy->requiredAttestationId,
+                                                  accessPolicy->connectedApps,
+                                                  accessPolicy->prohibitedData,
+                                                  accessPolicy->unlockRequirements};
+    }
+    return pack;
+}

@@ -1,0 +1,245 @@
+// The pack operations of the host model: the served catalog, opening a pack's workspace in
+// the built-in chat page and handing it the payload, and handing prompts to the composer.
+
+#include "host/desktopbrowsermodel.h"
+
+#include "foundation/torvanelog.h"
+#include "foundation/torvaneruntime.h"
+#include "packs/packrules.h"
+
+#include <QTimer>
+
+std::optional<AgentUseCasePack> DesktopBrowserModel::pack(const QString &id) const
+{
+    const QString canonical = AgentPackCatalog::canonicalPackID(id);
+    for (const AgentUseCasePack &candidate : m_agentPackCatalog) {
+        if (candidate.id == canonical)
+            return candidate;
+    }
+    return AgentPackCatalog::pack(canonical);
+}
+
+bool DesktopBrowserModel::isPackWorkspaceActive() const
+{
+    return m_activeRoute.isPackWorkspace() && pack(m_activeRoute.packID()).has_value();
+}
+
+void DesktopBrowserModel::refreshAgentPackCatalog()
+{
+    const WorkspaceSessionState captured = m_workspaceSessionState;
+    QPointer<DesktopBrowserModel> self(this);
+    performAuthenticatedAPIRequest(
+        QStringLiteral("/api/agent-packs"), QStringLiteral("GET"), std::nullopt, {},
+        [self, captured](const DesktopAPIResult &result) {
+            // Another account's catalog must never replace this one's.
+            if (!self || !(self->m_workspaceSessionState == captured))
+                return;
+            const auto accepted = result.isSuccess()
+                ? PackRules::acceptedCatalog(true, result.response().statusCode, result.response().data)
+                : PackRules::acceptedCatalog(false, 0, {});
+            if (!accepted) {
+                self->setAgentPackCatalogError(QString::fromUtf8(PackRules::catalogRefreshError));
+                return;
+            }
+            self->setAgentPackCatalog(accepted->packs);
+            self->setAgentPackCatalogVersion(accepted->contentVersion);
+            self->setAgentPackCatalogError(std::nullopt);
+        });
+}
+
+void DesktopBrowserModel::openPackWorkspace(const AgentUseCasePack &pack, const std::optional<AgentPackHelper> &helper,
+                                            const std::optional<QString> &starterPrompt)
+{
+    if (pack.isRestricted()) {
+        setAccountActionError(QString::fromUtf8(PackRules::restrictedPackNotice));
+        load(TorvaneRoute::agentPacks());
+        return;
+    }
+    setActiveRoute(TorvaneRoute::packWorkspace(pack.id));
+    setSelectedPackHelperID(helper ? std::optional<QString>(helper->id) : std::nullopt);
+    setSelectedPackWorkflowID(std::nullopt);
+    m_pendingPackWorkspacePrompt =
+        starterPrompt ? std::optional<QString>(starterPrompt->trimmed()) : std::optional<QString>();
+    const bool wasShowingChat = m_isShowingDesktopChat;
+    m_isShowingDesktopChat = true;
+    setCurrentURLString(PackRules::workspaceAddress(pack.id));
+    setTitle(pack.workspaceName());
+    int delayMs = 0;
+    if (!wasShowingChat) {
+        const QUrl current = m_webView->url();
+        loadChatPage(workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(),
+                                         current.isEmpty() ? std::nullopt : std::optional<QUrl>(current)));
+        delayMs = PackRules::packChatPageLoadDelayMs;
+    }
+    configurePackWorkspace(pack, delayMs / 1000.0, 0);
+}
+
+void DesktopBrowserModel::configurePackWorkspace(const AgentUseCasePack &pack, double afterSeconds, int attempt)
+{
+    if (attempt >= PackRules::packHandOverAttemptLimit)
+        return;
+    QPointer<DesktopBrowserModel> self(this);
+    auto step = [self, pack, attempt] {
+        if (!self || !self->m_activeRoute.isPackWorkspace())
+            return;
+        const auto shown = self->pack(self->m_activeRoute.packID());
+        if (!shown || shown->id != pack.id)
+            return; // the user has moved on
+        const auto script = PackRules::openPackWorkspaceScript(PackRules::workspacePayload(
+            pack, self->m_selectedPackHelperID, self->m_selectedPackWorkflowID, self->m_pendingPackWorkspacePrompt));
+        if (!script)
+            return;
+        self->m_webView->runJavaScript(*script, [self, pack, attempt](const QVariant &result) {
+            if (!self)
+                return;
+            if (PackRules::handOverNeedsRetry(!result.isValid(), result)) {
+                self->configurePackWorkspace(pack, PackRules::packHandOverRetryMs / 1000.0, attempt + 1);
+                return;
+            }
+            self->m_pendingPackWorkspacePrompt.reset();
+        });
+    };
+    const int delayMs = qRound(afterSeconds * 1000);
+    if (m_packStepScheduler)
+        m_packStepScheduler(delayMs, step);
+    else
+        QTimer::singleShot(delayMs, this, step);
+}
+
+QJsonObject DesktopBrowserModel::packWorkspacePayload(const AgentUseCasePack &pack) const
+{
+    return PackRules::workspacePayload(pack, m_selectedPackHelperID, m_selectedPackWorkflowID,
+                                       m_pendingPackWorkspacePrompt);
+}
+
+void DesktopBrowserModel::selectPackHelper(const std::optional<AgentPackHelper> &helper, const AgentUseCasePack &pack)
+{
+    const auto shown = m_activeRoute.isPackWorkspace() ? this->pack(m_activeRoute.packID()) : std::nullopt;
+    if (!shown || shown->id != pack.id) {
+        openPackWorkspace(pack, helper, std::nullopt);
+        return;
+    }
+    const std::optional<QString> helperID = helper ? std::optional<QString>(helper->id) : std::nullopt;
+    setSelectedPackHelperID(helperID);
+    setSelectedPackWorkflowID(std::nullopt);
+    m_webView->runJavaScript(PackRules::selectPackAgentScript(helperID));
+}
+
+void DesktopBrowserModel::preparePackWorkflow(const AgentPackWorkflow &workflow, const AgentUseCasePack &pack)
+{
+    const QString prompt = PackRules::workflowPrompt(pack, workflow);
+    const auto shown = m_activeRoute.isPackWorkspace() ? this->pack(m_activeRoute.packID()) : std::nullopt;
+    if (!shown || shown->id != pack.id)
+        openPackWorkspace(pack, std::nullopt, prompt);
+    setSelectedPackWorkflowID(workflow.id);
+    m_pendingPackWorkspacePrompt = prompt;
+    configurePackWorkspace(pack, 0, 0);
+}
+
+void DesktopBrowserModel::prepareAgentPrompt(const QString &prompt, const QString &subagent)
+{
+    const auto pending =
+        PendingAgentPrompt::make(prompt, subagent.isEmpty() ? std::nullopt : std::optional<QString>(subagent));
+    if (!pending)
+        return;
+    m_pendingAgentPrompt = pending;
+    const bool wasShowingChat = m_isShowingDesktopChat;
+    setActiveRoute(TorvaneRoute::agent());
+    if (!wasShowingChat) {
+        load(TorvaneRoute::agent());
+        return;
+    }
+    injectPendingAgentPrompt();
+}
+
+void DesktopBrowserModel::injectPendingAgentPrompt()
+{
+    if (!m_pendingAgentPrompt)
+        return;
+    const PendingAgentPrompt value = *m_pendingAgentPrompt;
+    QPointer<DesktopBrowserModel> self(this);
+    injectAgentPrompt(value.prompt(), value.subagent(), [self, value](bool prepared) {
+        // A newer prompt stays pending even when an older one arrived.
+        if (self && prepared && self->m_pendingAgentPrompt == value)
+            self->m_pendingAgentPrompt.reset();
+    });
+}
+
+void DesktopBrowserModel::injectAgentPrompt(const QString &prompt, const std::optional<QString> &subagent,
+                                            std::function<void(bool prepared)> completion)
+{
+    m_webView->runJavaScript(PackRules::injectPromptScript(prompt, subagent),
+                             [completion = std::move(completion)](const QVariant &result) {
+                                 if (completion)
+                                     completion(result.typeId() == QMetaType::QString
+                                                && result.toString() == QLatin1String("prepared"));
+                             });
+}
+
+void DesktopBrowserModel::useSubagent(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    prepareAgentPrompt(PackRules::subagentPrompt(trimmed), trimmed);
+}
+
+void DesktopBrowserModel::useAgentPackHelper(const QString &packTitle, const AgentPackHelper &helper,
+                                             const QString &approvalRule)
+{
+    for (const AgentUseCasePack &candidate : m_agentPackCatalog) {
+        if (candidate.title == packTitle) {
+            openPackWorkspace(candidate, helper, PackRules::helperStarterPrompt(candidate, helper));
+            return;
+        }
+    }
+    prepareAgentPrompt(PackRules::helperPromptOutsideWorkspace(packTitle, helper, approvalRule), helper.name);
+}
+
+// ---- By identifier, for views ------------------------------------------------------------------
+
+namespace {
+
+template<typename T>
+std::optional<T> firstWithID(const QList<T> &items, const QString &id)
+{
+    for (const T &item : items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void DesktopBrowserModel::openPackWorkspaceByID(const QString &packID, const QString &helperID)
+{
+    const auto found = pack(packID);
+    if (!found)
+        return;
+    openPackWorkspace(*found, helperID.isEmpty() ? std::nullopt : firstWithID(found->helpers, helperID), std::nullopt);
+}
+
+void DesktopBrowserModel::selectPackHelperByID(const QString &packID, const QString &helperID)
+{
+    if (const auto found = pack(packID))
+        selectPackHelper(helperID.isEmpty() ? std::nullopt : firstWithID(found->helpers, helperID), *found);
+}
+
+void DesktopBrowserModel::preparePackWorkflowByID(const QString &packID, const QString &workflowID)
+{
+    const auto found = pack(packID);
+    if (!found)
+        return;
+    if (const auto workflow = firstWithID(found->workflows, workflowID))
+        preparePackWorkflow(*workflow, *found);
+}
+
+void DesktopBrowserModel::useAgentPackHelperByID(const QString &packID, const QString &helperID)
+{
+    const auto found = pack(packID);
+    if (!found)
+        return;
+    if (const auto helper = firstWithID(found->helpers, helperID))
+        useAgentPackHelper(found->title, *helper, found->approvalDetail);
+}

@@ -1,0 +1,260 @@
+#include "packs/packsbrowser.h"
+
+#include "foundation/torvanesettings.h"
+#include "host/desktopbrowsermodel.h"
+#include "packs/packrules.h"
+
+namespace {
+
+constexpr char audienceKey[] = "torvane.desktop.agentPackAudience";
+constexpr char selectedKey[] = "torvane.desktop.selectedAgentPack";
+constexpr char activeKey[] = "torvane.desktop.activeAgentPack";
+constexpr char customTitlesKey[] = "torvane.desktop.customSubagentTitles";
+// Not a built-in id: the selection rules replace it with the audience's first pack.
+constexpr char defaultSelectedID[] = "business-ecommerce";
+
+} // namespace
+
+AgentPacksBrowser::AgentPacksBrowser(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AgentPacksBrowser::setBrowser(DesktopBrowserModel *browser)
+{
+    if (m_browser == browser)
+        return;
+    if (m_browser)
+        disconnect(m_browser, nullptr, this, nullptr);
+    m_browser = browser;
+    if (m_browser)
+        connect(m_browser, &DesktopBrowserModel::accountActionErrorChanged, this, &AgentPacksBrowser::changed);
+    Q_EMIT browserChanged();
+    Q_EMIT changed();
+}
+
+void AgentPacksBrowser::setSettings(TorvaneSettings *settings)
+{
+    m_settings = settings;
+    Q_EMIT changed();
+}
+
+TorvaneSettings *AgentPacksBrowser::settings() const
+{
+    return m_settings ? m_settings.data() : TorvaneSettings::shared();
+}
+
+QString AgentPacksBrowser::stored(const char *key, const char *fallback) const
+{
+    return settings()->stringValue(QString::fromLatin1(key), QString::fromLatin1(fallback));
+}
+
+void AgentPacksBrowser::store(const char *key, const QString &value)
+{
+    settings()->setValue(QString::fromLatin1(key), value);
+}
+
+QString AgentPacksBrowser::audienceRaw() const
+{
+    return stored(audienceKey, "business");
+}
+
+AgentPackAudience AgentPacksBrowser::audience() const
+{
+    return audienceRaw() == QLatin1String("personal") ? AgentPackAudience::Personal : AgentPackAudience::Business;
+}
+
+void AgentPacksBrowser::setAudienceRaw(const QString &raw)
+{
+    if (raw == audienceRaw())
+        return;
+    store(audienceKey, raw);
+    const QList<AgentUseCasePack> list = AgentPackCatalog::packs(audience());
+    store(selectedKey, list.isEmpty() ? QStringLiteral("business-commerce") : list.first().id);
+    m_policyExpanded = false;
+    m_statusMessage.clear();
+    Q_EMIT changed();
+}
+
+QString AgentPacksBrowser::selectedPackID() const
+{
+    return stored(selectedKey, defaultSelectedID);
+}
+
+void AgentPacksBrowser::selectPack(const QString &id)
+{
+    if (id == selectedPackID())
+        return;
+    store(selectedKey, id);
+    m_policyExpanded = false;
+    m_statusMessage.clear();
+    Q_EMIT changed();
+}
+
+QString AgentPacksBrowser::activePackID() const
+{
+    return stored(activeKey, "");
+}
+
+QList<AgentUseCasePack> AgentPacksBrowser::packs() const
+{
+    return AgentPackCatalog::packs(audience());
+}
+
+bool AgentPacksBrowser::hasVisiblePack() const
+{
+    return AgentPackSelection::visiblePack(audience(), selectedPackID(), AgentPackCatalog::all()).has_value();
+}
+
+AgentUseCasePack AgentPacksBrowser::selectedPack() const
+{
+    return AgentPackSelection::visiblePack(audience(), selectedPackID(), AgentPackCatalog::all())
+        .value_or(AgentPackCatalog::all().first());
+}
+
+bool AgentPacksBrowser::hasActivePack() const
+{
+    return AgentPackCatalog::pack(activePackID()).has_value();
+}
+
+AgentUseCasePack AgentPacksBrowser::activePack() const
+{
+    return AgentPackCatalog::pack(activePackID()).value_or(AgentUseCasePack());
+}
+
+QString AgentPacksBrowser::audienceHelp() const
+{
+    return isPersonal() ? QStringLiteral("Focused helpers for daily life") : QStringLiteral("Industry-ready operator teams");
+}
+
+QString AgentPacksBrowser::emptyTitle() const
+{
+    return QStringLiteral("No ") + AgentPackAudiences::raw(audience()) + QStringLiteral(" packs yet");
+}
+
+void AgentPacksBrowser::setPolicyExpanded(bool expanded)
+{
+    if (m_policyExpanded == expanded)
+        return;
+    m_policyExpanded = expanded;
+    Q_EMIT changed();
+}
+
+QString AgentPacksBrowser::restrictedNotice() const
+{
+    const QString notice = QString::fromUtf8(PackRules::restrictedPackNotice);
+    return m_browser && m_browser->accountActionError() == notice ? notice : QString();
+}
+
+void AgentPacksBrowser::normalizeSelection()
+{
+    store(selectedKey, AgentPackCatalog::canonicalPackID(selectedPackID()));
+    store(activeKey, AgentPackCatalog::canonicalPackID(activePackID()));
+    const QList<AgentUseCasePack> list = packs();
+    const QString selected = selectedPackID();
+    const bool listed = std::any_of(list.cbegin(), list.cend(),
+                                    [&selected](const AgentUseCasePack &pack) { return pack.id == selected; });
+    if (!listed)
+        store(selectedKey, list.isEmpty() ? QString::fromLatin1(defaultSelectedID) : list.first().id);
+    Q_EMIT changed();
+}
+
+void AgentPacksBrowser::activate(const AgentUseCasePack &pack)
+{
+    if (pack.isRestricted())
+        return;
+    store(customTitlesKey, PackRules::customSubagentTitlesAfterActivating(pack, stored(customTitlesKey, "")));
+    store(activeKey, pack.id);
+    m_statusMessage = PackRules::activationMessage(pack);
+    Q_EMIT changed();
+}
+
+void AgentPacksBrowser::openSelected()
+{
+    const AgentUseCasePack pack = selectedPack();
+    activate(pack);
+    if (m_browser)
+        m_browser->openPackWorkspace(pack, std::nullopt, std::nullopt);
+}
+
+void AgentPacksBrowser::openActive()
+{
+    const auto pack = AgentPackCatalog::pack(activePackID());
+    if (!pack)
+        return;
+    store(audienceKey, pack->audienceRaw());
+    store(selectedKey, pack->id);
+    if (m_browser)
+        m_browser->openPackWorkspace(*pack, std::nullopt, std::nullopt);
+}
+
+void AgentPacksBrowser::useHelper(const QString &helperID)
+{
+    const AgentUseCasePack pack = selectedPack();
+    if (pack.isRestricted())
+        return;
+    for (const AgentPackHelper &helper : pack.helpers) {
+        if (helper.id == helperID) {
+            activate(pack);
+            if (m_browser)
+                m_browser->useAgentPackHelper(pack.title, helper, pack.approvalDetail);
+            return;
+        }
+    }
+}
+
+void AgentPacksBrowser::startWorkflow(const QString &workflowID)
+{
+    const AgentUseCasePack pack = selectedPack();
+    if (pack.isRestricted())
+        return;
+    for (const AgentPackWorkflow &workflow : pack.workflows) {
+        if (workflow.id == workflowID) {
+            activate(pack);
+            if (m_browser)
+                m_browser->preparePackWorkflow(workflow, pack);
+            return;
+        }
+    }
+}
+
+void AgentPacksBrowser::openConnectors()
+{
+    if (m_browser)
+        m_browser->load(TorvaneRoute::connectors());
+}
+
+AgentUseCasePack AgentPacksBrowser::packFor(const QString &id) const
+{
+    const auto found = m_browser ? m_browser->pack(id) : AgentPackCatalog::pack(id);
+    return found.value_or(AgentUseCasePack());
+}
+
+void SkillsLibraryModel::setBrowser(DesktopBrowserModel *browser)
+{
+    if (m_browser == browser)
+        return;
+    m_browser = browser;
+    Q_EMIT browserChanged();
+}
+
+void SkillsLibraryModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    Q_EMIT changed();
+}
+
+QList<TorvaneSkill> SkillsLibraryModel::visibleSkills() const
+{
+    return SkillsLibrary::visible(SkillsLibrary::builtIn(), m_searchText);
+}
+
+void SkillsLibraryModel::use(const QString &skillID)
+{
+    for (const TorvaneSkill &skill : SkillsLibrary::builtIn()) {
+        if (skill.id == skillID && m_browser)
+            m_browser->prepareAgentPrompt(skill.agentPrompt(), skill.title);
+    }
+}

@@ -1,0 +1,392 @@
+// The pack operations of the host model: the served catalog against the stand-in, opening a
+// pack's workspace with its hand-over chain, and prompts handed to the chat page.
+
+#include "foundation/torvanesettings.h"
+#include "host/cookiemirror.h"
+#include "host/desktopbrowsermodel.h"
+#include "packs/packrules.h"
+#include "packs/packsbrowser.h"
+#include "shell/routechrome.h"
+#include "standinpacks.h"
+#include "standinservice.h"
+#include "support/fakeplatform.h"
+#include "support/fakewebview.h"
+#include "support/testmain.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkCookie>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Step
+{
+    int delayMs;
+    std::function<void()> run;
+};
+
+// The payload a hand-over script carries.
+QJsonObject payloadOf(const QString &script)
+{
+    const int start = script.lastIndexOf(QStringLiteral("})(")) + 3;
+    return QJsonDocument::fromJson(script.mid(start, script.size() - start - 2).toUtf8()).object();
+}
+
+} // namespace
+
+class TestPackOperations : public QObject
+{
+    Q_OBJECT
+
+private:
+    QObject owner;
+    TorvaneSettings *settings = nullptr;
+    FakeWebViewFactory views;
+    FakeDesktopLauncher launcher;
+    FakeMicrophoneAuthorization microphone;
+    std::unique_ptr<DesktopBrowserModel> model;
+    QList<Step> steps;
+
+    FakeWebView &page() { return *views.mainView; }
+    QStringList handOvers() const
+    {
+        QStringList out;
+        for (const QString &script : views.mainView->scripts) {
+            if (script.contains(QLatin1String("torvaneDesktopOpenPackWorkspace")))
+                out.append(script);
+        }
+        return out;
+    }
+    // Runs the next scheduled step and gives its script, if it ran one, the answer.
+    void runStep(const QVariant &answer)
+    {
+        QVERIFY(!steps.isEmpty());
+        const Step step = steps.takeFirst();
+        step.run();
+        page().answerScripts(answer);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        settings = TestSupport::freshSharedSettings(&owner);
+        views = FakeWebViewFactory();
+        model = std::make_unique<DesktopBrowserModel>(
+            DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
+        steps.clear();
+        model->setPackStepScheduler([this](int delayMs, std::function<void()> run) { steps.append({delayMs, run}); });
+    }
+
+    void cleanup()
+    {
+        model.reset();
+        TorvaneSettings::setShared(nullptr);
+    }
+
+    void handOverRetriesTwelveTimesWhileTheHookIsMissing()
+    {
+        const AgentUseCasePack commerce = *model->pack(QStringLiteral("business-commerce"));
+        model->openPackWorkspace(commerce, std::nullopt, QStringLiteral("  Launch it.\n"));
+        QCOMPARE(page().htmlLoads.size(), 1);
+        QCOMPARE(model->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-commerce")));
+        QCOMPARE(model->currentURLString(), QStringLiteral("torvane://workspace/business-commerce"));
+        QCOMPARE(model->title(), QStringLiteral("Commerce Workspace"));
+
+        QList<int> delays;
+        while (!steps.isEmpty()) {
+            delays.append(steps.first().delayMs);
+            runStep(QStringLiteral("missing"));
+        }
+        QCOMPARE(delays.size(), 12);
+        QCOMPARE(delays.first(), 550);
+        QCOMPARE(delays.last(), 350);
+        QCOMPARE(handOvers().size(), 12);
+        QCOMPARE(payloadOf(handOvers().first()).value("starterPrompt").toString(), QStringLiteral("Launch it."));
+        // The chain gave up: the prompt waits for the next hand-over.
+        QCOMPARE(model->pendingPackWorkspacePrompt(), std::optional<QString>(QStringLiteral("Launch it.")));
+    }
+
+    void aScriptErrorRetriesAndSuccessSendsThePromptOnce()
+    {
+        const AgentUseCasePack saas = *model->pack(QStringLiteral("business-saas"));
+        model->openPackWorkspace(saas, saas.helpers.at(1), QStringLiteral("Go."));
+        runStep(QVariant()); // the script failed in the page
+        QCOMPARE(steps.size(), 1);
+        runStep(QStringLiteral("configured"));
+        QVERIFY(steps.isEmpty());
+        QCOMPARE(model->pendingPackWorkspacePrompt(), std::nullopt);
+        QCOMPARE(payloadOf(handOvers().last()).value("selectedHelperId").toString(), QStringLiteral("saas-support"));
+
+        // The page's load finishing hands over again, without the starter prompt.
+        page().finishLoad(QUrl(QStringLiteral("http://127.0.0.1/")));
+        runStep(QStringLiteral("configured"));
+        const QJsonObject again = payloadOf(handOvers().last());
+        QCOMPARE(again.value("starterPrompt").toString(), QString());
+        QCOMPARE(again.value("threadId").toString(), QStringLiteral("pack-business-saas"));
+    }
+
+    void leavingTheWorkspaceEndsTheChain()
+    {
+        model->openPackWorkspace(*model->pack(QStringLiteral("business-agency")), std::nullopt, std::nullopt);
+        runStep(QStringLiteral("missing"));
+        model->load(TorvaneRoute::home());
+        const int before = int(page().scripts.size());
+        runStep(QStringLiteral("missing"));
+        QCOMPARE(int(page().scripts.size()), before);
+        QVERIFY(steps.isEmpty());
+    }
+
+    void openingWhileTheChatPageShowsLoadsNothing()
+    {
+        model->openPackWorkspace(*model->pack(QStringLiteral("business-agency")), std::nullopt, std::nullopt);
+        model->openPackWorkspace(*model->pack(QStringLiteral("business-real-estate")), std::nullopt, std::nullopt);
+        QCOMPARE(page().htmlLoads.size(), 1);
+        QCOMPARE(steps.last().delayMs, 0);
+    }
+
+    void restrictedPackIsRefused()
+    {
+        model->openPackWorkspace(*model->pack(QStringLiteral("business-healthcare")), std::nullopt, std::nullopt);
+        QCOMPARE(model->accountActionError(), QString::fromUtf8(PackRules::restrictedPackNotice));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::agentPacks());
+        QVERIFY(page().htmlLoads.isEmpty());
+        QVERIFY(steps.isEmpty());
+        QVERIFY(!model->isPackWorkspaceActive());
+    }
+
+    void routesResolveLegacyServedAndUnknownIDs()
+    {
+        model->load(TorvaneRoute::packWorkspace(QStringLiteral("business-services")));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-local-services")));
+        QCOMPARE(model->title(), QStringLiteral("Local Services Workspace"));
+
+        model->load(TorvaneRoute::packWorkspace(QStringLiteral("no-such-pack")));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::agentPacks());
+
+        // A served pack shadows the built-in one of the same id, and a pack only the service
+        // knows opens its workspace and is named like any other.
+        AgentUseCasePack served = AgentPackCatalog::all().first();
+        served.title = QStringLiteral("Served Commerce");
+        AgentUseCasePack only = AgentPackCatalog::all().at(1);
+        only.id = QStringLiteral("business-bakery");
+        only.title = QStringLiteral("Bakery");
+        model->setAgentPackCatalog({served, only});
+        QCOMPARE(model->pack(QStringLiteral("business-commerce"))->title, QStringLiteral("Served Commerce"));
+        QCOMPARE(model->pack(QStringLiteral("business-saas"))->title, QStringLiteral("SaaS Growth & Support"));
+        model->load(TorvaneRoute::packWorkspace(QStringLiteral("business-bakery")));
+        QVERIFY(model->isPackWorkspaceActive());
+        QCOMPARE(RouteChrome::navigationTitle(model->activeRoute(), model.get()), QStringLiteral("Bakery Workspace"));
+        QCOMPARE(RouteChrome::navigationTitle(model->activeRoute()), QStringLiteral("Pack Workspace"));
+    }
+
+    void helperAndWorkflowSteerAnOpenWorkspace()
+    {
+        const AgentUseCasePack commerce = *model->pack(QStringLiteral("business-commerce"));
+        model->useAgentPackHelper(QStringLiteral("Commerce"), commerce.helpers.first(), QStringLiteral("ignored"));
+        QCOMPARE(model->selectedPackHelperID(), std::optional<QString>(QStringLiteral("commerce-catalog")));
+        QCOMPARE(model->pendingPackWorkspacePrompt(),
+                 std::optional<QString>(PackRules::helperStarterPrompt(commerce, commerce.helpers.first())));
+        runStep(QStringLiteral("configured"));
+
+        model->selectPackHelper(commerce.helpers.at(1), commerce);
+        QCOMPARE(page().scripts.last(), PackRules::selectPackAgentScript(QStringLiteral("commerce-orders")));
+        model->preparePackWorkflow(commerce.workflows.at(0), commerce);
+        model->preparePackWorkflow(commerce.workflows.at(0), commerce);
+        runStep(QStringLiteral("configured"));
+        runStep(QStringLiteral("configured"));
+        const QStringList sent = handOvers();
+        QCOMPARE(sent.size(), 3);
+        for (const QString &script : sent.mid(1)) {
+            const QJsonObject payload = payloadOf(script);
+            QCOMPARE(payload.value("selectedWorkflowId").toString(), QStringLiteral("commerce-launch"));
+            QCOMPARE(payload.value("selectedHelperId").toString(), QStringLiteral("commerce-orders"));
+        }
+        QCOMPARE(payloadOf(sent.at(1)).value("starterPrompt").toString(),
+                 PackRules::workflowPrompt(commerce, commerce.workflows.at(0)));
+        // Choosing a helper clears the workflow.
+        model->selectPackHelper(std::nullopt, commerce);
+        QCOMPARE(model->selectedPackWorkflowID(), std::nullopt);
+        QCOMPARE(model->selectedPackHelperID(), std::nullopt);
+        QCOMPARE(page().scripts.last(), PackRules::selectPackAgentScript(std::nullopt));
+    }
+
+    void helperOfAnUnknownTitleGoesToThePlainChat()
+    {
+        const AgentPackHelper helper = AgentPackCatalog::all().first().helpers.first();
+        model->useAgentPackHelper(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first."));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::agent());
+        QCOMPARE(model->pendingAgentPrompt()->prompt(),
+                 PackRules::helperPromptOutsideWorkspace(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first.")));
+        QCOMPARE(model->pendingAgentPrompt()->subagent(), std::optional<QString>(QStringLiteral("Catalog")));
+    }
+
+    void pendingPromptStaysUntilItsOwnInjectionSucceeds()
+    {
+        model->useSubagent(QStringLiteral("   "));
+        QCOMPARE(model->pendingAgentPrompt(), std::nullopt);
+        model->useSubagent(QStringLiteral("  Scout "));
+        QCOMPARE(model->pendingAgentPrompt()->subagent(), std::optional<QString>(QStringLiteral("Scout")));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::agent());
+        QCOMPARE(page().htmlLoads.size(), 1); // the chat page loads; the prompt waits for it
+
+        page().finishLoad(page().currentUrl);
+        QCOMPARE(page().scripts.last(), PackRules::injectPromptScript(PackRules::subagentPrompt(QStringLiteral("Scout")),
+                                                                      QStringLiteral("Scout")));
+        page().answerScripts(QStringLiteral("missing"));
+        QVERIFY(model->pendingAgentPrompt());
+
+        // A newer prompt while the older one's injection is under way stays pending.
+        model->prepareAgentPrompt(QStringLiteral("Older"), QString());
+        model->prepareAgentPrompt(QStringLiteral("Newer"), QString());
+        page().pendingScriptCallbacks.first()(QStringLiteral("prepared"));
+        QCOMPARE(model->pendingAgentPrompt()->prompt(), QStringLiteral("Newer"));
+        page().pendingScriptCallbacks.last()(QStringLiteral("prepared"));
+        QCOMPARE(model->pendingAgentPrompt(), std::nullopt);
+    }
+
+    void packsBrowserSelectionRules()
+    {
+        AgentPacksBrowser screen;
+        screen.setSettings(settings);
+        screen.setBrowser(model.get());
+        settings->setValue(QStringLiteral("torvane.desktop.selectedAgentPack"), QStringLiteral("business-software"));
+        settings->setValue(QStringLiteral("torvane.desktop.activeAgentPack"), QStringLiteral("business-services"));
+        settings->setValue(QStringLiteral("torvane.desktop.agentPackAudience"), QStringLiteral("Business"));
+        screen.normalizeSelection();
+        QCOMPARE(screen.selectedPack().id, QStringLiteral("business-saas"));
+        QCOMPARE(screen.activePackID(), QStringLiteral("business-local-services"));
+        QVERIFY(screen.hasActivePack());
+        QVERIFY(!screen.isPersonal());
+
+        // A restricted pack is never activated, not even from a helper or workflow.
+        screen.selectPack(QStringLiteral("business-healthcare"));
+        screen.activateSelected();
+        screen.useHelper(QStringLiteral("healthcare-intake"));
+        screen.startWorkflow(QStringLiteral("healthcare-intake-review"));
+        QCOMPARE(screen.activePackID(), QStringLiteral("business-local-services"));
+        QCOMPARE(screen.statusMessage(), QString());
+        QCOMPARE(model->activeRoute(), TorvaneRoute::home());
+
+        // Starting a workflow activates the pack first, then prepares the workflow.
+        screen.selectPack(QStringLiteral("business-restaurants"));
+        screen.setPolicyExpanded(true);
+        screen.startWorkflow(QStringLiteral("restaurants-feedback"));
+        QCOMPARE(screen.activePackID(), QStringLiteral("business-restaurants"));
+        QCOMPARE(screen.statusMessage(), QStringLiteral("Restaurants Workspace is ready with 3 focused helpers."));
+        QCOMPARE(model->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-restaurants")));
+        QCOMPARE(model->selectedPackWorkflowID(), std::optional<QString>(QStringLiteral("restaurants-feedback")));
+
+        // Another audience starts from its first pack and clears the message and the policy.
+        screen.setAudienceRaw(QStringLiteral("personal"));
+        QVERIFY(!screen.hasVisiblePack());
+        QCOMPARE(screen.emptyTitle(), QStringLiteral("No personal packs yet"));
+        QCOMPARE(screen.selectedPackID(), QStringLiteral("business-commerce"));
+        QCOMPARE(screen.statusMessage(), QString());
+        QVERIFY(!screen.policyExpanded());
+        screen.normalizeSelection();
+        QCOMPARE(screen.selectedPackID(), QStringLiteral("business-ecommerce"));
+    }
+
+    // ---- The served catalog, against the stand-in ---------------------------------------
+
+    void servedCatalogRefresh_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the stand-in's manifest") << 0 << QByteArray() << true;
+        QTest::newRow("service error") << 503 << QByteArray(R"({"ok":false,"error":"Down"})") << false;
+        QTest::newRow("ok false") << 200 << QByteArray(R"({"ok":false,"schemaVersion":1,"contentVersion":"v","packs":[]})")
+                                  << false;
+        QTest::newRow("newer schema") << 200 << QByteArray(R"({"schemaVersion":2,"contentVersion":"v","packs":[]})")
+                                      << false;
+    }
+
+    void servedCatalogRefresh()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        Standin::Service service;
+        QVERIFY(service.listen());
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        if (status)
+            service.script("GET", QStringLiteral("/api/agent-packs"), Standin::ScriptedReply::json(status, body));
+        QTemporaryDir folder;
+        SessionCookieMirror mirror(folder.path());
+        Standin::Account &account =
+            service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        QNetworkCookie cookie(QByteArray("torvane_session"), service.startSession(account.email).toUtf8());
+        cookie.setDomain(service.baseUrl().host());
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        mirror.storeCookies({cookie});
+        model->setSessionCookieMirror(&mirror);
+
+        // The account arrives; its catalog is asked for once.
+        QTRY_VERIFY(model->workspaceSessionState().isAuthenticated());
+        QTRY_COMPARE(service.requests(QStringLiteral("/api/agent-packs")).size(), 1);
+        if (accepted) {
+            QTRY_COMPARE(model->agentPackCatalogVersion(), QStringLiteral("standin-2026.12"));
+            QCOMPARE(model->agentPackCatalogError(), std::nullopt);
+            QCOMPARE(model->agentPackCatalog().size(), 2);
+            QCOMPARE(model->pack(QStringLiteral("business-bakery"))->subtitle, QStringLiteral("Food And Beverage operations"));
+            // Built-in packs stay reachable through the fallback.
+            QCOMPARE(model->pack(QStringLiteral("business-services"))->title, QStringLiteral("Local Services"));
+        } else {
+            QTRY_COMPARE(model->agentPackCatalogError(),
+                         std::optional<QString>(QString::fromUtf8(PackRules::catalogRefreshError)));
+            QCOMPARE(model->agentPackCatalog(), AgentPackCatalog::all());
+            QCOMPARE(model->agentPackCatalogVersion(), QStringLiteral("bundled"));
+        }
+
+        // Signed out: the built-in catalog is back.
+        service.script("GET", QStringLiteral("/api/auth/session"),
+                       Standin::ScriptedReply::json(200, R"({"authenticated":false})"));
+        model->refreshWorkspaceSession();
+        QTRY_COMPARE(model->workspaceSessionState().kind(), WorkspaceSessionState::SignedOut);
+        QCOMPARE(model->agentPackCatalog(), AgentPackCatalog::all());
+        QVERIFY(!model->pack(QStringLiteral("business-bakery")));
+        model.reset();
+        qunsetenv("TORVANE_API_BASE_URL");
+    }
+
+    void aReplyForAnEarlierSessionStateIsIgnored()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen());
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        service.script("GET", QStringLiteral("/api/agent-packs"),
+                       std::move(Standin::ScriptedReply::json(200, Standin::agentPackManifest()).delayed(600ms)));
+        QTemporaryDir folder;
+        SessionCookieMirror mirror(folder.path());
+        Standin::Account &account =
+            service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        QNetworkCookie cookie(QByteArray("torvane_session"), service.startSession(account.email).toUtf8());
+        cookie.setDomain(service.baseUrl().host());
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        mirror.storeCookies({cookie});
+        model->setSessionCookieMirror(&mirror);
+        QTRY_COMPARE(service.requests(QStringLiteral("/api/agent-packs")).size(), 1);
+
+        // Same account, new name: the session state changes without a new account epoch, so
+        // only the refresh's own fence can keep the reply out.
+        account.name = QStringLiteral("Ada L.");
+        model->refreshWorkspaceSession();
+        QTRY_COMPARE(model->workspaceSessionState().identity().name, QStringLiteral("Ada L."));
+        QTest::qWait(900);
+        QCOMPARE(model->agentPackCatalogVersion(), QStringLiteral("bundled"));
+        QCOMPARE(model->agentPackCatalogError(), std::nullopt);
+        model.reset();
+        qunsetenv("TORVANE_API_BASE_URL");
+    }
+};
+
+KOV_TEST_MAIN(TestPackOperations)
+#include "tst_packoperations.moc"
