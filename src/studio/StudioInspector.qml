@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
+import "../browsing"
 
 // The right-hand column of the Studio surface: the live browser monitor's place and the
 // session card.
@@ -61,20 +62,12 @@ ScrollView {
             }
         }
 
-        // The live browser monitor lives here once cloud browser runs can be followed; until
-        // then the slot says plainly that there is nothing to follow.
-        StudioInspectorSection {
+        // The "Desktop" card follows the cloud browser run the agent opened.
+        DaytonaMonitorView {
             objectName: "inspector.liveMonitor"
             Layout.fillWidth: true
-            title: "Live browser"
-            symbol: "display"
-            Text {
-                Layout.fillWidth: true
-                text: "Following cloud browser runs is not available in this version of Kov AI."
-                wrapMode: Text.WordWrap
-                font.pixelSize: 11
-                color: Theme.secondaryInk
-            }
+            monitor: ShellContext.monitor
+            browser: inspector.browser
         }
 
         StudioInspectorSection {
