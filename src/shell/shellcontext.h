@@ -48,6 +48,8 @@ public:
     RootController *root() const { return m_root; }
     WorkspaceStore *workspaceStore() const { return m_workspaceStore; }
     DesktopBrowserModel *browser();
+    // Before the QML engine goes: the web views built in it must not outlive it.
+    void releaseWebViews();
     // Installs the model before anything reads it (tests pass one built over doubles). The
     // caller keeps ownership.
     void setBrowser(DesktopBrowserModel *browser);
