@@ -403,7 +403,7 @@ QWebEngineCookieStore *WebEngineViewFactory::cookieStore() const
 
 void WebEngineViewFactory::setQmlEngine(QQmlEngine *engine)
 {
-    if (!engine || m_engine == engine)
+    if (!engine || m_engine == engine || m_retiredEngine == engine)
         return;
     if (m_engine)
         releaseViews();
@@ -442,6 +442,8 @@ void WebEngineViewFactory::watchRootObject(QObject *root)
 
 void WebEngineViewFactory::releaseViews()
 {
+    if (m_engine)
+        m_retiredEngine = m_engine;
     m_engine = nullptr;
     m_handles.removeAll(nullptr);
     const auto handles = m_handles;

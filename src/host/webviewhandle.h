@@ -261,6 +261,9 @@ private:
 
     QPointer<WebProfile> m_profile;
     QPointer<QQmlEngine> m_engine;
+    // An engine whose views were released is going: views are never built in it again, even
+    // when a binding asks for them while it is torn down.
+    QPointer<QQmlEngine> m_retiredEngine;
     QList<QPointer<WebEngineViewHandle>> m_handles;
     // Context of the engine watches, so none outlives the factory.
     QObject m_watches;

@@ -100,8 +100,13 @@ private Q_SLOTS:
         QVERIFY(itemOf(tab));
         QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 2 && main->isLoading() && tab->isLoading(), 20000);
 
-        if (releaseFirst)
+        if (releaseFirst) {
             model->releaseWebViews();
+            QVERIFY(!itemOf(main));
+            // A binding that asks for the views while the engine is torn down builds none.
+            views.setQmlEngine(engine);
+            QVERIFY(!views.itemFor(main));
+        }
         delete engine;
         QVERIFY(!itemOf(main));
         QVERIFY(!itemOf(tab));
