@@ -469,6 +469,11 @@ WebViewHandle *DesktopBrowserModel::makeBrowserWebView()
     return view;
 }
 
+void DesktopBrowserModel::releaseWebViews()
+{
+    m_webViews->releaseViews();
+}
+
 QQuickItem *DesktopBrowserModel::mainWebViewItem(QQuickItem *context)
 {
     if (context)

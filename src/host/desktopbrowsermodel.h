@@ -145,6 +145,8 @@ public:
     const std::vector<std::unique_ptr<BrowserTabSession>> &browserTabSessions() const { return m_browserTabSessions; }
     // A new web view for an in-app tab, with the model as its delegate.
     WebViewHandle *makeBrowserWebView();
+    // Deletes the engine's items of every web view; called before their QML engine goes.
+    void releaseWebViews();
     // The engine's items, for the view wrappers (built with the wrapper's QML engine).
     Q_INVOKABLE QQuickItem *mainWebViewItem(QQuickItem *context);
     Q_INVOKABLE QQuickItem *selectedBrowserWebViewItem(QQuickItem *context);

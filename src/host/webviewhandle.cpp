@@ -5,6 +5,7 @@
 #include "foundation/torvanelog.h"
 #include "host/webprofile.h"
 
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -43,11 +44,34 @@ WebEngineViewHandle::WebEngineViewHandle(Role role, WebProfile *profile, QObject
 
 WebEngineViewHandle::~WebEngineViewHandle()
 {
-    if (m_item) {
-        if (m_engine)
-            m_item->setProperty("handle", QVariant::fromValue<QObject *>(nullptr));
-        delete m_item.data();
+    releaseItem();
+}
+
+void WebEngineViewHandle::releaseItem()
+{
+    if (m_loadTimeout)
+        m_loadTimeout->stop();
+    if (m_pageBridge)
+        m_pageBridge->setHandler(nullptr);
+    m_pageBridge = nullptr;
+    if (!m_item)
+        return;
+    QQuickItem *item = m_item.data();
+    m_item = nullptr;
+    item->disconnect(this);
+    // Once the engine is gone the item's QML-declared members no longer exist and touching
+    // them would run QML code without an engine.
+    if (m_engine) {
+        item->setProperty("handle", QVariant::fromValue<QObject *>(nullptr));
+        QMetaObject::invokeMethod(item, "stop");
     }
+    m_engine = nullptr;
+    item->setParentItem(nullptr);
+    delete item;
+    // What the view showed is kept so a later item (a new engine) starts where this one was.
+    m_loading = false;
+    m_committed = false;
+    m_scriptCallbacks.clear();
 }
 
 QQuickItem *WebEngineViewHandle::materialize(QQmlEngine *engine)
@@ -385,14 +409,53 @@ QWebEngineCookieStore *WebEngineViewFactory::cookieStore() const
 
 void WebEngineViewFactory::setQmlEngine(QQmlEngine *engine)
 {
-    if (!engine || m_engine == engine)
+    if (!engine || m_engine == engine || m_retiredEngine == engine)
         return;
+    if (m_engine)
+        releaseViews();
     m_engine = engine;
+    // A QML application engine deletes its root objects first in its own destructor, while the
+    // engine still stands: the last moment the views can be torn down safely. The engine's
+    // own destroyed() comes too late for that and only keeps the items from lingering on.
+    if (auto *application = qobject_cast<QQmlApplicationEngine *>(engine)) {
+        for (QObject *root : application->rootObjects())
+            watchRootObject(root);
+        QObject::connect(application, &QQmlApplicationEngine::objectCreated, &m_watches,
+                         [this](QObject *root, const QUrl &) { watchRootObject(root); });
+    }
+    QObject::connect(engine, &QObject::destroyed, &m_watches, [this, engine] {
+        if (m_engine == engine || !m_engine)
+            releaseViews();
+    });
     m_handles.removeAll(nullptr);
     const auto handles = m_handles;
     for (const auto &handle : handles) {
         if (handle)
             handle->materialize(engine);
+    }
+}
+
+void WebEngineViewFactory::watchRootObject(QObject *root)
+{
+    if (!root)
+        return;
+    QPointer<QQmlEngine> engine = m_engine;
+    QObject::connect(root, &QObject::destroyed, &m_watches, [this, engine] {
+        if (engine && m_engine == engine)
+            releaseViews();
+    });
+}
+
+void WebEngineViewFactory::releaseViews()
+{
+    if (m_engine)
+        m_retiredEngine = m_engine;
+    m_engine = nullptr;
+    m_handles.removeAll(nullptr);
+    const auto handles = m_handles;
+    for (const auto &handle : handles) {
+        if (handle)
+            handle->releaseItem();
     }
 }
 

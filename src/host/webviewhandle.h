@@ -160,6 +160,9 @@ public:
     virtual void setQmlEngine(QQmlEngine *engine) = 0;
     // The engine's item of a view (built on demand once an engine is known), or null.
     virtual QQuickItem *itemFor(WebViewHandle *handle) = 0;
+    // The QML engine is about to go: every view's item is stopped and deleted while the engine
+    // still exists. The handles stay usable; their calls wait for the next engine.
+    virtual void releaseViews() { }
 };
 
 // A Qt WebEngine view behind the handle: a WebEngineView item built from
@@ -178,6 +181,9 @@ public:
     // Builds the item with this engine unless it exists; replays the waiting calls.
     QQuickItem *materialize(QQmlEngine *engine);
     QQuickItem *item() const { return m_item; }
+    // Stops the item's load, detaches the page bridge and deletes the item; later calls wait
+    // for an item as they did before the first one.
+    void releaseItem();
 
     QUrl url() const override;
     std::optional<QString> title() const override;
@@ -251,11 +257,18 @@ public:
     QWebEngineCookieStore *cookieStore() const override;
     void setQmlEngine(QQmlEngine *engine) override;
     QQuickItem *itemFor(WebViewHandle *handle) override;
+    void releaseViews() override;
 
 private:
     WebEngineViewHandle *track(WebEngineViewHandle *handle);
+    void watchRootObject(QObject *root);
 
     QPointer<WebProfile> m_profile;
     QPointer<QQmlEngine> m_engine;
+    // An engine whose views were released is going: views are never built in it again, even
+    // when a binding asks for them while it is torn down.
+    QPointer<QQmlEngine> m_retiredEngine;
     QList<QPointer<WebEngineViewHandle>> m_handles;
+    // Context of the engine watches, so none outlives the factory.
+    QObject m_watches;
 };

@@ -110,7 +110,10 @@ int run(int argc, char *argv[])
             shell->deliverLaunchURL(url);
     });
 
-    return app.exec();
+    const int code = app.exec();
+    // The engine is destroyed on return; the model (and its web views) lives on after it.
+    shell->releaseWebViews();
+    return code;
 }
 
 } // namespace Application

@@ -89,6 +89,12 @@ DesktopBrowserModel *ShellContext::browser()
     return m_browser;
 }
 
+void ShellContext::releaseWebViews()
+{
+    if (m_browser)
+        m_browser->releaseWebViews();
+}
+
 OpenAIKeychain *ShellContext::openAIKeychain()
 {
     if (!m_openAIKeychain)

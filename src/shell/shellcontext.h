@@ -52,6 +52,8 @@ public:
     WorkspaceStore *workspaceStore() const { return m_workspaceStore; }
     DesktopBrowserModel *browser();
     DaytonaMonitorStore *monitor() const { return m_monitor; }
+    // Before the QML engine goes: the web views built in it must not outlive it.
+    void releaseWebViews();
     // Installs the model before anything reads it (tests pass one built over doubles). The
     // caller keeps ownership.
     void setBrowser(DesktopBrowserModel *browser);

@@ -1,0 +1,132 @@
+#include "foundation/torvanesettings.h"
+#include "host/desktopbrowsermodel.h"
+#include "host/webprofile.h"
+#include "host/webviewhandle.h"
+#include "support/fakeplatform.h"
+#include "support/testmain.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace {
+
+// A loopback site that takes every request and never answers: its pages stay loading.
+class SilentSite
+{
+public:
+    SilentSite()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                m_held.append(socket);
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QUrl url(const QString &path) const { return QUrl(base() + path); }
+    qsizetype connections() const { return m_held.size(); }
+
+private:
+    QTcpServer m_server;
+    QList<QTcpSocket *> m_held;
+};
+
+QQuickItem *itemOf(WebViewHandle *handle)
+{
+    auto *engineHandle = qobject_cast<WebEngineViewHandle *>(handle);
+    return engineHandle ? engineHandle->item() : nullptr;
+}
+
+} // namespace
+
+// The model's web views outlive the QML engine that built their items (the app quits, a test
+// ends): the items must go before the engine does, whatever the pages are doing then.
+class TestWebViewLifetime : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        qunsetenv("TORVANE_LOCAL_QA");
+        qunsetenv("TORVANE_API_BASE_URL");
+    }
+
+    void engineGoesWhilePagesLoad_data()
+    {
+        QTest::addColumn<bool>("applicationEngine");
+        QTest::addColumn<bool>("releaseFirst");
+        // The application's own order: its window goes first, then the engine.
+        QTest::newRow("application engine") << true << false;
+        QTest::newRow("application engine, released at quit") << true << true;
+        QTest::newRow("plain engine, released at quit") << false << true;
+    }
+    void engineGoesWhilePagesLoad()
+    {
+        QFETCH(bool, applicationEngine);
+        QFETCH(bool, releaseFirst);
+        SilentSite site;
+        qputenv("TORVANE_LOCAL_QA", "1");
+        qputenv("TORVANE_API_BASE_URL", site.base().toUtf8());
+        TestSupport::freshSharedSettings(this);
+        QTemporaryDir storage;
+        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
+        WebEngineViewFactory views(&profile);
+        FakeDesktopLauncher launcher;
+        FakeMicrophoneAuthorization microphone;
+
+        QQmlEngine *engine = nullptr;
+        if (applicationEngine) {
+            auto *application = new QQmlApplicationEngine;
+            application->loadData("import QtQuick\nItem {}");
+            QCOMPARE(application->rootObjects().size(), 1);
+            engine = application;
+        } else {
+            engine = new QQmlEngine;
+        }
+        views.setQmlEngine(engine);
+        auto model = std::make_unique<DesktopBrowserModel>(
+            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &views, &launcher, &microphone});
+        WebViewHandle *main = model->webView();
+        QVERIFY(itemOf(main));
+
+        model->load(site.url(QStringLiteral("/agent.html")));
+        model->openInAppBrowserTab(site.url(QStringLiteral("/tab.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(model->browserTabSessions().size(), size_t(2), 10000);
+        WebViewHandle *tab = model->browserTabSessions().back()->webView;
+        QVERIFY(itemOf(tab));
+        QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 2 && main->isLoading() && tab->isLoading(), 20000);
+
+        if (releaseFirst) {
+            model->releaseWebViews();
+            QVERIFY(!itemOf(main));
+            // A binding that asks for the views while the engine is torn down builds none.
+            views.setQmlEngine(engine);
+            QVERIFY(!views.itemFor(main));
+        }
+        delete engine;
+        QVERIFY(!itemOf(main));
+        QVERIFY(!itemOf(tab));
+        // Whatever the engine still had under way arrives now, with nothing left to reach.
+        QTest::qWait(500);
+
+        // Later calls on the handles wait for an item that no engine builds: nothing happens.
+        bool answered = false;
+        main->runJavaScript(QStringLiteral("1"), [&answered](const QVariant &) { answered = true; });
+        main->load(site.url(QStringLiteral("/again.html")));
+        tab->reload();
+        tab->stop();
+        main->goBack();
+        QTest::qWait(200);
+        QVERIFY(!answered);
+        QVERIFY(!itemOf(main));
+        model.reset();
+        QTest::qWait(100);
+    }
+};
+
+KOV_TEST_MAIN(TestWebViewLifetime)
+#include "tst_webviewlifetime.moc"
