@@ -72,6 +72,10 @@ class TestBrowserScreen : public QObject
     {
         QVERIFY(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        // Hover first, as a pointer does: a tooltip left open by the previous hover (a slow
+        // machine lets its delay run out) closes and cannot take the click.
+        QTest::mouseMove(m_window, centre.toPoint());
+        QTest::qWait(50);
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
