@@ -377,27 +377,61 @@ void WorkspaceStore::beginConnectorAuthorization(const ConnectorItem &connector,
     }
     if (m_pendingConnectorID)
         return;
+    performConnectorAction(
+        connector, QStringLiteral("POST"),
+        QStringLiteral("Opening ") + connector.name + QStringLiteral(" authorization\u2026"),
+        QStringLiteral("Could not start ") + connector.name + QStringLiteral(" authorization."), snapshot, browser,
+        [this, snapshot, connector](const DesktopConnectorActionEnvelope &envelope, QPointer<DesktopBrowserModel> browser) {
+            if (envelope.alreadyConnected.value_or(false)) {
+                refreshConnectors(browser, true);
+                return;
+            }
+            const auto link = ConnectorRules::acceptableRedirectURL(envelope.redirectUrl.value_or(QString()));
+            if (!link) {
+                setConnectorServiceDetail(QStringLiteral("Composio returned an invalid authorization URL."));
+                return;
+            }
+            if (!browser->openConnectorAuthorization(*link)) {
+                setConnectorServiceDetail(QStringLiteral("Could not open your browser. Try Connect again."));
+                return;
+            }
+            setPendingConnectorID(connector.id);
+            setAwaitingConnectorSignIn(true);
+            m_connectorAuthorizationChecks = 0;
+            setConnectorServiceDetail(QStringLiteral("Finish ") + connector.name
+                                      + QStringLiteral(" sign-in in your browser. Waiting for confirmation\u2026"));
+            startAuthorizationPoll(snapshot, browser, connector);
+        });
+}
+
+void WorkspaceStore::performConnectorAction(const ConnectorItem &connector, const QString &method,
+                                            const QString &progressText, const QString &failureText,
+                                            const ConnectorSessionFence::Snapshot &snapshot,
+                                            DesktopBrowserModel *browser, ConnectorActionApply apply)
+{
     const auto path = ConnectorRules::itemPath(connector.id);
     if (!path) {
-        setConnectorServiceDetail(QStringLiteral("Could not start ") + connector.name + QStringLiteral(" authorization."));
+        setConnectorServiceDetail(failureText);
         return;
     }
-
     setPendingConnectorID(connector.id);
     m_isConnectorActionInFlight = true;
-    setConnectorServiceDetail(QStringLiteral("Opening ") + connector.name + QStringLiteral(" authorization\u2026"));
+    setConnectorServiceDetail(progressText);
     watch(browser);
     QPointer<WorkspaceStore> self(this);
     QPointer<DesktopBrowserModel> weakBrowser(browser);
-    browser->performAuthenticatedAPIRequest(*path, QStringLiteral("POST"), emptyBody, {},
-                                            [self, snapshot, weakBrowser, connector](const DesktopAPIResult &result) {
-                                                if (self)
-                                                    self->handleConnectReply(result, snapshot, weakBrowser, connector);
-                                            });
+    browser->performAuthenticatedAPIRequest(
+        *path, method, emptyBody, {},
+        [self, snapshot, weakBrowser, failureText, apply = std::move(apply)](const DesktopAPIResult &result) {
+            if (self)
+                self->handleConnectorActionReply(result, snapshot, weakBrowser, failureText, apply);
+        });
 }
 
-void WorkspaceStore::handleConnectReply(const DesktopAPIResult &result, const ConnectorSessionFence::Snapshot &snapshot,
-                                        QPointer<DesktopBrowserModel> browser, const ConnectorItem &connector)
+void WorkspaceStore::handleConnectorActionReply(const DesktopAPIResult &result,
+                                                const ConnectorSessionFence::Snapshot &snapshot,
+                                                QPointer<DesktopBrowserModel> browser, const QString &failureText,
+                                                const ConnectorActionApply &apply)
 {
     if (!browser || !replyIsCurrent(snapshot, browser))
         return;
@@ -410,30 +444,10 @@ void WorkspaceStore::handleConnectReply(const DesktopAPIResult &result, const Co
     const DesktopAPIResponse &response = result.response();
     const auto envelope = DesktopConnectorActionEnvelope::fromJson(response.data);
     if (envelope && envelope->ok && isSuccessStatus(response.statusCode)) {
-        if (envelope->alreadyConnected.value_or(false)) {
-            refreshConnectors(browser, true);
-            return;
-        }
-        const auto link = ConnectorRules::acceptableRedirectURL(envelope->redirectUrl.value_or(QString()));
-        if (!link) {
-            setConnectorServiceDetail(QStringLiteral("Composio returned an invalid authorization URL."));
-            return;
-        }
-        if (!browser->openConnectorAuthorization(*link)) {
-            setConnectorServiceDetail(QStringLiteral("Could not open your browser. Try Connect again."));
-            return;
-        }
-        setPendingConnectorID(connector.id);
-        setAwaitingConnectorSignIn(true);
-        m_connectorAuthorizationChecks = 0;
-        setConnectorServiceDetail(QStringLiteral("Finish ") + connector.name
-                                  + QStringLiteral(" sign-in in your browser. Waiting for confirmation\u2026"));
-        startAuthorizationPoll(snapshot, browser, connector);
+        apply(*envelope, browser);
         return;
     }
-    setConnectorServiceDetail(ConnectorRules::actionErrorText(response.data)
-                                  .value_or(QStringLiteral("Could not start ") + connector.name
-                                            + QStringLiteral(" authorization.")));
+    setConnectorServiceDetail(ConnectorRules::actionErrorText(response.data).value_or(failureText));
 }
 
 void WorkspaceStore::startAuthorizationPoll(const ConnectorSessionFence::Snapshot &snapshot,
@@ -499,45 +513,14 @@ void WorkspaceStore::disconnectConnector(const ConnectorItem &connector, Desktop
     }
     if (!connector.isConnected || m_pendingConnectorID)
         return;
-    const auto path = ConnectorRules::itemPath(connector.id);
-    if (!path) {
-        setConnectorServiceDetail(QStringLiteral("Could not disconnect ") + connector.name + QStringLiteral("."));
-        return;
-    }
-    setPendingConnectorID(connector.id);
-    m_isConnectorActionInFlight = true;
-    setConnectorServiceDetail(QStringLiteral("Disconnecting ") + connector.name + QStringLiteral("\u2026"));
-    watch(browser);
-    QPointer<WorkspaceStore> self(this);
-    QPointer<DesktopBrowserModel> weakBrowser(browser);
-    browser->performAuthenticatedAPIRequest(*path, QStringLiteral("DELETE"), emptyBody, {},
-                                            [self, snapshot, weakBrowser, connector](const DesktopAPIResult &result) {
-                                                if (self)
-                                                    self->handleDisconnectReply(result, snapshot, weakBrowser, connector);
-                                            });
-}
-
-void WorkspaceStore::handleDisconnectReply(const DesktopAPIResult &result,
-                                           const ConnectorSessionFence::Snapshot &snapshot,
-                                           QPointer<DesktopBrowserModel> browser, const ConnectorItem &connector)
-{
-    if (!browser || !replyIsCurrent(snapshot, browser))
-        return;
-    m_isConnectorActionInFlight = false;
-    setPendingConnectorID(std::nullopt);
-    if (!result.isSuccess()) {
-        setConnectorServiceDetail(result.error().description());
-        return;
-    }
-    const DesktopAPIResponse &response = result.response();
-    const auto envelope = DesktopConnectorActionEnvelope::fromJson(response.data);
-    if (envelope && envelope->ok && isSuccessStatus(response.statusCode)) {
-        setConnectorServiceDetail(connector.name + QStringLiteral(" disconnected."));
-        refreshConnectors(browser, true);
-        return;
-    }
-    setConnectorServiceDetail(ConnectorRules::actionErrorText(response.data)
-                                  .value_or(QStringLiteral("Could not disconnect ") + connector.name + QStringLiteral(".")));
+    performConnectorAction(connector, QStringLiteral("DELETE"),
+                           QStringLiteral("Disconnecting ") + connector.name + QStringLiteral("\u2026"),
+                           QStringLiteral("Could not disconnect ") + connector.name + QStringLiteral("."), snapshot,
+                           browser,
+                           [this, connector](const DesktopConnectorActionEnvelope &, QPointer<DesktopBrowserModel> browser) {
+                               setConnectorServiceDetail(connector.name + QStringLiteral(" disconnected."));
+                               refreshConnectors(browser, true);
+                           });
 }
 
 // ---- Published state -----------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 class DesktopBrowserModel;
 class DesktopAPIResult;
+struct DesktopConnectorActionEnvelope;
 class QTimer;
 
 // Where the store reads "now"; tests move it by hand so that spacing and back-off are
@@ -125,10 +126,16 @@ private:
     void watchdogFired(const QUuid &token, const ConnectorSessionFence::Snapshot &snapshot,
                        QPointer<DesktopBrowserModel> browser);
     bool replyIsCurrent(const ConnectorSessionFence::Snapshot &snapshot, DesktopBrowserModel *browser) const;
-    void handleConnectReply(const DesktopAPIResult &result, const ConnectorSessionFence::Snapshot &snapshot,
-                            QPointer<DesktopBrowserModel> browser, const ConnectorItem &connector);
-    void handleDisconnectReply(const DesktopAPIResult &result, const ConnectorSessionFence::Snapshot &snapshot,
-                               QPointer<DesktopBrowserModel> browser, const ConnectorItem &connector);
+    // What a connector action does once the service accepted it.
+    using ConnectorActionApply =
+        std::function<void(const DesktopConnectorActionEnvelope &envelope, QPointer<DesktopBrowserModel> browser)>;
+    // Connect and disconnect share their request, their fence and their error texts.
+    void performConnectorAction(const ConnectorItem &connector, const QString &method, const QString &progressText,
+                                const QString &failureText, const ConnectorSessionFence::Snapshot &snapshot,
+                                DesktopBrowserModel *browser, ConnectorActionApply apply);
+    void handleConnectorActionReply(const DesktopAPIResult &result, const ConnectorSessionFence::Snapshot &snapshot,
+                                    QPointer<DesktopBrowserModel> browser, const QString &failureText,
+                                    const ConnectorActionApply &apply);
     void startAuthorizationPoll(const ConnectorSessionFence::Snapshot &snapshot, QPointer<DesktopBrowserModel> browser,
                                 const ConnectorItem &connector);
     void pollTick(QTimer *timer, const ConnectorSessionFence::Snapshot &snapshot, QPointer<DesktopBrowserModel> browser,
