@@ -1,5 +1,8 @@
 #include "packs/agentpackmanifest.h"
 
+#include <initializer_list>
+#include <variant>
+
 namespace {
 
 template<typename T>
@@ -10,6 +13,31 @@ QList<T> toList(std::vector<T> items)
     for (T &item : items)
         out.append(std::move(item));
     return out;
+}
+
+// One table per record keeps each key beside its member and in reading order, so that the
+// first bad key still names the error; the member's type picks the strict reading.
+template<typename T>
+struct Field
+{
+    const char *key;
+    std::variant<QString T::*, QStringList T::*> member;
+};
+
+template<typename T>
+Json::Decoded<T> decodeFields(const QJsonValue &value, const QString &context,
+                              std::initializer_list<Field<T>> fields)
+{
+    Json::Reader r(value, context);
+    T out;
+    for (const Field<T> &field : fields) {
+        const QString key = QString::fromLatin1(field.key);
+        if (const auto *text = std::get_if<QString T::*>(&field.member))
+            out.*(*text) = r.string(key);
+        else
+            out.*std::get<QStringList T::*>(field.member) = r.stringList(key);
+    }
+    return r.finish(out);
 }
 
 Json::Decoded<RemoteAgentPack::Execution> decodeExecution(const QJsonValue &value)
@@ -24,85 +52,77 @@ Json::Decoded<RemoteAgentPack::Execution> decodeExecution(const QJsonValue &valu
 
 Json::Decoded<RemoteAgentPack::AccessPolicy> decodeAccessPolicy(const QJsonValue &value)
 {
-    Json::Reader r(value, QStringLiteral("accessPolicy"));
-    RemoteAgentPack::AccessPolicy p;
-    p.id = r.string(QStringLiteral("id"));
-    p.status = r.string(QStringLiteral("status"));
-    p.requiredDataMode = r.string(QStringLiteral("requiredDataMode"));
-    p.requiredAttestationId = r.string(QStringLiteral("requiredAttestationId"));
-    p.connectedApps = r.string(QStringLiteral("connectedApps"));
-    p.prohibitedData = r.stringList(QStringLiteral("prohibitedData"));
-    p.unlockRequirements = r.stringList(QStringLiteral("unlockRequirements"));
-    return r.finish(p);
+    using P = RemoteAgentPack::AccessPolicy;
+    return decodeFields<P>(value, QStringLiteral("accessPolicy"),
+                           {{"id", &P::id},
+                            {"status", &P::status},
+                            {"requiredDataMode", &P::requiredDataMode},
+                            {"requiredAttestationId", &P::requiredAttestationId},
+                            {"connectedApps", &P::connectedApps},
+                            {"prohibitedData", &P::prohibitedData},
+                            {"unlockRequirements", &P::unlockRequirements}});
 }
 
 Json::Decoded<RemoteAgentPack::DomainContext> decodeDomainContext(const QJsonValue &value)
 {
-    Json::Reader r(value, QStringLiteral("domainContext"));
-    RemoteAgentPack::DomainContext d;
-    d.terminology = r.stringList(QStringLiteral("terminology"));
-    d.sourcePriority = r.stringList(QStringLiteral("sourcePriority"));
-    d.factsNeverToInfer = r.stringList(QStringLiteral("factsNeverToInfer"));
-    return r.finish(d);
+    using D = RemoteAgentPack::DomainContext;
+    return decodeFields<D>(value, QStringLiteral("domainContext"),
+                           {{"terminology", &D::terminology},
+                            {"sourcePriority", &D::sourcePriority},
+                            {"factsNeverToInfer", &D::factsNeverToInfer}});
 }
 
 Json::Decoded<RemoteAgentPack::Connector> decodeConnector(const QJsonValue &value)
 {
-    Json::Reader r(value, QStringLiteral("connector"));
-    RemoteAgentPack::Connector c;
-    c.id = r.string(QStringLiteral("id"));
-    c.name = r.string(QStringLiteral("name"));
-    return r.finish(c);
+    using C = RemoteAgentPack::Connector;
+    return decodeFields<C>(value, QStringLiteral("connector"), {{"id", &C::id}, {"name", &C::name}});
 }
 
 Json::Decoded<RemoteAgentPack::Boundaries> decodeBoundaries(const QJsonValue &value)
 {
-    Json::Reader r(value, QStringLiteral("boundaries"));
-    RemoteAgentPack::Boundaries b;
-    b.automatic = r.stringList(QStringLiteral("automatic"));
-    b.approvalRequired = r.stringList(QStringLiteral("approvalRequired"));
-    b.forbidden = r.stringList(QStringLiteral("forbidden"));
-    b.escalation = r.stringList(QStringLiteral("escalation"));
-    return r.finish(b);
+    using B = RemoteAgentPack::Boundaries;
+    return decodeFields<B>(value, QStringLiteral("boundaries"),
+                           {{"automatic", &B::automatic},
+                            {"approvalRequired", &B::approvalRequired},
+                            {"forbidden", &B::forbidden},
+                            {"escalation", &B::escalation}});
 }
 
 Json::Decoded<RemoteAgentPack::Helper> decodeHelper(const QJsonValue &value)
 {
-    Json::Reader r(value, QStringLiteral("helper"));
-    RemoteAgentPack::Helper h;
-    h.id = r.string(QStringLiteral("id"));
-    h.name = r.string(QStringLiteral("name"));
-    h.symbol = r.string(QStringLiteral("symbol"));
-    h.role = r.string(QStringLiteral("role"));
-    h.useWhen = r.stringList(QStringLiteral("useWhen"));
-    h.doNotUseWhen = r.stringList(QStringLiteral("doNotUseWhen"));
-    h.requiredInputs = r.stringList(QStringLiteral("requiredInputs"));
-    h.procedure = r.stringList(QStringLiteral("procedure"));
-    h.outputContract = r.stringList(QStringLiteral("outputContract"));
-    h.qualityChecks = r.stringList(QStringLiteral("qualityChecks"));
-    h.successCriteria = r.stringList(QStringLiteral("successCriteria"));
-    h.connectorIds = r.stringList(QStringLiteral("connectorIds"));
-    h.approvalRequired = r.stringList(QStringLiteral("approvalRequired"));
-    h.forbidden = r.stringList(QStringLiteral("forbidden"));
-    return r.finish(h);
+    using H = RemoteAgentPack::Helper;
+    return decodeFields<H>(value, QStringLiteral("helper"),
+                           {{"id", &H::id},
+                            {"name", &H::name},
+                            {"symbol", &H::symbol},
+                            {"role", &H::role},
+                            {"useWhen", &H::useWhen},
+                            {"doNotUseWhen", &H::doNotUseWhen},
+                            {"requiredInputs", &H::requiredInputs},
+                            {"procedure", &H::procedure},
+                            {"outputContract", &H::outputContract},
+                            {"qualityChecks", &H::qualityChecks},
+                            {"successCriteria", &H::successCriteria},
+                            {"connectorIds", &H::connectorIds},
+                            {"approvalRequired", &H::approvalRequired},
+                            {"forbidden", &H::forbidden}});
 }
 
 Json::Decoded<RemoteAgentPack::Workflow> decodeWorkflow(const QJsonValue &value)
 {
-    Json::Reader r(value, QStringLiteral("workflow"));
-    RemoteAgentPack::Workflow w;
-    w.id = r.string(QStringLiteral("id"));
-    w.title = r.string(QStringLiteral("title"));
-    w.symbol = r.string(QStringLiteral("symbol"));
-    w.summary = r.string(QStringLiteral("summary"));
-    w.helperIds = r.stringList(QStringLiteral("helperIds"));
-    w.intake = r.stringList(QStringLiteral("intake"));
-    w.steps = r.stringList(QStringLiteral("steps"));
-    w.expectedOutputs = r.stringList(QStringLiteral("expectedOutputs"));
-    w.completionCriteria = r.stringList(QStringLiteral("completionCriteria"));
-    w.failureStates = r.stringList(QStringLiteral("failureStates"));
-    w.starterPrompt = r.string(QStringLiteral("starterPrompt"));
-    return r.finish(w);
+    using W = RemoteAgentPack::Workflow;
+    return decodeFields<W>(value, QStringLiteral("workflow"),
+                           {{"id", &W::id},
+                            {"title", &W::title},
+                            {"symbol", &W::symbol},
+                            {"summary", &W::summary},
+                            {"helperIds", &W::helperIds},
+                            {"intake", &W::intake},
+                            {"steps", &W::steps},
+                            {"expectedOutputs", &W::expectedOutputs},
+                            {"completionCriteria", &W::completionCriteria},
+                            {"failureStates", &W::failureStates},
+                            {"starterPrompt", &W::starterPrompt}});
 }
 
 } // namespace
