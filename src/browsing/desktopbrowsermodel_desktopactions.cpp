@@ -20,24 +20,12 @@ namespace {
 const QString chromeBundle = QStringLiteral("com.google.Chrome");
 const QString safariBundle = QStringLiteral("com.apple.Safari");
 
-struct InstalledBrowser
-{
-    QString desktopID;
-    QString name;
-};
-
-// "Google Chrome" is Google Chrome when installed, else Chromium; Safari does not exist here.
+// Safari does not exist here.
 std::optional<InstalledBrowser> installedBrowser(const ApplicationLauncher &launcher, const QString &bundleIdentifier)
 {
     if (bundleIdentifier != chromeBundle)
         return std::nullopt;
-    if (const auto chrome = launcher.firstInstalled(
-            {QStringLiteral("google-chrome.desktop"), QStringLiteral("com.google.Chrome.desktop")}))
-        return InstalledBrowser{*chrome, QStringLiteral("Google Chrome")};
-    if (const auto chromium = launcher.firstInstalled(
-            {QStringLiteral("chromium.desktop"), QStringLiteral("org.chromium.Chromium.desktop")}))
-        return InstalledBrowser{*chromium, QStringLiteral("Chromium")};
-    return std::nullopt;
+    return installedChrome(launcher);
 }
 
 

@@ -105,3 +105,14 @@ void GioApplicationLauncher::launch(const QString &desktopID, const QList<QUrl> 
             Qt::QueuedConnection);
     });
 }
+
+std::optional<InstalledBrowser> installedChrome(const ApplicationLauncher &launcher)
+{
+    if (const auto chrome = launcher.firstInstalled(
+            {QStringLiteral("google-chrome.desktop"), QStringLiteral("com.google.Chrome.desktop")}))
+        return InstalledBrowser{*chrome, QStringLiteral("Google Chrome")};
+    if (const auto chromium = launcher.firstInstalled(
+            {QStringLiteral("chromium.desktop"), QStringLiteral("org.chromium.Chromium.desktop")}))
+        return InstalledBrowser{*chromium, QStringLiteral("Chromium")};
+    return std::nullopt;
+}

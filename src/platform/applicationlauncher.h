@@ -24,6 +24,14 @@ public:
                         std::function<void(const std::optional<QString> &error)> completion) = 0;
 };
 
+// Where this computer has "Google Chrome": Google Chrome when it is installed, else Chromium.
+struct InstalledBrowser
+{
+    QString desktopID;
+    QString name;
+};
+std::optional<InstalledBrowser> installedChrome(const ApplicationLauncher &launcher);
+
 // GIO's GDesktopAppInfo: entries are looked up in $XDG_DATA_HOME and $XDG_DATA_DIRS (read
 // afresh each time), the Exec line is parsed by GIO and the program spawned without a shell.
 class GioApplicationLauncher final : public ApplicationLauncher

@@ -6,77 +6,17 @@
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
+#include "platform/applicationlauncher.h"
 #include "platform/desktoplauncher.h"
 #include "shell/routechrome.h"
 #include "studio/studiorules.h"
 
 #include <productconfig.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTextStream>
 #include <QUrlQuery>
-
-namespace {
-
-// Google Chrome first: "Google Chrome" means Chrome when it is there, Chromium otherwise.
-const char *const chromeEntries[] = {"google-chrome.desktop", "com.google.Chrome.desktop", "chromium.desktop",
-                                     "org.chromium.Chromium.desktop"};
-
-QString execLineOf(const QString &desktopFile)
-{
-    QFile file(desktopFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QTextStream in(&file);
-    bool inMainGroup = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (inMainGroup && line.startsWith(QLatin1String("Exec="))) {
-            // The string escapes of the key file format come first.
-            QString value = line.mid(5);
-            QString unescaped;
-            for (qsizetype i = 0; i < value.size(); ++i) {
-                const QChar c = value.at(i);
-                if (c == QLatin1Char('\\') && i + 1 < value.size()) {
-                    const QChar n = value.at(++i);
-                    if (n == QLatin1Char('s'))
-                        unescaped += QLatin1Char(' ');
-                    else if (n == QLatin1Char('n'))
-                        unescaped += QLatin1Char('\n');
-                    else if (n == QLatin1Char('t'))
-                        unescaped += QLatin1Char('\t');
-                    else if (n == QLatin1Char('r'))
-                        unescaped += QLatin1Char('\r');
-                    else if (n == QLatin1Char('\\'))
-                        unescaped += QLatin1String("\\\\");
-                    else
-                        unescaped += QLatin1Char('\\') + QString(n);
-                } else {
-                    unescaped += c;
-                }
-            }
-            return unescaped;
-        }
-    }
-    return {};
-}
-
-} // namespace
 
 StudioWorkspace::StudioWorkspace(QObject *parent) : QObject(parent)
 {
-    m_applicationDirectories = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
-    m_programStarter = [](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments);
-    };
     connect(ThemeObject::instance(), &ThemeObject::themeChanged, this, &StudioWorkspace::changed);
 }
 
@@ -279,12 +219,9 @@ QVariantList StudioWorkspace::openInEntries() const
                     {QStringLiteral("title"), QStringLiteral("Default browser")},
                     {QStringLiteral("symbol"), QStringLiteral("globe")}},
     };
-    const QString chrome = chromeDesktopEntry();
-    if (!chrome.isEmpty()) {
-        const bool isChromium = QFileInfo(chrome).fileName().contains(QLatin1String("hromium"));
+    if (const auto chrome = installedChromeBrowser()) {
         entries.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("chrome")},
-                                   {QStringLiteral("title"), isChromium ? QStringLiteral("Chromium")
-                                                                         : QStringLiteral("Google Chrome")},
+                                   {QStringLiteral("title"), chrome->name},
                                    {QStringLiteral("symbol"), QStringLiteral("globe")}});
     }
     return entries;
@@ -381,6 +318,8 @@ void StudioWorkspace::openIn(const QString &entryID)
     const QUrl address = StudioRules::handOffAddress(m_browser->currentURLString(), m_browser->activeRoute());
     const QString title = StudioRules::handOffTitle(m_browser->title(), address);
     setHandOffError({});
+    // A launch answers later: only the latest hand-off may still report its failure.
+    const quint64 handOff = ++m_handOffSerial;
     if (entryID == QLatin1String("inApp")) {
         if (m_browser->activeRoute().kind() == TorvaneRoute::BrowserWorkspace && m_browser->selectedBrowserSession())
             m_browser->loadCurrentBrowserTab(address, title);
@@ -395,114 +334,25 @@ void StudioWorkspace::openIn(const QString &entryID)
         return;
     }
     if (entryID == QLatin1String("chrome")) {
-        const QString entry = chromeDesktopEntry();
-        const QStringList command = execCommandLine(execLineOf(entry), address);
-        const QString name = entry.contains(QLatin1String("hromium")) ? QStringLiteral("Chromium")
-                                                                       : QStringLiteral("Google Chrome");
+        const auto chrome = installedChromeBrowser();
+        const QString failure = QStringLiteral("%1 could not open %2.")
+                                    .arg(chrome ? chrome->name : QStringLiteral("Google Chrome"), title);
         qCInfo(TorvaneLog::browser()).noquote() << QStringLiteral("Chrome handoff host=%1").arg(address.host());
-        if (command.isEmpty() || !m_programStarter(command.first(), command.mid(1)))
-            setHandOffError(QStringLiteral("%1 could not open %2.").arg(name, title));
+        if (!chrome) {
+            setHandOffError(failure);
+            return;
+        }
+        m_browser->applicationLauncher()->launch(chrome->desktopID, {address}, this,
+                                                 [this, handOff, failure](const std::optional<QString> &error) {
+                                                     if (error && handOff == m_handOffSerial)
+                                                         setHandOffError(failure);
+                                                 });
     }
 }
 
-void StudioWorkspace::setApplicationDirectories(const QStringList &directories)
+std::optional<InstalledBrowser> StudioWorkspace::installedChromeBrowser() const
 {
-    m_applicationDirectories = directories;
-    Q_EMIT changed();
-}
-
-void StudioWorkspace::setProgramStarter(ProgramStarter starter)
-{
-    m_programStarter = std::move(starter);
-}
-
-QString StudioWorkspace::chromeDesktopEntry() const
-{
-    for (const char *name : chromeEntries) {
-        for (const QString &directory : m_applicationDirectories) {
-            const QString path = QDir(directory).filePath(QLatin1String(name));
-            if (!QFileInfo::exists(path))
-                continue;
-            const QStringList command = execCommandLine(execLineOf(path), QUrl(QStringLiteral("https://example.com")));
-            if (command.isEmpty())
-                continue;
-            const QString program = command.first();
-            const bool runnable = QFileInfo(program).isAbsolute() ? QFileInfo(program).isExecutable()
-                                                                  : !QStandardPaths::findExecutable(program).isEmpty();
-            if (runnable)
-                return path;
-        }
-    }
-    return {};
-}
-
-QStringList StudioWorkspace::execCommandLine(const QString &execLine, const QUrl &address)
-{
-    // Split by the desktop entry quoting rules: double quotes group, and inside them a
-    // backslash escapes the next character.
-    QStringList tokens;
-    QString current;
-    bool inQuotes = false;
-    bool hasToken = false;
-    for (qsizetype i = 0; i < execLine.size(); ++i) {
-        const QChar c = execLine.at(i);
-        if (inQuotes) {
-            if (c == QLatin1Char('\\') && i + 1 < execLine.size()) {
-                current += execLine.at(++i);
-            } else if (c == QLatin1Char('"')) {
-                inQuotes = false;
-            } else {
-                current += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            inQuotes = true;
-            hasToken = true;
-        } else if (c.isSpace()) {
-            if (hasToken)
-                tokens.append(current);
-            current.clear();
-            hasToken = false;
-        } else {
-            current += c;
-            hasToken = true;
-        }
-    }
-    if (inQuotes)
-        return {};
-    if (hasToken)
-        tokens.append(current);
-    // The program comes first; a line that starts with a field code names none.
-    if (tokens.isEmpty() || tokens.first().startsWith(QLatin1Char('%')))
-        return {};
-
-    const QString url = address.toString(QUrl::FullyEncoded);
-    QStringList command;
-    bool placed = false;
-    for (const QString &token : tokens) {
-        if (token == QLatin1String("%u") || token == QLatin1String("%U") || token == QLatin1String("%f")
-            || token == QLatin1String("%F")) {
-            if (!placed)
-                command.append(url);
-            placed = true;
-            continue;
-        }
-        // Other field codes (%i, %c, %k, ...) carry nothing we pass on; "%%" is a percent sign.
-        QString expanded;
-        for (qsizetype i = 0; i < token.size(); ++i) {
-            if (token.at(i) == QLatin1Char('%') && i + 1 < token.size()) {
-                if (token.at(i + 1) == QLatin1Char('%'))
-                    expanded += QLatin1Char('%');
-                ++i;
-            } else {
-                expanded += token.at(i);
-            }
-        }
-        if (!expanded.isEmpty())
-            command.append(expanded);
-    }
-    if (command.isEmpty())
-        return {};
-    if (!placed)
-        command.append(url);
-    return command;
+    if (!m_browser)
+        return std::nullopt;
+    return installedChrome(*m_browser->applicationLauncher());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/applicationlauncher.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +10,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
+#include <optional>
 
 class DesktopBrowserModel;
 class TorvaneSettings;
@@ -121,15 +123,6 @@ public:
     // "inApp", "default" or "chrome".
     Q_INVOKABLE void openIn(const QString &entryID);
 
-    // Where installed browsers are looked for, and how one is started (tests replace both).
-    using ProgramStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
-    void setApplicationDirectories(const QStringList &directories);
-    void setProgramStarter(ProgramStarter starter);
-    // The installed desktop entry of Google Chrome, else Chromium; empty when neither is.
-    QString chromeDesktopEntry() const;
-    // The program and arguments that open the address through a desktop entry's Exec line,
-    // without a shell; empty when the line is unusable.
-    static QStringList execCommandLine(const QString &execLine, const QUrl &address);
 
 Q_SIGNALS:
     void browserChanged();
@@ -139,11 +132,12 @@ Q_SIGNALS:
 private:
     TorvaneSettings *settings() const;
     void setHandOffError(const QString &error);
+    // Through the model's application launcher, which tests replace.
+    std::optional<InstalledBrowser> installedChromeBrowser() const;
 
     QPointer<DesktopBrowserModel> m_browser;
     double m_windowWidth = 0;
     bool m_messagingPresented = false;
     QString m_handOffError;
-    QStringList m_applicationDirectories;
-    ProgramStarter m_programStarter;
+    quint64 m_handOffSerial = 0;
 };

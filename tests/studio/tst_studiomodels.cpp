@@ -10,7 +10,6 @@
 #include "support/testmain.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -21,13 +20,15 @@ struct Fixture
     explicit Fixture(QObject *owner)
     {
         settings = TestSupport::freshSharedSettings(owner);
-        model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
+        DesktopBrowserModel::Collaborators c{settings, &views, &launcher, &microphone};
+        c.applications = &applications;
+        model = std::make_unique<DesktopBrowserModel>(c);
     }
     TorvaneSettings *settings = nullptr;
     FakeWebViewFactory views;
     FakeDesktopLauncher launcher;
     FakeMicrophoneAuthorization microphone;
+    FakeApplicationLauncher applications;
     std::unique_ptr<DesktopBrowserModel> model;
 };
 
@@ -66,15 +67,6 @@ bool mainViewRan(const Fixture &f, const QString &fragment)
             return true;
     }
     return false;
-}
-
-void writeDesktopEntry(const QString &directory, const QString &name, const QString &exec)
-{
-    QFile file(QDir(directory).filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    file.write("[Desktop Entry]\nType=Application\nName=Browser\n");
-    file.write(("Exec=" + exec + "\n").toUtf8());
-    file.write("[Desktop Action new-window]\nExec=/bin/false --new-window\n");
 }
 
 } // namespace
@@ -311,34 +303,26 @@ private Q_SLOTS:
     void openInHandsOverABrowsableAddress()
     {
         Fixture f(this);
-        QTemporaryDir apps;
-        QVERIFY(apps.isValid());
         StudioWorkspace studio;
         studio.setBrowser(f.model.get());
-        studio.setApplicationDirectories({apps.path()});
-        QList<QStringList> started;
-        bool startSucceeds = true;
-        studio.setProgramStarter([&](const QString &program, const QStringList &arguments) {
-            started.append(QStringList{program} + arguments);
-            return startSucceeds;
-        });
         QCOMPARE(field(studio.openInEntries(), "title"), (QStringList{"Kov AI Browser", "Default browser"}));
 
         // Only Chromium installed.
-        writeDesktopEntry(apps.path(), QStringLiteral("chromium.desktop"), QStringLiteral("/bin/true %U"));
+        f.applications.installed = {QStringLiteral("chromium.desktop")};
         QCOMPARE(field(studio.openInEntries(), "title"), (QStringList{"Kov AI Browser", "Default browser", "Chromium"}));
         // Google Chrome wins when both are there.
-        writeDesktopEntry(apps.path(), QStringLiteral("google-chrome.desktop"),
-                          QStringLiteral("\"/bin/true\" --profile \"a b\" %U --flag=%%x %i"));
+        f.applications.installed.append(QStringLiteral("google-chrome.desktop"));
         QCOMPARE(field(studio.openInEntries(), "title").last(), QStringLiteral("Google Chrome"));
 
         // A pack workspace publishes a display address; the browser gets its hosted page.
         f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
         f.model->setCurrentURLString(QStringLiteral("torvane://workspace/business-saas"));
         studio.openIn(QStringLiteral("chrome"));
-        QCOMPARE(started.size(), 1);
-        const QString hosted = TorvaneRoute::packWorkspace(QStringLiteral("business-saas")).url().toString(QUrl::FullyEncoded);
-        QCOMPARE(started.first(), (QStringList{"/bin/true", "--profile", "a b", hosted, "--flag=%x"}));
+        QCOMPARE(f.applications.launches.size(), 1);
+        const QUrl hosted = TorvaneRoute::packWorkspace(QStringLiteral("business-saas")).url();
+        QCOMPARE(f.applications.launches.first().first, QStringLiteral("google-chrome.desktop"));
+        QCOMPARE(f.applications.launches.first().second, QList<QUrl>{hosted});
+        QTest::qWait(0);
         QVERIFY(studio.handOffError().isEmpty());
 
         f.model->setActiveRoute(TorvaneRoute::agent());
@@ -347,40 +331,29 @@ private Q_SLOTS:
         QCOMPARE(f.launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://kov.example/agent.html"))});
 
         // A browser that does not start says so.
-        startSucceeds = false;
+        f.applications.launchError = QStringLiteral("Failed to execute child process");
         f.model->setTitle(QStringLiteral("Agent"));
         studio.openIn(QStringLiteral("chrome"));
-        QCOMPARE(studio.handOffError(), QStringLiteral("Google Chrome could not open Agent."));
-        startSucceeds = true;
+        QTRY_COMPARE(studio.handOffError(), QStringLiteral("Google Chrome could not open Agent."));
+        // A failure that answers after a later hand-off began does not speak for it.
         studio.openIn(QStringLiteral("chrome"));
+        f.applications.launchError.reset();
+        studio.openIn(QStringLiteral("chrome"));
+        QTest::qWait(20);
         QVERIFY(studio.handOffError().isEmpty());
+
+        // None installed: nothing starts, and the menu's name for it says why.
+        f.applications.installed.clear();
+        const auto launched = f.applications.launches.size();
+        studio.openIn(QStringLiteral("chrome"));
+        QCOMPARE(f.applications.launches.size(), launched);
+        QCOMPARE(studio.handOffError(), QStringLiteral("Google Chrome could not open Agent."));
 
         // The in-app browser gets a tab of its own.
         const auto tabs = f.model->browserTabSessions().size();
         studio.openIn(QStringLiteral("inApp"));
         QCOMPARE(f.model->browserTabSessions().size(), tabs + 1);
         QCOMPARE(f.model->activeRoute(), TorvaneRoute::browserWorkspace());
-    }
-
-    void execLinesAreSplitWithoutAShell_data()
-    {
-        QTest::addColumn<QString>("exec");
-        QTest::addColumn<QStringList>("command");
-        const QString url = QStringLiteral("https://x.example/a?b=1");
-        QTest::newRow("url code") << "chromium %U" << QStringList{"chromium", url};
-        QTest::newRow("no code") << "chromium" << QStringList{"chromium", url};
-        QTest::newRow("quoted") << "\"/opt/my browser/chrome\" %u" << QStringList{"/opt/my browser/chrome", url};
-        QTest::newRow("shell text stays text") << "chrome ';rm -rf' %u" << QStringList{"chrome", "';rm", "-rf'", url};
-        QTest::newRow("unterminated quote") << "\"chrome %u" << QStringList{};
-        QTest::newRow("empty") << "" << QStringList{};
-        QTest::newRow("only codes") << "%U %i" << QStringList{};
-    }
-
-    void execLinesAreSplitWithoutAShell()
-    {
-        QFETCH(QString, exec);
-        QFETCH(QStringList, command);
-        QCOMPARE(StudioWorkspace::execCommandLine(exec, QUrl(QStringLiteral("https://x.example/a?b=1"))), command);
     }
 
     void agentTeamAddsAndHandsOver()
