@@ -69,6 +69,31 @@ private:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
+    // The sign-in view alone in a shown, active window, as the gate holds it.
+    struct FormWindow
+    {
+        QQmlEngine engine;
+        QQmlComponent component{&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml"))};
+        std::unique_ptr<QQuickItem> view;
+        QQuickWindow window;
+    };
+
+    bool openForm(FormWindow &form, QVariantMap properties = {}, int height = 720)
+    {
+        properties.insert(QStringLiteral("browser"), QVariant::fromValue(model.get()));
+        form.view.reset(qobject_cast<QQuickItem *>(form.component.createWithInitialProperties(properties)));
+        if (!form.view) {
+            qWarning("%s", qPrintable(form.component.errorString()));
+            return false;
+        }
+        form.window.resize(610, height);
+        form.view->setParentItem(form.window.contentItem());
+        form.view->setSize(QSizeF(610, height));
+        form.window.show();
+        form.window.requestActivate();
+        return QTest::qWaitForWindowExposed(&form.window);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -249,19 +274,11 @@ private Q_SLOTS:
     void qmlFormSignsInWithAPassword()
     {
         service->addAccount(QStringLiteral("ada@example.com"), password, QStringLiteral("Ada Lovelace"));
-        QQmlEngine engine;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(model.get())}})));
-        QVERIFY2(view, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(610, 720);
-        view->setParentItem(window.contentItem());
-        view->setSize(QSizeF(610, 720));
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FormWindow form;
+        QVERIFY2(form.component.isReady(), qPrintable(form.component.errorString()));
+        QVERIFY(openForm(form));
+        QQuickWindow &window = form.window;
+        const std::unique_ptr<QQuickItem> &view = form.view;
 
         QQuickItem *email = find(view.get(), "auth.email");
         QQuickItem *passwordField = find(view.get(), "auth.password");
@@ -308,17 +325,10 @@ private Q_SLOTS:
 
     void qmlFormShowsErrorsAndTheSheetCloses()
     {
-        QQmlEngine engine;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml")));
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            {{QStringLiteral("browser"), QVariant::fromValue(model.get())}, {QStringLiteral("allowsDismissal"), true}})));
-        QVERIFY2(view, qPrintable(component.errorString()));
-        QQuickWindow window;
-        view->setParentItem(window.contentItem());
-        view->setSize(QSizeF(610, 720));
-        window.resize(610, 720);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FormWindow form;
+        QVERIFY(openForm(form, {{QStringLiteral("allowsDismissal"), true}}));
+        QQuickWindow &window = form.window;
+        const std::unique_ptr<QQuickItem> &view = form.view;
 
         model->setAuthenticationPresented(true);
         QQuickItem *error = find(view.get(), "auth.error");
@@ -339,18 +349,10 @@ private Q_SLOTS:
     // typing there, never in the field that had the focus before.
     void clickOnARowFocusesItsField()
     {
-        QQmlEngine engine;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml")));
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(model.get())}})));
-        QVERIFY2(view, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(610, 720);
-        view->setParentItem(window.contentItem());
-        view->setSize(QSizeF(610, 720));
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FormWindow form;
+        QVERIFY(openForm(form));
+        QQuickWindow &window = form.window;
+        const std::unique_ptr<QQuickItem> &view = form.view;
 
         click(&window, find(view.get(), "auth.intent.sign-up"));
         QQuickItem *name = find(view.get(), "auth.name");
@@ -379,19 +381,11 @@ private Q_SLOTS:
     // Every control is reached with Tab, shows where the focus is, and acts on the keyboard.
     void keyboardReachesEveryControl()
     {
-        QQmlEngine engine;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml")));
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(model.get())}})));
-        QVERIFY2(view, qPrintable(component.errorString()));
-        QQuickWindow window;
+        FormWindow form;
         // Short, as on a 1366x768 screen: the lower controls start below the fold.
-        window.resize(610, 520);
-        view->setParentItem(window.contentItem());
-        view->setSize(QSizeF(610, 520));
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(openForm(form, {}, 520));
+        QQuickWindow &window = form.window;
+        const std::unique_ptr<QQuickItem> &view = form.view;
 
         QQuickItem *email = find(view.get(), "auth.email");
         QVERIFY(QTest::qWaitFor([&] { return email->hasActiveFocus(); }, 2000));
@@ -426,18 +420,10 @@ private Q_SLOTS:
     void keyboardFocusSurvivesARefusedSignIn()
     {
         service->addAccount(QStringLiteral("ada@example.com"), password, QStringLiteral("Ada Lovelace"));
-        QQmlEngine engine;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml")));
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(model.get())}})));
-        QVERIFY2(view, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(610, 720);
-        view->setParentItem(window.contentItem());
-        view->setSize(QSizeF(610, 720));
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FormWindow form;
+        QVERIFY(openForm(form));
+        QQuickWindow &window = form.window;
+        const std::unique_ptr<QQuickItem> &view = form.view;
 
         QQuickItem *email = find(view.get(), "auth.email");
         QVERIFY(QTest::qWaitFor([&] { return email->hasActiveFocus(); }, 2000));
