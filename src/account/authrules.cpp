@@ -34,11 +34,14 @@ std::optional<QUrl> resolvedPath(const QUrl &base, const QString &path)
     return url;
 }
 
-// The reply body as an account envelope; an unreadable body fails with the reason.
-Json::Decoded<DesktopAuthMutationEnvelope> decodeEnvelope(const QByteArray &body)
+// The reply as an account envelope; a request that failed, or an unreadable body, fails
+// with the reason.
+Json::Decoded<DesktopAuthMutationEnvelope> replyEnvelope(const DesktopAPIResult &result)
 {
+    if (!result.isSuccess())
+        return Json::Decoded<DesktopAuthMutationEnvelope>::failure(result.error().description());
     QString parseError;
-    const std::optional<QJsonObject> object = Json::parseObject(body, &parseError);
+    const std::optional<QJsonObject> object = Json::parseObject(result.response().data, &parseError);
     if (!object)
         return Json::Decoded<DesktopAuthMutationEnvelope>::failure(undecodableReplyDescription(parseError));
     auto decoded = DesktopAuthMutationEnvelope::fromJson(*object);
@@ -254,12 +257,10 @@ QByteArray exchangeRequestBody(const QString &code, const QString &verifier)
 
 AuthReplyOutcome interpretPasswordReply(const DesktopAPIResult &result)
 {
-    if (!result.isSuccess())
-        return failed(result.error().description());
-    const DesktopAPIResponse &response = result.response();
-    const auto decoded = decodeEnvelope(response.data);
+    const auto decoded = replyEnvelope(result);
     if (!decoded)
         return failed(decoded.error());
+    const DesktopAPIResponse &response = result.response();
     const DesktopAuthMutationEnvelope &envelope = *decoded;
 
     AuthReplyOutcome outcome;
@@ -281,12 +282,10 @@ AuthReplyOutcome interpretPasswordReply(const DesktopAPIResult &result)
 
 AuthReplyOutcome interpretExchangeReply(const DesktopAPIResult &result)
 {
-    if (!result.isSuccess())
-        return failed(result.error().description());
-    const DesktopAPIResponse &response = result.response();
-    const auto decoded = decodeEnvelope(response.data);
+    const auto decoded = replyEnvelope(result);
     if (!decoded)
         return failed(decoded.error());
+    const DesktopAPIResponse &response = result.response();
     const DesktopAuthMutationEnvelope &envelope = *decoded;
 
     if (isSuccessStatus(response.statusCode) && envelope.authenticated && envelope.user) {
