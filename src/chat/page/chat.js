@@ -80,6 +80,7 @@
   // Pack thread preparations run one after another, so at most one creation is in flight.
   var packPreparation = Promise.resolve(null);
   var packOpening = null;
+  var lastHandOver = null;
 
   function now() { return Date.now(); }
   function iso() { return new Date().toISOString(); }
@@ -1906,11 +1907,18 @@
     el.promptInput.focus();
   }
 
+  function versionText(pack) { return pack.version === undefined || pack.version === null ? "" : String(pack.version); }
+
+  // The same pack with the helper and workflow the page shows, or with the ones the client
+  // handed over last: a repeat from the client must not undo a choice made on the page since.
   function samePackScope(payload) {
-    return openPack && String(openPack.id) === String(payload.id) &&
-      String(openPack.version === undefined ? "" : openPack.version) === String(payload.version === undefined ? "" : payload.version) &&
-      currentHelperId() === Pack.trimmedOrNull(payload.selectedHelperId) &&
-      selectedWorkflowId === Pack.trimmedOrNull(payload.selectedWorkflowId);
+    if (!openPack || String(openPack.id) !== String(payload.id) || versionText(openPack) !== versionText(payload)) {
+      return false;
+    }
+    var helperId = Pack.trimmedOrNull(payload.selectedHelperId);
+    var workflowId = Pack.trimmedOrNull(payload.selectedWorkflowId);
+    return (currentHelperId() === helperId && selectedWorkflowId === workflowId) ||
+      (!!lastHandOver && lastHandOver.helperId === helperId && lastHandOver.workflowId === workflowId);
   }
 
   function openPackWorkspace(payload, reopen) {
@@ -1920,7 +1928,11 @@
     // The client hands the same pack over again when a load finishes, a retry lands or its
     // view reappears: the conversation already being prepared carries on instead of a
     // second one being created beside it.
-    if (!reopen && packOpening && !packOpening.failed && samePackScope(payload)) {
+    var repeated = !reopen && packOpening && !packOpening.failed && samePackScope(payload);
+    if (!reopen) {
+      lastHandOver = { helperId: helperId, workflowId: Pack.trimmedOrNull(payload.selectedWorkflowId) };
+    }
+    if (repeated) {
       openPack = payload;
       renderPromptCards();
       renderHeader();
@@ -1983,6 +1995,7 @@
     openPack = null;
     selectedWorkflowId = null;
     packOpening = null;
+    lastHandOver = null;
     fillModelSelect(null);
     renderPromptCards();
     renderHeader();
