@@ -173,12 +173,12 @@ void AgentRoutes::state(const RecordedRequest &request, QTcpSocket *socket, cons
 
 void AgentRoutes::newThread(const RecordedRequest &request, QTcpSocket *socket, const QString &email)
 {
-    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QJsonObject asked = QJsonDocument::fromJson(request.body).object();
     Thread created;
     created.id = QStringLiteral("thread-%1").arg(m_nextThread++);
-    const QString title = body.value(QLatin1String("title")).toString().trimmed();
+    const QString title = asked.value(QLatin1String("title")).toString().trimmed();
     created.title = title.isEmpty() ? QStringLiteral("New chat") : title.left(80);
-    created.packSelection = packSelectionOf(body.value(QLatin1String("workspaceContext")));
+    created.packSelection = packSelectionOf(asked.value(QLatin1String("workspaceContext")));
     created.updatedAt = nowText();
     m_threads[email].append(created);
     QJsonObject body{{QStringLiteral("ok"), true},
