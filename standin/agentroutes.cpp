@@ -208,9 +208,9 @@ void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, co
         failure(socket, 400, QStringLiteral("Invalid message request."));
         return;
     }
-    // A pack's conversation only takes messages scoped to that same selection.
-    if (!target->packSelection.isEmpty()
-        && packSelectionOf(body.value(QLatin1String("workspaceContext"))) != target->packSelection) {
+    // A message scoped to a pack only goes into a conversation of that same selection.
+    const QJsonObject scope = packSelectionOf(body.value(QLatin1String("workspaceContext")));
+    if (!scope.isEmpty() && scope != target->packSelection) {
         failure(socket, 400, QStringLiteral("This conversation belongs to another workspace."));
         return;
     }

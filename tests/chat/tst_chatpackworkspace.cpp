@@ -79,8 +79,12 @@ private:
     // As from the packs browser: the chat page loads afresh and the client hands it the pack.
     void openFromPacksBrowser(const QString &packID, const QString &helperID = {})
     {
+        f.evaluate(QStringLiteral("window.previousChatPage = true"));
         f.model->load(TorvaneRoute::agentPacks());
         f.model->openPackWorkspaceByID(packID, helperID);
+        // What follows reads the new page, not the one it replaces.
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(!window.previousChatPage && !!window.torvaneChatPageDebug)")),
+                                  QStringLiteral("true"), 30000);
     }
 
     QString handOver(const QString &packID)
@@ -229,17 +233,25 @@ private Q_SLOTS:
         // The same helper again keeps its conversation.
         const int created = count("POST", QStringLiteral("/api/agent/new"));
         f.model->selectPackHelperByID(packID, QStringLiteral("commerce-orders"));
-        QCOMPARE(f.evaluate(QStringLiteral("new Promise(function(r) { setTimeout(function() { r('settled'); }, 0); })")),
-                 QStringLiteral("settled"));
+        f.evaluate(QStringLiteral("'after the selection'"));
         QCOMPARE(activeThread(), ordersThread);
         QCOMPARE(count("POST", QStringLiteral("/api/agent/new")), created);
 
-        // Two quick changes: only the conversation of the last one is adopted, even though
-        // the first one's was answered later.
-        f.evaluate(QStringLiteral("torvaneDesktopSelectPackAgent('commerce-catalog');"
-                                  " torvaneDesktopSelectPackAgent('commerce-care'); 'asked'"));
+        // Two quick changes: the conversation created for the first one is answered after the
+        // second, and only the second one's is adopted.
+        const QJsonObject catalog = selection(packID, 1, QStringLiteral("commerce-catalog"), {});
+        const QByteArray late = QJsonDocument(QJsonObject{
+            {"ok", true},
+            {"activeThreadId", "thread-late"},
+            {"state", QJsonObject{{"activeThreadId", "thread-late"}, {"activePackSelection", catalog}}}}).toJson();
+        f.service.script("POST", QStringLiteral("/api/agent/new"),
+                         Standin::ScriptedReply::json(200, late).delayed(std::chrono::milliseconds(1500)), 1);
+        f.evaluate(QStringLiteral("torvaneDesktopSelectPackAgent('commerce-catalog'); 'asked'"));
+        QTRY_COMPARE_WITH_TIMEOUT(count("POST", QStringLiteral("/api/agent/new")), created + 1, 10000);
+        f.evaluate(QStringLiteral("torvaneDesktopSelectPackAgent('commerce-care'); 'asked'"));
         QVERIFY(settledOn(selection(packID, 1, QStringLiteral("commerce-care"), {})));
         QCOMPARE(count("POST", QStringLiteral("/api/agent/new")), created + 2);
+        QVERIFY(activeThread() != QLatin1String("thread-late"));
         QCOMPARE(stored(QStringLiteral("torvane.pack.thread.user-1.business-commerce")), activeThread());
         const auto &threads = f.service.agent().threads(f.email);
         const auto careThread = std::find_if(threads.cbegin(), threads.cend(),
