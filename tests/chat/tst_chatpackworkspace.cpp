@@ -161,6 +161,16 @@ private Q_SLOTS:
         QCOMPARE(activeThread(), thread);
         QVERIFY(settledOn(scope));
         QCOMPARE(count("POST", QStringLiteral("/api/agent/new")), created + 1);
+
+        // Back in the pack later: the remembered conversation is the one shown. The service
+        // lists it without messages, so the kept copy shrinks to its selection alone.
+        const QString key = QStringLiteral("torvane.pack.conversation.user-1.business-commerce.") + thread;
+        QVERIFY(QJsonDocument::fromJson(stored(key).toUtf8()).object().contains(QStringLiteral("savedAt")));
+        openFromPacksBrowser(QStringLiteral("business-commerce"));
+        QVERIFY(settledOn(scope));
+        QCOMPARE(activeThread(), thread);
+        QCOMPARE(count("POST", QStringLiteral("/api/agent/new")), created + 1);
+        QCOMPARE(QJsonDocument::fromJson(stored(key).toUtf8()).object(), (QJsonObject{{"packSelection", scope}}));
     }
 
     void promptsOfHelpersAndWorkflowsReachTheComposer_data()
