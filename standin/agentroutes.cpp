@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <cmath>
+
 namespace Standin {
 
 namespace {
@@ -26,6 +28,30 @@ QString nowText()
 QString queryValue(const RecordedRequest &request, const QString &key)
 {
     return QUrlQuery(request.query).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+QJsonValue idOrNull(const QJsonValue &value)
+{
+    const QString text = value.isString() ? value.toString().trimmed() : QString();
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+// A pack selection as the service keeps it; empty when the context names no pack.
+QJsonObject packSelectionOf(const QJsonValue &context)
+{
+    const QJsonObject object = context.toObject();
+    const QString packId = object.value(QLatin1String("packId")).toString().trimmed();
+    if (packId.isEmpty())
+        return {};
+    const QJsonValue version = object.value(QLatin1String("packVersion"));
+    double number = version.isDouble() ? version.toDouble() : version.toString().toDouble();
+    if (!(number > 0))
+        number = 1;
+    const QJsonValue packVersion = number == std::floor(number) ? QJsonValue(qint64(number)) : QJsonValue(number);
+    return QJsonObject{{QStringLiteral("packId"), packId},
+                       {QStringLiteral("packVersion"), packVersion},
+                       {QStringLiteral("helperId"), idOrNull(object.value(QLatin1String("helperId")))},
+                       {QStringLiteral("workflowId"), idOrNull(object.value(QLatin1String("workflowId")))}};
 }
 
 } // namespace
@@ -63,7 +89,7 @@ bool AgentRoutes::handle(const RecordedRequest &request, QTcpSocket *socket)
     if (path == QLatin1String("/api/agent/state") && request.method == "GET")
         state(request, socket, email);
     else if (path == QLatin1String("/api/agent/new") && request.method == "POST")
-        newThread(socket, email);
+        newThread(request, socket, email);
     else if (path == QLatin1String("/api/agent/message") && request.method == "POST")
         message(request, socket, email);
     else if (path == QLatin1String("/api/agent/job") && request.method == "GET")
@@ -105,11 +131,14 @@ QJsonObject AgentRoutes::stateFor(const QString &email, const QString &threadId)
         QString preview;
         if (!it->messages.isEmpty())
             preview = it->messages.last().toObject().value(QLatin1String("content")).toString().left(120);
-        summaries.append(QJsonObject{{QStringLiteral("id"), it->id},
-                                     {QStringLiteral("title"), it->title},
-                                     {QStringLiteral("preview"), preview},
-                                     {QStringLiteral("updatedAt"), it->updatedAt},
-                                     {QStringLiteral("messageCount"), it->messages.size()}});
+        QJsonObject summary{{QStringLiteral("id"), it->id},
+                            {QStringLiteral("title"), it->title},
+                            {QStringLiteral("preview"), preview},
+                            {QStringLiteral("updatedAt"), it->updatedAt},
+                            {QStringLiteral("messageCount"), it->messages.size()}};
+        if (!it->packSelection.isEmpty())
+            summary.insert(QStringLiteral("packSelection"), it->packSelection);
+        summaries.append(summary);
     }
     QJsonArray jobs;
     for (const auto &job : std::as_const(m_jobs)) {
@@ -132,6 +161,8 @@ QJsonObject AgentRoutes::stateFor(const QString &email, const QString &threadId)
         {QStringLiteral("runtime"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("Live backend")}}},
         {QStringLiteral("jobs"), jobs},
         {QStringLiteral("artifacts"), QJsonArray()},
+        {QStringLiteral("activePackSelection"),
+         active && !active->packSelection.isEmpty() ? QJsonValue(active->packSelection) : QJsonValue()},
     };
 }
 
@@ -140,11 +171,14 @@ void AgentRoutes::state(const RecordedRequest &request, QTcpSocket *socket, cons
     reply(socket, 200, stateFor(email, queryValue(request, QStringLiteral("threadId"))));
 }
 
-void AgentRoutes::newThread(QTcpSocket *socket, const QString &email)
+void AgentRoutes::newThread(const RecordedRequest &request, QTcpSocket *socket, const QString &email)
 {
+    const QJsonObject asked = QJsonDocument::fromJson(request.body).object();
     Thread created;
     created.id = QStringLiteral("thread-%1").arg(m_nextThread++);
-    created.title = QStringLiteral("New chat");
+    const QString title = asked.value(QLatin1String("title")).toString().trimmed();
+    created.title = title.isEmpty() ? QStringLiteral("New chat") : title.left(80);
+    created.packSelection = packSelectionOf(asked.value(QLatin1String("workspaceContext")));
     created.updatedAt = nowText();
     m_threads[email].append(created);
     QJsonObject body{{QStringLiteral("ok"), true},
@@ -153,11 +187,14 @@ void AgentRoutes::newThread(QTcpSocket *socket, const QString &email)
     reply(socket, 200, body);
 }
 
-QString AgentRoutes::answerFor(const QString &message)
+QString AgentRoutes::answerFor(const QString &message, const QJsonObject &packSelection)
 {
-    return QStringLiteral("Here is the stand-in answer to **%1**.\n\n- The run was followed live.\n- Nothing was sent "
-                          "anywhere else.")
-        .arg(message.left(200));
+    const QString scope = packSelection.isEmpty()
+        ? QString()
+        : QStringLiteral("\n- Kept to the %1 pack.").arg(packSelection.value(QLatin1String("packId")).toString());
+    return QStringLiteral("Here is the stand-in answer to **%1**.\n\n- The run was followed live.%2\n- Nothing was "
+                          "sent anywhere else.")
+        .arg(message.left(200), scope);
 }
 
 void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, const QString &email)
@@ -169,6 +206,12 @@ void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, co
     Thread *target = thread(email, threadId);
     if (text.isEmpty() || requestId.isEmpty() || !target) {
         failure(socket, 400, QStringLiteral("Invalid message request."));
+        return;
+    }
+    // A message scoped to a pack only goes into a conversation of that same selection.
+    const QJsonObject scope = packSelectionOf(body.value(QLatin1String("workspaceContext")));
+    if (!scope.isEmpty() && scope != target->packSelection) {
+        failure(socket, 400, QStringLiteral("This conversation belongs to another workspace."));
         return;
     }
     // The same request id is the same request: the run it started is returned again.
@@ -204,7 +247,8 @@ void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, co
 QJsonObject AgentRoutes::progressOf(Job &job)
 {
     const qint64 step = job.started.elapsed() / std::max(stepMs, 1);
-    const QString answer = answerFor(job.message);
+    const Thread *owner = thread(job.email, job.threadId);
+    const QString answer = answerFor(job.message, owner ? owner->packSelection : QJsonObject());
     QString status = QStringLiteral("running");
     QJsonObject progress;
     if (step < 1) {

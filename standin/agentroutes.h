@@ -41,6 +41,8 @@ public:
         QString title;
         QJsonArray messages;
         QString updatedAt;
+        // The agent pack selection the thread was created for; empty outside packs.
+        QJsonObject packSelection;
     };
     QList<Thread> &threads(const QString &email) { return m_threads[email]; }
     int runCount() const { return int(m_jobs.size()); }
@@ -63,10 +65,10 @@ private:
     QJsonObject userFor(const QString &email) const;
     Thread *thread(const QString &email, const QString &threadId);
     QJsonObject progressOf(Job &job);
-    static QString answerFor(const QString &message);
+    static QString answerFor(const QString &message, const QJsonObject &packSelection);
 
     void state(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
-    void newThread(QTcpSocket *socket, const QString &email);
+    void newThread(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
     void message(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
     void job(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
     void stream(const RecordedRequest &request, QTcpSocket *socket, const QString &email);

@@ -17,6 +17,7 @@ list(APPEND KOV_CORE_RESOURCES
   chat/page/eventstream.js
   chat/page/markdown.js
   chat/page/mentions.js
+  chat/page/packscope.js
   chat/page/chat.js
   chat/page/connector-logos.txt
 )

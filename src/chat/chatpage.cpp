@@ -15,7 +15,7 @@ namespace ChatPage {
 const QStringList &scriptFiles()
 {
     static const QStringList files{QStringLiteral("eventstream.js"), QStringLiteral("markdown.js"),
-                                   QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js"),
+                                   QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js"), QStringLiteral("packscope.js"),
                                    QStringLiteral("chat.js")};
     return files;
 }

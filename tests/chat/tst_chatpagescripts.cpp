@@ -40,7 +40,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const QString &name : {QStringLiteral("eventstream.js"), QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js")}) {
+        for (const QString &name : {QStringLiteral("eventstream.js"), QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js"),
+                                   QStringLiteral("packscope.js")}) {
             const QJSValue loaded = m_js.evaluate(ChatPage::resource(name), name);
             QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
         }
@@ -222,6 +223,74 @@ private Q_SLOTS:
                  QStringLiteral(R"(["github"])"));
         QCOMPARE(json(QStringLiteral("TorvaneMentions.logoPath('github', ['github'])")), QStringLiteral(R"("/logos/github.png")"));
         QCOMPARE(json(QStringLiteral("TorvaneMentions.logoPath('../x', ['github'])")), QStringLiteral("null"));
+    }
+
+    // The pack scope: which conversations match a selection, what a message carries, and
+    // which stored conversations give way to a new one.
+    void packScope_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        call(QStringLiteral("var commerce = {id: 'business-commerce', version: 2, title: 'Commerce', subtitle: 'Orders, Stock',"
+                            " workspaceName: 'Commerce Workspace'};"
+                            " var restricted = {id: 'business-healthcare', accessPolicy: {id: 'p1', requiredDataMode: 'synthetic',"
+                            " requiredAttestationId: 'a1', connectedApps: 'disabled'}};"));
+        QTest::newRow("service echoes the version as text, ids untrimmed")
+            << "TorvanePackScope.selectionsMatch({packId: 'p', packVersion: '2', helperId: ' h ', workflowId: null},"
+               " {packId: 'p', packVersion: 2, helperId: 'h'})"
+            << "true";
+        QTest::newRow("missing version is 1") << "TorvanePackScope.selectionsMatch({packId: 'p'}, {packId: 'p', packVersion: 1})" << "true";
+        QTest::newRow("blank helper is none") << "TorvanePackScope.selectionsMatch({packId: 'p', helperId: '  '}, {packId: 'p'})" << "true";
+        QTest::newRow("another helper") << "TorvanePackScope.selectionsMatch({packId: 'p', helperId: 'a'}, {packId: 'p', helperId: 'b'})" << "false";
+        QTest::newRow("another workflow") << "TorvanePackScope.selectionsMatch({packId: 'p'}, {packId: 'p', workflowId: 'w'})" << "false";
+        QTest::newRow("another version") << "TorvanePackScope.selectionsMatch({packId: 'p', packVersion: 2}, {packId: 'p'})" << "false";
+        QTest::newRow("one side missing") << "TorvanePackScope.selectionsMatch(null, {packId: 'p'})" << "false";
+        QTest::newRow("neither names a pack") << "TorvanePackScope.selectionsMatch({}, {})" << "false";
+        QTest::newRow("selection keeps the version a number")
+            << "TorvanePackScope.currentSelection(commerce, 'commerce-orders', '')"
+            << R"({"packId":"business-commerce","packVersion":2,"helperId":"commerce-orders","workflowId":null})";
+        QTest::newRow("no selection outside packs") << "TorvanePackScope.currentSelection(null, 'h', 'w')" << "null";
+        QTest::newRow("context sends the version as text and leaves out empty ids")
+            << "TorvanePackScope.workspaceContext(commerce, '', 'commerce-launch')"
+            << R"({"packId":"business-commerce","packVersion":"2","workflowId":"commerce-launch"})";
+        QTest::newRow("context without a version") << "TorvanePackScope.workspaceContext({id: 'p'}, 'h', null)"
+                                                    << R"({"packId":"p","packVersion":"1","helperId":"h"})";
+        QTest::newRow("access context when the policy is complete")
+            << "TorvanePackScope.accessContext(restricted)" << R"({"policyId":"p1","dataMode":"synthetic","attestationId":"a1"})";
+        QTest::newRow("no access context for an incomplete policy")
+            << "TorvanePackScope.accessContext({id: 'p', accessPolicy: {id: 'p1', requiredDataMode: 'x'}})" << "null";
+        QTest::newRow("connected apps disabled") << "TorvanePackScope.connectedAppsDisabled(restricted)" << "true";
+        QTest::newRow("keys scope the account by its encoded id")
+            << "[TorvanePackScope.threadKey('a b/c', commerce), TorvanePackScope.conversationKey('a b/c', commerce, 't1')]"
+            << R"(["torvane.pack.thread.a%20b%2Fc.business-commerce","torvane.pack.conversation.a%20b%2Fc.business-commerce.t1"])";
+        QTest::newRow("nineteen others leave room")
+            << "TorvanePackScope.keysToEvict(Array.from({length: 19}, function(_, i) { return {key: 'k' + i, savedAt: i}; }))" << "[]";
+        QTest::newRow("the twenty-first evicts the one saved longest ago")
+            << "TorvanePackScope.keysToEvict(Array.from({length: 20}, function(_, i) { return {key: 'k' + i, savedAt: 100 - i}; }))"
+            << R"(["k19"])";
+        QTest::newRow("entries without a saved time go first")
+            << "TorvanePackScope.keysToEvict([{key: 'old', savedAt: 1}, {key: 'bad', savedAt: 'x'}].concat("
+               "Array.from({length: 19}, function(_, i) { return {key: 'k' + i, savedAt: 50 + i}; })))"
+            << R"(["bad","old"])";
+        QTest::newRow("stored conversation: last 80 settled messages, first 30 events")
+            << "(function() { var m = []; for (var i = 0; i < 90; i++) m.push({id: 'm' + i}); m.push({id: 'p', pending: true});"
+               " var e = []; for (var j = 0; j < 40; j++) e.push({id: 'e' + j});"
+               " var r = TorvanePackScope.conversationRecord({packId: 'p', helperId: ''}, m, e, 7);"
+               " return [r.packSelection, r.savedAt, r.messages.length, r.messages[0].id, r.events.length, r.events[29].id]; })()"
+            << R"([{"packId":"p","packVersion":1,"helperId":null,"workflowId":null},7,80,"m10",30,"e29"])";
+        QTest::newRow("texts of a pack")
+            << "TorvanePackScope.texts(commerce, 'Live backend', 'Auto')"
+            << R"({"workspaceTitle":"Commerce Workspace","welcomeTitle":"What should Commerce handle?","welcomeText":"This chat and its active agents stay focused on orders, stock.","sectionTitle":"Commerce activity","runtimeText":"Commerce scope · Live backend · Auto"})";
+        QTest::newRow("workflow cards: the first three with a prompt")
+            << "TorvanePackScope.workflowCards({workflows: [{id: 'a', title: 'A', prompt: 'pa'}, {id: 'b', title: 'B'},"
+               " {id: 'c', prompt: 'pc'}, {id: 'd', prompt: 'pd'}, {id: 'e', prompt: 'pe'}]}).map(function(c) { return c.id; })"
+            << R"(["a","c","d"])";
+    }
+
+    void packScope()
+    {
+        QFETCH(QString, expression);
+        QTEST(json(expression), "expected");
     }
 
     void markdown_data()

@@ -7,6 +7,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <memory>
+#include <optional>
+
 // The pack screens in the real root view, offscreen, against the loopback stand-in (which
 // serves a pack manifest): browsing, activating and opening packs, a pack workspace, and the
 // skills library. Pictures land beside the test binary.
@@ -16,6 +19,17 @@ class TestPackScreens : public SignedInRootViewTest
 
 public:
     TestPackScreens() : SignedInRootViewTest(QStringLiteral("packs")) {}
+
+private:
+    // What the chat page in the main web view answers.
+    QString inChatPage(const QString &script)
+    {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        browser()->webView()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
+        if (!QTest::qWaitFor([result] { return result->has_value(); }, 10000))
+            return QStringLiteral("<no answer>");
+        return result->value_or(QVariant()).toString();
+    }
 
 private Q_SLOTS:
     void initTestCase() { startSignedIn(); }
@@ -87,6 +101,15 @@ private Q_SLOTS:
         QTRY_COMPARE(browser()->selectedPackHelperID(), std::optional<QString>(QStringLiteral("commerce-orders")));
         clickNamed(QStringLiteral("packWorkspace.workflow.commerce-launch"));
         QTRY_COMPARE(browser()->selectedPackWorkflowID(), std::optional<QString>(QStringLiteral("commerce-launch")));
+        // The chat page took the pack over: its texts, and the workflow's prompt in its composer
+        // for the helper chosen in the rail.
+        const AgentUseCasePack commerce = *browser()->pack(QStringLiteral("business-commerce"));
+        QTRY_COMPARE_WITH_TIMEOUT(inChatPage(QStringLiteral("document.getElementById('promptInput').innerText")),
+                                  PackRules::workflowPrompt(commerce, commerce.workflows.first()), 20000);
+        QCOMPARE(inChatPage(QStringLiteral("document.getElementById('threadTitle').textContent")),
+                 QStringLiteral("What should Commerce handle?"));
+        QCOMPARE(inChatPage(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.packSelection())")),
+                 QStringLiteral(R"({"packId":"business-commerce","packVersion":1,"helperId":"commerce-orders","workflowId":"commerce-launch"})"));
         screenshot(QStringLiteral("workspace"));
 
         // A pack only the service knows opens its own workspace, named like any other.

@@ -7,12 +7,14 @@
   var Markdown = window.TorvaneMarkdown;
   var Mentions = window.TorvaneMentions;
   var Actions = window.TorvaneDesktopActions;
+  var Pack = window.TorvanePackScope;
 
   function byId(id) { return document.getElementById(id); }
   var el = {
     workspaceTitle: byId("workspaceTitle"), runtimeMode: byId("runtimeMode"), modelSelect: byId("modelSelect"),
     accountBadge: byId("accountBadge"), refreshButton: byId("refreshButton"), threadScroll: byId("threadScroll"),
     welcomePanel: byId("welcomePanel"), promptCards: byId("promptCards"), messageList: byId("messageList"),
+    threadTitle: byId("threadTitle"), welcomeCopy: byId("welcomeCopy"), workspaceSectionTitle: byId("workspaceSectionTitle"),
     workspaceMeta: byId("workspaceMeta"), usageMeta: byId("usageMeta"), eventList: byId("eventList"),
     composer: byId("composer"), mentionMenu: byId("mentionMenu"), connectorStrip: byId("connectorStrip"),
     attachButton: byId("newThreadButton"), promptInput: byId("promptInput"), micButton: byId("micButton"),
@@ -72,6 +74,13 @@
   var activity = { current: "", list: [], summary: "", turn: 0 };
   var lastSnapshot = "";
   var statusTimer = null;
+  // The open agent pack (its payload) and the workflow chosen in it; none outside packs.
+  var openPack = null;
+  var selectedWorkflowId = null;
+  // Pack thread preparations run one after another, so at most one creation is in flight.
+  var packPreparation = Promise.resolve(null);
+  var packOpening = null;
+  var lastHandOver = null;
 
   function now() { return Date.now(); }
   function iso() { return new Date().toISOString(); }
@@ -271,13 +280,14 @@
       "surface=" + SURFACE;
   }
 
+  // Resolves true when the loaded state was adopted.
   function loadState(threadId, background) {
     var id = threadId || state.activeThreadId || "default";
     var revision = ++loadRevision;
     var startEpoch = epoch;
     var before = state;
     return apiJSON(statePath(id)).then(function (reply) {
-      if (epoch !== startEpoch || revision !== loadRevision) { return; }
+      if (epoch !== startEpoch || revision !== loadRevision) { return false; }
       if (!reply.ok) {
         if (reply.status === 401) {
           forgetAccountData(accountId());
@@ -285,7 +295,7 @@
           state = signedOutState(id);
           render();
           setStatus(reply.body.error || "Sign in to use this Agent Pack.");
-          return;
+          return false;
         }
         throw new Error(reply.body.error || ("HTTP " + reply.status));
       }
@@ -297,20 +307,23 @@
         forgetAccountData(previousAccount);
         advanceEpoch();
       }
-      if (background && (busy || state !== before)) { return; }
+      if (background && (busy || state !== before)) { return false; }
       state = next;
       cacheThreadState(state, true);
+      mergeCachedPackConversation();
       restoreRejectedReply();
       render({ scroll: !background });
       if (now() - connected.refreshedAt > 300000) { refreshConnectedApps(false); }
       var job = runningJob(state);
       if (job && !busy) { resumeRun(job); }
       if (el.statusText.textContent === LOADING_ACCOUNT) { setStatus(""); }
+      return true;
     }).catch(function (error) {
-      if (epoch !== startEpoch || revision !== loadRevision) { return; }
+      if (epoch !== startEpoch || revision !== loadRevision) { return false; }
       setStatus("Could not load live state: " + errorText(error));
       state.runtime = { mode: "Backend unavailable" };
       renderHeader();
+      return false;
     });
   }
 
@@ -345,6 +358,7 @@
     var id = threadId === undefined || threadId === null ? "default" : String(threadId);
     if (!THREAD_ID.test(id) || busy) { return; }
     advanceEpoch();
+    leavePackWorkspace();
     cacheThreadState(state, false);
     var cached = threadCache.get(id);
     var threads = state.threads;
@@ -356,6 +370,7 @@
       shown.activeThreadId = id;
       shown.messages = [];
       shown.jobs = [];
+      shown.activePackSelection = null;
       state = shown;
     }
     render({ scroll: true });
@@ -372,6 +387,13 @@
     if (busy || attaching) { return Promise.resolve(); }
     busy = true;
     updateControls();
+    if (openPack) {
+      return preparePackThread(true).then(function () {
+        busy = false;
+        updateControls();
+        el.promptInput.focus();
+      });
+    }
     advanceEpoch();
     var startEpoch = epoch;
     return apiJSON("/api/agent/new?surface=" + SURFACE, { method: "POST", body: "{}" }).then(function (reply) {
@@ -400,6 +422,11 @@
   }
 
   function refreshConnectedApps(force) {
+    // A pack that keeps connected apps out never asks for them.
+    if (openPack && Pack.connectedAppsDisabled(openPack)) {
+      setConnectedApps([]);
+      return Promise.resolve();
+    }
     if (connected.refreshing) { return Promise.resolve(); }
     if (!force && now() - connected.refreshedAt < 120000) { return Promise.resolve(); }
     connected.refreshing = true;
@@ -734,6 +761,18 @@
     el.workspaceTitle.textContent = title && title !== "New chat" ? title : "Kov AI operator";
     var mode = state.runtime && typeof state.runtime.mode === "string" && state.runtime.mode ? state.runtime.mode : "Live backend";
     el.runtimeMode.textContent = mode + " \u00b7 " + provider.title;
+    if (openPack) {
+      var texts = Pack.texts(openPack, mode, provider.title);
+      el.workspaceTitle.textContent = texts.workspaceTitle;
+      el.runtimeMode.textContent = texts.runtimeText;
+      el.threadTitle.textContent = texts.welcomeTitle;
+      el.welcomeCopy.textContent = texts.welcomeText;
+      el.workspaceSectionTitle.textContent = texts.sectionTitle;
+    } else {
+      el.threadTitle.textContent = "What should Kov AI handle?";
+      el.welcomeCopy.textContent = "Type a task or tap the mic to dictate a prompt.";
+      el.workspaceSectionTitle.textContent = "Operator workspace";
+    }
     var user = state.account && state.account.user;
     el.accountBadge.textContent = !user || user.guest || !user.id ? "Guest \u00b7 Free" :
       (user.email || user.name || "Signed in");
@@ -885,6 +924,7 @@
     if ((prefix || "").indexOf("error") !== -1) {
       putBounded(rejectedReplies, (accountId() || "") + ":" + state.activeThreadId, message, 100);
     }
+    savePackConversation();
     render({ scroll: true });
   }
 
@@ -902,7 +942,7 @@
     setStatus("Answering with local OpenAI...");
     return bridgeRequest("openAI", {
       action: "message", message: message, threadId: state.activeThreadId, modelMode: el.modelSelect.value,
-      workspaceContext: null, history: historyForDirect()
+      workspaceContext: packWorkspaceContext(), history: historyForDirect()
     }, 95000).then(function (reply) {
       if (!reply.ok || typeof reply.text !== "string" || !reply.text) {
         var error = reply.error || "";
@@ -949,7 +989,10 @@
     var allowDirect = opts.allowDirect !== false;
     var startEpoch = epoch;
     var threadId = state.activeThreadId;
-    var key = requestKey(threadId, message, fileIds, null);
+    var context = packWorkspaceContext();
+    var access = openPack ? Pack.accessContext(openPack) : null;
+    var restricted = openPack ? Pack.hasAccessPolicy(openPack) : false;
+    var key = requestKey(threadId, message, fileIds, context);
     var requestId = hostedRequestIds.get(key);
     if (!requestId) {
       requestId = uuid();
@@ -957,10 +1000,12 @@
     }
     var accepted = false;
     var ambiguous = true;
-    var body = JSON.stringify({
+    var request = {
       requestId: requestId, message: message, threadId: threadId, surface: SURFACE, permissionMode: "approval-first",
-      modelMode: provider.mode, workspaceContext: null, fileIds: fileIds
-    });
+      modelMode: provider.mode, workspaceContext: context, fileIds: fileIds
+    };
+    if (access) { request.packAccessContext = access; }
+    var body = JSON.stringify(request);
     var reply = null;
     return apiJSON("/api/agent/message", { method: "POST", body: body }).then(function (result) {
       reply = result;
@@ -1007,6 +1052,7 @@
           state = mergeState(normalizeState(reply.body.state), threadId, false);
         }
         refreshConnectedApps(true);
+        savePackConversation();
         render({ scroll: true });
         return true;
       });
@@ -1031,6 +1077,10 @@
           finishAssistantTurn("Connected app request could not complete: " + detail, "connected-app-error");
           setStatus("Connected app needs attention.", 1500);
         } else {
+          if (restricted && !accepted && opts.userMessageId) {
+            // A restricted pack refused it: what was typed must not stay in its conversation.
+            state.messages = state.messages.filter(function (m) { return m.id !== opts.userMessageId; });
+          }
           finishAssistantTurn("I couldn\u2019t complete that request. " + detail, "request-error");
           setStatus(detail);
           if (!accepted && !editorText().trim()) { setEditorText(message); }
@@ -1185,6 +1235,7 @@
         }
         if (isActive() && value) {
           state = normalizeState(value);
+          savePackConversation();
           render({ scroll: true });
         }
         if (el.statusText.textContent.indexOf("Reconnecting") === 0) { setStatus(""); }
@@ -1246,7 +1297,17 @@
       try { handlers.speech.postMessage({ action: "stop", draft: editorText() }); } catch (error) {}
     }
     var ready = Promise.resolve();
-    if (!state.activeThreadId || state.activeThreadId === "default") {
+    var startEpoch = epoch;
+    var heldForPack = !!openPack;
+    if (heldForPack) {
+      // Held while the pack's conversation is confirmed, so nothing else is sent meanwhile.
+      busy = true;
+      updateControls();
+      ready = preparePackThread(false).then(function (threadId) {
+        if (epoch !== startEpoch) { throw null; }
+        if (!threadId) { throw new Error("Could not prepare a fresh Agent Pack chat."); }
+      });
+    } else if (!state.activeThreadId || state.activeThreadId === "default") {
       ready = newThread().then(function () {
         if (!state.activeThreadId || state.activeThreadId === "default") {
           throw new Error("Could not create your conversation. Please try again.");
@@ -1262,31 +1323,36 @@
         connectedApp: Actions.isConnectedAppRequest(message, connected.apps)
       };
       var threadId = state.activeThreadId;
-      state.messages.push({ id: "local-user-" + now(), role: "user", content: message, createdAt: iso(), threadId: threadId });
+      var userMessageId = "local-user-" + now();
+      state.messages.push({ id: userMessageId, role: "user", content: message, createdAt: iso(), threadId: threadId });
       state.messages.push({ id: "local-assistant-" + now(), role: "assistant", content: "", pending: true, createdAt: iso(),
         threadId: threadId });
       busy = true;
       startTurn("Sending your request\u2026");
+      savePackConversation();
       render({ scroll: true });
       clearEditor();
       var route;
+      var hosted = { allowDirect: false, userMessageId: userMessageId };
       if (files.length) {
-        route = answerWithHostedWorkspace(message, { fileIds: files.map(function (f) { return f.id; }), allowDirect: false })
+        route = answerWithHostedWorkspace(message, withOptions(hosted, { fileIds: files.map(function (f) { return f.id; }) }))
           .then(function (completed) {
             if (completed) { attachments = []; } else { attachments = files; }
             renderAttachments();
           });
       } else if (flags.image) {
         setStatus("Generating your image\u2026");
-        route = answerWithHostedWorkspace(message, { allowDirect: false }).then(function (completed) {
+        route = answerWithHostedWorkspace(message, hosted).then(function (completed) {
           if (completed) { setStatus("Image created and saved.", 1500); }
         });
       } else if (flags.browsing) {
-        route = answerWithHostedWorkspace(message, { allowDirect: false });
-      } else if (flags.managed) {
-        route = answerWithHostedWorkspace(message, { allowDirect: false, expectManagedBrowser: true });
+        route = answerWithHostedWorkspace(message, hosted);
+      } else if (flags.managed && !openPack) {
+        route = answerWithHostedWorkspace(message, withOptions(hosted, { expectManagedBrowser: true }));
       } else if (flags.connectedApp) {
-        route = answerWithHostedWorkspace(message, { allowDirect: false, connectedApp: true });
+        route = answerWithHostedWorkspace(message, withOptions(hosted, { connectedApp: true }));
+      } else if (openPack) {
+        route = answerWithHostedWorkspace(message, hosted);
       } else {
         var action = Actions.classifyDesktopAction(message, connected.apps);
         if (action) {
@@ -1311,8 +1377,20 @@
         render();
       });
     }).catch(function (error) {
+      if (heldForPack) {
+        busy = false;
+        updateControls();
+      }
+      if (error === null) { return; }
       setStatus(errorText(error, "Could not create your conversation. Please try again."));
     });
+  }
+
+  function withOptions(base, extra) {
+    var out = {};
+    Object.keys(base).forEach(function (key) { out[key] = base[key]; });
+    Object.keys(extra).forEach(function (key) { out[key] = extra[key]; });
+    return out;
   }
 
   // ---- Composer --------------------------------------------------------------------------
@@ -1546,10 +1624,15 @@
 
   function renderPromptCards() {
     el.promptCards.textContent = "";
-    PROMPT_CARDS.forEach(function (card) {
+    var cards = openPack ? Pack.workflowCards(openPack) : PROMPT_CARDS;
+    cards.forEach(function (card) {
       var button = document.createElement("button");
       button.type = "button";
       button.className = "prompt-card";
+      if (card.id) {
+        button.dataset.workflowId = card.id;
+        button.classList.toggle("selected", card.id === selectedWorkflowId);
+      }
       var title = document.createElement("strong");
       title.textContent = card.title;
       var detail = document.createElement("span");
@@ -1557,6 +1640,10 @@
       button.appendChild(title);
       button.appendChild(detail);
       button.addEventListener("click", function () {
+        if (openPack && card.id) {
+          chooseWorkflow(card);
+          return;
+        }
         setEditorText(card.prompt);
         el.promptInput.focus();
       });
@@ -1629,6 +1716,291 @@
     event.preventDefault();
   }, { passive: false });
 
+  // ---- Agent packs -----------------------------------------------------------------------
+
+  var defaultSpecialists = Array.prototype.map.call(el.modelSelect.options, function (option) { return option.textContent; });
+
+  function storageAccount() { return isGuest() ? null : accountId(); }
+
+  function currentHelperId() {
+    var option = el.modelSelect.options[el.modelSelect.selectedIndex];
+    return option && option.dataset.helperId ? option.dataset.helperId : null;
+  }
+
+  function currentSelection() {
+    return openPack ? Pack.currentSelection(openPack, currentHelperId(), selectedWorkflowId) : null;
+  }
+
+  function packWorkspaceContext() {
+    return openPack ? Pack.workspaceContext(openPack, currentHelperId(), selectedWorkflowId) : null;
+  }
+
+  // Storage may be missing or full: the conversation goes on without it.
+  function storageGet(key) { try { return window.localStorage.getItem(key); } catch (error) { return null; } }
+  function storageSet(key, value) { try { window.localStorage.setItem(key, value); } catch (error) {} }
+  function storageRemove(key) { try { window.localStorage.removeItem(key); } catch (error) {} }
+  function storageKeys(prefix) {
+    var keys = [];
+    try {
+      for (var i = 0; i < window.localStorage.length; i += 1) {
+        var key = window.localStorage.key(i);
+        if (key && key.indexOf(prefix) === 0) { keys.push(key); }
+      }
+    } catch (error) {}
+    return keys;
+  }
+  function storedObject(key) {
+    try {
+      var value = JSON.parse(storageGet(key));
+      return value && typeof value === "object" ? value : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function rememberedPackThread() {
+    var account = storageAccount();
+    return account && openPack ? storageGet(Pack.threadKey(account, openPack)) : null;
+  }
+
+  function rememberPackThread(threadId) {
+    var account = storageAccount();
+    if (account && openPack && threadId && threadId !== "default") {
+      storageSet(Pack.threadKey(account, openPack), threadId);
+    }
+  }
+
+  function savePackConversation(selection) {
+    var account = storageAccount();
+    var threadId = state.activeThreadId;
+    if (!openPack || !account || !threadId || threadId === "default") { return; }
+    var key = Pack.conversationKey(account, openPack, threadId);
+    var others = storageKeys(Pack.conversationPrefix(account)).filter(function (k) { return k !== key; }).map(function (k) {
+      var stored = storedObject(k);
+      return { key: k, savedAt: stored ? stored.savedAt : undefined };
+    });
+    Pack.keysToEvict(others).forEach(storageRemove);
+    var messages = state.messages.filter(function (m) { return !m.threadId || m.threadId === threadId; });
+    var record = Pack.conversationRecord(selection || state.activePackSelection || currentSelection(), messages,
+                                         state.events, now());
+    storageSet(key, JSON.stringify(record));
+  }
+
+  // The service may not know a conversation the page kept (or may have emptied it).
+  function mergeCachedPackConversation() {
+    var account = storageAccount();
+    var threadId = state.activeThreadId;
+    if (!openPack || !account || !threadId || threadId === "default") { return; }
+    var key = Pack.conversationKey(account, openPack, threadId);
+    var cached = storedObject(key);
+    if (!cached) { return; }
+    var hasMessages = state.messages.some(function (m) { return String(m.id) !== "local-ai-welcome"; });
+    if (hasMessages) { return; }
+    var listed = state.threads.some(function (t) { return t && t.id === threadId; });
+    if (!listed) {
+      var messages = Array.isArray(cached.messages) ? cached.messages.filter(function (m) { return m && typeof m === "object"; }) : [];
+      if (messages.length) {
+        state.messages = messages;
+        state.events = Array.isArray(cached.events) ? cached.events : [];
+      }
+      return;
+    }
+    var selection = Pack.normalizeSelection(cached.packSelection);
+    if (selection) { storageSet(key, JSON.stringify({ packSelection: selection })); } else { storageRemove(key); }
+  }
+
+  function fillModelSelect(pack) {
+    var select = el.modelSelect;
+    select.textContent = "";
+    function add(text, helperId) {
+      var option = document.createElement("option");
+      option.textContent = text;
+      option.value = text;
+      if (helperId !== undefined) { option.dataset.helperId = helperId; }
+      select.appendChild(option);
+    }
+    if (pack) {
+      add("Main operator", "");
+      Pack.helpers(pack).forEach(function (helper) { add(helper.name, helper.id); });
+    } else {
+      defaultSpecialists.forEach(function (name) { add(name); });
+    }
+    select.selectedIndex = 0;
+  }
+
+  // Serialised: each preparation starts from the outcome of the one before it.
+  function preparePackThread(fresh) {
+    var run = packPreparation.catch(function () {}).then(function () {
+      if (!openPack) { return state.activeThreadId || "default"; }
+      var selection = currentSelection();
+      var active = state.activeThreadId;
+      if (!fresh && selection && active && active !== "default") {
+        var summary = (state.threads || []).filter(function (t) { return t && t.id === active; })[0];
+        var confirmed = state.activePackSelection || (summary && summary.packSelection);
+        if (Pack.selectionsMatch(confirmed, selection)) {
+          rememberPackThread(active);
+          return active;
+        }
+      }
+      return createPackThread(selection);
+    }).catch(function (error) {
+      setStatus(errorText(error, "Could not prepare your team conversation."));
+      return null;
+    });
+    packPreparation = run;
+    return run;
+  }
+
+  function createPackThread(selection) {
+    if (!selection) { return Promise.resolve(null); }
+    var startEpoch = epoch;
+    var body = JSON.stringify({ title: Pack.conversationTitle(openPack), workspaceContext: selection });
+    return apiJSON("/api/agent/new?surface=" + SURFACE, { method: "POST", body: body }).then(function (reply) {
+      if (epoch !== startEpoch || !Pack.selectionsMatch(currentSelection(), selection)) { return null; }
+      if (!reply.ok) { throw new Error(reply.body.error || "Could not create your team conversation"); }
+      var raw = reply.body.state && typeof reply.body.state === "object" ? reply.body.state : reply.body;
+      var threadId = typeof raw.activeThreadId === "string" && raw.activeThreadId ? raw.activeThreadId
+        : (typeof reply.body.activeThreadId === "string" ? reply.body.activeThreadId : "");
+      if (!threadId || threadId === "default" || !Pack.selectionsMatch(raw.activePackSelection, selection)) {
+        throw new Error("The team conversation was not confirmed. Please try again.");
+      }
+      var next = normalizeState(raw);
+      next.activeThreadId = threadId;
+      state = next;
+      cacheThreadState(state, true);
+      rememberPackThread(threadId);
+      savePackConversation(selection);
+      render({ scroll: true });
+      setStatus("");
+      return threadId;
+    });
+  }
+
+  function selectPackHelper(helperId, keepWorkflow) {
+    if (!keepWorkflow) {
+      selectedWorkflowId = null;
+      renderPromptCards();
+    }
+    var id = openPack ? Pack.trimmedOrNull(helperId) : null;
+    var index = -1;
+    Array.prototype.forEach.call(el.modelSelect.options, function (option, i) {
+      if (index !== -1) { return; }
+      if (id ? option.dataset.helperId === id : option.value === "Main operator") { index = i; }
+    });
+    if (index === -1) {
+      Array.prototype.forEach.call(el.modelSelect.options, function (option, i) {
+        if (index === -1 && option.value === "Main operator") { index = i; }
+      });
+    }
+    el.modelSelect.selectedIndex = Math.max(index, 0);
+    renderHeader();
+    return keepWorkflow ? Promise.resolve(null) : preparePackThread(false);
+  }
+
+  function chooseWorkflow(card) {
+    if (busy) { return; }
+    selectedWorkflowId = card.id;
+    selectPackHelper(null, true);
+    renderPromptCards();
+    preparePackThread(false);
+    setEditorText(card.prompt);
+    el.promptInput.focus();
+  }
+
+  function versionText(pack) { return pack.version === undefined || pack.version === null ? "" : String(pack.version); }
+
+  // The same pack with the helper and workflow the page shows, or with the ones the client
+  // handed over last: a repeat from the client must not undo a choice made on the page since.
+  function samePackScope(payload) {
+    if (!openPack || String(openPack.id) !== String(payload.id) || versionText(openPack) !== versionText(payload)) {
+      return false;
+    }
+    var helperId = Pack.trimmedOrNull(payload.selectedHelperId);
+    var workflowId = Pack.trimmedOrNull(payload.selectedWorkflowId);
+    return (currentHelperId() === helperId && selectedWorkflowId === workflowId) ||
+      (!!lastHandOver && lastHandOver.helperId === helperId && lastHandOver.workflowId === workflowId);
+  }
+
+  function openPackWorkspace(payload, reopen) {
+    if (!payload || typeof payload !== "object" || !Pack.trimmedOrNull(payload.id)) { return; }
+    var helperId = Pack.trimmedOrNull(payload.selectedHelperId);
+    var starter = typeof payload.starterPrompt === "string" ? payload.starterPrompt.trim() : "";
+    // The client hands the same pack over again when a load finishes, a retry lands or its
+    // view reappears: the conversation already being prepared carries on instead of a
+    // second one being created beside it.
+    var repeated = !reopen && packOpening && !packOpening.failed && samePackScope(payload);
+    if (!reopen) {
+      lastHandOver = { helperId: helperId, workflowId: Pack.trimmedOrNull(payload.selectedWorkflowId) };
+    }
+    if (repeated) {
+      openPack = payload;
+      renderPromptCards();
+      renderHeader();
+      if (starter) {
+        var opening = packOpening;
+        opening.done.then(function (ready) {
+          if (ready && packOpening === opening) { window.torvaneDesktopPreparePrompt(starter, el.modelSelect.value); }
+        });
+      }
+      return;
+    }
+    advanceEpoch();
+    openPack = payload;
+    selectedWorkflowId = Pack.trimmedOrNull(payload.selectedWorkflowId);
+    if (Pack.connectedAppsDisabled(payload)) { setConnectedApps([]); }
+    fillModelSelect(payload);
+    selectPackHelper(helperId, true);
+    renderPromptCards();
+    var shown = normalizeState(state);
+    shown.activeThreadId = "default";
+    shown.messages = [];
+    shown.jobs = [];
+    shown.events = [];
+    shown.activePackSelection = null;
+    state = shown;
+    render({ scroll: true });
+    var startEpoch = epoch;
+    var current = { failed: false, done: null };
+    packOpening = current;
+    current.done = loadState("default", false).then(function (loaded) {
+      if (!loaded) { current.failed = true; }
+      if (epoch !== startEpoch || isGuest()) { return false; }
+      var remembered = rememberedPackThread();
+      var known = remembered && state.threads.some(function (t) { return t && t.id === remembered; });
+      return known ? loadState(remembered, false).then(function () { return epoch === startEpoch; }) : true;
+    }).then(function (go) {
+      if (!go) { return false; }
+      var selection = currentSelection();
+      return preparePackThread(false).then(function (threadId) {
+        if (!threadId) { current.failed = true; }
+        return !!threadId && epoch === startEpoch && Pack.selectionsMatch(selection, currentSelection());
+      });
+    }).then(function (ready) {
+      if (ready && starter) { window.torvaneDesktopPreparePrompt(starter, el.modelSelect.value); }
+      return ready;
+    });
+  }
+
+  function reopenPackWorkspace() {
+    var payload = {};
+    Object.keys(openPack).forEach(function (key) { payload[key] = openPack[key]; });
+    payload.selectedHelperId = currentHelperId() || "";
+    payload.selectedWorkflowId = selectedWorkflowId || "";
+    payload.starterPrompt = "";
+    openPackWorkspace(payload, true);
+  }
+
+  function leavePackWorkspace() {
+    if (!openPack) { return; }
+    openPack = null;
+    selectedWorkflowId = null;
+    packOpening = null;
+    lastHandOver = null;
+    fillModelSelect(null);
+    renderPromptCards();
+    renderHeader();
+  }
+
   // ---- Hooks the client calls ------------------------------------------------------------
 
   window.torvaneDesktopOpenThread = function (threadId) { openThread(threadId); };
@@ -1674,8 +2046,10 @@
     setConnectedApps([]);
     render();
     setStatus(LOADING_ACCOUNT);
-    loadState("default", false);
+    if (openPack) { reopenPackWorkspace(); } else { loadState("default", false); }
   };
+  window.torvaneDesktopOpenPackWorkspace = function (payload) { openPackWorkspace(payload, false); };
+  window.torvaneDesktopSelectPackAgent = function (helperId) { selectPackHelper(helperId, false); };
   window.torvaneDesktopResetForUnavailableSession = function () {
     connected.refreshedAt = 0;
     advanceEpoch();
@@ -1722,13 +2096,13 @@
   refreshConnectedApps(true);
   loadState("default", false);
   setInterval(function () {
-    if (document.hidden || busy || backgroundLoading) { return; }
+    if (document.hidden || busy || backgroundLoading || openPack) { return; }
     backgroundLoading = true;
     loadState(state.activeThreadId, true).then(function () { backgroundLoading = false; });
   }, 15000);
   window.addEventListener("focus", function () {
     refreshConnectedApps(false);
-    if (document.hidden || busy || backgroundLoading) { return; }
+    if (document.hidden || busy || backgroundLoading || openPack) { return; }
     backgroundLoading = true;
     loadState(state.activeThreadId, true).then(function () { backgroundLoading = false; });
   });
@@ -1741,6 +2115,7 @@
   window.torvaneChatPageDebug = {
     state: function () { return state; },
     isBusy: function () { return busy; },
+    packSelection: function () { return currentSelection(); },
     render: render,
     setState: function (value) { advanceEpoch(); state = normalizeState(value); render({ scroll: true }); }
   };
