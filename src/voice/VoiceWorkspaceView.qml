@@ -15,6 +15,28 @@ Item {
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
+    component ModeSegment: TabButton {
+        id: segment
+        hoverEnabled: true
+        Accessible.name: text
+        background: Rectangle {
+            implicitHeight: 30
+            radius: 8
+            color: segment.checked ? Theme.control : segment.hovered && segment.enabled ? Theme.surface : "transparent"
+            opacity: segment.enabled ? 1 : 0.6
+            FocusRing { control: segment; controlRadius: 8 }
+        }
+        contentItem: Text {
+            text: segment.text
+            color: segment.checked ? Theme.controlInk : Theme.secondaryInk
+            opacity: segment.enabled ? 1 : 0.6
+            font.pixelSize: 13
+            font.weight: segment.checked ? Font.DemiBold : Font.Medium
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
     HuddleScreenModel {
         id: screenModel
         objectName: "huddle.screenModel"
@@ -100,7 +122,9 @@ Item {
                             width: 28
                             height: 28
                             participant: modelData
-                            isActive: screen.isAgentActive(modelData.id)
+                            // Reading the snapshot ties the call to its changes; a bare
+                            // method call would be evaluated once.
+                            isActive: { screen.snapshot; return screen.isAgentActive(modelData.id) }
                         }
                     }
                 }
@@ -145,12 +169,22 @@ Item {
                             id: modePicker
                             objectName: "huddle.modePicker"
                             Layout.preferredWidth: 220
+                            padding: 3
+                            spacing: 3
                             enabled: screen.canEditRoster
                             currentIndex: screen.selectionMode
                             Accessible.name: "Who answers"
                             onCurrentIndexChanged: screen.selectionMode = currentIndex
-                            TabButton { text: "Relevant" }
-                            TabButton { text: "Everyone" }
+                            // The stock tab look darkens the segment that is not chosen, which
+                            // reads as the opposite choice: the chosen one is the dark one here.
+                            background: Rectangle {
+                                radius: 10
+                                color: Theme.surfaceMuted
+                                border.width: 1
+                                border.color: Theme.line
+                            }
+                            ModeSegment { text: "Relevant" }
+                            ModeSegment { text: "Everyone" }
                         }
                         Text {
                             Layout.fillWidth: true
@@ -219,11 +253,12 @@ Item {
                             }
                         }
                         delegate: HuddleTurnRow {
+                            objectName: "huddle.turn." + modelData.id
                             screen: view.screen
                             width: turnList.width - 56
                             turn: modelData
-                            participant: screen.participantFor(modelData.agentId)
-                            isSpeaking: screen.isTurnSpeaking(modelData.agentId)
+                            participant: { screen.participants; return screen.participantFor(modelData.agentId) }
+                            isSpeaking: { screen.snapshot; return screen.isTurnSpeaking(modelData.agentId) }
                         }
                     }
                 }
@@ -285,7 +320,8 @@ Item {
                             radius: 9
                             color: modelData.isIncluded ? Theme.surfaceMuted : view.tint(Theme.workspace, 0.45)
                             border.width: 1
-                            border.color: screen.isAgentActive(modelData.id) ? Theme.control : Theme.line
+                            readonly property bool isActive: { screen.snapshot; return screen.isAgentActive(modelData.id) }
+                            border.color: isActive ? Theme.control : Theme.line
                             RowLayout {
                                 id: rowLayout
                                 anchors.fill: parent
@@ -302,7 +338,7 @@ Item {
                                         HuddleAvatar {
                                             anchors.fill: parent
                                             participant: participantRow.modelData
-                                            isActive: screen.isAgentActive(participantRow.modelData.id)
+                                            isActive: participantRow.isActive
                                         }
                                         Rectangle {
                                             width: 14
@@ -489,15 +525,18 @@ Item {
                     contentItem: Item {
                         IconLabelItem { anchors.centerIn: parent; symbol: "ellipsis"; tint: Theme.ink }
                     }
-                    onClicked: moreMenu.popup(moreButton, 0, -moreMenu.implicitHeight)
-                    Menu {
+                    // Opens above the button, its right edge on the button's, so it stays
+                    // inside the window at the corner.
+                    onClicked: moreMenu.popup(moreButton, moreButton.width - moreMenu.implicitWidth,
+                                              -moreMenu.implicitHeight - 6)
+                    TorvaneMenu {
                         id: moreMenu
-                        MenuItem {
+                        TorvaneMenuItem {
                             objectName: "huddle.reload"
                             text: "Reload voice service"
                             onTriggered: screen.reloadVoiceService()
                         }
-                        MenuItem {
+                        TorvaneMenuItem {
                             objectName: "huddle.openConsole"
                             text: "Open web voice console"
                             onTriggered: screen.openWebConsole()

@@ -296,6 +296,13 @@ private Q_SLOTS:
         QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Live);
         QTRY_COMPARE_WITH_TIMEOUT(screen()->snapshot().turns.size(), 2, 10000);
         QTRY_COMPARE(text(QStringLiteral("huddle.activity")), QStringLiteral("Main Agent · Marin"));
+        // The speaking agent's turn and row are marked while it speaks, and no longer after an
+        // interrupt.
+        QTRY_VERIFY(visibleItem(QStringLiteral("huddle.turn.turn-2")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("huddle.turn.turn-2"))->property("isSpeaking").toBool());
+        QVERIFY(!visibleItem(QStringLiteral("huddle.turn.turn-1"))->property("isSpeaking").toBool());
+        QTRY_VERIFY(visibleItem(QStringLiteral("huddle.participant.main"))->property("isActive").toBool());
+        QVERIFY(!visibleItem(QStringLiteral("huddle.participant.seo"))->property("isActive").toBool());
         QVERIFY(m_service.voiceEvents().contains(
             QStringLiteral("configure:relevant:main,architect,developer,integration,seo,testing")));
         QVERIFY(m_service.voiceMicrophoneLive());
@@ -310,6 +317,8 @@ private Q_SLOTS:
         click(visibleItem(QStringLiteral("huddle.interrupt")));
         QTRY_VERIFY(m_service.voiceEvents().contains(QStringLiteral("interrupt")));
         QTRY_VERIFY(!visibleItem(QStringLiteral("huddle.interrupt"))->isEnabled());
+        QTRY_VERIFY(!visibleItem(QStringLiteral("huddle.turn.turn-2"))->property("isSpeaking").toBool());
+        QTRY_VERIFY(!visibleItem(QStringLiteral("huddle.participant.main"))->property("isActive").toBool());
 
         click(visibleItem(QStringLiteral("huddle.callButton")));
         QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"));
