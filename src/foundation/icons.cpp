@@ -53,9 +53,10 @@ constexpr Mapping mappings[] = {
     {"chart.bar.doc.horizontal.fill", "office-chart-bar"},
     {"checklist", "view-task"},
     {"checkmark", "checkmark"},
-    // Breeze's emblems are filled tiles whose glyph vanishes under a tint; the bare glyph reads.
-    {"checkmark.circle", "checkmark"},
-    {"checkmark.circle.fill", "checkmark"},
+    // Breeze's emblems (also its small "checkmark") are filled tiles whose glyph vanishes under
+    // a tint; a bare glyph reads at every size.
+    {"checkmark.circle", "dialog-ok"},
+    {"checkmark.circle.fill", "dialog-ok"},
     {"checkmark.seal", "approved"},
     {"checkmark.seal.fill", "emblem-checked"},
     {"checkmark.shield", "security-high"},
