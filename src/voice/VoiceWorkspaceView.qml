@@ -140,6 +140,7 @@ Item {
                     symbol: screen.isParticipantsVisible ? "sidebar.right" : "person.3"
                     help: screen.isParticipantsVisible ? "Hide participants" : "Show participants"
                     onClicked: screen.isParticipantsVisible = !screen.isParticipantsVisible
+                    FocusRing { controlRadius: 9 }
                 }
             }
         }
@@ -334,6 +335,7 @@ Item {
                                     Layout.preferredHeight: 34
                                     Accessible.name: participantRow.modelData.name
                                     onClicked: screen.toggleParticipant(participantRow.modelData.id)
+                                    FocusRing { controlRadius: 17 }
                                     contentItem: Item {
                                         HuddleAvatar {
                                             anchors.fill: parent
@@ -461,6 +463,7 @@ Item {
                         isActive: screen.isMicrophoneMuted
                     }
                     onClicked: screen.toggleMute()
+                    FocusRing { controlRadius: 9 }
                 }
                 AbstractButton {
                     objectName: "huddle.interrupt"
@@ -469,6 +472,7 @@ Item {
                     Accessible.name: "Interrupt"
                     contentItem: HuddleControlLabel { symbol: "hand.raised.fill"; title: "Interrupt" }
                     onClicked: screen.interrupt()
+                    FocusRing { controlRadius: 9 }
                 }
                 AbstractButton {
                     objectName: "huddle.participantsButton"
@@ -514,6 +518,7 @@ Item {
                         }
                     }
                     onClicked: screen.showsLeave ? screen.stopCall() : screen.startCall()
+                    FocusRing { controlRadius: 9 }
                 }
                 AbstractButton {
                     id: moreButton
@@ -522,6 +527,7 @@ Item {
                     implicitHeight: 40
                     Accessible.name: "More"
                     background: Rectangle { radius: 9; color: Theme.surfaceMuted }
+                    FocusRing { controlRadius: 9 }
                     contentItem: Item {
                         IconLabelItem { anchors.centerIn: parent; symbol: "ellipsis"; tint: Theme.ink }
                     }
