@@ -53,10 +53,8 @@ constexpr Mapping mappings[] = {
     {"chart.bar.doc.horizontal.fill", "office-chart-bar"},
     {"checklist", "view-task"},
     {"checkmark", "checkmark"},
-    // Breeze's emblems (also its small "checkmark") are filled tiles whose glyph vanishes under
-    // a tint; a bare glyph reads at every size.
-    {"checkmark.circle", "dialog-ok"},
-    {"checkmark.circle.fill", "dialog-ok"},
+    {"checkmark.circle", "emblem-checked"},
+    {"checkmark.circle.fill", "emblem-checked"},
     {"checkmark.seal", "approved"},
     {"checkmark.seal.fill", "emblem-checked"},
     {"checkmark.shield", "security-high"},
@@ -99,8 +97,8 @@ constexpr Mapping mappings[] = {
     {"gauge.with.dots.needle.67percent", "speedometer"},
     {"gearshape", "configure"},
     {"globe", "globe"},
-    {"hand.raised", "hand"},
-    {"hand.raised.fill", "hand"},
+    {"hand.raised", "emblem-important"},
+    {"hand.raised.fill", "emblem-important"},
     {"headphones", "audio-headphones"},
     {"house", "go-home"},
     {"house.and.flag.fill", "go-home"},

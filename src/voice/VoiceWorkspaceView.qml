@@ -352,6 +352,9 @@ Item {
                                             IconLabelItem {
                                                 anchors.centerIn: parent
                                                 symbol: participantRow.modelData.isIncluded ? "checkmark.circle.fill" : "circle"
+                                                // Breeze's check emblem is a filled tile whose glyph vanishes
+                                                // under a tint; the bare check reads.
+                                                icon.name: participantRow.modelData.isIncluded ? "dialog-ok" : Icons.name("circle")
                                                 tint: participantRow.modelData.isIncluded ? Theme.control : Theme.muted
                                                 icon.width: 11
                                                 icon.height: 11
@@ -470,7 +473,12 @@ Item {
                     enabled: screen.canInterrupt
                     opacity: enabled ? 1 : 0.5
                     Accessible.name: "Interrupt"
-                    contentItem: HuddleControlLabel { symbol: "hand.raised.fill"; title: "Interrupt" }
+                    contentItem: HuddleControlLabel {
+                        symbol: "hand.raised.fill"
+                        // The theme's raised-hand stand-in is an emblem tile that a tint fills in.
+                        iconName: "hand"
+                        title: "Interrupt"
+                    }
                     onClicked: screen.interrupt()
                     FocusRing { controlRadius: 9 }
                 }
