@@ -27,9 +27,11 @@ const char fixtureVoiceScript[] = R"JS(
   const statusEl = document.getElementById('voiceStatus');
   const detailEl = document.getElementById('voiceTranscript');
   const widget = document.getElementById('voiceWidget');
+  const button = document.getElementById('voiceButton');
   function show(status, detail) {
     statusEl.textContent = status;
     detailEl.textContent = detail;
+    button.textContent = state.microphoneLive ? 'End call' : 'Talk';
     document.body.classList.toggle('voice-listening', state.microphoneLive);
   }
   function record(event) {
@@ -107,6 +109,19 @@ const char fixtureVoiceScript[] = R"JS(
              status: state.status, activeAgentId: state.activeAgentId, microphoneMuted: state.muted,
              turns: state.turns, pageCounter: turnNumber };
   };
+  // A person in the companion's panel starts and ends the call here.
+  button.addEventListener('click', function () {
+    if (state.microphoneLive || state.startPending) {
+      window.stopRealtimeSession('button');
+      return;
+    }
+    if (!window.startRealtimeSession)
+      window.setWorkspaceSurface('voice');
+    if (window.startRealtimeSession) {
+      show('connecting', '');
+      window.startRealtimeSession();
+    }
+  });
   widget.dataset.mode = 'idle';
   show('idle', '');
 })();

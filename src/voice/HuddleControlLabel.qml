@@ -6,6 +6,7 @@ import "../shell/design"
 Rectangle {
     id: label
     property string symbol
+    property string iconName: Icons.name(symbol)
     property string title
     property bool isActive: false
 
@@ -23,6 +24,7 @@ Rectangle {
         IconLabelItem {
             anchors.horizontalCenter: parent.horizontalCenter
             symbol: label.symbol
+            icon.name: label.iconName
             tint: label.isActive ? Theme.controlInk : Theme.ink
         }
         Text {

@@ -66,6 +66,7 @@ Column {
         opacity: enabled ? 1 : 0.5
         Accessible.name: startText.text
         background: Rectangle { radius: 9; color: Theme.control }
+        FocusRing { controlRadius: 9 }
         contentItem: Item {
             Row {
                 id: startRow

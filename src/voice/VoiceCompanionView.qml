@@ -67,6 +67,7 @@ Column {
                 objectName: "voice-companion.page"
                 property QtObject handle: null
                 Text {
+                    objectName: "voice-companion.busy"
                     anchors.centerIn: parent
                     width: parent.width - 40
                     visible: pageHolder.handle === null

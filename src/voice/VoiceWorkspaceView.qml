@@ -15,6 +15,28 @@ Item {
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
+    component ModeSegment: TabButton {
+        id: segment
+        hoverEnabled: true
+        Accessible.name: text
+        background: Rectangle {
+            implicitHeight: 30
+            radius: 8
+            color: segment.checked ? Theme.control : segment.hovered && segment.enabled ? Theme.surface : "transparent"
+            opacity: segment.enabled ? 1 : 0.6
+            FocusRing { control: segment; controlRadius: 8 }
+        }
+        contentItem: Text {
+            text: segment.text
+            color: segment.checked ? Theme.controlInk : Theme.secondaryInk
+            opacity: segment.enabled ? 1 : 0.6
+            font.pixelSize: 13
+            font.weight: segment.checked ? Font.DemiBold : Font.Medium
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
     HuddleScreenModel {
         id: screenModel
         objectName: "huddle.screenModel"
@@ -100,7 +122,9 @@ Item {
                             width: 28
                             height: 28
                             participant: modelData
-                            isActive: screen.isAgentActive(modelData.id)
+                            // Reading the snapshot ties the call to its changes; a bare
+                            // method call would be evaluated once.
+                            isActive: { screen.snapshot; return screen.isAgentActive(modelData.id) }
                         }
                     }
                 }
@@ -116,6 +140,7 @@ Item {
                     symbol: screen.isParticipantsVisible ? "sidebar.right" : "person.3"
                     help: screen.isParticipantsVisible ? "Hide participants" : "Show participants"
                     onClicked: screen.isParticipantsVisible = !screen.isParticipantsVisible
+                    FocusRing { controlRadius: 9 }
                 }
             }
         }
@@ -145,12 +170,22 @@ Item {
                             id: modePicker
                             objectName: "huddle.modePicker"
                             Layout.preferredWidth: 220
+                            padding: 3
+                            spacing: 3
                             enabled: screen.canEditRoster
                             currentIndex: screen.selectionMode
                             Accessible.name: "Who answers"
                             onCurrentIndexChanged: screen.selectionMode = currentIndex
-                            TabButton { text: "Relevant" }
-                            TabButton { text: "Everyone" }
+                            // The stock tab look darkens the segment that is not chosen, which
+                            // reads as the opposite choice: the chosen one is the dark one here.
+                            background: Rectangle {
+                                radius: 10
+                                color: Theme.surfaceMuted
+                                border.width: 1
+                                border.color: Theme.line
+                            }
+                            ModeSegment { text: "Relevant" }
+                            ModeSegment { text: "Everyone" }
                         }
                         Text {
                             Layout.fillWidth: true
@@ -219,11 +254,12 @@ Item {
                             }
                         }
                         delegate: HuddleTurnRow {
+                            objectName: "huddle.turn." + modelData.id
                             screen: view.screen
                             width: turnList.width - 56
                             turn: modelData
-                            participant: screen.participantFor(modelData.agentId)
-                            isSpeaking: screen.isTurnSpeaking(modelData.agentId)
+                            participant: { screen.participants; return screen.participantFor(modelData.agentId) }
+                            isSpeaking: { screen.snapshot; return screen.isTurnSpeaking(modelData.agentId) }
                         }
                     }
                 }
@@ -285,7 +321,8 @@ Item {
                             radius: 9
                             color: modelData.isIncluded ? Theme.surfaceMuted : view.tint(Theme.workspace, 0.45)
                             border.width: 1
-                            border.color: screen.isAgentActive(modelData.id) ? Theme.control : Theme.line
+                            readonly property bool isActive: { screen.snapshot; return screen.isAgentActive(modelData.id) }
+                            border.color: isActive ? Theme.control : Theme.line
                             RowLayout {
                                 id: rowLayout
                                 anchors.fill: parent
@@ -298,11 +335,12 @@ Item {
                                     Layout.preferredHeight: 34
                                     Accessible.name: participantRow.modelData.name
                                     onClicked: screen.toggleParticipant(participantRow.modelData.id)
+                                    FocusRing { controlRadius: 17 }
                                     contentItem: Item {
                                         HuddleAvatar {
                                             anchors.fill: parent
                                             participant: participantRow.modelData
-                                            isActive: screen.isAgentActive(participantRow.modelData.id)
+                                            isActive: participantRow.isActive
                                         }
                                         Rectangle {
                                             width: 14
@@ -314,6 +352,9 @@ Item {
                                             IconLabelItem {
                                                 anchors.centerIn: parent
                                                 symbol: participantRow.modelData.isIncluded ? "checkmark.circle.fill" : "circle"
+                                                // Breeze's check emblem is a filled tile whose glyph vanishes
+                                                // under a tint; the bare check reads.
+                                                icon.name: participantRow.modelData.isIncluded ? "dialog-ok" : Icons.name("circle")
                                                 tint: participantRow.modelData.isIncluded ? Theme.control : Theme.muted
                                                 icon.width: 11
                                                 icon.height: 11
@@ -425,14 +466,21 @@ Item {
                         isActive: screen.isMicrophoneMuted
                     }
                     onClicked: screen.toggleMute()
+                    FocusRing { controlRadius: 9 }
                 }
                 AbstractButton {
                     objectName: "huddle.interrupt"
                     enabled: screen.canInterrupt
                     opacity: enabled ? 1 : 0.5
                     Accessible.name: "Interrupt"
-                    contentItem: HuddleControlLabel { symbol: "hand.raised.fill"; title: "Interrupt" }
+                    contentItem: HuddleControlLabel {
+                        symbol: "hand.raised.fill"
+                        // The theme's raised-hand stand-in is an emblem tile that a tint fills in.
+                        iconName: "hand"
+                        title: "Interrupt"
+                    }
                     onClicked: screen.interrupt()
+                    FocusRing { controlRadius: 9 }
                 }
                 AbstractButton {
                     objectName: "huddle.participantsButton"
@@ -478,6 +526,7 @@ Item {
                         }
                     }
                     onClicked: screen.showsLeave ? screen.stopCall() : screen.startCall()
+                    FocusRing { controlRadius: 9 }
                 }
                 AbstractButton {
                     id: moreButton
@@ -486,18 +535,22 @@ Item {
                     implicitHeight: 40
                     Accessible.name: "More"
                     background: Rectangle { radius: 9; color: Theme.surfaceMuted }
+                    FocusRing { controlRadius: 9 }
                     contentItem: Item {
                         IconLabelItem { anchors.centerIn: parent; symbol: "ellipsis"; tint: Theme.ink }
                     }
-                    onClicked: moreMenu.popup(moreButton, 0, -moreMenu.implicitHeight)
-                    Menu {
+                    // Opens above the button, its right edge on the button's, so it stays
+                    // inside the window at the corner.
+                    onClicked: moreMenu.popup(moreButton, moreButton.width - moreMenu.implicitWidth,
+                                              -moreMenu.implicitHeight - 6)
+                    TorvaneMenu {
                         id: moreMenu
-                        MenuItem {
+                        TorvaneMenuItem {
                             objectName: "huddle.reload"
                             text: "Reload voice service"
                             onTriggered: screen.reloadVoiceService()
                         }
-                        MenuItem {
+                        TorvaneMenuItem {
                             objectName: "huddle.openConsole"
                             text: "Open web voice console"
                             onTriggered: screen.openWebConsole()

@@ -43,6 +43,8 @@ public:
     FakeDesktopLauncher launcher;
     FakeMicrophoneAuthorization microphone;
     FakeKeySource keys;
+    // Set before start() to dictate through it; none leaves dictation unavailable.
+    SpeechRecognizer *speechRecognizer = nullptr;
     TorvaneSettings *settings = nullptr;
     std::unique_ptr<DesktopBrowserModel> model;
 
@@ -67,7 +69,7 @@ public:
         mirror->storeCookies({cookie});
         mirror->attach(profile->quickProfile()->cookieStore());
         model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{settings, views.get(), &launcher, &microphone});
+            DesktopBrowserModel::Collaborators{settings, views.get(), &launcher, &microphone, speechRecognizer});
         model->setSessionCookieMirror(mirror.get());
         model->setOpenAIKeySource(&keys);
         views->setQmlEngine(engine.get());

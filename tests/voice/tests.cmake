@@ -6,6 +6,7 @@ kov_add_test(tst_microphonesource SOURCES voice/tst_microphonesource.cpp)
 target_compile_definitions(tst_microphonesource PRIVATE
   KOV_VOICE_FIXTURE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/data/voice/generate.sh")
 kov_add_test(tst_dictationpage SOURCES voice/tst_dictationpage.cpp WEBENGINE LIBS kov-standin)
+kov_add_test(tst_chatdictation SOURCES voice/tst_chatdictation.cpp WEBENGINE LIBS kov-standin)
 target_compile_definitions(tst_pocketsphinxrecognizer PRIVATE
   KOV_VOICE_FIXTURE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/data/voice/generate.sh")
 

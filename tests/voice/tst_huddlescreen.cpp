@@ -67,6 +67,8 @@ class TestHuddleScreen : public QObject
     std::unique_ptr<FakeHost> m_host;
     std::unique_ptr<HuddleScreenModel> m_screen;
 
+    enum Stage { checking, ready, readyWithNobody, connecting, liveThinking, liveSpeaking, unavailable };
+
     void makeReady()
     {
         m_screen->appear();
@@ -336,6 +338,58 @@ private Q_SLOTS:
         QCOMPARE(m_screen->snapshot(), HuddleSnapshot::empty());
         QTest::qWait(HuddleScreenModel::snapshotIntervalMs * 2);
         QVERIFY(m_host->snapshotReads.isEmpty());
+    }
+
+    // What the call bar and the roster allow in each state of the screen.
+    void enablement_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<bool>("canStart");
+        QTest::addColumn<bool>("showsLeave");
+        QTest::addColumn<bool>("canEditRoster");
+        QTest::addColumn<bool>("canMute");
+        QTest::addColumn<bool>("canInterrupt");
+        QTest::newRow("checking") << int(checking) << false << false << true << false << false;
+        QTest::newRow("ready") << int(ready) << true << false << true << false << false;
+        QTest::newRow("ready, nobody included") << int(readyWithNobody) << false << false << true << false << false;
+        QTest::newRow("connecting: Leave can be pressed") << int(connecting) << false << true << false << false << false;
+        QTest::newRow("live, thinking") << int(liveThinking) << false << true << false << true << false;
+        QTest::newRow("live, speaking") << int(liveSpeaking) << false << true << false << true << true;
+        QTest::newRow("unavailable") << int(unavailable) << false << false << true << false << false;
+    }
+
+    void enablement()
+    {
+        QFETCH(int, stage);
+        m_screen->appear();
+        switch (stage) {
+        case checking: break;
+        case ready: m_host->answerAccess(200, readyBody); break;
+        case readyWithNobody:
+            m_host->answerAccess(200, readyBody);
+            m_screen->includeAllOrClear();
+            break;
+        case connecting:
+            m_host->answerAccess(200, readyBody);
+            m_screen->startCall();
+            QCOMPARE(m_screen->callState(), HuddleScreenModel::Connecting);
+            break;
+        case liveThinking:
+        case liveSpeaking:
+            m_host->answerAccess(200, readyBody);
+            m_screen->startCall();
+            m_host->starts.takeLast()(VoiceRules::StartOutcome::success());
+            m_host->snapshotReads.takeLast()(
+                snapshot(stage == liveSpeaking ? QStringLiteral("speaking") : QStringLiteral("thinking"),
+                         QStringLiteral("main"), false));
+            break;
+        case unavailable: m_host->answerAccess(503, "{}"); break;
+        }
+        QTEST(m_screen->canStart(), "canStart");
+        QTEST(m_screen->showsLeave(), "showsLeave");
+        QTEST(m_screen->canEditRoster(), "canEditRoster");
+        QTEST(m_screen->canMute(), "canMute");
+        QTEST(m_screen->canInterrupt(), "canInterrupt");
     }
 
     void rosterIsLockedDuringACall()

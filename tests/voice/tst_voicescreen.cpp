@@ -37,6 +37,8 @@ class TestVoiceScreen : public QObject
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
 
+    enum CompanionGoes { settingsOpened, voiceRouteOpened, signedOut };
+
     static QQuickItem *findVisible(QQuickItem *item, const QString &name)
     {
         if (!item || !item->isVisible())
@@ -123,6 +125,28 @@ class TestVoiceScreen : public QObject
         QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name)));
     }
 
+    // The web view inside the companion's panel, if it has one.
+    QQuickItem *companionPage() const
+    {
+        QQuickItem *holder = visibleItem(QStringLiteral("voice-companion.page"));
+        if (!holder)
+            return nullptr;
+        for (QQuickItem *child : holder->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("WebEngineView")))
+                return child;
+        }
+        return nullptr;
+    }
+
+    void signIn()
+    {
+        m_model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
+                                              QStringLiteral("correct horse"), {});
+        QTRY_VERIFY2_WITH_TIMEOUT(m_model->workspaceSessionState().isAuthenticated(),
+                                  qPrintable(m_model->authenticationError()), 15000);
+        m_model->setAuthenticationPresented(false);
+    }
+
     void reloadVoiceService()
     {
         click(visibleItem(QStringLiteral("huddle.more")));
@@ -159,11 +183,7 @@ private Q_SLOTS:
         m_window->resize(1366, 800);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() != WorkspaceSessionState::Checking, 15000);
-        m_model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
-                                              QStringLiteral("correct horse"), {});
-        QTRY_VERIFY2_WITH_TIMEOUT(m_model->workspaceSessionState().isAuthenticated(),
-                                  qPrintable(m_model->authenticationError()), 15000);
-        m_model->setAuthenticationPresented(false);
+        signIn();
     }
 
     void cleanupTestCase()
@@ -276,6 +296,13 @@ private Q_SLOTS:
         QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Live);
         QTRY_COMPARE_WITH_TIMEOUT(screen()->snapshot().turns.size(), 2, 10000);
         QTRY_COMPARE(text(QStringLiteral("huddle.activity")), QStringLiteral("Main Agent · Marin"));
+        // The speaking agent's turn and row are marked while it speaks, and no longer after an
+        // interrupt.
+        QTRY_VERIFY(visibleItem(QStringLiteral("huddle.turn.turn-2")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("huddle.turn.turn-2"))->property("isSpeaking").toBool());
+        QVERIFY(!visibleItem(QStringLiteral("huddle.turn.turn-1"))->property("isSpeaking").toBool());
+        QTRY_VERIFY(visibleItem(QStringLiteral("huddle.participant.main"))->property("isActive").toBool());
+        QVERIFY(!visibleItem(QStringLiteral("huddle.participant.seo"))->property("isActive").toBool());
         QVERIFY(m_service.voiceEvents().contains(
             QStringLiteral("configure:relevant:main,architect,developer,integration,seo,testing")));
         QVERIFY(m_service.voiceMicrophoneLive());
@@ -290,6 +317,8 @@ private Q_SLOTS:
         click(visibleItem(QStringLiteral("huddle.interrupt")));
         QTRY_VERIFY(m_service.voiceEvents().contains(QStringLiteral("interrupt")));
         QTRY_VERIFY(!visibleItem(QStringLiteral("huddle.interrupt"))->isEnabled());
+        QTRY_VERIFY(!visibleItem(QStringLiteral("huddle.turn.turn-2"))->property("isSpeaking").toBool());
+        QTRY_VERIFY(!visibleItem(QStringLiteral("huddle.participant.main"))->property("isActive").toBool());
 
         click(visibleItem(QStringLiteral("huddle.callButton")));
         QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"));
@@ -317,10 +346,19 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"));
     }
 
-    // The companion runs its own call in its own view; opening settings removes it, and its
-    // page hears the stop before it is unloaded.
-    void companionEndsItsCallWhenSettingsOpen()
+    // The companion runs its own call in its own view; whatever removes the companion ends
+    // that call, and its page hears the stop before it is unloaded.
+    void companionEndsItsCallWhenItGoes_data()
     {
+        QTest::addColumn<int>("cause");
+        QTest::newRow("settings opened") << int(settingsOpened);
+        QTest::newRow("voice route opened") << int(voiceRouteOpened);
+        QTest::newRow("signed out") << int(signedOut);
+    }
+
+    void companionEndsItsCallWhenItGoes()
+    {
+        QFETCH(int, cause);
         m_service.clearFixtureReports();
         useVoicePage(QString());
         TorvaneSettings::shared()->setVoiceCompanionEnabled(true);
@@ -330,13 +368,7 @@ private Q_SLOTS:
         click(visibleItem(QStringLiteral("voice-companion.toggle")));
         QTRY_VERIFY(visibleItem(QStringLiteral("voice-companion.panel")));
         QTRY_COMPARE_WITH_TIMEOUT(int(m_service.requests(QStringLiteral("/voice.html")).size()), loads + 1, 20000);
-        QQuickItem *holder = visibleItem(QStringLiteral("voice-companion.page"));
-        QVERIFY(holder);
-        QQuickItem *page = nullptr;
-        for (QQuickItem *child : holder->childItems()) {
-            if (QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("WebEngineView")))
-                page = child;
-        }
+        QQuickItem *page = companionPage();
         QVERIFY(page);
         // The user starts a call in the companion's page.
         QTRY_VERIFY_WITH_TIMEOUT(page->property("loadProgress").toInt() == 100, 20000);
@@ -344,16 +376,92 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(page, "runJavaScript",
                                   Q_ARG(QString, QStringLiteral("window.setWorkspaceSurface('voice'); window.startRealtimeSession();")));
         QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceMicrophoneLive(), 10000);
-        save(QStringLiteral("voicescreen-companion.png"));
+        if (cause == settingsOpened)
+            save(QStringLiteral("voicescreen-companion.png"));
 
-        m_model->requestSettings();
+        switch (cause) {
+        case settingsOpened: m_model->requestSettings(); break;
+        case voiceRouteOpened: m_model->load(TorvaneRoute::voice()); break;
+        case signedOut: m_model->signOutWorkspace(); break;
+        }
         QTRY_VERIFY(!visibleItem(QStringLiteral("voice-companion.toggle")));
         QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("stop:companion-closed")), 10000);
         QVERIFY(!m_service.voiceMicrophoneLive());
+        // Only the companion's page ever started a call.
+        QCOMPARE(m_service.voiceEvents().count(QStringLiteral("start")), 1);
+
         TorvaneSettings::shared()->setVoiceCompanionEnabled(false);
-        ShellContext::instance()->root()->setSettingsPresented(false);
+        if (cause == settingsOpened)
+            ShellContext::instance()->root()->setSettingsPresented(false);
+        if (cause == signedOut)
+            signIn();
         m_model->load(TorvaneRoute::voice());
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
+        // The main view's voice page is served before the next row counts the loads.
+        QVERIFY(pageReady());
+    }
+
+    // A huddle goes on behind other screens; the companion starts no second call over it,
+    // and the voice screen shows the running call when the person comes back.
+    void companionStaysQuietWhileAHuddleRuns()
+    {
+        m_service.clearFixtureReports();
+        useVoicePage(QStringLiteral("?turnsAfter=200"));
+        reloadVoiceService();
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+
+        TorvaneSettings::shared()->setVoiceCompanionEnabled(true);
+        m_model->load(TorvaneRoute::home());
+        QTRY_VERIFY(visibleItem(QStringLiteral("voice-companion.toggle")));
+        const int loads = int(m_service.requests(QStringLiteral("/voice.html")).size());
+        click(visibleItem(QStringLiteral("voice-companion.toggle")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("voice-companion.busy")));
+        QCOMPARE(text(QStringLiteral("voice-companion.busy")),
+                 QStringLiteral("A huddle is running in Voice. Leave it there to talk here."));
+        QTest::qWait(500);
+        QCOMPARE(int(m_service.requests(QStringLiteral("/voice.html")).size()), loads);
+        QVERIFY(!companionPage());
+        QVERIFY(m_service.voiceMicrophoneLive());
+        QCOMPARE(m_service.voiceEvents().count(QStringLiteral("start")), 1);
+
+        TorvaneSettings::shared()->setVoiceCompanionEnabled(false);
+        m_model->load(TorvaneRoute::voice());
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        QVERIFY(screen()->property("showsLeave").toBool());
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("stop:mac-app")), 10000);
+        QVERIFY(!m_service.voiceMicrophoneLive());
+        QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"));
+    }
+
+    // An older check that answers late loses to the newer one; a 401 is shown as the
+    // service's refusal, never as ready.
+    void staleAndRefusedAccessReplies()
+    {
+        QVERIFY(screen());
+        m_service.setVoiceStatus(QStringLiteral("ada@example.com"), Standin::Service::voiceStatusBusy());
+        m_service.script("GET", QStringLiteral("/api/voice/status"),
+                         Standin::ScriptedReply::json(200, "{\"realtimeReady\":true}").delayed(std::chrono::milliseconds(800)), 1);
+        screen()->refreshAccessStatus();
+        QTest::qWait(100);
+        screen()->refreshAccessStatus();
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.lastAction")),
+                                  QStringLiteral("Realtime voice is busy with another call. Please try again."), 10000);
+        QTest::qWait(1200);
+        QCOMPARE(text(QStringLiteral("huddle.lastAction")),
+                 QStringLiteral("Realtime voice is busy with another call. Please try again."));
+        QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Unavailable"));
+
+        m_service.script("GET", QStringLiteral("/api/voice/status"), Standin::ScriptedReply::json(401, "{}"), 1);
+        m_service.setVoiceStatus(QStringLiteral("ada@example.com"), Standin::Service::voiceStatusReady());
+        screen()->refreshAccessStatus();
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.lastAction")),
+                                  QStringLiteral("Realtime access status returned HTTP 401."), 10000);
+        QVERIFY(!visibleItem(QStringLiteral("huddle.callButton"))->isEnabled());
+        QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Offline);
+        screen()->refreshAccessStatus();
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 10000);
     }
 
     void accessReplies()
