@@ -46,6 +46,11 @@ Rectangle {
     Component.onCompleted: syncPolling()
     Component.onDestruction: if (card.monitor) card.monitor.stopMonitoring()
 
+    // Opened and closed from here rather than by binding its visibility, which the sheet's
+    // own Escape handling would write back into.
+    readonly property bool sheetWanted: card.isControlPresented && picture.hasLiveView
+    onSheetWantedChanged: sheetWanted ? controlSheet.open() : controlSheet.close()
+
     // The sheet has nothing to show once the live view is gone.
     Connections {
         target: card.monitor
@@ -157,6 +162,7 @@ Rectangle {
                     objectName: "monitor.liveView"
                     url: card.monitor.liveViewURL
                     browserRunnerBase: panel.browserRunnerBase
+                    liveViewDomain: card.monitor.liveViewDomain
                     browser: card.browser
                     interactive: false
                 }
@@ -290,7 +296,8 @@ Rectangle {
         objectName: "monitor.controlSheet"
         parent: Overlay.overlay
         modal: true
-        visible: card.isControlPresented && picture.hasLiveView
+        // Escape reaches the sheet only while it holds the focus.
+        focus: true
         anchors.centerIn: parent
         width: Math.max(960, parent ? parent.width * 0.8 : 960)
         height: Math.max(640, parent ? parent.height * 0.8 : 640)
@@ -320,11 +327,21 @@ Rectangle {
             }
         }
         contentItem: Loader {
+            id: sheetLoader
+            // Keyed like the card's: a new kind of live view gets a new view and profile.
+            property string identity: panel.liveViewIdentity
             active: controlSheet.visible
+            onIdentityChanged: {
+                if (!active)
+                    return
+                active = false
+                active = Qt.binding(function() { return controlSheet.visible })
+            }
             sourceComponent: BrowserbaseLiveView {
                 objectName: "monitor.controlLiveView"
                 url: card.monitor.liveViewURL
                 browserRunnerBase: panel.browserRunnerBase
+                liveViewDomain: card.monitor.liveViewDomain
                 browser: card.browser
                 interactive: true
             }
