@@ -49,7 +49,12 @@ Rectangle {
     // Opened and closed from here rather than by binding its visibility, which the sheet's
     // own Escape handling would write back into.
     readonly property bool sheetWanted: card.isControlPresented && picture.hasLiveView
-    onSheetWantedChanged: sheetWanted ? controlSheet.open() : controlSheet.close()
+    onSheetWantedChanged: {
+        if (sheetWanted)
+            controlSheet.open()
+        else if (controlSheet.visible)
+            controlSheet.close()
+    }
 
     // The sheet has nothing to show once the live view is gone.
     Connections {
@@ -303,7 +308,8 @@ Rectangle {
         height: Math.max(640, parent ? parent.height * 0.8 : 640)
         padding: 0
         closePolicy: Popup.CloseOnEscape
-        onClosed: card.isControlPresented = false
+        // Only a close of the sheet's own (Escape) needs writing back.
+        onClosed: if (card.sheetWanted) card.isControlPresented = false
         header: RowLayout {
             spacing: 8
             Item { width: 6 }

@@ -18,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -209,6 +210,8 @@ private Q_SLOTS:
     // view while the card says so; Escape closes it; the sheet also goes with the address.
     void controlSheet()
     {
+        // Opening and closing the sheet every way must not upset the card's bindings.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop|TypeError|ReferenceError")));
         const QString session = QStringLiteral("123e4567-e89b-12d3-a456-426614174000");
         service->monitor().setRuns(email, QJsonArray{QJsonObject{
             {QStringLiteral("id"), QStringLiteral("runner")},
