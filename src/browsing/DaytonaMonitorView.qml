@@ -330,6 +330,13 @@ Rectangle {
                 text: "Done"
                 Layout.rightMargin: 14
                 onClicked: card.isControlPresented = false
+                // Escape is "Done" even while the page has the keyboard: the engine keeps
+                // the keys it is given, so the sheet's own Escape handling never sees them.
+                Shortcut {
+                    sequences: [StandardKey.Cancel]
+                    enabled: controlSheet.opened
+                    onActivated: card.isControlPresented = false
+                }
             }
         }
         contentItem: Loader {

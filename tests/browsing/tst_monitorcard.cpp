@@ -231,6 +231,19 @@ private Q_SLOTS:
             return sheet != nullptr;
         }));
         QVERIFY(sheet->width() >= 960 - 1);
+        // Once clicked, the page holds the keyboard; Escape still closes the sheet.
+        auto *page = sheet->findChild<QQuickItem *>(QStringLiteral("liveView.engine"));
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([&] {
+            return page->property("url").toUrl().path().endsWith(QLatin1String("/control"))
+                && !page->property("loading").toBool();
+        }, 20000));
+        // The sheet is larger than this small window: click where the two overlap.
+        const QRectF onScreen = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()))
+                                    .intersected(QRectF(0, 0, window->width(), window->height()));
+        QVERIFY(!onScreen.isEmpty());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onScreen.center().toPoint());
+        QVERIFY(QTest::qWaitFor([&] { return page->isAncestorOf(window->activeFocusItem()); }));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.liveView")) != nullptr; }));
         QVERIFY(!item(QStringLiteral("monitor.controlOpen"))->isVisible());
