@@ -99,8 +99,10 @@ Rectangle {
             Item { Layout.fillWidth: true }
             Rectangle {
                 objectName: "monitor.pill"
-                height: 21
-                width: pillRow.implicitWidth + 14
+                // The row lays out by implicit size: a plain width would be overruled, and a
+                // longer label ("OFFLINE") would run past the card's edge.
+                implicitHeight: 21
+                implicitWidth: pillRow.implicitWidth + 14
                 radius: height / 2
                 color: (Theme.id === "cinematic" || Theme.id === "quiet-aperture")
                        ? Qt.rgba(0.945, 0.945, 0.945, 1) : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.075)

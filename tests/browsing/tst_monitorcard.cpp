@@ -72,6 +72,17 @@ class TestMonitorCard : public QObject
         }
         return keys;
     }
+    // The pill holds its whole label and stays inside the card.
+    bool pillFits() const
+    {
+        QQuickItem *pill = item(QStringLiteral("monitor.pill"));
+        QQuickItem *label = item(QStringLiteral("monitor.pillLabel"));
+        QQuickItem *card = item(QStringLiteral("card"));
+        const QRectF pillBox = pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height()));
+        const QRectF labelBox = label->mapRectToScene(QRectF(0, 0, label->implicitWidth(), label->height()));
+        const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        return cardBox.contains(pillBox) && pillBox.contains(labelBox);
+    }
     void picture(const QString &name)
     {
         QVERIFY(window->grabWindow().save(
@@ -176,6 +187,7 @@ private Q_SLOTS:
         service->script("POST", QStringLiteral("/api/platform/query"), Standin::ScriptedReply::json(500, "{}"));
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("OFFLINE"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Live browser returned HTTP 500."));
+        QVERIFY(pillFits());
         // The last screenshot stays; the next poll tries again.
         QVERIFY(item(QStringLiteral("monitor.frame"))->isVisible());
         picture(QStringLiteral("failed"));
@@ -184,6 +196,7 @@ private Q_SLOTS:
         model->setWorkspaceSessionState(WorkspaceSessionState::checking());
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("CONNECTING"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Checking Kov AI account access\u2026"));
+        QVERIFY(pillFits());
         QCOMPARE(buttons(), (QStringList{QStringLiteral("retryAccess"), QStringLiteral("pause"), QStringLiteral("control")}));
         picture(QStringLiteral("checking"));
     }
