@@ -187,7 +187,7 @@ private Q_SLOTS:
         service->script("POST", QStringLiteral("/api/platform/query"), Standin::ScriptedReply::json(500, "{}"));
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("OFFLINE"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Live browser returned HTTP 500."));
-        QVERIFY(pillFits());
+        QVERIFY(QTest::qWaitFor([this] { return pillFits(); })); // the row lays out on its next polish
         // The last screenshot stays; the next poll tries again.
         QVERIFY(item(QStringLiteral("monitor.frame"))->isVisible());
         picture(QStringLiteral("failed"));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         model->setWorkspaceSessionState(WorkspaceSessionState::checking());
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("CONNECTING"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Checking Kov AI account access\u2026"));
-        QVERIFY(pillFits());
+        QVERIFY(QTest::qWaitFor([this] { return pillFits(); })); // the row lays out on its next polish
         QCOMPARE(buttons(), (QStringList{QStringLiteral("retryAccess"), QStringLiteral("pause"), QStringLiteral("control")}));
         picture(QStringLiteral("checking"));
     }
