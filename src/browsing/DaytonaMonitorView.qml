@@ -216,9 +216,12 @@ Rectangle {
                     width: parent.width - (panel.isSignedIn ? 0 : 24)
                     spacing: 8
                     BusyIndicator {
+                        objectName: "monitor.spinner"
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 18
                         height: 18
+                        // The style's own padding would leave a dot of the small spinner.
+                        padding: 0
                         running: visible
                         visible: panel.showsSpinner
                     }

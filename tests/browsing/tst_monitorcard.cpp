@@ -196,6 +196,9 @@ private Q_SLOTS:
         model->setWorkspaceSessionState(WorkspaceSessionState::checking());
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("CONNECTING"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Checking Kov AI account access\u2026"));
+        QQuickItem *spinner = item(QStringLiteral("monitor.spinner"));
+        QVERIFY(spinner->isVisible());
+        QVERIFY(spinner->property("availableWidth").toReal() >= 16); // a spinner, not a dot
         QVERIFY(QTest::qWaitFor([this] { return pillFits(); })); // the row lays out on its next polish
         QCOMPARE(buttons(), (QStringList{QStringLiteral("retryAccess"), QStringLiteral("pause"), QStringLiteral("control")}));
         picture(QStringLiteral("checking"));
