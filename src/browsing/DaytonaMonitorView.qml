@@ -312,6 +312,9 @@ Rectangle {
         width: Math.max(960, parent ? parent.width * 0.8 : 960)
         height: Math.max(640, parent ? parent.height * 0.8 : 640)
         padding: 0
+        // Closed until the card opens it. Without this value the root view stopped taking
+        // clicks once the inspector held the card.
+        visible: false
         closePolicy: Popup.CloseOnEscape
         // Only a close of the sheet's own (Escape) needs writing back.
         onClosed: if (card.sheetWanted) card.isControlPresented = false
