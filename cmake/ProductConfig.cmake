@@ -39,6 +39,11 @@ list(LENGTH KOV_LEGACY_SERVICE_DOMAINS _kov_legacy_count)
 if(NOT _kov_legacy_count EQUAL 2)
   message(FATAL_ERROR "KOV_LEGACY_SERVICE_DOMAINS must name exactly two domains")
 endif()
+# The live-view rules accept this domain and its subdomains: it must be a bare host name,
+# since a scheme, a path or a leading dot would make them accept nothing.
+if(NOT KOV_LIVE_VIEW_DOMAIN MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$")
+  message(FATAL_ERROR "KOV_LIVE_VIEW_DOMAIN must be a bare domain name such as browserbase.com")
+endif()
 list(LENGTH KOV_CONNECTOR_AUTHORIZATION_HOSTS _kov_connector_host_count)
 if(NOT _kov_connector_host_count EQUAL 3)
   message(FATAL_ERROR "KOV_CONNECTOR_AUTHORIZATION_HOSTS must name exactly three hosts")

@@ -1,5 +1,6 @@
 #include "agentroutes.h"
 
+#include "monitorroutes.h"
 #include "standinservice.h"
 
 #include <QDateTime>
@@ -280,8 +281,18 @@ QJsonObject AgentRoutes::progressOf(Job &job)
                                                            {QStringLiteral("threadId"), job.threadId},
                                                            {QStringLiteral("tools"), QJsonArray()}}},
                        {QStringLiteral("progress"), progress}};
-    if (job.finished)
+    if (job.finished) {
         object.insert(QStringLiteral("state"), stateFor(job.email, job.threadId));
+        // Like the hosted agent, a finished run that names one of the account's cloud
+        // browser runs hands it to the live monitor.
+        for (const QJsonValue &run : m_service.monitor().runs(job.email)) {
+            const QString id = run.toObject().value(QLatin1String("id")).toString();
+            if (!id.isEmpty() && job.message.contains(id)) {
+                object.insert(QStringLiteral("monitoredRun"), QJsonObject{{QStringLiteral("id"), id}});
+                break;
+            }
+        }
+    }
     return object;
 }
 

@@ -109,6 +109,12 @@ void MonitorRoutes::seedLocalQA(const QString &email)
                              QJsonObject{{QStringLiteral("provider"), QStringLiteral("daytona")},
                                          {QStringLiteral("controlUrl"), QStringLiteral("/control")},
                                          {QStringLiteral("pageTitle"), QStringLiteral("Drive")}}}},
+                // No browser yet: the card offers Start.
+                QJsonObject{{QStringLiteral("id"), QStringLiteral("qa-idle")},
+                            {QStringLiteral("definition"), QStringLiteral("cloud-agent")},
+                            {QStringLiteral("updatedAt"), QStringLiteral("2019-01-01T00:00:00Z")},
+                            {QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"),
+                                                                   QStringLiteral("Draft the weekly report")}}}},
             });
 }
 
@@ -157,6 +163,18 @@ std::optional<MonitorRoutes::Reply> MonitorRoutes::route(const RecordedRequest &
             return runContent(accountEmail, runID, true, origin);
         if (request.method == "POST" && action == QLatin1String("browser-session")) {
             m_started.append(runID);
+            // A run without a browser gets a runner live view, so starting it shows something.
+            QJsonArray runs = m_runs.value(accountEmail.toLower());
+            for (qsizetype i = 0; i < runs.size(); ++i) {
+                QJsonObject run = runs.at(i).toObject();
+                if (run.value(QLatin1String("id")).toString() != runID || run.contains(QLatin1String("liveSession")))
+                    continue;
+                run.insert(QStringLiteral("liveSession"),
+                           QJsonObject{{QStringLiteral("provider"), QStringLiteral("browser-runner")},
+                                       {QStringLiteral("sessionId"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+                runs.replace(i, run);
+                setRuns(accountEmail, runs);
+            }
             return jsonReply(200, {{QStringLiteral("ok"), true}});
         }
         return failure(404, QStringLiteral("Not found."));

@@ -45,7 +45,8 @@ public:
     }
     // A run started with browser-session.
     const QStringList &startedRuns() const { return m_started; }
-    // A few runs to look at in local QA: a runner live view and screenshots.
+    // A few runs to look at in local QA: a runner live view, screenshots, and a run without
+    // a browser, which gets a runner live view when it is started.
     void seedLocalQA(const QString &email);
     // A small PNG in Base64, as the screenshot endpoints send it.
     static QByteArray screenshotBase64(int shade = 0);

@@ -12,6 +12,8 @@ Item {
     property url browserRunnerBase
     property bool interactive: false
     property DesktopBrowserModel browser: null
+    // The provider's live-view domain; the build's unless the parent passes another.
+    property alias liveViewDomain: controller.liveViewDomain
     readonly property alias controller: controller
     readonly property alias engineView: engineView
 

@@ -46,6 +46,16 @@ Rectangle {
     Component.onCompleted: syncPolling()
     Component.onDestruction: if (card.monitor) card.monitor.stopMonitoring()
 
+    // Opened and closed from here rather than by binding its visibility, which the sheet's
+    // own Escape handling would write back into.
+    readonly property bool sheetWanted: card.isControlPresented && picture.hasLiveView
+    onSheetWantedChanged: {
+        if (sheetWanted)
+            controlSheet.open()
+        else if (controlSheet.visible)
+            controlSheet.close()
+    }
+
     // The sheet has nothing to show once the live view is gone.
     Connections {
         target: card.monitor
@@ -89,8 +99,10 @@ Rectangle {
             Item { Layout.fillWidth: true }
             Rectangle {
                 objectName: "monitor.pill"
-                height: 21
-                width: pillRow.implicitWidth + 14
+                // The row lays out by implicit size: a plain width would be overruled, and a
+                // longer label ("OFFLINE") would run past the card's edge.
+                implicitHeight: 21
+                implicitWidth: pillRow.implicitWidth + 14
                 radius: height / 2
                 color: (Theme.id === "cinematic" || Theme.id === "quiet-aperture")
                        ? Qt.rgba(0.945, 0.945, 0.945, 1) : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.075)
@@ -157,6 +169,7 @@ Rectangle {
                     objectName: "monitor.liveView"
                     url: card.monitor.liveViewURL
                     browserRunnerBase: panel.browserRunnerBase
+                    liveViewDomain: card.monitor.liveViewDomain
                     browser: card.browser
                     interactive: false
                 }
@@ -203,9 +216,12 @@ Rectangle {
                     width: parent.width - (panel.isSignedIn ? 0 : 24)
                     spacing: 8
                     BusyIndicator {
+                        objectName: "monitor.spinner"
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 18
                         height: 18
+                        // The style's own padding would leave a dot of the small spinner.
+                        padding: 0
                         running: visible
                         visible: panel.showsSpinner
                     }
@@ -290,13 +306,18 @@ Rectangle {
         objectName: "monitor.controlSheet"
         parent: Overlay.overlay
         modal: true
-        visible: card.isControlPresented && picture.hasLiveView
+        // Escape reaches the sheet only while it holds the focus.
+        focus: true
         anchors.centerIn: parent
         width: Math.max(960, parent ? parent.width * 0.8 : 960)
         height: Math.max(640, parent ? parent.height * 0.8 : 640)
         padding: 0
+        // Closed until the card opens it. Without this value the root view stopped taking
+        // clicks once the inspector held the card.
+        visible: false
         closePolicy: Popup.CloseOnEscape
-        onClosed: card.isControlPresented = false
+        // Only a close of the sheet's own (Escape) needs writing back.
+        onClosed: if (card.sheetWanted) card.isControlPresented = false
         header: RowLayout {
             spacing: 8
             Item { width: 6 }
@@ -317,14 +338,31 @@ Rectangle {
                 text: "Done"
                 Layout.rightMargin: 14
                 onClicked: card.isControlPresented = false
+                // Escape is "Done" even while the page has the keyboard: the engine keeps
+                // the keys it is given, so the sheet's own Escape handling never sees them.
+                Shortcut {
+                    sequences: [StandardKey.Cancel]
+                    enabled: controlSheet.opened
+                    onActivated: card.isControlPresented = false
+                }
             }
         }
         contentItem: Loader {
+            id: sheetLoader
+            // Keyed like the card's: a new kind of live view gets a new view and profile.
+            property string identity: panel.liveViewIdentity
             active: controlSheet.visible
+            onIdentityChanged: {
+                if (!active)
+                    return
+                active = false
+                active = Qt.binding(function() { return controlSheet.visible })
+            }
             sourceComponent: BrowserbaseLiveView {
                 objectName: "monitor.controlLiveView"
                 url: card.monitor.liveViewURL
                 browserRunnerBase: panel.browserRunnerBase
+                liveViewDomain: card.monitor.liveViewDomain
                 browser: card.browser
                 interactive: true
             }

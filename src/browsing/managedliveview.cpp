@@ -81,21 +81,22 @@ std::optional<QUrl> ManagedBrowserWorkflowReference::controlURL(const QUrl &base
 
 namespace ManagedLiveViewURLValidator {
 
-QString browserbaseDomain()
+QString productBrowserbaseDomain()
 {
-    return ProductConfig::liveViewDomain().toLower();
+    return ProductConfig::liveViewDomain();
 }
 
-std::optional<QUrl> browserbaseURL(const std::optional<QString> &text)
+std::optional<QUrl> browserbaseURL(const std::optional<QString> &text, const QString &domain)
 {
-    if (!text)
+    const QString suffix = domain.trimmed().toLower();
+    // Without a domain, every host would "end with" the empty one.
+    if (!text || suffix.isEmpty())
         return std::nullopt;
     const auto url = parse(*text);
     if (!url || url->scheme().toLower() != QLatin1String("https") || hasUserInfo(*url))
         return std::nullopt;
     const QString host = url->host(QUrl::FullyEncoded).toLower();
-    const QString domain = browserbaseDomain();
-    if (host.isEmpty() || (host != domain && !host.endsWith(QLatin1Char('.') + domain)))
+    if (host.isEmpty() || (host != suffix && !host.endsWith(QLatin1Char('.') + suffix)))
         return std::nullopt;
     return url;
 }
@@ -118,10 +119,10 @@ std::optional<QUrl> browserRunnerURL(const std::optional<QString> &text, const Q
     return candidate;
 }
 
-bool isAllowed(const QUrl &url, const std::optional<QUrl> &browserRunnerBase)
+bool isAllowed(const QUrl &url, const std::optional<QUrl> &browserRunnerBase, const QString &browserbaseDomain)
 {
     const QString text = url.toString(QUrl::FullyEncoded);
-    if (browserbaseURL(text))
+    if (browserbaseURL(text, browserbaseDomain))
         return true;
     if (!browserRunnerBase)
         return false;

@@ -31,12 +31,15 @@ private:
 // and the service's browser runner control pages on the runner's own origin.
 namespace ManagedLiveViewURLValidator {
 
-// The provider's live-view domain; its subdomains at any depth count too.
-QString browserbaseDomain();
+// The provider's live-view domain this build was configured with. The rules take the domain
+// as an argument, so the store and the live view pass this one and tests pass their own.
+QString productBrowserbaseDomain();
 
-std::optional<QUrl> browserbaseURL(const std::optional<QString> &text);
+// An https address on domain or any subdomain of it at any depth. An empty domain accepts
+// nothing.
+std::optional<QUrl> browserbaseURL(const std::optional<QString> &text, const QString &domain);
 std::optional<QUrl> browserRunnerURL(const std::optional<QString> &text, const QUrl &runnerBase);
-bool isAllowed(const QUrl &url, const std::optional<QUrl> &browserRunnerBase);
+bool isAllowed(const QUrl &url, const std::optional<QUrl> &browserRunnerBase, const QString &browserbaseDomain);
 // "/v1/sessions/<UUID>/control", the path percent-encoded as it arrived.
 bool isBrowserRunnerControlPath(const QString &encodedPath);
 

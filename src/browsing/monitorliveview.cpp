@@ -40,14 +40,14 @@ Origin originOf(const QUrl &url)
     return {scheme, url.host().toLower(), url.port(scheme == QLatin1String("https") ? 443 : 80)};
 }
 
-bool isUnderProviderDomain(const QUrl &url)
+bool isUnderProviderDomain(const QUrl &url, const QString &providerDomain)
 {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("wss"))
         return false;
     const QString host = url.host().toLower();
-    const QString domain = ManagedLiveViewURLValidator::browserbaseDomain();
-    return host == domain || host.endsWith(QLatin1Char('.') + domain);
+    const QString domain = providerDomain.trimmed().toLower();
+    return !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
 }
 
 } // namespace
@@ -55,8 +55,8 @@ bool isUnderProviderDomain(const QUrl &url)
 // ---- Coordinator ------------------------------------------------------------------------------
 
 LiveViewCoordinator::LiveViewCoordinator(WebViewHandle *view, const std::optional<QUrl> &browserRunnerBase,
-                                         QObject *parent)
-    : QObject(parent), m_view(view), m_browserRunnerBase(browserRunnerBase)
+                                         const QString &browserbaseDomain, QObject *parent)
+    : QObject(parent), m_view(view), m_browserRunnerBase(browserRunnerBase), m_browserbaseDomain(browserbaseDomain)
 {
     if (view)
         view->setDelegate(this);
@@ -67,13 +67,14 @@ LiveViewCoordinator::~LiveViewCoordinator()
     dismantle();
 }
 
-bool LiveViewCoordinator::allowsNavigation(const QUrl &url, const std::optional<QUrl> &browserRunnerBase)
+bool LiveViewCoordinator::allowsNavigation(const QUrl &url, const std::optional<QUrl> &browserRunnerBase,
+                                           const QString &browserbaseDomain)
 {
     if (url.isEmpty())
         return false;
     if (url.toString(QUrl::FullyEncoded) == QLatin1String("about:blank"))
         return true;
-    return ManagedLiveViewURLValidator::isAllowed(url, browserRunnerBase);
+    return ManagedLiveViewURLValidator::isAllowed(url, browserRunnerBase, browserbaseDomain);
 }
 
 void LiveViewCoordinator::update(const std::optional<QUrl> &url, const std::optional<QUrl> &browserRunnerBase)
@@ -91,7 +92,7 @@ void LiveViewCoordinator::update(const std::optional<QUrl> &url, const std::opti
         m_view->load(blankPage);
         return;
     }
-    if (!ManagedLiveViewURLValidator::isAllowed(*url, m_browserRunnerBase))
+    if (!ManagedLiveViewURLValidator::isAllowed(*url, m_browserRunnerBase, m_browserbaseDomain))
         return;
     if (m_loadedURL == url)
         return;
@@ -118,32 +119,34 @@ bool LiveViewCoordinator::decidePolicyForNavigationAction(WebViewHandle *, const
 {
     if (!action.targetFrameIsMainFrame.has_value())
         return false;
-    return allowsNavigation(action.url, m_browserRunnerBase);
+    return allowsNavigation(action.url, m_browserRunnerBase, m_browserbaseDomain);
 }
 
 // ---- Request interceptor ----------------------------------------------------------------------
 
-void LiveViewRequestInterceptor::setRules(const std::optional<QUrl> &pageURL, const std::optional<QUrl> &browserRunnerBase)
+void LiveViewRequestInterceptor::setRules(const std::optional<QUrl> &pageURL, const std::optional<QUrl> &browserRunnerBase,
+                                          const QString &browserbaseDomain)
 {
     QMutexLocker lock(&m_mutex);
     m_pageURL = pageURL;
     m_browserRunnerBase = browserRunnerBase;
+    m_browserbaseDomain = browserbaseDomain;
 }
 
 bool LiveViewRequestInterceptor::allows(Kind kind, const QUrl &url, const std::optional<QUrl> &pageURL,
-                                        const std::optional<QUrl> &browserRunnerBase)
+                                        const std::optional<QUrl> &browserRunnerBase, const QString &browserbaseDomain)
 {
     switch (kind) {
-    case Kind::page: return LiveViewCoordinator::allowsNavigation(url, browserRunnerBase);
-    case Kind::frame: return ManagedLiveViewURLValidator::isAllowed(url, browserRunnerBase);
+    case Kind::page: return LiveViewCoordinator::allowsNavigation(url, browserRunnerBase, browserbaseDomain);
+    case Kind::frame: return ManagedLiveViewURLValidator::isAllowed(url, browserRunnerBase, browserbaseDomain);
     case Kind::subresource: {
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
             return true;
         if (!pageURL)
             return false;
-        if (ManagedLiveViewURLValidator::browserbaseURL(pageURL->toString(QUrl::FullyEncoded)))
-            return isUnderProviderDomain(url);
+        if (ManagedLiveViewURLValidator::browserbaseURL(pageURL->toString(QUrl::FullyEncoded), browserbaseDomain))
+            return isUnderProviderDomain(url, browserbaseDomain);
         const Origin page = originOf(*pageURL);
         const Origin target = originOf(url);
         return (target.scheme == QLatin1String("http") || target.scheme == QLatin1String("https")) && page == target;
@@ -156,17 +159,19 @@ void LiveViewRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info
 {
     std::optional<QUrl> page;
     std::optional<QUrl> base;
+    QString domain;
     {
         QMutexLocker lock(&m_mutex);
         page = m_pageURL;
         base = m_browserRunnerBase;
+        domain = m_browserbaseDomain;
     }
     Kind kind = Kind::subresource;
     if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
         kind = Kind::page;
     else if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame)
         kind = Kind::frame;
-    if (!allows(kind, info.requestUrl(), page, base)) {
+    if (!allows(kind, info.requestUrl(), page, base, domain)) {
         info.block(true);
         return;
     }
@@ -246,7 +251,9 @@ LiveViewController::LiveViewController(QObject *parent)
     , m_profile(new QQuickWebEngineProfile(this))
     , m_interceptor(new LiveViewRequestInterceptor(this))
     , m_handle(new LiveViewItemHandle(this))
-    , m_coordinator(new LiveViewCoordinator(m_handle, std::nullopt, this))
+    , m_coordinator(
+          new LiveViewCoordinator(m_handle, std::nullopt, ManagedLiveViewURLValidator::productBrowserbaseDomain(), this))
+    , m_liveViewDomain(ManagedLiveViewURLValidator::productBrowserbaseDomain())
 {
     // Nothing of a live view outlives it: no disk storage, no cache, no downloads.
     m_profile->setOffTheRecord(true);
@@ -314,6 +321,15 @@ void LiveViewController::setBrowserRunnerBase(const QUrl &base)
     apply();
 }
 
+void LiveViewController::setLiveViewDomain(const QString &domain)
+{
+    if (m_liveViewDomain == domain)
+        return;
+    m_liveViewDomain = domain;
+    Q_EMIT inputsChanged();
+    apply();
+}
+
 QUrl LiveViewController::loadedURLValue() const
 {
     return m_coordinator->loadedURL().value_or(QUrl());
@@ -323,7 +339,7 @@ bool LiveViewController::allowsNavigation(const QUrl &url, bool hasTargetFrame) 
 {
     if (!hasTargetFrame)
         return false;
-    return LiveViewCoordinator::allowsNavigation(url, optionalURL(m_browserRunnerBase));
+    return LiveViewCoordinator::allowsNavigation(url, optionalURL(m_browserRunnerBase), m_liveViewDomain);
 }
 
 void LiveViewController::loadEnded()
@@ -339,10 +355,11 @@ void LiveViewController::apply()
     const auto url = optionalURL(m_liveViewURL);
     const auto base = optionalURL(m_browserRunnerBase);
     // The interceptor must know the page before the engine asks about it.
-    const bool willLoad = url && url != before && ManagedLiveViewURLValidator::isAllowed(*url, base);
-    m_interceptor->setRules(willLoad ? url : (url ? before : std::nullopt), base);
+    const bool willLoad = url && url != before && ManagedLiveViewURLValidator::isAllowed(*url, base, m_liveViewDomain);
+    m_interceptor->setRules(willLoad ? url : (url ? before : std::nullopt), base, m_liveViewDomain);
     if (willLoad)
         seedSessionCookie(*url);
+    m_coordinator->setBrowserbaseDomain(m_liveViewDomain);
     m_coordinator->update(url, base);
     if (m_coordinator->loadedURL() != before) {
         if (m_coordinator->loadedURL())

@@ -26,7 +26,9 @@ class LiveViewCoordinator : public QObject, public WebViewDelegate
 public:
     static constexpr std::chrono::milliseconds loadTimeout{30000};
 
-    LiveViewCoordinator(WebViewHandle *view, const std::optional<QUrl> &browserRunnerBase, QObject *parent = nullptr);
+    // browserbaseDomain: the provider's live-view domain the view accepts pages of.
+    LiveViewCoordinator(WebViewHandle *view, const std::optional<QUrl> &browserRunnerBase,
+                        const QString &browserbaseDomain, QObject *parent = nullptr);
     ~LiveViewCoordinator() override;
 
     // Loads, keeps or blanks the page to match url; the base is taken first.
@@ -35,8 +37,10 @@ public:
     void dismantle();
     const std::optional<QUrl> &loadedURL() const { return m_loadedURL; }
     const std::optional<QUrl> &browserRunnerBase() const { return m_browserRunnerBase; }
+    void setBrowserbaseDomain(const QString &domain) { m_browserbaseDomain = domain; }
     // The navigation rule on its own: the blank page, or an address a live view may show.
-    static bool allowsNavigation(const QUrl &url, const std::optional<QUrl> &browserRunnerBase);
+    static bool allowsNavigation(const QUrl &url, const std::optional<QUrl> &browserRunnerBase,
+                                 const QString &browserbaseDomain);
 
     bool decidePolicyForNavigationAction(WebViewHandle *webView, const WebNavigationAction &action) override;
     void createWebViewWith(WebViewHandle *, const WebNewWindowAction &) override { }
@@ -54,6 +58,7 @@ private:
     QPointer<WebViewHandle> m_view;
     std::optional<QUrl> m_loadedURL;
     std::optional<QUrl> m_browserRunnerBase;
+    QString m_browserbaseDomain;
 };
 
 // Beneath the navigation rule, every request of a live view's profile: frames only to
@@ -67,18 +72,20 @@ class LiveViewRequestInterceptor : public QWebEngineUrlRequestInterceptor
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
-    void setRules(const std::optional<QUrl> &pageURL, const std::optional<QUrl> &browserRunnerBase);
+    void setRules(const std::optional<QUrl> &pageURL, const std::optional<QUrl> &browserRunnerBase,
+                  const QString &browserbaseDomain);
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
     enum class Kind { page, frame, subresource };
     // The rule as a function, for tests.
     static bool allows(Kind kind, const QUrl &url, const std::optional<QUrl> &pageURL,
-                       const std::optional<QUrl> &browserRunnerBase);
+                       const std::optional<QUrl> &browserRunnerBase, const QString &browserbaseDomain);
 
 private:
     mutable QMutex m_mutex;
     std::optional<QUrl> m_pageURL;
     std::optional<QUrl> m_browserRunnerBase;
+    QString m_browserbaseDomain;
 };
 
 // The web engine item of one live view, behind the handle the coordinator drives.
@@ -130,6 +137,8 @@ class LiveViewController : public QObject
     Q_PROPERTY(int loadCount READ loadCount NOTIFY loadedURLChanged)
     Q_PROPERTY(int cancelledDownloads READ cancelledDownloads NOTIFY cancelledDownloadsChanged)
     Q_PROPERTY(DesktopBrowserModel *browser READ browser WRITE setBrowser NOTIFY inputsChanged)
+    // The provider's live-view domain; the build's unless set.
+    Q_PROPERTY(QString liveViewDomain READ liveViewDomain WRITE setLiveViewDomain NOTIFY inputsChanged)
 
 public:
     explicit LiveViewController(QObject *parent = nullptr);
@@ -147,6 +156,8 @@ public:
     void setLiveViewURL(const QUrl &url);
     QUrl browserRunnerBase() const { return m_browserRunnerBase; }
     void setBrowserRunnerBase(const QUrl &base);
+    QString liveViewDomain() const { return m_liveViewDomain; }
+    void setLiveViewDomain(const QString &domain);
     QUrl loadedURLValue() const;
     int loadCount() const { return m_loadCount; }
     int cancelledDownloads() const { return m_cancelledDownloads; }
@@ -175,6 +186,7 @@ private:
     QPointer<DesktopBrowserModel> m_browser;
     QUrl m_liveViewURL;
     QUrl m_browserRunnerBase;
+    QString m_liveViewDomain;
     int m_loadCount = 0;
     int m_cancelledDownloads = 0;
     bool m_cookieSeeded = false;

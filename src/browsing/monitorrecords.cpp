@@ -233,7 +233,7 @@ std::optional<QByteArray> screenshotBytes(const QString &text)
 
 LiveContentOutcome applyLiveContent(const QByteArray &body, const std::optional<QString> &expectedProvider,
                                     const MonitorPicture &current, const std::optional<QUrl> &runnerBase,
-                                    const QDateTime &now)
+                                    const QString &browserbaseDomain, const QDateTime &now)
 {
     LiveContentOutcome out{current, std::nullopt};
     const auto decoded = LiveContentEnvelope::decode(body);
@@ -288,7 +288,7 @@ LiveContentOutcome applyLiveContent(const QByteArray &body, const std::optional<
         if (runnerBase)
             valid = ManagedLiveViewURLValidator::browserRunnerURL(*address, *runnerBase);
     } else if (provider == QLatin1String("browserbase") || liveURLMode) {
-        valid = ManagedLiveViewURLValidator::browserbaseURL(*address);
+        valid = ManagedLiveViewURLValidator::browserbaseURL(*address, browserbaseDomain);
     }
     if (!valid) {
         out.error = MonitorText::invalidViewingURL();

@@ -158,8 +158,9 @@ std::optional<QDateTime> internetDateTime(const QString &text);
 // none when the text is not Base64 throughout.
 std::optional<QByteArray> screenshotBytes(const QString &text);
 // One live-content reply applied to the current picture. runnerBase is the managed
-// browser base (none when the model is gone).
+// browser base (none when the model is gone); browserbaseDomain the provider's live-view
+// domain.
 LiveContentOutcome applyLiveContent(const QByteArray &body, const std::optional<QString> &expectedProvider,
                                     const MonitorPicture &current, const std::optional<QUrl> &runnerBase,
-                                    const QDateTime &now);
+                                    const QString &browserbaseDomain, const QDateTime &now);
 } // namespace MonitorRules

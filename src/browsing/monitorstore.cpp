@@ -32,7 +32,8 @@ DaytonaMonitorStore::ConnectionState toState(MonitorConnection connection)
 
 } // namespace
 
-DaytonaMonitorStore::DaytonaMonitorStore(QObject *parent) : QObject(parent)
+DaytonaMonitorStore::DaytonaMonitorStore(QObject *parent)
+    : QObject(parent), m_liveViewDomain(ManagedLiveViewURLValidator::productBrowserbaseDomain())
 {
     m_pollTimer.setSingleShot(true);
     m_pollTimer.setInterval(std::chrono::seconds(2));
@@ -55,6 +56,14 @@ void DaytonaMonitorStore::setBrowser(DesktopBrowserModel *browser)
         connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this,
                 &DaytonaMonitorStore::sessionStateChanged);
     }
+}
+
+void DaytonaMonitorStore::setLiveViewDomain(const QString &domain)
+{
+    if (m_liveViewDomain == domain)
+        return;
+    m_liveViewDomain = domain;
+    Q_EMIT monitorChanged();
 }
 
 DesktopBrowserModel *DaytonaMonitorStore::browser() const
@@ -393,7 +402,7 @@ void DaytonaMonitorStore::applyLiveContent(quint64 token, const QByteArray &body
     if (m_browser)
         runnerBase = m_browser->managedBrowserBaseURL();
     const LiveContentOutcome outcome = MonitorRules::applyLiveContent(body, expectedProvider, m_picture, runnerBase,
-                                                                      QDateTime::currentDateTimeUtc());
+                                                                      m_liveViewDomain, QDateTime::currentDateTimeUtc());
     publishFromRefresh(outcome.next);
     finishRefresh(token, outcome.error);
 }

@@ -40,6 +40,8 @@ class DaytonaMonitorStore : public QObject
     Q_PROPERTY(bool isPolling READ isPolling NOTIFY isPollingChanged)
     // The managed browser base, whose origin the runner's live views share.
     Q_PROPERTY(QUrl browserRunnerBase READ browserRunnerBase NOTIFY monitorChanged)
+    // The provider's live-view domain that addresses are checked against.
+    Q_PROPERTY(QString liveViewDomain READ liveViewDomain NOTIFY monitorChanged)
 
 public:
     enum ConnectionState { Failed, Discovering, Waiting, Live, Paused, SignInRequired };
@@ -53,6 +55,9 @@ public:
     DesktopBrowserModel *browser() const;
     // The pause between the end of one refresh and the next poll (2 s).
     void setPollInterval(std::chrono::milliseconds interval) { m_pollTimer.setInterval(interval); }
+    // The provider's live-view domain (the build's by default).
+    void setLiveViewDomain(const QString &domain);
+    QString liveViewDomain() const { return m_liveViewDomain; }
 
     ConnectionState connectionState() const;
     QString failureMessage() const { return m_picture.failure; }
@@ -134,4 +139,5 @@ private:
     bool m_polling = false;
     QTimer m_pollTimer;
     int m_frameSerial = 0;
+    QString m_liveViewDomain;
 };

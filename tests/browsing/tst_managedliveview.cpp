@@ -56,25 +56,31 @@ private Q_SLOTS:
     void browserbase_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("domain");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("domain") << "https://browserbase.com/devtools/x?y=1#z" << true;
-        QTest::newRow("deep subdomain") << "https://a.b.browserbase.com/live" << true;
-        QTest::newRow("upper-case host") << "https://WWW.BrowserBase.COM/live" << true;
-        QTest::newRow("explicit port") << "https://browserbase.com:444/live" << true;
-        QTest::newRow("plain http") << "http://www.browserbase.com/live" << false;
-        QTest::newRow("glued onto another word") << "https://evilbrowserbase.com/live" << false;
-        QTest::newRow("trailing dot") << "https://browserbase.com./live" << false;
-        QTest::newRow("user name in front") << "https://user@www.browserbase.com/live" << false;
-        QTest::newRow("domain as a subdomain elsewhere") << "https://browserbase.com.evil.test/" << false;
-        QTest::newRow("not a URL") << "https://bad host/" << false;
-        QTest::newRow("empty") << "" << false;
+        const QString domain = QStringLiteral("viewer.test");
+        QTest::newRow("domain") << "https://viewer.test/devtools/x?y=1#z" << domain << true;
+        QTest::newRow("deep subdomain") << "https://a.b.viewer.test/live" << domain << true;
+        QTest::newRow("upper-case host") << "https://WWW.Viewer.TEST/live" << domain << true;
+        QTest::newRow("domain configured in capitals") << "https://www.viewer.test/live" << "Viewer.Test" << true;
+        QTest::newRow("explicit port") << "https://viewer.test:444/live" << domain << true;
+        QTest::newRow("plain http") << "http://www.viewer.test/live" << domain << false;
+        QTest::newRow("glued onto another word") << "https://evilviewer.test/live" << domain << false;
+        QTest::newRow("trailing dot") << "https://viewer.test./live" << domain << false;
+        QTest::newRow("user name in front") << "https://user@www.viewer.test/live" << domain << false;
+        QTest::newRow("domain as a subdomain elsewhere") << "https://viewer.test.evil.test/" << domain << false;
+        QTest::newRow("another domain than the one given") << "https://www.browserbase.com/live" << domain << false;
+        QTest::newRow("no domain given accepts nothing") << "https://www.viewer.test/live" << "" << false;
+        QTest::newRow("not a URL") << "https://bad host/" << domain << false;
+        QTest::newRow("empty") << "" << domain << false;
     }
     void browserbase()
     {
         QFETCH(QString, text);
+        QFETCH(QString, domain);
         QFETCH(bool, accepted);
-        QCOMPARE(ManagedLiveViewURLValidator::browserbaseURL(text).has_value(), accepted);
-        QVERIFY(!ManagedLiveViewURLValidator::browserbaseURL(std::nullopt));
+        QCOMPARE(ManagedLiveViewURLValidator::browserbaseURL(text, domain).has_value(), accepted);
+        QVERIFY(!ManagedLiveViewURLValidator::browserbaseURL(std::nullopt, domain));
     }
 
     void runner_data()
@@ -115,14 +121,18 @@ private Q_SLOTS:
 
     void isAllowed()
     {
-        const QUrl browserbase(QStringLiteral("https://www.browserbase.com/live/1"));
+        const QString domain = QStringLiteral("viewer.test");
+        const QUrl provider(QStringLiteral("https://www.viewer.test/live/1"));
         const QUrl runner(QStringLiteral("https://run.kov.ai/v1/sessions/0f8fad5b-d9cb-469f-a165-70867728950e/control"));
         const QUrl base(QStringLiteral("https://run.kov.ai/agent.html"));
-        QVERIFY(ManagedLiveViewURLValidator::isAllowed(browserbase, std::nullopt));
-        QVERIFY(!ManagedLiveViewURLValidator::isAllowed(runner, std::nullopt));
-        QVERIFY(ManagedLiveViewURLValidator::isAllowed(browserbase, base));
-        QVERIFY(ManagedLiveViewURLValidator::isAllowed(runner, base));
-        QVERIFY(!ManagedLiveViewURLValidator::isAllowed(QUrl(QStringLiteral("https://example.com/")), base));
+        QVERIFY(ManagedLiveViewURLValidator::isAllowed(provider, std::nullopt, domain));
+        QVERIFY(!ManagedLiveViewURLValidator::isAllowed(runner, std::nullopt, domain));
+        QVERIFY(ManagedLiveViewURLValidator::isAllowed(provider, base, domain));
+        QVERIFY(ManagedLiveViewURLValidator::isAllowed(runner, base, domain));
+        QVERIFY(!ManagedLiveViewURLValidator::isAllowed(QUrl(QStringLiteral("https://example.com/")), base, domain));
+        // Runner pages do not depend on the provider's domain.
+        QVERIFY(ManagedLiveViewURLValidator::isAllowed(runner, base, QString()));
+        QVERIFY(!ManagedLiveViewURLValidator::isAllowed(provider, base, QStringLiteral("other.test")));
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +71,17 @@ class TestMonitorCard : public QObject
                 keys << name.mid(15);
         }
         return keys;
+    }
+    // The pill holds its whole label and stays inside the card.
+    bool pillFits() const
+    {
+        QQuickItem *pill = item(QStringLiteral("monitor.pill"));
+        QQuickItem *label = item(QStringLiteral("monitor.pillLabel"));
+        QQuickItem *card = item(QStringLiteral("card"));
+        const QRectF pillBox = pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height()));
+        const QRectF labelBox = label->mapRectToScene(QRectF(0, 0, label->implicitWidth(), label->height()));
+        const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        return cardBox.contains(pillBox) && pillBox.contains(labelBox);
     }
     void picture(const QString &name)
     {
@@ -175,6 +187,7 @@ private Q_SLOTS:
         service->script("POST", QStringLiteral("/api/platform/query"), Standin::ScriptedReply::json(500, "{}"));
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("OFFLINE"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Live browser returned HTTP 500."));
+        QVERIFY(QTest::qWaitFor([this] { return pillFits(); })); // the row lays out on its next polish
         // The last screenshot stays; the next poll tries again.
         QVERIFY(item(QStringLiteral("monitor.frame"))->isVisible());
         picture(QStringLiteral("failed"));
@@ -183,6 +196,10 @@ private Q_SLOTS:
         model->setWorkspaceSessionState(WorkspaceSessionState::checking());
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("CONNECTING"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Checking Kov AI account access\u2026"));
+        QQuickItem *spinner = item(QStringLiteral("monitor.spinner"));
+        QVERIFY(spinner->isVisible());
+        QVERIFY(spinner->property("availableWidth").toReal() >= 16); // a spinner, not a dot
+        QVERIFY(QTest::qWaitFor([this] { return pillFits(); })); // the row lays out on its next polish
         QCOMPARE(buttons(), (QStringList{QStringLiteral("retryAccess"), QStringLiteral("pause"), QStringLiteral("control")}));
         picture(QStringLiteral("checking"));
     }
@@ -209,6 +226,8 @@ private Q_SLOTS:
     // view while the card says so; Escape closes it; the sheet also goes with the address.
     void controlSheet()
     {
+        // Opening and closing the sheet every way must not upset the card's bindings.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop|TypeError|ReferenceError")));
         const QString session = QStringLiteral("123e4567-e89b-12d3-a456-426614174000");
         service->monitor().setRuns(email, QJsonArray{QJsonObject{
             {QStringLiteral("id"), QStringLiteral("runner")},
@@ -228,6 +247,19 @@ private Q_SLOTS:
             return sheet != nullptr;
         }));
         QVERIFY(sheet->width() >= 960 - 1);
+        // Once clicked, the page holds the keyboard; Escape still closes the sheet.
+        auto *page = sheet->findChild<QQuickItem *>(QStringLiteral("liveView.engine"));
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([&] {
+            return page->property("url").toUrl().path().endsWith(QLatin1String("/control"))
+                && !page->property("loading").toBool();
+        }, 20000));
+        // The sheet is larger than this small window: click where the two overlap.
+        const QRectF onScreen = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()))
+                                    .intersected(QRectF(0, 0, window->width(), window->height()));
+        QVERIFY(!onScreen.isEmpty());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onScreen.center().toPoint());
+        QVERIFY(QTest::qWaitFor([&] { return page->isAncestorOf(window->activeFocusItem()); }));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.liveView")) != nullptr; }));
         QVERIFY(!item(QStringLiteral("monitor.controlOpen"))->isVisible());

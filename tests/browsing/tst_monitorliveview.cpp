@@ -25,8 +25,9 @@ namespace {
 
 const QUrl base(QStringLiteral("http://127.0.0.1:8787/agent.html"));
 const QUrl runnerA(QStringLiteral("http://127.0.0.1:8787/v1/sessions/123e4567-e89b-12d3-a456-426614174000/control"));
-const QUrl providerA(QStringLiteral("https://live.browserbase.com/a"));
-const QUrl providerB(QStringLiteral("https://live.browserbase.com/b"));
+const QString domain = QStringLiteral("viewer.test");
+const QUrl providerA(QStringLiteral("https://live.viewer.test/a"));
+const QUrl providerB(QStringLiteral("https://live.viewer.test/b"));
 const QString sessionID = QStringLiteral("0f0e0d0c-0b0a-4908-8706-050403020100");
 
 } // namespace
@@ -39,7 +40,7 @@ private Q_SLOTS:
     void loadsOnlyWhenTheAddressChanges()
     {
         FakeWebView view(false);
-        LiveViewCoordinator coordinator(&view, std::nullopt);
+        LiveViewCoordinator coordinator(&view, std::nullopt, domain);
         coordinator.update(providerA, std::nullopt);
         coordinator.update(providerA, std::nullopt);
         QCOMPARE(view.loads, QList<QUrl>{providerA});
@@ -67,7 +68,7 @@ private Q_SLOTS:
     void runnerPagesNeedTheirBase()
     {
         FakeWebView view(false);
-        LiveViewCoordinator coordinator(&view, std::nullopt);
+        LiveViewCoordinator coordinator(&view, std::nullopt, domain);
         coordinator.update(runnerA, std::nullopt);
         QVERIFY(view.loads.isEmpty());
         coordinator.update(runnerA, base);
@@ -102,7 +103,7 @@ private Q_SLOTS:
         QFETCH(bool, newWindow);
         QFETCH(bool, allowed);
         FakeWebView view(false);
-        LiveViewCoordinator coordinator(&view, base);
+        LiveViewCoordinator coordinator(&view, base, domain);
         QCOMPARE(view.navigate(QUrl(url), newWindow ? std::nullopt : std::optional<bool>(mainFrame)), allowed);
     }
 
@@ -117,9 +118,9 @@ private Q_SLOTS:
         QTest::newRow("runner socket") << int(Kind::subresource) << "ws://127.0.0.1:8787/socket" << runnerA.toString() << true;
         QTest::newRow("another port") << int(Kind::subresource) << "http://127.0.0.1:9/app.js" << runnerA.toString() << false;
         QTest::newRow("another host") << int(Kind::subresource) << "http://localhost:8787/app.js" << runnerA.toString() << false;
-        QTest::newRow("provider socket") << int(Kind::subresource) << "wss://connect.browserbase.com/x" << providerA.toString() << true;
-        QTest::newRow("provider over http") << int(Kind::subresource) << "http://cdn.browserbase.com/x" << providerA.toString() << false;
-        QTest::newRow("glued domain") << int(Kind::subresource) << "https://evilbrowserbase.com/x" << providerA.toString() << false;
+        QTest::newRow("provider socket") << int(Kind::subresource) << "wss://connect.viewer.test/x" << providerA.toString() << true;
+        QTest::newRow("provider over http") << int(Kind::subresource) << "http://cdn.viewer.test/x" << providerA.toString() << false;
+        QTest::newRow("glued domain") << int(Kind::subresource) << "https://evilviewer.test/x" << providerA.toString() << false;
         QTest::newRow("no page yet") << int(Kind::subresource) << "http://127.0.0.1:8787/app.js" << "" << false;
         QTest::newRow("frame of another origin") << int(Kind::frame) << "http://localhost:8787/pages/alpha" << runnerA.toString() << false;
         QTest::newRow("provider frame") << int(Kind::frame) << providerB.toString() << runnerA.toString() << true;
@@ -132,7 +133,8 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(bool, allowed);
         QCOMPARE(LiveViewRequestInterceptor::allows(LiveViewRequestInterceptor::Kind(kind), QUrl(url),
-                                                    page.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl(page)), base),
+                                                    page.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl(page)), base,
+                                                    domain),
                  allowed);
     }
 
@@ -205,10 +207,17 @@ private Q_SLOTS:
         QVERIFY(service.requests(QStringLiteral("/__standin/pixel.png")).isEmpty());
         QVERIFY(service.requests(QStringLiteral("/__standin/download")).isEmpty());
 
-        // Redraws with the same address load nothing; A, none, A loads again.
+        // Redraws with the same address load nothing; A, none, A loads again. Without an
+        // address the engine really shows the blank page (the policy lets only that one in).
+        auto *engineView = live->findChild<QQuickItem *>(QStringLiteral("liveView.engine"));
+        QVERIFY(engineView);
         live->setProperty("url", page);
         QCOMPARE(controller->loadCount(), 1);
         live->setProperty("url", QUrl());
+        QVERIFY(QTest::qWaitFor([&] {
+            return engineView->property("url").toUrl() == QUrl(QStringLiteral("about:blank"))
+                && !engineView->property("loading").toBool();
+        }, 20000));
         live->setProperty("url", page);
         QCOMPARE(controller->loadCount(), 2);
         QVERIFY(QTest::qWaitFor([&] { return service.requests(path).size() == 2; }, 20000));
@@ -216,8 +225,6 @@ private Q_SLOTS:
 
         // A click on the picture's button reaches nothing; the same click on an interactive
         // view presses it.
-        auto *engineView = live->findChild<QQuickItem *>(QStringLiteral("liveView.engine"));
-        QVERIFY(engineView);
         const auto evaluate = [&](const QString &script) {
             QMetaObject::invokeMethod(window, "evaluate", Q_ARG(QVariant, script));
             QTest::qWaitFor([&] { return window->property("result").isValid(); }, 10000);

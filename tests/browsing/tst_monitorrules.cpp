@@ -39,7 +39,8 @@ std::vector<DaytonaRunSummary> runs(const QByteArray &list)
 
 const QUrl runnerBase(QStringLiteral("http://127.0.0.1:8787/agent.html"));
 const QString runnerPage = QStringLiteral("http://127.0.0.1:8787/v1/sessions/123e4567-e89b-12d3-a456-426614174000/control");
-const QString browserbasePage = QStringLiteral("https://www.browserbase.com/devtools/inspector.html?wss=x");
+const QString liveViewDomain = QStringLiteral("viewer.test");
+const QString browserbasePage = QStringLiteral("https://www.viewer.test/devtools/inspector.html?wss=x");
 
 } // namespace
 
@@ -151,12 +152,12 @@ private Q_SLOTS:
             << json({{"ok", true}, {"screenshot", "data:image/png;base64," + png}}) << "daytona" << "" << live << "" << true;
         QTest::newRow("liveViewUrl beats debugger and url")
             << json({{"ok", true}, {"provider", "browserbase"}, {"liveViewUrl", browserbasePage},
-                     {"debuggerFullscreenUrl", "https://x.browserbase.com/d"}, {"url", "https://y.browserbase.com/u"}})
+                     {"debuggerFullscreenUrl", "https://x.viewer.test/d"}, {"url", "https://y.viewer.test/u"}})
             << "-" << "" << live << browserbasePage << false;
         QTest::newRow("debugger beats url")
-            << json({{"ok", true}, {"provider", "browserbase"}, {"debuggerFullscreenUrl", "https://x.browserbase.com/d"},
-                     {"url", "https://y.browserbase.com/u"}})
-            << "-" << "" << live << "https://x.browserbase.com/d" << false;
+            << json({{"ok", true}, {"provider", "browserbase"}, {"debuggerFullscreenUrl", "https://x.viewer.test/d"},
+                     {"url", "https://y.viewer.test/u"}})
+            << "-" << "" << live << "https://x.viewer.test/d" << false;
         QTest::newRow("address beats screenshot")
             << json({{"ok", true}, {"url", browserbasePage}, {"screenshot", png}}) << "browserbase" << "" << live
             << browserbasePage << false;
@@ -176,6 +177,11 @@ private Q_SLOTS:
         QTest::newRow("runner page on another host")
             << json({{"ok", true}, {"url", "http://evil.test:8787/v1/sessions/123e4567-e89b-12d3-a456-426614174000/control"}})
             << "browser-runner" << "The live browser returned an invalid viewing URL." << unchanged << "" << false;
+        QTest::newRow("provider page on a domain other than the one given")
+            << json({{"ok", true}, {"provider", "browserbase"}, {"url", "https://www.browserbase.com/devtools/x"}}) << "-"
+            << "The live browser returned an invalid viewing URL." << unchanged << "" << false;
+        QTest::newRow("invalid base64, browser-runner waits")
+            << json({{"ok", true}, {"screenshot", "%%%"}}) << "browser-runner" << "" << discovering << "" << false;
         QTest::newRow("address of an unknown provider")
             << json({{"ok", true}, {"provider", "daytona"}, {"url", browserbasePage}}) << "-"
             << "The live browser returned an invalid viewing URL." << unchanged << "" << false;
@@ -196,7 +202,7 @@ private Q_SLOTS:
         current.connection = MonitorConnection::waiting;
         const auto outcome = MonitorRules::applyLiveContent(
             body, expectedProvider == QLatin1String("-") ? std::nullopt : std::optional<QString>(expectedProvider),
-            current, runnerBase, QDateTime::currentDateTimeUtc());
+            current, runnerBase, liveViewDomain, QDateTime::currentDateTimeUtc());
         QCOMPARE(outcome.error.value_or(QString()), error);
         QCOMPARE(int(outcome.next.connection), connection);
         QCOMPARE(outcome.next.liveViewURL.value_or(QUrl()).toString(QUrl::FullyEncoded), liveViewURL);
@@ -222,7 +228,7 @@ private Q_SLOTS:
         const QDateTime now = QDateTime(QDate(2030, 5, 6), QTime(7, 8, 9), Qt::UTC);
         const auto outcome = MonitorRules::applyLiveContent(
             json({{"ok", true}, {"screenshot", QString::fromLatin1(pngBase64())}, {"capturedAt", capturedAt}}),
-            QStringLiteral("daytona"), {}, std::nullopt, now);
+            QStringLiteral("daytona"), {}, std::nullopt, liveViewDomain, now);
         QVERIFY(outcome.next.capturedAt);
         QCOMPARE(*outcome.next.capturedAt == now, !taken);
         if (taken)
@@ -238,7 +244,7 @@ private Q_SLOTS:
         current.demoStatus = QStringLiteral("opening");
         const auto outcome = MonitorRules::applyLiveContent(
             json({{"ok", true}, {"provider", "Browser-Runner"}, {"status", "READY"}, {"url", "https://elsewhere.test/"}}),
-            std::nullopt, current, runnerBase, QDateTime::currentDateTimeUtc());
+            std::nullopt, current, runnerBase, liveViewDomain, QDateTime::currentDateTimeUtc());
         QCOMPARE(outcome.error.value_or(QString()), MonitorText::invalidViewingURL());
         QCOMPARE(outcome.next.demoProvider.value_or(QString()), QStringLiteral("browser-runner"));
         QCOMPARE(outcome.next.demoStatus.value_or(QString()), QStringLiteral("ready"));

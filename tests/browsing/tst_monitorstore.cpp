@@ -78,6 +78,7 @@ private Q_SLOTS:
         store = std::make_unique<DaytonaMonitorStore>();
         store->setBrowser(model.get());
         store->setPollInterval(5ms);
+        store->setLiveViewDomain(QStringLiteral("viewer.test"));
     }
 
     void cleanup()
@@ -98,14 +99,14 @@ private Q_SLOTS:
                                                              {QStringLiteral("sessionId"), QStringLiteral("s1")}})});
         routes().setLiveContent(QStringLiteral("bb"), {{QStringLiteral("ok"), true},
                                                        {QStringLiteral("sessionId"), QStringLiteral("s1")},
-                                                       {QStringLiteral("liveViewUrl"), QStringLiteral("https://live.browserbase.com/v/1")}});
+                                                       {QStringLiteral("liveViewUrl"), QStringLiteral("https://live.viewer.test/v/1")}});
         QSignalSpy urlChanges(store.get(), &DaytonaMonitorStore::liveViewURLChanged);
         store->startMonitoring();
         QVERIFY(QTest::qWaitFor([this] { return runLists() >= 4; }));
         const QString live = QStringLiteral("/api/platform/workflows/bb/browser-live");
         QCOMPARE(count(live), 1);
         QCOMPARE(store->connectionState(), DaytonaMonitorStore::Live);
-        QCOMPARE(store->liveViewURLValue(), QUrl(QStringLiteral("https://live.browserbase.com/v/1")));
+        QCOMPARE(store->liveViewURLValue(), QUrl(QStringLiteral("https://live.viewer.test/v/1")));
         QCOMPARE(urlChanges.size(), 1);
 
         routes().setRuns(email, {run(QStringLiteral("bb"), {{QStringLiteral("provider"), QStringLiteral("browserbase")},
@@ -151,6 +152,49 @@ private Q_SLOTS:
         const int snapshots = count(snapshot);
         QVERIFY(QTest::qWaitFor([&] { return count(snapshot) > snapshots; }));
         QCOMPARE(store->connectionState(), DaytonaMonitorStore::Live);
+    }
+
+    // A run identifier from the service reaches the wire as exactly one path segment, and
+    // one that cannot be a segment sends nothing: the refresh fails and take-over opens no tab.
+    void runIdentifierIsOneSegmentOrNothing_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("rawPath"); // empty: nothing may be sent
+        QTest::newRow("slash") << "a/b" << "/api/platform/workflows/a%2Fb/browser-snapshot";
+        QTest::newRow("climb") << "../x" << "/api/platform/workflows/..%2Fx/browser-snapshot";
+        QTest::newRow("space") << "a b" << "/api/platform/workflows/a%20b/browser-snapshot";
+        QTest::newRow("dot") << "." << "";
+        QTest::newRow("dot dot") << ".." << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void runIdentifierIsOneSegmentOrNothing()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, rawPath);
+        routes().setRuns(email, {run(id, {{QStringLiteral("provider"), QStringLiteral("daytona")}})});
+        store->refresh(false);
+        QVERIFY(settles());
+        QStringList workflowCalls;
+        for (const auto &request : service->requests()) {
+            if (request.rawPath.startsWith(QLatin1String("/api/platform/workflows/")))
+                workflowCalls << request.rawPath;
+        }
+        const int tabs = int(model->browserTabs().size());
+        store->takeControl();
+        if (rawPath.isEmpty()) {
+            QCOMPARE(workflowCalls, QStringList());
+            QCOMPARE(store->connectionState(), DaytonaMonitorStore::Failed);
+            QCOMPARE(store->failureMessage(), QStringLiteral("Could not load browser runs."));
+            QCOMPARE(int(model->browserTabs().size()), tabs);
+        } else {
+            QCOMPARE(workflowCalls, QStringList{rawPath});
+            QCOMPARE(store->connectionState(), DaytonaMonitorStore::Live);
+            QCOMPARE(int(model->browserTabs().size()), tabs + 1);
+            QString control = rawPath;
+            control.replace(QLatin1String("/browser-snapshot"), QLatin1String("/browser-control"));
+            QCOMPARE(views.browserViews.last()->loads.value(0).toString(QUrl::FullyEncoded),
+                     service->baseUrl().toString() + control);
+        }
     }
 
     // A 401 walls the monitor off; the next list the service answers takes the wall down.
