@@ -78,6 +78,14 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
 
     setSelectedBrowserTabID(m_browserTabSessions.front()->id);
     refreshBrowserTabSnapshots();
+    // The main view may load its page while the first session check runs; the workspace that
+    // would show it is never built for an account that turns out signed out, so neither is
+    // that page's renderer kept.
+    connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this] {
+        const auto kind = m_workspaceSessionState.kind();
+        if (kind == WorkspaceSessionState::SignedOut || kind == WorkspaceSessionState::Unavailable)
+            m_webView->discardUnshownPage();
+    });
 
     qCInfo(TorvaneLog::lifecycle()) << "Desktop browser model initialized";
     load(TorvaneRoute::home());
@@ -472,6 +480,11 @@ WebViewHandle *DesktopBrowserModel::makeBrowserWebView()
 void DesktopBrowserModel::releaseWebViews()
 {
     m_webViews->releaseViews();
+}
+
+void DesktopBrowserModel::prepareWebViews(QQmlEngine *engine)
+{
+    m_webViews->setQmlEngine(engine);
 }
 
 QQuickItem *DesktopBrowserModel::mainWebViewItem(QQuickItem *context)
