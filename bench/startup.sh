@@ -101,7 +101,7 @@ run_once() {
       KOV_PROBE_IDLE_MS=$((idle_s * 1000)) "$floor" "$work/chat.html" "$base/" >"$out" 2>/dev/null &
   else
     local home="$work/in" item="" args=(--agent)
-    if [ "$scenario" = signed-out ]; then home="$work/out" item="DesktopAuthenticationView" args=(); fi
+    if [ "$scenario" = signed-out ]; then home="$work/out" item="auth.view" args=(); fi
     env $(home_env "$home") TORVANE_LOCAL_QA=1 TORVANE_API_BASE_URL="$base" KOV_PROBE_T0_NS="$t0" \
       KOV_PROBE_ITEM="$item" KOV_PROBE_SETTLE_MS=$((settle_s * 1000)) KOV_PROBE_IDLE_MS=$((idle_s * 1000)) \
       "$client" "${args[@]}" >"$out" 2>/dev/null &

@@ -98,6 +98,7 @@ QQuickItem *WebEngineViewHandle::materialize(QQmlEngine *engine)
     item->setParent(this);
     m_item = item;
     m_engine = engine;
+    m_pageDiscarded = false;
     m_everShown = item->window() != nullptr;
     connect(item, &QQuickItem::windowChanged, this, [this](QQuickWindow *window) {
         if (window)
@@ -133,8 +134,9 @@ void WebEngineViewHandle::whenPageReady(std::function<void()> call)
         return;
     }
     m_waiting.append(std::move(call));
-    // A renderer starts only for a view that has something to show.
-    if (m_buildEngine)
+    // A renderer starts only for a view that has a page to show: a script for a view that
+    // never loaded one, or whose unshown page was discarded, waits like any other call.
+    if (m_buildEngine && m_lastNavigation && !m_pageDiscarded)
         materialize(m_buildEngine);
 }
 
@@ -143,6 +145,7 @@ void WebEngineViewHandle::navigate(const QUrl &url, std::function<void()> call)
     if (!m_item)
         m_pendingUrl = url;
     m_lastNavigation = call;
+    m_pageDiscarded = false;
     whenPageReady(std::move(call));
 }
 
@@ -151,8 +154,8 @@ void WebEngineViewHandle::setBuildEngine(QQmlEngine *engine)
     m_buildEngine = engine;
     if (!engine || m_item)
         return;
-    // Calls that wait for a page build it now; a view with nothing to show stays unbuilt.
-    if (m_lastNavigation || !m_scriptCallbacks.isEmpty())
+    // A view with a page waiting builds it now; a view with nothing to show stays unbuilt.
+    if (m_lastNavigation && !m_pageDiscarded)
         materialize(engine);
 }
 
@@ -163,10 +166,12 @@ void WebEngineViewHandle::discardUnshownPage()
     const std::function<void()> last = m_lastNavigation;
     const QUrl pending = url();
     releaseItem();
+    // Scripts meant for the discarded page would find a fresh one; only its load is made again.
     m_waiting.clear();
     if (last)
         m_waiting.append(last);
     m_pendingUrl = pending;
+    m_pageDiscarded = true;
     Q_EMIT stateChanged();
 }
 

@@ -252,6 +252,7 @@ private:
     // The last load, kept to be made again when an unshown page is discarded.
     std::function<void()> m_lastNavigation;
     bool m_everShown = false;
+    bool m_pageDiscarded = false;
     // What the view will show, known before the item exists.
     QUrl m_pendingUrl;
     bool m_committed = false;
