@@ -30,7 +30,7 @@ while [ $# -gt 0 ]; do
 done
 
 [ -f "$build/build.ninja" ] || { echo "startup: configure the build first (scripts/build)" >&2; exit 1; }
-cmake --build "$build" --target kov-startup-client kov-standin >/dev/null
+cmake --build "$build" --target kov-startup-client kov-standin-server >/dev/null
 client="$build/bench/kov-startup-client"
 floor_build="$build/bench-floor"
 if [ ! -f "$floor_build/build.ninja" ]; then
@@ -81,16 +81,19 @@ descendants() {
   local p
   for p in $(pgrep -P "$1" 2>/dev/null || true); do echo "$p"; descendants "$p"; done
 }
-helper_cost() { # sums "switches cpu_ns" over every thread of the given processes
-  local sw=0 ns=0 p t
+helper_cost() { # one line per thread of the given processes: "pid/tid switches cpu_ns"
+  local p t
   for p in "$@"; do
     for t in /proc/"$p"/task/*; do
       [ -r "$t/schedstat" ] || continue
-      ns=$((ns + $(cut -d' ' -f1 "$t/schedstat")))
-      sw=$((sw + $(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$t/status")))
+      echo "$p/${t##*/} $(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$t/status" 2>/dev/null) $(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)"
     done
   done
-  echo "$sw $ns"
+}
+# Sums the growth of threads present at both samples (a thread that ended took its figures).
+helper_delta() {
+  awk 'NR == FNR {sw[$1] = $2; ns[$1] = $3; next} ($1 in sw) && $2 != "" {dsw += $2 - sw[$1]; dns += $3 - ns[$1]}
+       END {printf "%d %.1f\n", dsw, dns / 1e6}' "$1" "$2"
 }
 run_once() {
   local kind="$1" scenario="$2" out="$work/run.out" pid t0 pss=0 uss=0 n=0 p helpers=""
@@ -117,13 +120,13 @@ run_once() {
         pss=$((pss + $(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup")))
         uss=$((uss + $(awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s + 0}' "/proc/$p/smaps_rollup")))
       done
-      before=$(helper_cost $helpers)
+      helper_cost $helpers >"$work/before"; before=1
     fi
     if [ -n "$before" ] && grep -q '^probe idle-end' "$out"; then break; fi
     sleep 0.05
   done
   local after=""
-  [ -n "$before" ] && after=$(helper_cost $helpers)
+  [ -n "$before" ] && { helper_cost $helpers >"$work/after"; after=1; }
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   sed -n 's/^probe //p' "$out"
@@ -131,9 +134,9 @@ run_once() {
   echo "mem-uss-kib $uss"
   echo "processes $n"
   if [ -n "$after" ]; then
-    read -r sw0 ns0 <<<"$before"; read -r sw1 ns1 <<<"$after"
-    echo "idle-helper-switches $((sw1 - sw0))"
-    echo "idle-helper-cpu-ms $(awk -v a="$ns0" -v b="$ns1" 'BEGIN {printf "%.1f", (b - a) / 1e6}')"
+    read -r dsw dms < <(helper_delta "$work/before" "$work/after")
+    echo "idle-helper-switches $dsw"
+    echo "idle-helper-cpu-ms $dms"
   fi
 }
 
@@ -162,7 +165,7 @@ scenarios="signed-in signed-out"
 [ -n "$only" ] && scenarios="$only"
 for scenario in $scenarios; do
   # One run of each first, unmeasured: the profiles, caches and the stand-in warm up.
-  KOV_WARMUP=1 run_once floor "$scenario" >/dev/null; run_once client "$scenario" >/dev/null
+  run_once floor "$scenario" >/dev/null; run_once client "$scenario" >/dev/null
   for i in $(seq 1 "$pairs"); do
     run_once floor "$scenario" >"$work/$scenario.floor.$i"
     run_once client "$scenario" >"$work/$scenario.client.$i"

@@ -10,6 +10,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickWebEngineProfile>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>

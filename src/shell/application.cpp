@@ -2,6 +2,7 @@
 
 #include "foundation/icons.h"
 #include "foundation/torvanelog.h"
+#include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
 #include "productconfig.h"
 #include "shell/launcharguments.h"
