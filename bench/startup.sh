@@ -64,7 +64,8 @@ for _ in $(seq 1 100); do curl -s -o /dev/null "$base/api/auth/session" && break
 # Each program keeps its own home across runs, like a returning user.
 home_env() {
   local home="$1"
-  echo "HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache"
+  mkdir -p "$home/run" && chmod 700 "$home/run"
+  echo "HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/run"
 }
 mkdir -p "$work/in" "$work/out" "$work/floor"
 set_cookie=$(curl -s -D - -o /dev/null -H 'Content-Type: application/json' -X POST \
