@@ -82,8 +82,7 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
     // would show it is never built for an account that turns out signed out, so neither is
     // that page's renderer kept.
     connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this] {
-        const auto kind = m_workspaceSessionState.kind();
-        if (kind == WorkspaceSessionState::SignedOut || kind == WorkspaceSessionState::Unavailable)
+        if (m_workspaceSessionState.kind() == WorkspaceSessionState::SignedOut)
             m_webView->discardUnshownPage();
     });
 

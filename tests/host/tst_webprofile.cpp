@@ -27,6 +27,23 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Lets every navigation through and notes nothing else.
+class AcceptingDelegate : public WebViewDelegate
+{
+public:
+    bool decidePolicyForNavigationAction(WebViewHandle *, const WebNavigationAction &) override { return true; }
+    void createWebViewWith(WebViewHandle *, const WebNewWindowAction &) override { }
+    void didStartProvisionalNavigation(WebViewHandle *) override { }
+    void didCommitNavigation(WebViewHandle *) override { }
+    void didFinishNavigation(WebViewHandle *) override { }
+    void didFailNavigation(WebViewHandle *, const WebLoadError &, bool) override { }
+    void requestMediaCapturePermission(WebViewHandle *, const QUrl &, WebMediaCaptureType,
+                                       std::function<void(bool)> decisionHandler) override
+    {
+        decisionHandler(false);
+    }
+};
+
 } // namespace
 
 // The web profile keeps everything in one folder, and still has what an earlier version kept
@@ -91,6 +108,8 @@ private Q_SLOTS:
             WebEngineViewFactory views(&profile);
             views.setQmlEngine(&engine);
             std::unique_ptr<WebViewHandle> view(views.makeMainWebView(nullptr));
+            AcceptingDelegate delegate;
+            view->setDelegate(&delegate);
             view->load(QUrl(service.baseUrl().toString() + QStringLiteral("/agent.html")));
             QTRY_VERIFY_WITH_TIMEOUT(service.requests().size() >= 1 && !view->isLoading(), Patience);
             // The engine has set the profile up on disk by the time its cookie database exists.

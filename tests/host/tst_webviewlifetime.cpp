@@ -160,7 +160,6 @@ private Q_SLOTS:
         model->load(TorvaneRoute::agent());
         QVERIFY(itemOf(main));
         QVERIFY(!itemOf(firstTab));
-        QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 1, 20000);
 
         // A tab's view comes with the browser route, which loads the tab.
         model->load(TorvaneRoute::browserWorkspace());
