@@ -81,9 +81,14 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
     // The main view may load its page while the first session check runs; the workspace that
     // would show it is never built for an account that turns out signed out, so neither is
     // that page's renderer kept.
-    connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this] {
-        if (m_workspaceSessionState.kind() == WorkspaceSessionState::SignedOut)
+    // Only the answer to a check that left the account undecided counts: a page loaded while
+    // the account was already known to be signed out was asked for as it is.
+    auto previousKind = std::make_shared<WorkspaceSessionState::Kind>(m_workspaceSessionState.kind());
+    connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this, previousKind] {
+        const auto kind = m_workspaceSessionState.kind();
+        if (*previousKind == WorkspaceSessionState::Checking && kind == WorkspaceSessionState::SignedOut)
             m_webView->discardUnshownPage();
+        *previousKind = kind;
     });
 
     qCInfo(TorvaneLog::lifecycle()) << "Desktop browser model initialized";
