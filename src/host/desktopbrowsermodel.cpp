@@ -78,17 +78,18 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
 
     setSelectedBrowserTabID(m_browserTabSessions.front()->id);
     refreshBrowserTabSnapshots();
-    // The main view may load its page while the first session check runs; the workspace that
-    // would show it is never built for an account that turns out signed out, so neither is
-    // that page's renderer kept.
-    // Only the answer to a check that left the account undecided counts: a page loaded while
-    // the account was already known to be signed out was asked for as it is.
-    auto previousKind = std::make_shared<WorkspaceSessionState::Kind>(m_workspaceSessionState.kind());
-    connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this, previousKind] {
+    // The main view may load its page while the launch's session check runs; the workspace
+    // that would show it is never built for an account that turns out signed out, so neither
+    // is that page's renderer kept. Only that first answer counts: later pages were asked for
+    // with the account known.
+    auto launchAnswer = std::make_shared<QMetaObject::Connection>();
+    *launchAnswer = connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this, launchAnswer] {
         const auto kind = m_workspaceSessionState.kind();
-        if (*previousKind == WorkspaceSessionState::Checking && kind == WorkspaceSessionState::SignedOut)
+        if (kind == WorkspaceSessionState::Checking)
+            return;
+        if (kind == WorkspaceSessionState::SignedOut)
             m_webView->discardUnshownPage();
-        *previousKind = kind;
+        disconnect(*launchAnswer);
     });
 
     qCInfo(TorvaneLog::lifecycle()) << "Desktop browser model initialized";

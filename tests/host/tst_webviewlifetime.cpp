@@ -44,6 +44,23 @@ QQuickItem *itemOf(WebViewHandle *handle)
     return engineHandle ? engineHandle->item() : nullptr;
 }
 
+// Lets every navigation through.
+class AcceptingDelegate : public WebViewDelegate
+{
+public:
+    bool decidePolicyForNavigationAction(WebViewHandle *, const WebNavigationAction &) override { return true; }
+    void createWebViewWith(WebViewHandle *, const WebNewWindowAction &) override { }
+    void didStartProvisionalNavigation(WebViewHandle *) override { }
+    void didCommitNavigation(WebViewHandle *) override { }
+    void didFinishNavigation(WebViewHandle *) override { }
+    void didFailNavigation(WebViewHandle *, const WebLoadError &, bool) override { }
+    void requestMediaCapturePermission(WebViewHandle *, const QUrl &, WebMediaCaptureType,
+                                       std::function<void(bool)> decisionHandler) override
+    {
+        decisionHandler(false);
+    }
+};
+
 } // namespace
 
 // The model's web views outlive the QML engine that built their items (the app quits, a test
@@ -187,6 +204,8 @@ private Q_SLOTS:
         views.setQmlEngine(engine);
         auto *handle = qobject_cast<WebEngineViewHandle *>(views.makeMainWebView(nullptr));
         QVERIFY(handle);
+        AcceptingDelegate delegate;
+        handle->setDelegate(&delegate);
         handle->addUserScript({QStringLiteral("marker"), QStringLiteral("document.documentElement.dataset.kov = 'yes';"),
                                WebUserScript::InjectionPoint::documentReady, true, 0});
         handle->load(site.url(QStringLiteral("/first.html")));
@@ -197,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(!handle->item());
         QCOMPARE(handle->url(), site.url(QStringLiteral("/first.html")));
 
-        // Shown: built again, with the same load and the same scripts.
+        // Shown: built again, with the same load and the same user scripts.
         QQuickItem *item = views.itemFor(handle);
         QVERIFY(item);
         item->setParentItem(window->contentItem());
@@ -205,10 +224,8 @@ private Q_SLOTS:
         QCOMPARE(item->property("url").toUrl(), site.url(QStringLiteral("/first.html")));
         QObject *scripts = item->property("userScripts").value<QObject *>();
         QVERIFY(scripts);
-        QJSValue found;
-        QVERIFY(QMetaObject::invokeMethod(scripts, "find", Q_RETURN_ARG(QJSValue, found),
-                                          Q_ARG(QString, QStringLiteral("marker"))));
-        QCOMPARE(found.property(QStringLiteral("length")).toInt(), 1);
+        const QJSValue collection = scripts->property("collection").value<QJSValue>();
+        QCOMPARE(collection.property(QStringLiteral("length")).toInt(), 1);
 
         // A page that has been on screen is never discarded.
         handle->discardUnshownPage();
