@@ -3,7 +3,8 @@ import QtWebEngine
 
 Window {
     id: window
-    property bool pageLoaded: false
+    property string html
+    property url address
     width: 1480
     height: 900
     visible: true
@@ -11,10 +12,17 @@ Window {
 
     WebEngineView {
         anchors.fill: parent
-        url: "data:text/html,<html><body style='background:%23F6F3EA;font-family:sans-serif'><h1>Kov AI</h1><p>Home</p></body></html>"
-        onLoadingChanged: (request) => {
-            if (request.status === WebEngineView.LoadSucceededStatus)
-                window.pageLoaded = true
+        profile: WebEngineProfile {
+            storageName: "floor"
+            offTheRecord: false
+            httpCacheType: WebEngineProfile.DiskHttpCache
+            persistentCookiesPolicy: WebEngineProfile.AllowPersistentCookies
+        }
+        Component.onCompleted: {
+            if (window.html.length > 0)
+                loadHtml(window.html, window.address)
+            else
+                url = window.address
         }
     }
 }

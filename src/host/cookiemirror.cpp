@@ -2,9 +2,11 @@
 
 #include "foundation/torvanelog.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QHostAddress>
 #include <QNetworkCookieJar>
@@ -109,6 +111,24 @@ bool SessionCookieMirror::sameContent(const QNetworkCookie &a, const QNetworkCoo
     return sameKey(a, b) && a.value() == b.value() && a.isSecure() == b.isSecure() && a.isHttpOnly() == b.isHttpOnly()
         && a.sameSitePolicy() == b.sameSitePolicy() && a.isSessionCookie() == b.isSessionCookie()
         && (a.isSessionCookie() || a.expirationDate().toSecsSinceEpoch() == b.expirationDate().toSecsSinceEpoch());
+}
+
+QByteArray SessionCookieMirror::contentDigest(const QNetworkCookie &cookie)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(cookie.name());
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(cookie.domain().toLower().toUtf8());
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(cookie.path().toUtf8());
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(cookie.value());
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(QByteArray::number(int(cookie.isSecure())) + QByteArray::number(int(cookie.isHttpOnly()))
+                 + QByteArray::number(int(cookie.sameSitePolicy())));
+    hash.addData(cookie.isSessionCookie() ? QByteArray("session")
+                                          : QByteArray::number(cookie.expirationDate().toSecsSinceEpoch()));
+    return hash.result().toBase64(QByteArray::OmitTrailingEquals);
 }
 
 SessionCookieMirror::Expectation SessionCookieMirror::expectationFor(const QNetworkCookie &cookie, bool removal)
@@ -287,6 +307,15 @@ void SessionCookieMirror::load()
     }
     if (!evictOverCaps().isEmpty())
         dropped = true;
+    const QJsonArray held = root.value(QLatin1String("webStore")).toArray();
+    QSet<QByteArray> digests;
+    for (const QJsonValue &digest : held)
+        digests.insert(digest.toString().toLatin1());
+    for (const QNetworkCookie &cookie : std::as_const(m_cookies)) {
+        const QByteArray digest = contentDigest(cookie);
+        if (digests.contains(digest))
+            m_inWebStore.insert(digest);
+    }
     if (dropped)
         save();
 }
@@ -295,14 +324,24 @@ void SessionCookieMirror::save()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QJsonArray entries;
+    QJsonArray held;
+    QSet<QByteArray> stillHeld;
     for (const QNetworkCookie &cookie : std::as_const(m_cookies)) {
         if (isExpired(cookie, now) || (cookie.isSessionCookie() && !m_persistsSessionCookies))
             continue;
         entries.append(QString::fromLatin1(cookie.toRawForm(QNetworkCookie::Full)));
+        const QByteArray digest = contentDigest(cookie);
+        if (m_inWebStore.contains(digest)) {
+            stillHeld.insert(digest);
+            held.append(QString::fromLatin1(digest));
+        }
     }
+    m_inWebStore = stillHeld;
     QJsonObject root;
     root.insert(QLatin1String("version"), FileVersion);
     root.insert(QLatin1String("cookies"), entries);
+    // Earlier versions ignore this key and push every cookie, as they always did.
+    root.insert(QLatin1String("webStore"), held);
 
     if (!QDir().mkpath(m_folder)) {
         qCWarning(TorvaneLog::browser()) << "cookie mirror folder could not be created";
@@ -374,8 +413,12 @@ void SessionCookieMirror::attach(QWebEngineCookieStore *store)
         return;
     connect(store, &QWebEngineCookieStore::cookieAdded, this, &SessionCookieMirror::webCookieAdded);
     connect(store, &QWebEngineCookieStore::cookieRemoved, this, &SessionCookieMirror::webCookieRemoved);
-    for (const QNetworkCookie &cookie : allCookies())
-        pushToWebStore(cookie);
+    if (!QFileInfo::exists(QDir(m_folder).filePath(webStoreFileName())))
+        m_inWebStore.clear();
+    for (const QNetworkCookie &cookie : allCookies()) {
+        if (!m_inWebStore.contains(contentDigest(cookie)))
+            pushToWebStore(cookie);
+    }
 }
 
 void SessionCookieMirror::storeCookies(const QList<QNetworkCookie> &cookies, Completion completion)
@@ -513,10 +556,25 @@ void SessionCookieMirror::webCookieAdded(const QNetworkCookie &cookie)
     if (!cookie.domain().isEmpty() && upsert(cookie)) {
         for (const QNetworkCookie &evicted : evictOverCaps())
             deleteFromWebStore(evicted);
+        noteHeldByWebStore(cookie);
         save();
         Q_EMIT cookiesChanged();
+    } else if (noteHeldByWebStore(cookie)) {
+        save();
     }
     settle(cookie, false);
+}
+
+bool SessionCookieMirror::noteHeldByWebStore(const QNetworkCookie &cookie)
+{
+    const qsizetype at = indexOf(cookie);
+    if (at < 0 || !sameContent(m_cookies.at(at), cookie))
+        return false;
+    const QByteArray digest = contentDigest(m_cookies.at(at));
+    if (m_inWebStore.contains(digest))
+        return false;
+    m_inWebStore.insert(digest);
+    return true;
 }
 
 void SessionCookieMirror::webCookieRemoved(const QNetworkCookie &cookie)

@@ -5,6 +5,7 @@
 #include <QNetworkCookie>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -57,9 +58,14 @@ public:
     void setStoreWaitLimit(std::chrono::milliseconds limit) { m_storeWaitLimit = limit; }
     std::chrono::milliseconds storeWaitLimit() const { return m_storeWaitLimit; }
 
-    // Follows the web store's additions and removals, and pushes every mirrored cookie into
-    // it (cookies the store loaded from its own file are re-set to the same values).
+    // Follows the web store's additions and removals, and pushes into it every mirrored
+    // cookie it has not reported holding already. The store keeps what it reported in its own
+    // file, so a start with nothing new pushes nothing (a re-set of an unchanged cookie would
+    // still make the engine rewrite its cookie database). Without that database everything is
+    // pushed again.
     void attach(QWebEngineCookieStore *store);
+    // The web store's database in the mirror's folder (the profile's data folder).
+    static QString webStoreFileName() { return QStringLiteral("Cookies"); }
     QWebEngineCookieStore *webStore() const { return m_webStore; }
 
     // The engine keeps every write to its store until the profile's network context exists,
@@ -126,6 +132,8 @@ private:
     static bool isExpired(const QNetworkCookie &cookie, const QDateTime &now);
     static bool sameContent(const QNetworkCookie &a, const QNetworkCookie &b);
     static Expectation expectationFor(const QNetworkCookie &cookie, bool removal);
+    // Identifies a cookie's content as sameContent() compares it.
+    static QByteArray contentDigest(const QNetworkCookie &cookie);
 
     qsizetype indexOf(const QNetworkCookie &cookie) const;
     // Removes cookies over the caps from the mirror and returns them.
@@ -142,6 +150,8 @@ private:
     void settle(const QNetworkCookie &cookie, bool removal);
 
     void webCookieAdded(const QNetworkCookie &cookie);
+    // Records that the web store holds cookie as the mirror does; true when that is news.
+    bool noteHeldByWebStore(const QNetworkCookie &cookie);
     void webCookieRemoved(const QNetworkCookie &cookie);
 
     QString m_folder;
@@ -151,6 +161,8 @@ private:
     quint64 m_writes = 0;
     Predicate m_evictedLast;
     bool m_webStoreLive = false;
+    // Digests of the cookies the web store reported holding with exactly this content.
+    QSet<QByteArray> m_inWebStore;
     QPointer<QWebEngineCookieStore> m_webStore;
     bool m_persistsSessionCookies = false;
     std::chrono::milliseconds m_storeWaitLimit = DefaultStoreWaitLimit;

@@ -78,6 +78,19 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
 
     setSelectedBrowserTabID(m_browserTabSessions.front()->id);
     refreshBrowserTabSnapshots();
+    // The main view may load its page while the launch's session check runs; the workspace
+    // that would show it is never built for an account that turns out signed out, so neither
+    // is that page's renderer kept. Only that first answer counts: later pages were asked for
+    // with the account known.
+    auto launchAnswer = std::make_shared<QMetaObject::Connection>();
+    *launchAnswer = connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this, launchAnswer] {
+        const auto kind = m_workspaceSessionState.kind();
+        if (kind == WorkspaceSessionState::Checking)
+            return;
+        if (kind == WorkspaceSessionState::SignedOut)
+            m_webView->discardUnshownPage();
+        disconnect(*launchAnswer);
+    });
 
     qCInfo(TorvaneLog::lifecycle()) << "Desktop browser model initialized";
     load(TorvaneRoute::home());
@@ -472,6 +485,11 @@ WebViewHandle *DesktopBrowserModel::makeBrowserWebView()
 void DesktopBrowserModel::releaseWebViews()
 {
     m_webViews->releaseViews();
+}
+
+void DesktopBrowserModel::prepareWebViews(QQmlEngine *engine)
+{
+    m_webViews->setQmlEngine(engine);
 }
 
 QQuickItem *DesktopBrowserModel::mainWebViewItem(QQuickItem *context)

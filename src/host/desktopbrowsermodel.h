@@ -147,6 +147,9 @@ public:
     WebViewHandle *makeBrowserWebView();
     // Deletes the engine's items of every web view; called before their QML engine goes.
     void releaseWebViews();
+    // The QML engine the window will be built with, known before the window is: a page the
+    // main view is asked to load starts at once, while the session check still runs.
+    void prepareWebViews(QQmlEngine *engine);
     // The engine's items, for the view wrappers (built with the wrapper's QML engine).
     Q_INVOKABLE QQuickItem *mainWebViewItem(QQuickItem *context);
     Q_INVOKABLE QQuickItem *selectedBrowserWebViewItem(QQuickItem *context);

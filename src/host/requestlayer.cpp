@@ -506,8 +506,12 @@ private:
         if (m_ended)
             return;
         m_ended = true;
-        if (m_layer)
+        if (m_layer) {
             m_layer->m_requests.removeOne(this);
+            // An idle client must not wake up 20 s later to find nothing to expire.
+            if (m_layer->m_requests.isEmpty())
+                m_layer->m_expiryTimer.stop();
+        }
         deleteLater();
     }
 

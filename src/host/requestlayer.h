@@ -103,6 +103,9 @@ public:
                                                                    const DesktopAPIHeaders &callerHeaders,
                                                                    const QList<QNetworkCookie> &cookies);
 
+    // Whether a timer still runs for the time-outs of running requests (none once all ended).
+    bool isWatchingExpiry() const { return m_expiryTimer.isActive(); }
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 

@@ -2,7 +2,11 @@
 
 #include "host/browseruseragent.h"
 
+#include "foundation/torvanelog.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQuickWebEngineProfile>
 #include <QStandardPaths>
 #include <QWebEngineUrlRequestInterceptor>
@@ -45,14 +49,17 @@ WebProfile::WebProfile(QObject *parent) : WebProfile(defaultStoragePath(), defau
 WebProfile::WebProfile(const QString &storagePath, const QString &cachePath, QObject *parent)
     : QObject(parent), m_profile(new QQuickWebEngineProfile(this))
 {
-    // The storage name makes the profile persistent; the paths must be set before any page
-    // uses it.
-    m_profile->setStorageName(storageName());
-    m_profile->setOffTheRecord(false);
+    if (storagePath == defaultStoragePath())
+        adoptEarlierStorage(earlierSplitStoragePath(), storagePath);
     QDir().mkpath(storagePath);
     QDir().mkpath(cachePath);
+    // The paths come first: the engine sets up the parts of a persistent profile (history,
+    // favicons, preferences) in whatever folder it knows when the name makes it persistent,
+    // and would keep them under a folder derived from the name, apart from the rest.
     m_profile->setPersistentStoragePath(storagePath);
     m_profile->setCachePath(cachePath);
+    m_profile->setStorageName(storageName());
+    m_profile->setOffTheRecord(false);
     m_profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
     m_profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::AllowPersistentCookies);
     m_profile->setHttpUserAgent(m_profile->httpUserAgent() + QLatin1Char(' ')
@@ -70,6 +77,34 @@ void WebProfile::bypassCacheOnce(const QUrl &url)
 QString WebProfile::defaultStoragePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/webengine");
+}
+
+QString WebProfile::earlierSplitStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/QtWebEngine/")
+        + storageName();
+}
+
+void WebProfile::adoptEarlierStorage(const QString &from, const QString &to)
+{
+    QDir earlier(from);
+    if (from.isEmpty() || !earlier.exists())
+        return;
+    QDir().mkpath(to);
+    const QDir target(to);
+    const QStringList entries = earlier.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (QFileInfo::exists(target.filePath(entry)))
+            continue;
+        if (!earlier.rename(entry, target.filePath(entry)))
+            qCWarning(TorvaneLog::browser()).noquote() << "Could not move an earlier web profile entry" << entry;
+    }
+    // Only an empty folder goes: whatever could not move stays where it was.
+    if (earlier.rmdir(from)) {
+        QDir parent(from);
+        if (parent.cdUp())
+            parent.rmdir(parent.absolutePath());
+    }
 }
 
 QString WebProfile::defaultCachePath()

@@ -35,6 +35,13 @@ public:
     static void applyRequiredEngineFeatures();
     static QString defaultStoragePath();
     static QString defaultCachePath();
+    // Where an earlier version let the engine keep part of this profile (history, favicons,
+    // preferences): <AppDataLocation>/QtWebEngine/<storage name>.
+    static QString earlierSplitStoragePath();
+    // Moves what an earlier version left in `from` into `to` (the profile's one folder), entry
+    // by entry; an entry `to` already has stays where it is. Removes `from` once it is empty.
+    // Runs before the profile exists, so the engine reads the moved data as its own.
+    static void adoptEarlierStorage(const QString &from, const QString &to);
 
     QQuickWebEngineProfile *quickProfile() const { return m_profile; }
     QWebEngineCookieStore *cookieStore() const;

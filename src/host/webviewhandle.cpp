@@ -10,6 +10,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickWebEngineProfile>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -98,6 +99,16 @@ QQuickItem *WebEngineViewHandle::materialize(QQmlEngine *engine)
     item->setParent(this);
     m_item = item;
     m_engine = engine;
+    m_pageDiscarded = false;
+    m_everShown = item->window() != nullptr;
+    connect(item, &QQuickItem::windowChanged, this, [this](QQuickWindow *window) {
+        if (window)
+            m_everShown = true;
+    });
+    for (const WebUserScript &script : std::as_const(m_userScripts))
+        QMetaObject::invokeMethod(item, "addUserScript", Q_ARG(QVariant, script.name), Q_ARG(QVariant, script.source),
+                                  Q_ARG(QVariant, int(script.injectionPoint)), Q_ARG(QVariant, script.mainFrameOnly),
+                                  Q_ARG(QVariant, script.worldId));
     // Before any queued load: the bridge's scripts apply only to loads made after them.
     if (m_bridgeHandler)
         m_pageBridge = PageBridge::install(item, m_bridgeHandler);
@@ -115,6 +126,54 @@ void WebEngineViewHandle::whenReady(std::function<void()> call)
         call();
     else
         m_waiting.append(std::move(call));
+}
+
+void WebEngineViewHandle::whenPageReady(std::function<void()> call)
+{
+    if (m_item) {
+        call();
+        return;
+    }
+    m_waiting.append(std::move(call));
+    // A renderer starts only for a view that has a page to show: a script for a view that
+    // never loaded one, or whose unshown page was discarded, waits like any other call.
+    if (m_buildEngine && m_lastNavigation && !m_pageDiscarded)
+        materialize(m_buildEngine);
+}
+
+void WebEngineViewHandle::navigate(const QUrl &url, std::function<void()> call)
+{
+    if (!m_item)
+        m_pendingUrl = url;
+    m_lastNavigation = call;
+    m_pageDiscarded = false;
+    whenPageReady(std::move(call));
+}
+
+void WebEngineViewHandle::setBuildEngine(QQmlEngine *engine)
+{
+    m_buildEngine = engine;
+    if (!engine || m_item)
+        return;
+    // A view with a page waiting builds it now; a view with nothing to show stays unbuilt.
+    if (m_lastNavigation && !m_pageDiscarded)
+        materialize(engine);
+}
+
+void WebEngineViewHandle::discardUnshownPage()
+{
+    if (!m_item || m_everShown)
+        return;
+    const std::function<void()> last = m_lastNavigation;
+    const QUrl pending = url();
+    releaseItem();
+    // Scripts meant for the discarded page would find a fresh one; only its load is made again.
+    m_waiting.clear();
+    if (last)
+        m_waiting.append(last);
+    m_pendingUrl = pending;
+    m_pageDiscarded = true;
+    Q_EMIT stateChanged();
 }
 
 void WebEngineViewHandle::invokeOnItem(const char *method, const QVariantList &arguments)
@@ -166,16 +225,12 @@ bool WebEngineViewHandle::canGoForward() const
 
 void WebEngineViewHandle::load(const QUrl &url)
 {
-    if (!m_item)
-        m_pendingUrl = url;
-    whenReady([this, url] { m_item->setProperty("url", url); });
+    navigate(url, [this, url] { m_item->setProperty("url", url); });
 }
 
 void WebEngineViewHandle::load(const QUrl &url, const WebLoadOptions &options)
 {
-    if (!m_item)
-        m_pendingUrl = url;
-    whenReady([this, url, options] {
+    navigate(url, [this, url, options] {
         if (options.bypassCache && m_profile)
             m_profile->bypassCacheOnce(url);
         m_item->setProperty("url", url);
@@ -226,9 +281,7 @@ void WebEngineViewHandle::loadTimeoutFired()
 
 void WebEngineViewHandle::loadHtml(const QString &html, const QUrl &baseUrl)
 {
-    if (!m_item)
-        m_pendingUrl = baseUrl;
-    whenReady([this, html, baseUrl] {
+    navigate(baseUrl, [this, html, baseUrl] {
         QMetaObject::invokeMethod(m_item, "loadHtml", Q_ARG(QString, html), Q_ARG(QUrl, baseUrl));
     });
 }
@@ -240,7 +293,7 @@ void WebEngineViewHandle::runJavaScript(const QString &script, ScriptCallback ca
         id = m_nextScriptCallback++;
         m_scriptCallbacks.insert(id, std::move(callback));
     }
-    invokeOnItem("runScript", {script, id});
+    whenPageReady([this, script, id] { QMetaObject::invokeMethod(m_item, "runScript", Q_ARG(QVariant, script), Q_ARG(QVariant, id)); });
 }
 
 void WebEngineViewHandle::handleScriptResult(int callbackId, const QVariant &result)
@@ -251,17 +304,17 @@ void WebEngineViewHandle::handleScriptResult(int callbackId, const QVariant &res
 
 void WebEngineViewHandle::goBack()
 {
-    whenReady([this] { QMetaObject::invokeMethod(m_item, "goBack"); });
+    whenPageReady([this] { QMetaObject::invokeMethod(m_item, "goBack"); });
 }
 
 void WebEngineViewHandle::goForward()
 {
-    whenReady([this] { QMetaObject::invokeMethod(m_item, "goForward"); });
+    whenPageReady([this] { QMetaObject::invokeMethod(m_item, "goForward"); });
 }
 
 void WebEngineViewHandle::reload()
 {
-    whenReady([this] { QMetaObject::invokeMethod(m_item, "reload"); });
+    whenPageReady([this] { QMetaObject::invokeMethod(m_item, "reload"); });
 }
 
 void WebEngineViewHandle::stop()
@@ -278,8 +331,10 @@ void WebEngineViewHandle::setBackgroundColor(const QColor &color)
 
 void WebEngineViewHandle::addUserScript(const WebUserScript &script)
 {
-    invokeOnItem("addUserScript", {script.name, script.source, int(script.injectionPoint), script.mainFrameOnly,
-                                   script.worldId});
+    m_userScripts.append(script);
+    if (m_item)
+        invokeOnItem("addUserScript", {script.name, script.source, int(script.injectionPoint), script.mainFrameOnly,
+                                       script.worldId});
 }
 
 void WebEngineViewHandle::handleNavigationRequest(QObject *object)
@@ -382,8 +437,7 @@ WebEngineViewHandle *WebEngineViewFactory::track(WebEngineViewHandle *handle)
 {
     m_handles.removeAll(nullptr);
     m_handles.append(handle);
-    if (m_engine)
-        handle->materialize(m_engine);
+    handle->setBuildEngine(m_engine);
     return handle;
 }
 
@@ -431,7 +485,7 @@ void WebEngineViewFactory::setQmlEngine(QQmlEngine *engine)
     const auto handles = m_handles;
     for (const auto &handle : handles) {
         if (handle)
-            handle->materialize(engine);
+            handle->setBuildEngine(engine);
     }
 }
 
@@ -454,8 +508,10 @@ void WebEngineViewFactory::releaseViews()
     m_handles.removeAll(nullptr);
     const auto handles = m_handles;
     for (const auto &handle : handles) {
-        if (handle)
+        if (handle) {
+            handle->setBuildEngine(nullptr);
             handle->releaseItem();
+        }
     }
 }
 

@@ -135,6 +135,9 @@ public:
     // Gives the view the page bridge (the main web view only): pages then reach the handler
     // through window.webkit.messageHandlers. Views without an engine ignore it.
     virtual void enablePageBridge(BridgeHandler *handler) { Q_UNUSED(handler) }
+    // A page loaded ahead of being shown that will not be shown after all (the account is
+    // signed out) goes with its renderer; its last load waits for the view to be shown.
+    virtual void discardUnshownPage() { }
 
 Q_SIGNALS:
     // URL, title, loading flag or history changed.
@@ -184,6 +187,10 @@ public:
     // Stops the item's load, detaches the page bridge and deletes the item; later calls wait
     // for an item as they did before the first one.
     void releaseItem();
+    // The engine to build the item with once a load or a script needs it (or it is shown);
+    // null while no engine may build views.
+    void setBuildEngine(QQmlEngine *engine);
+    void discardUnshownPage() override;
 
     QUrl url() const override;
     std::optional<QString> title() const override;
@@ -219,6 +226,9 @@ Q_SIGNALS:
 
 private:
     void whenReady(std::function<void()> call);
+    // Like whenReady, for calls that need a page: they build the item when an engine is known.
+    void whenPageReady(std::function<void()> call);
+    void navigate(const QUrl &url, std::function<void()> call);
     void invokeOnItem(const char *method, const QVariantList &arguments);
     // Load time-out: armed when the load reaches the engine, ended by the load's end.
     void armLoadTimeout(const QUrl &url, std::chrono::milliseconds timeout);
@@ -236,6 +246,13 @@ private:
     BridgeHandler *m_bridgeHandler = nullptr;
     QPointer<PageBridge> m_pageBridge;
     QList<std::function<void()>> m_waiting;
+    QPointer<QQmlEngine> m_buildEngine;
+    // Given to every item this handle builds, before its first load.
+    QList<WebUserScript> m_userScripts;
+    // The last load, kept to be made again when an unshown page is discarded.
+    std::function<void()> m_lastNavigation;
+    bool m_everShown = false;
+    bool m_pageDiscarded = false;
     // What the view will show, known before the item exists.
     QUrl m_pendingUrl;
     bool m_committed = false;

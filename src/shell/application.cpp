@@ -2,6 +2,7 @@
 
 #include "foundation/icons.h"
 #include "foundation/torvanelog.h"
+#include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
 #include "productconfig.h"
 #include "shell/launcharguments.h"
@@ -71,6 +72,10 @@ int run(int argc, char *argv[])
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    // The model (with the web profile) and the first session check start before the window is
+    // built, and the main view can start its page meanwhile; the check still decides what shows.
+    if (webEngineCanStart)
+        shell->browser()->prepareWebViews(&engine);
     // The first frame must fit the screen: on a small one the default size would put the
     // title bar's buttons and the toolbar's right end out of reach.
     if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && webEngineCanStart) {

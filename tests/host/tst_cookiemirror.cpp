@@ -3,6 +3,7 @@
 #include "host/cookiemirror.h"
 #include "standinservice.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -334,6 +335,54 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
         const QByteArray sent = service.requests(QStringLiteral("/agent.html")).last().header("Cookie");
         QVERIFY2(sent.contains("torvane_session=s"), sent.left(200).constData());
+    }
+
+    // The engine keeps in its own database what it reported holding, so a later start pushes
+    // only what it lacks: re-setting an unchanged cookie would make it rewrite that database.
+    void pushesOnlyWhatTheWebStoreLacks()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen() != 0);
+        const QString pageBase = QStringLiteral("http://localhost:%1").arg(service.port());
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("profile"));
+        QWebEngineProfile profile(QStringLiteral("mirror-push"));
+        profile.setPersistentStoragePath(folder);
+        profile.setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        QWebEngineCookieStore *store = profile.cookieStore();
+        QWebEnginePage page(&profile);
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(pageBase + QStringLiteral("/agent.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        {
+            SessionCookieMirror first(folder);
+            first.attach(store);
+            first.noteWebStoreLive();
+            bool stored = false;
+            first.storeCookies({makeCookie("torvane_session", "s", QStringLiteral("localhost"))}, [&] { stored = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(stored, Patience);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(folder).filePath(SessionCookieMirror::webStoreFileName())), Patience);
+        {
+            // Written while no web store was attached (a reply before the first page, or an
+            // earlier version): the store has not reported it.
+            SessionCookieMirror offline(folder);
+            offline.storeCookies({makeCookie("fresh", "1", QStringLiteral("localhost"))});
+        }
+
+        QSignalSpy added(store, &QWebEngineCookieStore::cookieAdded);
+        QSignalSpy removed(store, &QWebEngineCookieStore::cookieRemoved);
+        SessionCookieMirror later(folder);
+        later.attach(store);
+        QTRY_VERIFY_WITH_TIMEOUT(find(spied(added), "fresh"), Patience);
+        // A page load after the attach: whatever was pushed has been applied by then.
+        loaded.clear();
+        page.load(QUrl(pageBase + QStringLiteral("/agent.html?later")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        const QByteArray sent = service.requests(QStringLiteral("/agent.html")).last().header("Cookie");
+        QVERIFY2(sent.contains("torvane_session=s") && sent.contains("fresh=1"), sent.constData());
+        QCOMPARE(names(spied(added)), QStringList{QStringLiteral("fresh")});
+        QVERIFY(removed.isEmpty());
     }
 
     void sharesOneSessionWithTheWebStore()

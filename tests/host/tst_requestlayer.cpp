@@ -549,6 +549,49 @@ private Q_SLOTS:
         QCOMPARE(outcome->result->error().description(), QStringLiteral("The request timed out."));
     }
 
+    // An idle client has no reason to wake up: the time-out watch ends with the last request,
+    // however that request ended.
+    void expiryWatchEndsWithTheLastRequest_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("reply") << QStringLiteral("reply");
+        QTest::newRow("time-out") << QStringLiteral("timeout");
+        QTest::newRow("account changed") << QStringLiteral("dropped");
+    }
+
+    void expiryWatchEndsWithTheLastRequest()
+    {
+        QFETCH(QString, ending);
+        Client client;
+        std::shared_ptr<Outcome> outcome;
+        if (ending == QLatin1String("timeout")) {
+            m_service->script("GET", QStringLiteral("/api/hang"), ScriptedReply::hang());
+            client.layer->setTransferTimeout(300ms);
+            outcome = client.perform(QStringLiteral("/api/hang"));
+        } else if (ending == QLatin1String("dropped")) {
+            m_service->script("GET", QStringLiteral("/api/slow"), ScriptedReply::json(200, "{}").delayed(200ms));
+            connect(m_service.get(), &Standin::Service::requestReceived, &client.mirror,
+                    [&client] { client.generation = QUuid::createUuid(); });
+            outcome = client.perform(QStringLiteral("/api/slow"));
+        } else {
+            outcome = client.perform(QStringLiteral("/api/auth/session"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(client.layer->pendingRequestCount(), 0, Patience);
+        QVERIFY(!client.layer->isWatchingExpiry());
+        QCOMPARE(outcome->calls, ending == QLatin1String("dropped") ? 0 : 1);
+    }
+
+    void expiryWatchStaysWhileAnotherRequestRuns()
+    {
+        m_service->script("GET", QStringLiteral("/api/hang"), ScriptedReply::hang());
+        Client client;
+        const auto hanging = client.perform(QStringLiteral("/api/hang"));
+        const auto quick = client.perform(QStringLiteral("/api/auth/session"));
+        QTRY_COMPARE_WITH_TIMEOUT(quick->calls, 1, Patience);
+        QCOMPARE(hanging->calls, 0);
+        QVERIFY(client.layer->isWatchingExpiry()); // the hanging one must still time out
+    }
+
     void drippingServerHitsTheDeadline()
     {
         // A byte every 20 ms keeps the idle time-out from ever firing.

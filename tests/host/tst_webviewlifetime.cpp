@@ -1,12 +1,16 @@
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
+#include "host/torvaneroute.h"
 #include "host/webviewhandle.h"
 #include "support/fakeplatform.h"
 #include "support/testmain.h"
 
 #include <QQmlApplicationEngine>
+#include <QJSValue>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -39,6 +43,23 @@ QQuickItem *itemOf(WebViewHandle *handle)
     auto *engineHandle = qobject_cast<WebEngineViewHandle *>(handle);
     return engineHandle ? engineHandle->item() : nullptr;
 }
+
+// Lets every navigation through.
+class AcceptingDelegate : public WebViewDelegate
+{
+public:
+    bool decidePolicyForNavigationAction(WebViewHandle *, const WebNavigationAction &) override { return true; }
+    void createWebViewWith(WebViewHandle *, const WebNewWindowAction &) override { }
+    void didStartProvisionalNavigation(WebViewHandle *) override { }
+    void didCommitNavigation(WebViewHandle *) override { }
+    void didFinishNavigation(WebViewHandle *) override { }
+    void didFailNavigation(WebViewHandle *, const WebLoadError &, bool) override { }
+    void requestMediaCapturePermission(WebViewHandle *, const QUrl &, WebMediaCaptureType,
+                                       std::function<void(bool)> decisionHandler) override
+    {
+        decisionHandler(false);
+    }
+};
 
 } // namespace
 
@@ -91,9 +112,9 @@ private Q_SLOTS:
         auto model = std::make_unique<DesktopBrowserModel>(
             DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &views, &launcher, &microphone});
         WebViewHandle *main = model->webView();
-        QVERIFY(itemOf(main));
 
         model->load(site.url(QStringLiteral("/agent.html")));
+        QVERIFY(itemOf(main));
         model->openInAppBrowserTab(site.url(QStringLiteral("/tab.html")));
         QTRY_COMPARE_WITH_TIMEOUT(model->browserTabSessions().size(), size_t(2), 10000);
         WebViewHandle *tab = model->browserTabSessions().back()->webView;
@@ -125,6 +146,94 @@ private Q_SLOTS:
         QVERIFY(!itemOf(main));
         model.reset();
         QTest::qWait(100);
+    }
+
+    // A renderer costs tens of megabytes: a view gets one when it has a page to show or is
+    // placed in a window, never just because a QML engine exists.
+    void viewsAreBuiltWhenTheyHaveAPage()
+    {
+        SilentSite site;
+        qputenv("TORVANE_LOCAL_QA", "1");
+        qputenv("TORVANE_API_BASE_URL", site.base().toUtf8());
+        TestSupport::freshSharedSettings(this);
+        QTemporaryDir storage;
+        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
+        WebEngineViewFactory views(&profile);
+        FakeDesktopLauncher launcher;
+        FakeMicrophoneAuthorization microphone;
+        auto *engine = new QQmlApplicationEngine;
+        engine->loadData("import QtQuick\nItem {}");
+        auto model = std::make_unique<DesktopBrowserModel>(
+            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &views, &launcher, &microphone});
+        model->prepareWebViews(engine);
+        WebViewHandle *main = model->webView();
+        WebViewHandle *firstTab = model->browserTabSessions().front()->webView;
+
+        // The home route shows no page; the first tab was never opened.
+        QVERIFY(!itemOf(main));
+        QVERIFY(!itemOf(firstTab));
+
+        // The agent route gives the main view its page: built at once, before any wrapper asks.
+        model->load(TorvaneRoute::agent());
+        QVERIFY(itemOf(main));
+        QVERIFY(!itemOf(firstTab));
+
+        // A tab's view comes with the browser route, which loads the tab.
+        model->load(TorvaneRoute::browserWorkspace());
+        QVERIFY(itemOf(firstTab));
+        QCOMPARE(views.itemFor(firstTab), itemOf(firstTab));
+
+        model->releaseWebViews();
+        delete engine;
+        model.reset();
+    }
+
+    // A page loaded ahead of the window for an account that turns out signed out goes with
+    // its renderer; its load waits for the view to be shown, which builds it again.
+    void unshownPageIsDiscardedUntilShown()
+    {
+        SilentSite site;
+        TestSupport::freshSharedSettings(this);
+        QTemporaryDir storage;
+        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
+        WebEngineViewFactory views(&profile);
+        auto *engine = new QQmlApplicationEngine;
+        engine->loadData("import QtQuick\nimport QtQuick.Window\nWindow { width: 200; height: 200 }");
+        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+        QVERIFY(window);
+        views.setQmlEngine(engine);
+        auto *handle = qobject_cast<WebEngineViewHandle *>(views.makeMainWebView(nullptr));
+        QVERIFY(handle);
+        AcceptingDelegate delegate;
+        handle->setDelegate(&delegate);
+        handle->addUserScript({QStringLiteral("marker"), QStringLiteral("document.documentElement.dataset.kov = 'yes';"),
+                               WebUserScript::InjectionPoint::documentReady, true, 0});
+        handle->load(site.url(QStringLiteral("/first.html")));
+        QVERIFY(handle->item());
+        QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 1, 20000);
+
+        handle->discardUnshownPage();
+        QVERIFY(!handle->item());
+        QCOMPARE(handle->url(), site.url(QStringLiteral("/first.html")));
+
+        // Shown: built again, with the same load and the same user scripts.
+        QQuickItem *item = views.itemFor(handle);
+        QVERIFY(item);
+        item->setParentItem(window->contentItem());
+        QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 2, 20000);
+        QCOMPARE(item->property("url").toUrl(), site.url(QStringLiteral("/first.html")));
+        QObject *scripts = item->property("userScripts").value<QObject *>();
+        QVERIFY(scripts);
+        const QJSValue collection = scripts->property("collection").value<QJSValue>();
+        QCOMPARE(collection.property(QStringLiteral("length")).toInt(), 1);
+
+        // A page that has been on screen is never discarded.
+        handle->discardUnshownPage();
+        QCOMPARE(handle->item(), item);
+
+        views.releaseViews();
+        delete handle;
+        delete engine;
     }
 };
 

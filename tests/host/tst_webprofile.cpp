@@ -1,0 +1,124 @@
+#include "host/webprofile.h"
+#include "host/webviewhandle.h"
+#include "standinservice.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickWebEngineProfile>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int Patience = 20000;
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Lets every navigation through and notes nothing else.
+class AcceptingDelegate : public WebViewDelegate
+{
+public:
+    bool decidePolicyForNavigationAction(WebViewHandle *, const WebNavigationAction &) override { return true; }
+    void createWebViewWith(WebViewHandle *, const WebNewWindowAction &) override { }
+    void didStartProvisionalNavigation(WebViewHandle *) override { }
+    void didCommitNavigation(WebViewHandle *) override { }
+    void didFinishNavigation(WebViewHandle *) override { }
+    void didFailNavigation(WebViewHandle *, const WebLoadError &, bool) override { }
+    void requestMediaCapturePermission(WebViewHandle *, const QUrl &, WebMediaCaptureType,
+                                       std::function<void(bool)> decisionHandler) override
+    {
+        decisionHandler(false);
+    }
+};
+
+} // namespace
+
+// The web profile keeps everything in one folder, and still has what an earlier version kept
+// in a second one.
+class TestWebProfile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void earlierFolderIsAdopted_data()
+    {
+        QTest::addColumn<bool>("conflict");
+        QTest::newRow("nothing in the way") << false;
+        QTest::newRow("an entry both have") << true;
+    }
+
+    void earlierFolderIsAdopted()
+    {
+        QFETCH(bool, conflict);
+        QTemporaryDir dir;
+        const QString earlier = dir.filePath(QStringLiteral("QtWebEngine/workspace"));
+        const QString current = dir.filePath(QStringLiteral("webengine"));
+        writeFile(earlier + QStringLiteral("/History"), "history");
+        writeFile(earlier + QStringLiteral("/Preferences"), "{\"earlier\":true}");
+        writeFile(earlier + QStringLiteral("/Local Storage/leveldb/000003.log"), "storage");
+        writeFile(current + QStringLiteral("/Cookies"), "current cookies");
+        if (conflict)
+            writeFile(earlier + QStringLiteral("/Cookies"), "earlier cookies");
+
+        WebProfile::adoptEarlierStorage(earlier, current);
+
+        QCOMPARE(readFile(current + QStringLiteral("/History")), QByteArray("history"));
+        QCOMPARE(readFile(current + QStringLiteral("/Preferences")), QByteArray("{\"earlier\":true}"));
+        QCOMPARE(readFile(current + QStringLiteral("/Local Storage/leveldb/000003.log")), QByteArray("storage"));
+        // What the current folder has is never replaced; what could not move stays put.
+        QCOMPARE(readFile(current + QStringLiteral("/Cookies")), QByteArray("current cookies"));
+        if (conflict) {
+            QCOMPARE(readFile(earlier + QStringLiteral("/Cookies")), QByteArray("earlier cookies"));
+        } else {
+            QVERIFY(!QFileInfo::exists(earlier));
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("QtWebEngine"))));
+        }
+
+        // Nothing left to adopt: a second run changes nothing.
+        WebProfile::adoptEarlierStorage(dir.filePath(QStringLiteral("missing")), current);
+        QCOMPARE(readFile(current + QStringLiteral("/History")), QByteArray("history"));
+    }
+
+    void onePageKeepsEverythingInTheProfileFolder()
+    {
+        const QString split = WebProfile::earlierSplitStoragePath();
+        QDir(split).removeRecursively();
+        Standin::Service service;
+        QVERIFY(service.listen() != 0);
+        QTemporaryDir dir;
+        const QString storage = dir.filePath(QStringLiteral("data"));
+        {
+            WebProfile profile(storage, dir.filePath(QStringLiteral("cache")));
+            QCOMPARE(profile.quickProfile()->persistentStoragePath(), storage);
+            QVERIFY(!profile.quickProfile()->isOffTheRecord());
+            QQmlEngine engine;
+            WebEngineViewFactory views(&profile);
+            views.setQmlEngine(&engine);
+            std::unique_ptr<WebViewHandle> view(views.makeMainWebView(nullptr));
+            AcceptingDelegate delegate;
+            view->setDelegate(&delegate);
+            view->load(QUrl(service.baseUrl().toString() + QStringLiteral("/agent.html")));
+            QTRY_VERIFY_WITH_TIMEOUT(service.requests().size() >= 1 && !view->isLoading(), Patience);
+            // The engine has set the profile up on disk by the time its cookie database exists.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(storage + QStringLiteral("/Cookies")), Patience);
+            views.releaseViews();
+        }
+        QVERIFY2(!QFileInfo::exists(split), qPrintable(QDir(split).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(QLatin1Char(' '))));
+    }
+};
+
+KOV_TEST_MAIN(TestWebProfile)
+#include "tst_webprofile.moc"
