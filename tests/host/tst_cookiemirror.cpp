@@ -3,9 +3,11 @@
 #include "host/cookiemirror.h"
 #include "standinservice.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>

@@ -7,6 +7,7 @@
 #include "studio/homedashboard.h"
 #include "support/testmain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QNetworkCookie>
 #include <QQmlApplicationEngine>

@@ -4,6 +4,7 @@
 #include "foundation/torvanesettings.h"
 #include "host/webprofile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
