@@ -10,9 +10,12 @@
 #include "support/fakewebview.h"
 #include "support/testmain.h"
 
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QUuid>
 
 #include <memory>
 

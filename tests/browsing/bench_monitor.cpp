@@ -13,7 +13,9 @@
 #include "support/fakewebview.h"
 #include "support/testmain.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

@@ -1,5 +1,6 @@
 #include "platform/applicationlauncher.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>

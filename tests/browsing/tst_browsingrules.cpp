@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
+#include <QUuid>
 
 using namespace BrowsingRules;
 

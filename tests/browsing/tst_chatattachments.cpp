@@ -3,8 +3,10 @@
 #include "support/fakeplatform.h"
 #include "support/testmain.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 

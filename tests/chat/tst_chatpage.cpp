@@ -4,10 +4,11 @@
 #include "chat/localopenaiservice.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QJsonObject>
+#include <QUuid>
 
 // The built-in chat page in the real web engine, against the loopback stand-in: threads,
 // messages followed to their final answer, the signed-out reset, remembered error turns,

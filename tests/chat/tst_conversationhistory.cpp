@@ -13,6 +13,7 @@
 #include <QNetworkCookie>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUuid>
 
 // The native history: snapshots from the chat page, the service's list for the Monochrome
 // surface, and opening threads, on a model signed in to a loopback stand-in.

@@ -246,3 +246,6 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestJson)
 #include "tst_json.moc"
+
+#include <QJsonArray>
+#include <QJsonObject>

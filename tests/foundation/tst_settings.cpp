@@ -2,6 +2,9 @@
 
 #include "foundation/torvanesettings.h"
 
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 class TestSettings : public QObject

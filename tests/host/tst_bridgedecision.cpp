@@ -7,6 +7,7 @@
 #include "host/themeinjection.h"
 
 #include <QJSEngine>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 using Action = BridgeDecision::Action;

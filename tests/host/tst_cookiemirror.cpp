@@ -4,9 +4,11 @@
 #include "standinservice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>

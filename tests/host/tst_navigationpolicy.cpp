@@ -314,3 +314,5 @@ private Q_SLOTS:
 
 KOV_TEST_MAIN(TestNavigationPolicy)
 #include "tst_navigationpolicy.moc"
+
+#include <QCoreApplication>

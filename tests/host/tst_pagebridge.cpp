@@ -22,6 +22,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <memory>

@@ -191,3 +191,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestTorvaneRoute)
 #include "tst_torvaneroute.moc"
+
+#include <QRegularExpression>

@@ -12,6 +12,7 @@
 #include "support/testmain.h"
 
 #include <QNetworkCookie>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 

@@ -1,6 +1,7 @@
 #include "foundation/appnotifier.h"
 #include "platform/desktoplauncher.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -11,6 +11,7 @@
 #include "support/testmain.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

@@ -1,6 +1,13 @@
 #include "shell/launcharguments.h"
 #include "shell/websandbox.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>

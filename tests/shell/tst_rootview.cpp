@@ -5,6 +5,7 @@
 #include "shell/shellcontext.h"
 #include "support/testmain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

@@ -1,5 +1,6 @@
 #include "shell/singleinstance.h"
 
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>

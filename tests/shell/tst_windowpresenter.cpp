@@ -2,9 +2,10 @@
 #include "shell/windowfit.h"
 #include "shell/windowpresenter.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QWindow>
 #include <QtTest>
+#include <QWindow>
 
 namespace {
 

@@ -9,7 +9,11 @@
 #include "support/fakewebview.h"
 #include "support/testmain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUuid>
 
 #include <cmath>
 

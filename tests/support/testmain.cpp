@@ -4,8 +4,12 @@
 #include "foundation/torvanesettings.h"
 #include "host/webprofile.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace TestSupport {
 
@@ -60,5 +64,14 @@ QJsonValue json(const char *text)
         qFatal("inline JSON does not parse: %s", qPrintable(error));
     return *value;
 }
+
+GuiTestApplication::GuiTestApplication(int &argc, char **argv)
+{
+    QtWebEngineQuick::initialize();
+    m_app = std::make_unique<QGuiApplication>(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+}
+
+GuiTestApplication::~GuiTestApplication() = default;
 
 } // namespace TestSupport

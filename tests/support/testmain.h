@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QJsonValue>
-#include <QtTest>
+#include <QTest>
 
+#include <memory>
+
+class QGuiApplication;
 class TorvaneSettings;
 
 namespace TestSupport {
@@ -18,21 +21,30 @@ QJsonValue jsonData(const QString &relative);
 // JSON written inline in a test; it must parse.
 QJsonValue json(const char *text);
 
+// The GUI application of a test, with the web engine initialised first (it must start before
+// the application exists). Out of line so that no test compiles the engine's and the GUI
+// application's headers just for its main().
+class GuiTestApplication
+{
+public:
+    GuiTestApplication(int &argc, char **argv);
+    ~GuiTestApplication();
+    GuiTestApplication(const GuiTestApplication &) = delete;
+    GuiTestApplication &operator=(const GuiTestApplication &) = delete;
+
+private:
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
 } // namespace TestSupport
 
-// A QtTest main for tests that need a GUI application (and, optionally, the web engine,
-// which must start before the application exists).
+// A QtTest main for tests that need a GUI application (and, optionally, the web engine).
 #define KOV_TEST_MAIN(TestObject)                                                                  \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         TestSupport::prepareEnvironment();                                                         \
-        QtWebEngineQuick::initialize();                                                            \
-        QGuiApplication app(argc, argv);                                                           \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestSupport::GuiTestApplication app(argc, argv);                                           \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
-
-#include <QGuiApplication>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>

@@ -12,15 +12,17 @@
 #include "voice/speechaudio.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtEndian>
+#include <QTimer>
 
 #include <ctime>
 #include <functional>

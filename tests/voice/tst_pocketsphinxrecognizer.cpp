@@ -2,6 +2,7 @@
 #include "voice/pocketsphinxrecognizer.h"
 #include "voice/speechaudio.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -11,6 +11,7 @@
 #include "support/testmain.h"
 #include "voice/huddlescreenmodel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
