@@ -1,6 +1,7 @@
 #include "host/webprofile.h"
 #include "host/webviewhandle.h"
 #include "standinservice.h"
+#include "support/acceptingdelegate.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -26,23 +27,6 @@ QByteArray readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Lets every navigation through and notes nothing else.
-class AcceptingDelegate : public WebViewDelegate
-{
-public:
-    bool decidePolicyForNavigationAction(WebViewHandle *, const WebNavigationAction &) override { return true; }
-    void createWebViewWith(WebViewHandle *, const WebNewWindowAction &) override { }
-    void didStartProvisionalNavigation(WebViewHandle *) override { }
-    void didCommitNavigation(WebViewHandle *) override { }
-    void didFinishNavigation(WebViewHandle *) override { }
-    void didFailNavigation(WebViewHandle *, const WebLoadError &, bool) override { }
-    void requestMediaCapturePermission(WebViewHandle *, const QUrl &, WebMediaCaptureType,
-                                       std::function<void(bool)> decisionHandler) override
-    {
-        decisionHandler(false);
-    }
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "host/torvaneroute.h"
 #include "host/webviewhandle.h"
 #include "support/fakeplatform.h"
+#include "support/acceptingdelegate.h"
 #include "support/testmain.h"
 
 #include <QQmlApplicationEngine>
@@ -43,23 +44,6 @@ QQuickItem *itemOf(WebViewHandle *handle)
     auto *engineHandle = qobject_cast<WebEngineViewHandle *>(handle);
     return engineHandle ? engineHandle->item() : nullptr;
 }
-
-// Lets every navigation through.
-class AcceptingDelegate : public WebViewDelegate
-{
-public:
-    bool decidePolicyForNavigationAction(WebViewHandle *, const WebNavigationAction &) override { return true; }
-    void createWebViewWith(WebViewHandle *, const WebNewWindowAction &) override { }
-    void didStartProvisionalNavigation(WebViewHandle *) override { }
-    void didCommitNavigation(WebViewHandle *) override { }
-    void didFinishNavigation(WebViewHandle *) override { }
-    void didFailNavigation(WebViewHandle *, const WebLoadError &, bool) override { }
-    void requestMediaCapturePermission(WebViewHandle *, const QUrl &, WebMediaCaptureType,
-                                       std::function<void(bool)> decisionHandler) override
-    {
-        decisionHandler(false);
-    }
-};
 
 } // namespace
 
