@@ -227,7 +227,9 @@ private Q_SLOTS:
         // view presses it.
         const auto evaluate = [&](const QString &script) {
             QMetaObject::invokeMethod(window, "evaluate", Q_ARG(QVariant, script));
-            QTest::qWaitFor([&] { return window->property("result").isValid(); }, 10000);
+            // An answer that never comes stays invalid, which the checks after it report.
+            if (!QTest::qWaitFor([&] { return window->property("result").isValid(); }, 10000))
+                return QVariant();
             return window->property("result");
         };
         const QJsonObject box = QJsonDocument::fromJson(
