@@ -19,6 +19,11 @@
 
 namespace {
 
+QUrl webViewItemUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Kov/host/WebEngineViewItem.qml"));
+}
+
 // Chromium's own code for a load that was aborted (replaced, stopped or refused).
 constexpr int abortedLoadCode = -3;
 
@@ -79,7 +84,7 @@ QQuickItem *WebEngineViewHandle::materialize(QQmlEngine *engine)
 {
     if (m_item || !engine || !m_profile)
         return m_item;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Kov/host/WebEngineViewItem.qml")));
+    QQmlComponent component(engine, webViewItemUrl());
     QObject *object = component.createWithInitialProperties(
         {
             {QStringLiteral("profile"), QVariant::fromValue<QObject *>(m_profile->quickProfile())},
@@ -481,6 +486,10 @@ void WebEngineViewFactory::setQmlEngine(QQmlEngine *engine)
         if (m_engine == engine || !m_engine)
             releaseViews();
     });
+    // The view's type is compiled on the QML loader thread, which serves one load at a time.
+    // Asked for first, it is ready (or nearly) when the first view is built, instead of
+    // queueing behind whatever else the window loads meanwhile.
+    new QQmlComponent(engine, webViewItemUrl(), QQmlComponent::Asynchronous, engine);
     m_handles.removeAll(nullptr);
     const auto handles = m_handles;
     for (const auto &handle : handles) {

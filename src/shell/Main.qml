@@ -29,13 +29,33 @@ ApplicationWindow {
     palette.button: Theme.surfaceMuted
     palette.buttonText: Theme.ink
 
-    menuBar: MainMenuBar {
-        browser: ShellContext.browser
+    // The menus build all their rows up front, which the first frame need not wait for: they
+    // load with the root view, in a strip of their own height so nothing moves when they come.
+    menuBar: Item {
+        implicitHeight: menus.item ? menus.item.implicitHeight : 40
+        Loader {
+            id: menus
+            objectName: "menuBarLoader"
+            width: parent.width
+            asynchronous: true
+            source: "MainMenuBar.qml"
+        }
     }
 
-    RootView {
+    // The first frame shows the account check alone; the root view and everything it can
+    // show load meanwhile on the QML loader thread and take its place when built.
+    AccountCheckView {
         anchors.fill: parent
-        browser: ShellContext.browser
-        controller: ShellContext.root
+        visible: rootView.status !== Loader.Ready
+    }
+    Loader {
+        id: rootView
+        objectName: "rootViewLoader"
+        anchors.fill: parent
+        // A loader is a focus scope: without focus, nothing it holds (the sign-in form's
+        // first field) could take the keyboard.
+        focus: true
+        asynchronous: true
+        source: "RootView.qml"
     }
 }

@@ -7,7 +7,7 @@ import "design"
 // overlay of the main window, and "New Chat" starts a chat in it.
 MenuBar {
     id: bar
-    property DesktopBrowserModel browser
+    property DesktopBrowserModel browser: ShellContext.browser
 
     readonly property var modelProviderRows: [
         { raw: "auto", text: "Auto · choose for me" },

@@ -10,8 +10,8 @@ import "../account"
 // sheets. The controller decides; this view only shows its decisions.
 Item {
     id: rootView
-    property DesktopBrowserModel browser
-    property RootController controller
+    property DesktopBrowserModel browser: ShellContext.browser
+    property RootController controller: ShellContext.root
 
     // The gate and the voice companion: inert and hidden from assistive tools while the
     // settings overlay is up.

@@ -160,6 +160,7 @@ private Q_SLOTS:
         QVERIFY(m_window);
         m_window->resize(1366, 768);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(TestSupport::waitForMainWindowViews(m_window));
         QTRY_VERIFY(visibleItem(QStringLiteral("authenticated-workspace")));
     }
 

@@ -121,6 +121,7 @@ private Q_SLOTS:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(TestSupport::waitForMainWindowViews(m_window));
         QTRY_VERIFY_WITH_TIMEOUT(browser()->workspaceSessionState().kind() != WorkspaceSessionState::Checking, 15000);
     }
 

@@ -69,6 +69,7 @@ private Q_SLOTS:
         QCOMPARE(window->title(), QStringLiteral("Kov AI"));
         QVERIFY(window->minimumWidth() >= 1080);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(TestSupport::waitForMainWindowViews(window));
 
         DesktopBrowserModel *browser = ShellContext::instance()->browser();
         QTRY_VERIFY_WITH_TIMEOUT(!browser->isWorkspaceSessionRefreshInFlight(), 15000);

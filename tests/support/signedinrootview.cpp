@@ -63,6 +63,7 @@ void SignedInRootViewTest::startSignedIn()
     QVERIFY(m_window);
     m_window->resize(1366, 768);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(TestSupport::waitForMainWindowViews(m_window));
     QTRY_VERIFY_WITH_TIMEOUT(browser()->workspaceSessionState().isAuthenticated(), 15000);
 }
 

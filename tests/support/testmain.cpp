@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -73,5 +75,14 @@ GuiTestApplication::GuiTestApplication(int &argc, char **argv)
 }
 
 GuiTestApplication::~GuiTestApplication() = default;
+
+bool waitForMainWindowViews(QQuickWindow *window)
+{
+    const auto built = [window](const char *loader) {
+        const QObject *found = window ? window->findChild<QObject *>(QLatin1String(loader)) : nullptr;
+        return found && found->property("item").value<QObject *>() != nullptr;
+    };
+    return QTest::qWaitFor([&] { return built("rootViewLoader") && built("menuBarLoader"); }, 15000);
+}
 
 } // namespace TestSupport

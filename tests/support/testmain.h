@@ -6,6 +6,7 @@
 #include <memory>
 
 class QGuiApplication;
+class QQuickWindow;
 class TorvaneSettings;
 
 namespace TestSupport {
@@ -20,6 +21,9 @@ QByteArray readData(const QString &relative);
 QJsonValue jsonData(const QString &relative);
 // JSON written inline in a test; it must parse.
 QJsonValue json(const char *text);
+// The main window shows its first frame before its root view and menus are built; this waits
+// until both stand, as a person would before using them.
+bool waitForMainWindowViews(QQuickWindow *window);
 
 // The GUI application of a test, with the web engine initialised first (it must start before
 // the application exists). Out of line so that no test compiles the engine's and the GUI

@@ -105,6 +105,7 @@ private Q_SLOTS:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         m_window->resize(1366, 800);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(TestSupport::waitForMainWindowViews(m_window));
         QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() != WorkspaceSessionState::Checking, 15000);
         m_model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
                                               QStringLiteral("correct horse"), {});

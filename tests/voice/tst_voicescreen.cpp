@@ -183,6 +183,7 @@ private Q_SLOTS:
         QVERIFY(m_window);
         m_window->resize(1366, 800);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(TestSupport::waitForMainWindowViews(m_window));
         QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() != WorkspaceSessionState::Checking, 15000);
         signIn();
     }
