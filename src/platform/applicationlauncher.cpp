@@ -1,8 +1,11 @@
 #include "platform/applicationlauncher.h"
 
+#include "foundation/torvanelog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -13,6 +16,42 @@
 #pragma pop_macro("signals")
 
 namespace {
+
+// GIO is opened when an entry is first read: linked in, it and the libraries it pulls in would
+// be loaded and relocated at every launch, and most sessions never hand anything over.
+struct GioLibrary
+{
+    decltype(&g_desktop_app_info_new_from_filename) openEntry = nullptr;
+    decltype(&g_desktop_app_info_get_is_hidden) isHidden = nullptr;
+    decltype(&g_app_info_launch_uris) launchUris = nullptr;
+    decltype(&g_object_unref) unref = nullptr;
+
+    bool usable() const { return openEntry && isHidden && launchUris && unref; }
+};
+
+const GioLibrary &gio()
+{
+    // Resolved once, from any thread (launches run on the pool); never unloaded.
+    static const GioLibrary loaded = [] {
+        GioLibrary api;
+        QLibrary library(QStringLiteral("gio-2.0"), 0);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library.load()) {
+            qCWarning(TorvaneLog::lifecycle()) << "GIO could not be loaded:" << library.errorString();
+            return api;
+        }
+        const auto resolve = [&library](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+        };
+        resolve(api.openEntry, "g_desktop_app_info_new_from_filename");
+        resolve(api.isHidden, "g_desktop_app_info_get_is_hidden");
+        resolve(api.launchUris, "g_app_info_launch_uris");
+        // GObject comes with GIO and is found through it.
+        resolve(api.unref, "g_object_unref");
+        return api;
+    }();
+    return loaded;
+}
 
 QStringList dataDirectories()
 {
@@ -33,9 +72,9 @@ QStringList dataDirectories()
 GDesktopAppInfo *openEntry(const QString &desktopID)
 {
     const QString path = GioApplicationLauncher::entryPath(desktopID);
-    if (path.isEmpty())
+    if (path.isEmpty() || !gio().usable())
         return nullptr;
-    return g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData());
+    return gio().openEntry(QFile::encodeName(path).constData());
 }
 
 } // namespace
@@ -57,8 +96,8 @@ std::optional<QString> GioApplicationLauncher::firstInstalled(const QStringList 
 {
     for (const QString &id : desktopIDs) {
         if (GDesktopAppInfo *info = openEntry(id)) {
-            const bool hidden = g_desktop_app_info_get_is_hidden(info);
-            g_object_unref(info);
+            const bool hidden = gio().isHidden(info);
+            gio().unref(info);
             if (!hidden)
                 return id;
         }
@@ -87,13 +126,14 @@ void GioApplicationLauncher::launch(const QString &desktopID, const QList<QUrl> 
             for (const QByteArray &uri : storage)
                 list = g_list_append(list, const_cast<char *>(uri.constData()));
             GError *gerror = nullptr;
-            if (!g_app_info_launch_uris(G_APP_INFO(info), list, nullptr, &gerror)) {
+            // A desktop entry is an application entry (it implements the interface).
+            if (!gio().launchUris(reinterpret_cast<GAppInfo *>(info), list, nullptr, &gerror)) {
                 error = gerror ? QString::fromUtf8(gerror->message) : QStringLiteral("The application did not start.");
                 if (gerror)
                     g_error_free(gerror);
             }
             g_list_free(list);
-            g_object_unref(info);
+            gio().unref(info);
         }
         // The application object outlives the context; the context is checked on its thread.
         QMetaObject::invokeMethod(

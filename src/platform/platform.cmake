@@ -9,5 +9,10 @@ list(APPEND KOV_CORE_QML
   platform/FileChooserDialog.qml
 )
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(KOV_GIO REQUIRED IMPORTED_TARGET GLOBAL gio-unix-2.0)
-list(APPEND KOV_CORE_LIBS PkgConfig::KOV_GIO)
+# GIO's headers only: the library is opened at run time (see applicationlauncher.cpp); GLib
+# itself is linked, as Qt's event loop already runs on it.
+pkg_check_modules(KOV_GIO REQUIRED gio-unix-2.0)
+pkg_check_modules(KOV_GLIB REQUIRED IMPORTED_TARGET GLOBAL glib-2.0)
+add_library(kov-gio-headers INTERFACE)
+target_include_directories(kov-gio-headers SYSTEM INTERFACE ${KOV_GIO_INCLUDE_DIRS})
+list(APPEND KOV_CORE_LIBS kov-gio-headers PkgConfig::KOV_GLIB)

@@ -4,8 +4,67 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 
 #include <pocketsphinx.h>
+
+namespace {
+
+// The recogniser's library is opened when dictation first needs it: linked in, it and the
+// numeric libraries it pulls in would be loaded and relocated at every launch of the app.
+struct SphinxLibrary
+{
+    decltype(&ps_args) args = nullptr;
+    decltype(&ps_init) init = nullptr;
+    decltype(&ps_free) free = nullptr;
+    decltype(&ps_start_utt) startUtterance = nullptr;
+    decltype(&ps_end_utt) endUtterance = nullptr;
+    decltype(&ps_process_raw) processRaw = nullptr;
+    decltype(&ps_get_hyp) hypothesis = nullptr;
+    decltype(&ps_get_in_speech) inSpeech = nullptr;
+    decltype(&cmd_ln_parse_r) parseOptions = nullptr;
+    decltype(&cmd_ln_free_r) freeOptions = nullptr;
+
+    bool usable() const
+    {
+        return args && init && free && startUtterance && endUtterance && processRaw && hypothesis && inSpeech
+            && parseOptions && freeOptions;
+    }
+};
+
+const SphinxLibrary &sphinx()
+{
+    static const SphinxLibrary loaded = [] {
+        SphinxLibrary api;
+        // Never unloaded: a decoder may outlive any one user of the library.
+        QLibrary library(QStringLiteral("pocketsphinx"), 3);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library.load()) {
+            qCWarning(TorvaneLog::voice()) << "Speech recognition library could not be loaded:" << library.errorString();
+            return api;
+        }
+        const auto resolve = [&library](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+        };
+        resolve(api.args, "ps_args");
+        resolve(api.init, "ps_init");
+        resolve(api.free, "ps_free");
+        resolve(api.startUtterance, "ps_start_utt");
+        resolve(api.endUtterance, "ps_end_utt");
+        resolve(api.processRaw, "ps_process_raw");
+        resolve(api.hypothesis, "ps_get_hyp");
+        resolve(api.inSpeech, "ps_get_in_speech");
+        // The command-line parser lives in the library's own dependency, found through it.
+        resolve(api.parseOptions, "cmd_ln_parse_r");
+        resolve(api.freeOptions, "cmd_ln_free_r");
+        if (!api.usable())
+            qCWarning(TorvaneLog::voice()) << "Speech recognition library lacks a function it should have";
+        return api;
+    }();
+    return loaded;
+}
+
+} // namespace
 
 // The decoder and the audio of the running session. Everything here runs on the worker thread.
 class PocketSphinxWorker : public QObject
@@ -56,7 +115,7 @@ public:
         }
         closeSession();
         if (m_decoder) {
-            ps_free(m_decoder);
+            sphinx().free(m_decoder);
             m_decoder = nullptr;
         }
     }
@@ -70,6 +129,8 @@ private:
     bool ensureUtterance()
     {
         if (!m_decoder) {
+            if (!sphinx().usable())
+                return false;
             QList<QByteArray> options{"-hmm",
                                       QFile::encodeName(m_model.acousticModel),
                                       "-lm",
@@ -84,17 +145,17 @@ private:
             std::vector<char *> argv;
             for (QByteArray &option : options)
                 argv.push_back(option.data());
-            cmd_ln_t *config = cmd_ln_parse_r(nullptr, ps_args(), int(argv.size()), argv.data(), TRUE);
+            cmd_ln_t *config = sphinx().parseOptions(nullptr, sphinx().args(), int(argv.size()), argv.data(), TRUE);
             if (config)
-                m_decoder = ps_init(config);
-            cmd_ln_free_r(config); // the decoder keeps its own reference
+                m_decoder = sphinx().init(config);
+            sphinx().freeOptions(config); // the decoder keeps its own reference
             if (!m_decoder) {
                 qCWarning(TorvaneLog::voice()) << "Speech model could not be loaded";
                 return false;
             }
         }
         if (!m_inUtterance) {
-            if (ps_start_utt(m_decoder) < 0)
+            if (sphinx().startUtterance(m_decoder) < 0)
                 return false;
             m_inUtterance = true;
         }
@@ -104,7 +165,7 @@ private:
     QString hypothesis() const
     {
         int32 score = 0;
-        const char *text = ps_get_hyp(m_decoder, &score);
+        const char *text = sphinx().hypothesis(m_decoder, &score);
         return text ? QString::fromUtf8(text).simplified() : QString();
     }
 
@@ -117,11 +178,11 @@ private:
             return;
         }
         const auto *samples = reinterpret_cast<const int16 *>(pcm.constData());
-        if (ps_process_raw(m_decoder, samples, size_t(pcm.size() / 2), FALSE, FALSE) < 0) {
+        if (sphinx().processRaw(m_decoder, samples, size_t(pcm.size() / 2), FALSE, FALSE) < 0) {
             fail(QStringLiteral("the recogniser could not decode the audio."));
             return;
         }
-        const bool inSpeech = ps_get_in_speech(m_decoder);
+        const bool inSpeech = sphinx().inSpeech(m_decoder);
         if (inSpeech)
             m_heardSpeech = true;
         const QString text = hypothesis();
@@ -142,7 +203,7 @@ private:
     {
         QString text;
         if (m_inUtterance) {
-            ps_end_utt(m_decoder);
+            sphinx().endUtterance(m_decoder);
             m_inUtterance = false;
             text = hypothesis();
         }
@@ -161,7 +222,7 @@ private:
     void closeSession()
     {
         if (m_inUtterance) {
-            ps_end_utt(m_decoder);
+            sphinx().endUtterance(m_decoder);
             m_inUtterance = false;
         }
         if (m_source) {

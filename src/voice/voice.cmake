@@ -11,7 +11,7 @@ foreach(_dir IN LISTS POCKETSPHINX_INCLUDE_DIRS)
 endforeach()
 add_library(kov-pocketsphinx INTERFACE)
 target_include_directories(kov-pocketsphinx SYSTEM INTERFACE ${_kov_sphinx_includes})
-target_link_libraries(kov-pocketsphinx INTERFACE ${POCKETSPHINX_LINK_LIBRARIES})
+# Headers only: the library is opened at run time, on the first dictation.
 list(APPEND KOV_CORE_SOURCES
   voice/dictationrules.cpp voice/dictationrules.h
   voice/speechrecognizer.h

@@ -19,11 +19,6 @@ QByteArray q(const char *text)
 
 const QString search = QStringLiteral("search.test");
 
-QJsonObject object(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
 QByteArray jpegBytes()
 {
     QImage image(8, 8, QImage::Format_RGB32);
