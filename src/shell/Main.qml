@@ -30,7 +30,7 @@ ApplicationWindow {
     palette.buttonText: Theme.ink
 
     // The menus build all their rows up front, which the first frame need not wait for: they
-    // load with the root view, in a strip of their own height so nothing moves when they come.
+    // load later, in a strip of their own height so nothing moves when they come.
     menuBar: Item {
         implicitHeight: menus.item ? menus.item.implicitHeight : 40
         Loader {
@@ -38,7 +38,8 @@ ApplicationWindow {
             objectName: "menuBarLoader"
             width: parent.width
             asynchronous: true
-            source: "MainMenuBar.qml"
+            // After the root view: the workspace and its page come first on both threads.
+            source: rootView.status === Loader.Ready || rootView.status === Loader.Error ? "MainMenuBar.qml" : ""
         }
     }
 
