@@ -37,6 +37,7 @@ list(APPEND KOV_CORE_QML
   shell/design/ScreenPlaceholder.qml
   shell/design/TorvaneMenu.qml
   shell/design/TorvaneMenuItem.qml
+  shell/design/LazyMenu.qml
   shell/design/FocusRing.qml
   shell/design/ProgressSpinner.qml
 )

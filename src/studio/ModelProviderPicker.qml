@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import "../shell/design"
 
 // The compact menu that chooses the model family for new agent messages.
 AbstractButton {
@@ -17,7 +18,7 @@ AbstractButton {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: "Model: " + studio.providerLabel
     ToolTip.text: "Choose the model for new agent messages"
-    ToolTip.visible: hovered && !menu.visible
+    ToolTip.visible: hovered && !providerMenu.opened
     ToolTip.delay: 600
 
     background: Rectangle {
@@ -54,37 +55,42 @@ AbstractButton {
     }
     leftPadding: 9
     rightPadding: 9
-    onClicked: menu.open()
+    onClicked: providerMenu.open()
 
-    Menu {
-        id: menu
-        objectName: "model-provider-menu"
-        y: picker.height + 2
-        width: 290
-        MenuItem {
-            objectName: "model-provider.settings"
-            // "&&": a single "&" would mark a mnemonic.
-            text: "OpenAI models && reasoning effort…"
-            onTriggered: picker.studio.openModelSettings()
-        }
-        MenuSeparator {}
-        Instantiator {
-            model: picker.studio.providerEntries
-            delegate: MenuItem {
-                objectName: "model-provider." + modelData.id
-                text: modelData.title
-                icon.name: Icons.name(modelData.symbol)
-                checkable: true
-                checked: modelData.chosen
-                // The rows are rebuilt when the choice changes: close first, choose on the next turn.
-                onTriggered: {
-                    const id = modelData.id
-                    menu.close()
-                    Qt.callLater(() => picker.studio.chooseProvider(id))
+    LazyMenu {
+        id: providerMenu
+        menu: Component {
+            Menu {
+                id: menuPopup
+                objectName: "model-provider-menu"
+                y: picker.height + 2
+                width: 290
+                MenuItem {
+                    objectName: "model-provider.settings"
+                    // "&&": a single "&" would mark a mnemonic.
+                    text: "OpenAI models && reasoning effort…"
+                    onTriggered: picker.studio.openModelSettings()
+                }
+                MenuSeparator {}
+                Instantiator {
+                    model: picker.studio.providerEntries
+                    delegate: MenuItem {
+                        objectName: "model-provider." + modelData.id
+                        text: modelData.title
+                        icon.name: Icons.name(modelData.symbol)
+                        checkable: true
+                        checked: modelData.chosen
+                        // The rows are rebuilt when the choice changes: close first, choose on the next turn.
+                        onTriggered: {
+                            const id = modelData.id
+                            menuPopup.close()
+                            Qt.callLater(() => picker.studio.chooseProvider(id))
+                        }
+                    }
+                    onObjectAdded: (index, object) => menuPopup.insertItem(index + 2, object)
+                    onObjectRemoved: (index, object) => menuPopup.removeItem(object)
                 }
             }
-            onObjectAdded: (index, object) => menu.insertItem(index + 2, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
         }
     }
 }

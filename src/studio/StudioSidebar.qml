@@ -96,72 +96,73 @@ Rectangle {
                         display: AbstractButton.IconOnly
                     }
                 }
-                onClicked: {
-                    sidebarModel.toggleSearch()
-                    if (sidebarModel.searching)
-                        searchField.forceActiveFocus()
-                }
+                onClicked: sidebarModel.toggleSearch()
             }
         }
 
-        Rectangle {
-            visible: sidebarModel.searching
+        // Built when the search opens (it takes the keyboard then), and gone when it closes.
+        Loader {
+            active: sidebarModel.searching
+            visible: active
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.rightMargin: 10
             Layout.bottomMargin: 8
             Layout.preferredHeight: 32
-            radius: 6
-            color: Theme.surface
-            border.width: 1
-            border.color: searchField.activeFocus ? Theme.accent : Theme.line
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 9
-                anchors.rightMargin: 9
-                spacing: 7
-                IconLabel {
-                    icon.name: Icons.name("magnifyingglass")
-                    icon.width: 11
-                    icon.height: 11
-                    icon.color: Theme.muted
-                    display: AbstractButton.IconOnly
-                }
-                TextField {
-                    id: searchField
-                    objectName: "sidebar.search"
-                    Layout.fillWidth: true
-                    placeholderText: "Search workspace"
-                    text: sidebarModel.searchText
-                    onTextEdited: sidebarModel.searchText = text
-                    font.pixelSize: 13
-                    color: Theme.ink
-                    placeholderTextColor: Theme.muted
-                    background: null
-                    leftPadding: 0
-                    rightPadding: 0
-                    Keys.onEscapePressed: sidebarModel.toggleSearch()
-                }
-                AbstractButton {
-                    objectName: "sidebar.clearSearch"
-                    visible: sidebarModel.searchText.length > 0
-                    implicitWidth: 16
-                    implicitHeight: 16
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Clear search"
-                    hoverEnabled: true
-                    ToolTip.text: "Clear search"
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    contentItem: IconLabel {
-                        icon.name: Icons.name("xmark.circle.fill")
-                        icon.width: 12
-                        icon.height: 12
+            sourceComponent: Rectangle {
+                radius: 6
+                color: Theme.surface
+                border.width: 1
+                border.color: searchField.activeFocus ? Theme.accent : Theme.line
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 9
+                    anchors.rightMargin: 9
+                    spacing: 7
+                    IconLabel {
+                        icon.name: Icons.name("magnifyingglass")
+                        icon.width: 11
+                        icon.height: 11
                         icon.color: Theme.muted
                         display: AbstractButton.IconOnly
                     }
-                    onClicked: sidebarModel.clearSearch()
+                    TextField {
+                        id: searchField
+                        objectName: "sidebar.search"
+                        Layout.fillWidth: true
+                        placeholderText: "Search workspace"
+                        text: sidebarModel.searchText
+                        onTextEdited: sidebarModel.searchText = text
+                        font.pixelSize: 13
+                        color: Theme.ink
+                        placeholderTextColor: Theme.muted
+                        background: null
+                        leftPadding: 0
+                        rightPadding: 0
+                        Keys.onEscapePressed: sidebarModel.toggleSearch()
+                    }
+                    AbstractButton {
+                        objectName: "sidebar.clearSearch"
+                        visible: sidebarModel.searchText.length > 0
+                        implicitWidth: 16
+                        implicitHeight: 16
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Clear search"
+                        hoverEnabled: true
+                        ToolTip.text: "Clear search"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        contentItem: IconLabel {
+                            icon.name: Icons.name("xmark.circle.fill")
+                            icon.width: 12
+                            icon.height: 12
+                            icon.color: Theme.muted
+                            display: AbstractButton.IconOnly
+                        }
+                        onClicked: sidebarModel.clearSearch()
+                    }
                 }
+                Component.onCompleted: searchField.forceActiveFocus()
             }
         }
 
@@ -306,7 +307,7 @@ Rectangle {
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: "Account and settings"
             ToolTip.text: "Account and settings"
-            ToolTip.visible: hovered && !accountMenu.visible
+            ToolTip.visible: hovered && !accountMenu.opened
             ToolTip.delay: 800
             background: Rectangle {
                 color: "transparent"
@@ -370,37 +371,42 @@ Rectangle {
             rightPadding: 12
             onClicked: accountMenu.open()
 
-            Menu {
+            LazyMenu {
                 id: accountMenu
-                objectName: "account-menu.menu"
-                y: -height - 4
-                x: 8
-                width: Math.max(220, footer.width - 16)
-                Instantiator {
-                    model: sidebarModel.accountMenu
-                    // Plain text lines and separators are disabled rows: a menu holds one kind of item here.
-                    delegate: MenuItem {
-                        readonly property bool isSeparator: modelData.kind === "separator"
-                        objectName: modelData.kind === "action" ? "account." + modelData.action : ""
-                        text: isSeparator ? "" : modelData.title
-                        enabled: modelData.kind === "action" && modelData.enabled
-                        implicitHeight: isSeparator ? 9 : 30
-                        Rectangle {
-                            visible: parent.isSeparator
-                            anchors.verticalCenter: parent.verticalCenter
-                            x: 8
-                            width: parent.width - 16
-                            height: 1
-                            color: Theme.line
-                        }
-                        onTriggered: {
-                            const action = modelData.action
-                            accountMenu.close()
-                            Qt.callLater(() => sidebarModel.triggerAccountAction(action))
+                menu: Component {
+                    Menu {
+                        id: accountPopup
+                        objectName: "account-menu.menu"
+                        y: -height - 4
+                        x: 8
+                        width: Math.max(220, footer.width - 16)
+                        Instantiator {
+                            model: sidebarModel.accountMenu
+                            // Plain text lines and separators are disabled rows: a menu holds one kind of item here.
+                            delegate: MenuItem {
+                                readonly property bool isSeparator: modelData.kind === "separator"
+                                objectName: modelData.kind === "action" ? "account." + modelData.action : ""
+                                text: isSeparator ? "" : modelData.title
+                                enabled: modelData.kind === "action" && modelData.enabled
+                                implicitHeight: isSeparator ? 9 : 30
+                                Rectangle {
+                                    visible: parent.isSeparator
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    x: 8
+                                    width: parent.width - 16
+                                    height: 1
+                                    color: Theme.line
+                                }
+                                onTriggered: {
+                                    const action = modelData.action
+                                    accountPopup.close()
+                                    Qt.callLater(() => sidebarModel.triggerAccountAction(action))
+                                }
+                            }
+                            onObjectAdded: (index, object) => accountPopup.insertItem(index, object)
+                            onObjectRemoved: (index, object) => accountPopup.removeItem(object)
                         }
                     }
-                    onObjectAdded: (index, object) => accountMenu.insertItem(index, object)
-                    onObjectRemoved: (index, object) => accountMenu.removeItem(object)
                 }
             }
         }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import "../shell/design"
 
 // The toolbar over the route content: sidebar toggle, back and forward, the route's title
 // and status, and the controls of the current route.
@@ -198,30 +199,35 @@ Rectangle {
             rightPadding: 9
             onClicked: openInMenu.open()
 
-            Menu {
+            LazyMenu {
                 id: openInMenu
-                objectName: "header.openInMenu"
-                y: openIn.height + 2
-                width: 220
-                Instantiator {
-                    model: header.studio.openInEntries
-                    delegate: MenuItem {
-                        objectName: "openIn." + modelData.id
-                        text: modelData.title
-                        icon.name: Icons.name(modelData.symbol)
-                        onTriggered: {
-                            const id = modelData.id
-                            openInMenu.close()
-                            Qt.callLater(() => header.studio.openIn(id))
+                menu: Component {
+                    Menu {
+                        id: openInPopup
+                        objectName: "header.openInMenu"
+                        y: openIn.height + 2
+                        width: 220
+                        Instantiator {
+                            model: header.studio.openInEntries
+                            delegate: MenuItem {
+                                objectName: "openIn." + modelData.id
+                                text: modelData.title
+                                icon.name: Icons.name(modelData.symbol)
+                                onTriggered: {
+                                    const id = modelData.id
+                                    openInPopup.close()
+                                    Qt.callLater(() => header.studio.openIn(id))
+                                }
+                            }
+                            // The in-app browser stands apart from the other browsers.
+                            onObjectAdded: (index, object) => {
+                                openInPopup.insertItem(index === 0 ? 0 : index + 1, object)
+                            }
+                            onObjectRemoved: (index, object) => openInPopup.removeItem(object)
                         }
+                        MenuSeparator {}
                     }
-                    // The in-app browser stands apart from the other browsers.
-                    onObjectAdded: (index, object) => {
-                        openInMenu.insertItem(index === 0 ? 0 : index + 1, object)
-                    }
-                    onObjectRemoved: (index, object) => openInMenu.removeItem(object)
                 }
-                MenuSeparator {}
             }
         }
         StudioIconButton {
@@ -243,7 +249,7 @@ Rectangle {
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: "Workspace menu"
             ToolTip.text: "Workspace menu"
-            ToolTip.visible: hovered && !workspaceMenu.visible
+            ToolTip.visible: hovered && !workspaceMenu.opened
             ToolTip.delay: 600
             background: Rectangle {
                 radius: 2
@@ -263,51 +269,56 @@ Rectangle {
             }
             onClicked: workspaceMenu.open()
 
-            Menu {
+            LazyMenu {
                 id: workspaceMenu
-                objectName: "header.workspaceMenu.menu"
-                y: workspaceMenuButton.height + 2
-                x: workspaceMenuButton.width - width
-                width: 200
-                MenuItem {
-                    objectName: "workspaceMenu.newChat"
-                    text: "New chat"
-                    onTriggered: header.browser.startNewChat()
-                }
-                MenuItem {
-                    objectName: "workspaceMenu.reload"
-                    text: "Reload"
-                    onTriggered: header.browser.reload()
-                }
-                MenuSeparator {}
-                Menu {
-                    id: themeMenu
-                    objectName: "workspaceMenu.theme"
-                    title: "Theme"
-                    width: 220
-                    Instantiator {
-                        model: header.studio.themeEntries
-                        delegate: MenuItem {
-                            objectName: "theme." + modelData.id
-                            text: modelData.title
-                            checkable: true
-                            checked: modelData.chosen
-                            // A theme may replace the whole surface: leave the menu first.
-                            onTriggered: {
-                                const id = modelData.id
-                                workspaceMenu.close()
-                                Qt.callLater(() => header.studio.chooseTheme(id))
+                menu: Component {
+                    Menu {
+                        id: workspacePopup
+                        objectName: "header.workspaceMenu.menu"
+                        y: workspaceMenuButton.height + 2
+                        x: workspaceMenuButton.width - width
+                        width: 200
+                        MenuItem {
+                            objectName: "workspaceMenu.newChat"
+                            text: "New chat"
+                            onTriggered: header.browser.startNewChat()
+                        }
+                        MenuItem {
+                            objectName: "workspaceMenu.reload"
+                            text: "Reload"
+                            onTriggered: header.browser.reload()
+                        }
+                        MenuSeparator {}
+                        Menu {
+                            id: themeMenu
+                            objectName: "workspaceMenu.theme"
+                            title: "Theme"
+                            width: 220
+                            Instantiator {
+                                model: header.studio.themeEntries
+                                delegate: MenuItem {
+                                    objectName: "theme." + modelData.id
+                                    text: modelData.title
+                                    checkable: true
+                                    checked: modelData.chosen
+                                    // A theme may replace the whole surface: leave the menu first.
+                                    onTriggered: {
+                                        const id = modelData.id
+                                        workspacePopup.close()
+                                        Qt.callLater(() => header.studio.chooseTheme(id))
+                                    }
+                                }
+                                onObjectAdded: (index, object) => themeMenu.insertItem(index, object)
+                                onObjectRemoved: (index, object) => themeMenu.removeItem(object)
                             }
                         }
-                        onObjectAdded: (index, object) => themeMenu.insertItem(index, object)
-                        onObjectRemoved: (index, object) => themeMenu.removeItem(object)
+                        MenuSeparator {}
+                        MenuItem {
+                            objectName: "workspaceMenu.settings"
+                            text: "Settings"
+                            onTriggered: header.studio.openSettings()
+                        }
                     }
-                }
-                MenuSeparator {}
-                MenuItem {
-                    objectName: "workspaceMenu.settings"
-                    text: "Settings"
-                    onTriggered: header.studio.openSettings()
                 }
             }
         }

@@ -1,5 +1,7 @@
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
+#include "shell/rootcontroller.h"
+#include "shell/shellcontext.h"
 #include "support/signedinrootview.h"
 #include "support/testmain.h"
 
@@ -105,6 +107,43 @@ private Q_SLOTS:
         QVERIFY(!m_settings->showInspector());
         clickNamed(QStringLiteral("header.inspectorToggle"));
         QTRY_VERIFY(visibleItem(QStringLiteral("workspace-inspector")));
+    }
+
+    // The menus are built on their first opening: each opens, closes with Escape, opens again
+    // and acts.
+    void menusOpenCloseAndAct_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("account") << "account-menu" << "account-menu.menu" << "account.settings";
+        QTest::newRow("workspace") << "header.workspaceMenu" << "header.workspaceMenu.menu" << "workspaceMenu.settings";
+    }
+
+    void menusOpenCloseAndAct()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, menu);
+        QFETCH(QString, row);
+        RootController *root = ShellContext::instance()->root();
+        QVERIFY(!root->settingsPresented());
+        const auto opened = [this, &menu] {
+            QObject *popup = m_window->findChild<QObject *>(menu);
+            return popup && popup->property("opened").toBool();
+        };
+        clickNamed(button);
+        QTRY_VERIFY(opened());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!opened());
+        clickNamed(button);
+        QTRY_VERIFY(opened());
+        QQuickItem *action = menuRow(menu, row);
+        QVERIFY(action);
+        click(action);
+        QTRY_VERIFY(root->settingsPresented());
+        QTRY_VERIFY(!opened());
+        root->setSettingsPresented(false);
+        QTRY_VERIFY(!visibleItem(QStringLiteral("settings-workspace")));
     }
 
     void agentCreatorByKeyboard()
