@@ -31,8 +31,10 @@ ApplicationWindow {
 
     // The menus build all their rows up front, which the first frame need not wait for: they
     // load later, in a strip of their own height so nothing moves when they come.
-    menuBar: Item {
+    menuBar: Rectangle {
         implicitHeight: menus.item ? menus.item.implicitHeight : 40
+        // The menu bar's own background, so the strip does not change colour when it comes.
+        color: window.palette.button
         Loader {
             id: menus
             objectName: "menuBarLoader"
