@@ -1,11 +1,11 @@
 #include "platform/applicationlauncher.h"
 
+#include "foundation/runtimelibrary.h"
 #include "foundation/torvanelog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -17,8 +17,7 @@
 
 namespace {
 
-// GIO is opened when an entry is first read: linked in, it and the libraries it pulls in would
-// be loaded and relocated at every launch, and most sessions never hand anything over.
+// GIO is opened when an entry is first read: most sessions never hand anything over.
 struct GioLibrary
 {
     decltype(&g_desktop_app_info_new_from_filename) openEntry = nullptr;
@@ -31,23 +30,19 @@ struct GioLibrary
 
 const GioLibrary &gio()
 {
-    // Resolved once, from any thread (launches run on the pool); never unloaded.
+    // Resolved once, from any thread (launches run on the pool).
     static const GioLibrary loaded = [] {
         GioLibrary api;
-        QLibrary library(QStringLiteral("gio-2.0"), 0);
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!library.load()) {
+        RuntimeLibrary library(QStringLiteral("gio-2.0"), 0);
+        if (!library.isLoaded()) {
             qCWarning(TorvaneLog::lifecycle()) << "GIO could not be loaded:" << library.errorString();
             return api;
         }
-        const auto resolve = [&library](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-        };
-        resolve(api.openEntry, "g_desktop_app_info_new_from_filename");
-        resolve(api.isHidden, "g_desktop_app_info_get_is_hidden");
-        resolve(api.launchUris, "g_app_info_launch_uris");
-        // GObject comes with GIO and is found through it.
-        resolve(api.unref, "g_object_unref");
+        library.resolve(api.openEntry, "g_desktop_app_info_new_from_filename");
+        library.resolve(api.isHidden, "g_desktop_app_info_get_is_hidden");
+        library.resolve(api.launchUris, "g_app_info_launch_uris");
+        // GObject comes with GIO.
+        library.resolve(api.unref, "g_object_unref");
         return api;
     }();
     return loaded;

@@ -1,17 +1,17 @@
 #include "voice/pocketsphinxrecognizer.h"
 
+#include "foundation/runtimelibrary.h"
 #include "foundation/torvanelog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 
 #include <pocketsphinx.h>
 
 namespace {
 
-// The recogniser's library is opened when dictation first needs it: linked in, it and the
-// numeric libraries it pulls in would be loaded and relocated at every launch of the app.
+// The recogniser's library (with the numeric libraries it pulls in) is opened when dictation
+// first needs it.
 struct SphinxLibrary
 {
     decltype(&ps_args) args = nullptr;
@@ -36,27 +36,22 @@ const SphinxLibrary &sphinx()
 {
     static const SphinxLibrary loaded = [] {
         SphinxLibrary api;
-        // Never unloaded: a decoder may outlive any one user of the library.
-        QLibrary library(QStringLiteral("pocketsphinx"), 3);
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!library.load()) {
+        RuntimeLibrary library(QStringLiteral("pocketsphinx"), 3);
+        if (!library.isLoaded()) {
             qCWarning(TorvaneLog::voice()) << "Speech recognition library could not be loaded:" << library.errorString();
             return api;
         }
-        const auto resolve = [&library](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-        };
-        resolve(api.args, "ps_args");
-        resolve(api.init, "ps_init");
-        resolve(api.free, "ps_free");
-        resolve(api.startUtterance, "ps_start_utt");
-        resolve(api.endUtterance, "ps_end_utt");
-        resolve(api.processRaw, "ps_process_raw");
-        resolve(api.hypothesis, "ps_get_hyp");
-        resolve(api.inSpeech, "ps_get_in_speech");
-        // The command-line parser lives in the library's own dependency, found through it.
-        resolve(api.parseOptions, "cmd_ln_parse_r");
-        resolve(api.freeOptions, "cmd_ln_free_r");
+        library.resolve(api.args, "ps_args");
+        library.resolve(api.init, "ps_init");
+        library.resolve(api.free, "ps_free");
+        library.resolve(api.startUtterance, "ps_start_utt");
+        library.resolve(api.endUtterance, "ps_end_utt");
+        library.resolve(api.processRaw, "ps_process_raw");
+        library.resolve(api.hypothesis, "ps_get_hyp");
+        library.resolve(api.inSpeech, "ps_get_in_speech");
+        // The command-line parser lives in the library's own dependency.
+        library.resolve(api.parseOptions, "cmd_ln_parse_r");
+        library.resolve(api.freeOptions, "cmd_ln_free_r");
         if (!api.usable())
             qCWarning(TorvaneLog::voice()) << "Speech recognition library lacks a function it should have";
         return api;

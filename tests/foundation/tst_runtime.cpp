@@ -1,5 +1,6 @@
 #include "support/testmain.h"
 
+#include "foundation/runtimelibrary.h"
 #include "foundation/torvaneruntime.h"
 
 using OptText = std::optional<QString>;
@@ -96,6 +97,37 @@ private Q_SLOTS:
     {
         QCOMPARE(TorvaneRuntime::productionHosts().size(), 3);
         QCOMPARE(TorvaneRuntime::loopbackHosts(), QStringList({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}));
+    }
+
+    // A library opened at run time: a present one gives its functions (and its dependencies'),
+    // a missing function or a missing library gives null, never a crash.
+    void runtimeLibrary_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QByteArray>("symbol");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("present") << "z" << 1 << QByteArray("zlibVersion") << true << true;
+        QTest::newRow("dependency's function") << "gio-2.0" << 0 << QByteArray("g_object_unref") << true << true;
+        QTest::newRow("missing function") << "z" << 1 << QByteArray("noSuchFunction") << true << false;
+        QTest::newRow("missing library") << "kov-no-such-library" << 1 << QByteArray("zlibVersion") << false << false;
+        QTest::newRow("wrong version") << "z" << 99 << QByteArray("zlibVersion") << false << false;
+    }
+    void runtimeLibrary()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, version);
+        QFETCH(QByteArray, symbol);
+        QFETCH(bool, loads);
+        QFETCH(bool, found);
+        RuntimeLibrary library(name, version);
+        QCOMPARE(library.isLoaded(), loads);
+        if (!loads)
+            QVERIFY(!library.errorString().isEmpty());
+        const char *(*function)() = reinterpret_cast<const char *(*)()>(quintptr(1));
+        library.resolve(function, symbol.constData());
+        QCOMPARE(function != nullptr, found);
     }
 };
 
