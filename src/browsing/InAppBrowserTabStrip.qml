@@ -36,17 +36,21 @@ Item {
             leftPadding: 10
             rightPadding: 10
             spacing: 5
+            // By count: every title or loading change of any tab renews the list, and a
+            // model of the list itself would then build every pill afresh, dropping a click
+            // that was under way on one of them.
             Repeater {
-                model: strip.browser.browserTabs
+                model: strip.browser.browserTabs.length
                 delegate: BrowserTabPill {
-                    required property var modelData
                     required property int index
+                    // Undefined for a moment while the list shrinks, before the count follows.
+                    readonly property var entry: strip.browser.browserTabs[index]
                     objectName: "browser.tab." + index
-                    tab: modelData
-                    symbol: strip.browser.tabPillSymbol(modelData.urlString)
-                    isSelected: modelData.id === strip.browser.selectedBrowserTabID
-                    onSelect: strip.browser.selectBrowserTab(modelData.id)
-                    onClose: strip.browser.closeBrowserTab(modelData.id)
+                    tab: entry
+                    symbol: entry ? strip.browser.tabPillSymbol(entry.urlString) : ""
+                    isSelected: !!entry && entry.id === strip.browser.selectedBrowserTabID
+                    onSelect: if (entry) strip.browser.selectBrowserTab(entry.id)
+                    onClose: if (entry) strip.browser.closeBrowserTab(entry.id)
                 }
             }
         }
