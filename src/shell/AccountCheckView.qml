@@ -1,29 +1,32 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Kov
 import "design"
 
+// Shown while the account is checked, also as the window's first frame: built from plain
+// items only, so that frame waits for no controls.
 Rectangle {
     objectName: "account-checking-gate"
     color: Theme.workspace
     Accessible.role: Accessible.Pane
     Accessible.name: "account-checking-gate"
 
-    ColumnLayout {
+    Column {
         anchors.centerIn: parent
         width: Math.min(420, parent.width) - 72
         spacing: 16
         BrandMark {
             size: 58
-            Layout.alignment: Qt.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
         }
-        BusyIndicator {
-            running: true
-            Layout.alignment: Qt.AlignHCenter
+        ProgressSpinner {
+            width: 32
+            height: 32
+            color: Theme.accent
+            running: parent.visible
+            anchors.horizontalCenter: parent.horizontalCenter
         }
         Text {
-            Layout.fillWidth: true
+            width: parent.width
             text: "Checking your Kov AI account…"
             font.pixelSize: 15
             font.weight: Font.DemiBold
@@ -31,7 +34,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
         }
         Text {
-            Layout.fillWidth: true
+            width: parent.width
             text: "The workspace opens only after Kov AI confirms a signed-in, non-guest account."
             font.pixelSize: 13
             color: Theme.secondaryInk

@@ -1,10 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Kov
 
 // The one main window. Native decorations frame it; the theme is drawn in the content,
-// starting with the window colour.
-ApplicationWindow {
+// starting with the window colour. A plain window: the first frame needs no controls, and
+// their import costs the main thread its time before that frame; the views that use them load
+// on the QML loader thread.
+Window {
     id: window
     objectName: "mainWindow"
     title: "Kov AI"
@@ -31,8 +32,10 @@ ApplicationWindow {
 
     // The menus build all their rows up front, which the first frame need not wait for: they
     // load later, in a strip of their own height so nothing moves when they come.
-    menuBar: Rectangle {
-        implicitHeight: menus.item ? menus.item.implicitHeight : 40
+    Rectangle {
+        id: menuStrip
+        width: parent.width
+        height: menus.item ? menus.item.implicitHeight : 40
         // The menu bar's own background, so the strip does not change colour when it comes.
         color: window.palette.button
         Loader {
@@ -48,13 +51,16 @@ ApplicationWindow {
     // The first frame shows the account check alone; the root view and everything it can
     // show load meanwhile on the QML loader thread and take its place when built.
     AccountCheckView {
-        anchors.fill: parent
+        anchors.fill: rootView
         visible: rootView.status !== Loader.Ready
     }
     Loader {
         id: rootView
         objectName: "rootViewLoader"
-        anchors.fill: parent
+        anchors.top: menuStrip.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         // A loader is a focus scope: without focus, nothing it holds (the sign-in form's
         // first field) could take the keyboard.
         focus: true
