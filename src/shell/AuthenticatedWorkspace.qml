@@ -11,6 +11,7 @@ Item {
     property RootController controller
 
     objectName: "authenticated-workspace"
+    Component.onCompleted: controller.workspaceShown()
 
     CinematicBackdrop {
         anchors.fill: parent

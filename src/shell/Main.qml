@@ -43,8 +43,9 @@ Window {
             objectName: "menuBarLoader"
             width: parent.width
             asynchronous: true
-            // After the root view: the workspace and its page come first on both threads.
-            source: rootView.status === Loader.Ready || rootView.status === Loader.Error ? "MainMenuBar.qml" : ""
+            // After the root view and its first page: they come first on both threads.
+            source: (rootView.status === Loader.Ready && ShellContext.root.launchSettled)
+                    || rootView.status === Loader.Error ? "MainMenuBar.qml" : ""
         }
     }
 

@@ -14,6 +14,9 @@ RootController::RootController(QObject *parent)
     m_retryHold.setSingleShot(true);
     m_retryHold.setInterval(minimumRetryDisplayMs);
     connect(&m_retryHold, &QTimer::timeout, this, &RootController::settleRetry);
+    m_launchSettleLimit.setSingleShot(true);
+    m_launchSettleLimit.setInterval(launchSettleLimitMs);
+    connect(&m_launchSettleLimit, &QTimer::timeout, this, [this] { settleLaunch(true); });
 }
 
 RootController::Surface RootController::surfaceForTheme(const QString &themeId)
@@ -206,6 +209,46 @@ void RootController::publishGate()
         return;
     m_lastGate = current;
     Q_EMIT gateChanged();
+    settleLaunch();
+}
+
+bool RootController::launchSettles(Gate gate, bool workspaceShown, bool pageLoading)
+{
+    switch (gate) {
+    case CheckingGate: return false;
+    case SignedOutGate:
+    case UnavailableGate: return true;
+    case AuthenticatedGate: return workspaceShown && !pageLoading;
+    }
+    return true;
+}
+
+void RootController::setPageLoading(bool loading)
+{
+    if (m_pageLoading == loading)
+        return;
+    m_pageLoading = loading;
+    Q_EMIT pageLoadingChanged();
+    settleLaunch();
+}
+
+void RootController::workspaceShown()
+{
+    if (m_workspaceShown)
+        return;
+    m_workspaceShown = true;
+    if (!m_launchSettled)
+        m_launchSettleLimit.start();
+    settleLaunch();
+}
+
+void RootController::settleLaunch(bool force)
+{
+    if (m_launchSettled || !(force || launchSettles(gate(), m_workspaceShown, m_pageLoading)))
+        return;
+    m_launchSettleLimit.stop();
+    m_launchSettled = true;
+    Q_EMIT launchSettledChanged();
 }
 
 void RootController::desktopHandOffFailed(const QUrl &url)

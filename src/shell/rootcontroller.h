@@ -37,6 +37,8 @@ class RootController : public QObject
     // Where the client asks about the account ("kov.ai", "127.0.0.1:8787"), for the
     // unavailable screen's hint.
     Q_PROPERTY(QString accountServiceHost READ accountServiceHost WRITE setAccountServiceHost NOTIFY accountServiceHostChanged)
+    // The page in view is loading.
+    Q_PROPERTY(bool pageLoading READ pageLoading WRITE setPageLoading NOTIFY pageLoadingChanged)
 
     // Outputs.
     Q_PROPERTY(Gate gate READ gate NOTIFY gateChanged)
@@ -55,6 +57,9 @@ class RootController : public QObject
     Q_PROPERTY(bool voiceCompanionVisible READ voiceCompanionVisible NOTIFY voiceCompanionVisibleChanged)
     Q_PROPERTY(QString selectedSection READ selectedSection NOTIFY selectedSectionChanged)
     Q_PROPERTY(QString liveDemoNotice READ liveDemoNotice NOTIFY liveDemoNoticeChanged)
+    // The launch's first screen stands: the views it can do without (the menus, the
+    // workspace's sidebar and header) are built from now on. Once true, it stays true.
+    Q_PROPERTY(bool launchSettled READ launchSettled NOTIFY launchSettledChanged)
 
 public:
     enum Gate { CheckingGate, SignedOutGate, UnavailableGate, AuthenticatedGate };
@@ -70,6 +75,13 @@ public:
     // The workspace section the surfaces highlight for a route kind.
     static QString sectionForRoute(const QString &routeKind);
     static QString unavailableHintFor(const QString &serviceHost);
+    // Whether the launch has settled: the account has answered and, signed in, the workspace
+    // stands with no page loading in it. Until then the page that loads has the main thread
+    // (which builds views and runs the web engine's browser side) to itself.
+    static bool launchSettles(Gate gate, bool workspaceShown, bool pageLoading);
+    // Nothing waits longer than this after the workspace appeared (a page that never ends
+    // loading must not keep the menus away).
+    static constexpr int launchSettleLimitMs = 1000;
     // A retry shows its progress at least this long, so that a refusal that comes back at
     // once still reads as a new attempt.
     static constexpr int minimumRetryDisplayMs = 700;
@@ -90,6 +102,8 @@ public:
     void setLiveMonitorAvailable(bool available);
     QString accountServiceHost() const { return m_accountServiceHost; }
     void setAccountServiceHost(const QString &host);
+    bool pageLoading() const { return m_pageLoading; }
+    void setPageLoading(bool loading);
 
     Gate gate() const { return m_retrying ? UnavailableGate : gateForState(m_sessionState); }
     QString unavailableMessage() const { return m_unavailableMessage; }
@@ -109,6 +123,7 @@ public:
     bool voiceCompanionVisible() const;
     QString selectedSection() const { return m_selectedSection; }
     QString liveDemoNotice() const { return m_liveDemoNotice; }
+    bool launchSettled() const { return m_launchSettled; }
 
     // The application became active (its window got focus back).
     Q_INVOKABLE void applicationActivated();
@@ -122,6 +137,8 @@ public:
     // The desktop refused a page handed to it.
     void desktopHandOffFailed(const QUrl &url);
     Q_INVOKABLE void dismissHandOffNotice();
+    // The signed-in workspace has been built and shows its route's screen.
+    Q_INVOKABLE void workspaceShown();
 
 Q_SIGNALS:
     void sessionStateChanged();
@@ -143,6 +160,8 @@ Q_SIGNALS:
     void unavailableMessageChanged();
     void retryingUnavailableChanged();
     void handOffNoticeChanged();
+    void pageLoadingChanged();
+    void launchSettledChanged();
 
     // Requests carried to the model and the stores.
     void authenticationPresentedWriteRequested(bool presented);
@@ -161,6 +180,7 @@ private:
     void updateDerived();
     void settleRetry();
     void publishGate();
+    void settleLaunch(bool force = false);
 
     WorkspaceSessionState m_sessionState;
     bool m_sessionStateSeen = false;
@@ -186,4 +206,8 @@ private:
     bool m_retrying = false;
     QTimer m_retryHold;
     QString m_handOffNotice;
+    bool m_pageLoading = false;
+    bool m_workspaceShown = false;
+    bool m_launchSettled = false;
+    QTimer m_launchSettleLimit;
 };

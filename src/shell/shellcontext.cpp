@@ -155,6 +155,7 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         const auto pushAuthentication = [root, browser] {
             root->setAuthenticationRequested(browser->isAuthenticationPresented());
         };
+        const auto pushLoading = [root, browser] { root->setPageLoading(browser->isLoading()); };
         const auto pushWorkflow = [root, browser] {
             root->setRequestedMonitoredWorkflowID(browser->requestedMonitoredWorkflowIDText());
         };
@@ -164,6 +165,8 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         pushRoute();
         pushAuthentication();
         pushWorkflow();
+        pushLoading();
+        connect(browser, &DesktopBrowserModel::isLoadingChanged, root, pushLoading);
         connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, root, pushSession);
         connect(browser, &DesktopBrowserModel::settingsRequestIDChanged, root, pushSettings);
         connect(browser, &DesktopBrowserModel::activeRouteChanged, root, pushRoute);

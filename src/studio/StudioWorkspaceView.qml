@@ -13,6 +13,16 @@ Item {
     property Component content
 
     objectName: "StudioWorkspaceView"
+    // During the launch the route's screen comes first: the sidebar, the header and the
+    // inspector follow once the launch has settled (its page loaded), built in slices, in
+    // regions of their final size and colour so nothing moves when they come. A surface built
+    // later (another theme, a later sign-in) comes whole.
+    property bool chromeBuilt: false
+    property bool chromeInSlices: false
+    Component.onCompleted: {
+        chromeInSlices = !ShellContext.root.launchSettled
+        chromeBuilt = Qt.binding(() => ShellContext.root.launchSettled)
+    }
     Accessible.role: Accessible.Pane
     Accessible.name: "Kov AI workspace"
 
@@ -34,19 +44,25 @@ Item {
         spacing: 0
 
         // Built afresh when shown again, so the search starts closed and empty.
-        Loader {
-            objectName: "studio-sidebar-slot"
-            active: surface.sidebarVisible
-            visible: active
+        Rectangle {
+            visible: surface.sidebarVisible
             // Regions ease in over 0.16 s when they are shown again.
-            opacity: active ? 1 : 0
+            opacity: surface.sidebarVisible ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
             Layout.preferredWidth: surface.sidebarWidth
             Layout.fillHeight: true
-            sourceComponent: StudioSidebar {
-                browser: view.browser
-                studio: surface
-                messagingPresented: view.messagingPresented
+            // The sidebar's own colour while it is built.
+            color: Theme.shell
+            Loader {
+                objectName: "studio-sidebar-slot"
+                anchors.fill: parent
+                active: surface.sidebarVisible && view.chromeBuilt
+                asynchronous: view.chromeInSlices
+                sourceComponent: StudioSidebar {
+                    browser: view.browser
+                    studio: surface
+                    messagingPresented: view.messagingPresented
+                }
             }
         }
         Rectangle {
@@ -62,10 +78,22 @@ Item {
             Layout.minimumWidth: 0
             spacing: 0
 
-            StudioWorkspaceHeader {
+            Rectangle {
+                objectName: "studio-header-slot"
                 Layout.fillWidth: true
-                browser: view.browser
-                studio: surface
+                implicitHeight: header.item ? header.item.implicitHeight : (Theme.prefersFlatChrome ? 55 : 54)
+                // The header's own colour while it is built.
+                color: Theme.surface
+                Loader {
+                    id: header
+                    anchors.fill: parent
+                    active: view.chromeBuilt
+                    asynchronous: view.chromeInSlices
+                    sourceComponent: StudioWorkspaceHeader {
+                        browser: view.browser
+                        studio: surface
+                    }
+                }
             }
 
             RowLayout {
@@ -102,7 +130,8 @@ Item {
                         anchors.topMargin: Theme.prefersFlatChrome ? 0 : 12
                         anchors.bottomMargin: Theme.prefersFlatChrome ? 0 : 12
                         // Created afresh each time it is shown.
-                        active: surface.inspectorShown
+                        active: surface.inspectorShown && view.chromeBuilt
+                        asynchronous: view.chromeInSlices
                         sourceComponent: StudioInspector {
                             browser: view.browser
                             studio: surface

@@ -453,6 +453,63 @@ private Q_SLOTS:
         QCOMPARE(root.unavailableHint(), hint);
     }
 
+    void launchSettles_data()
+    {
+        QTest::addColumn<int>("gate");
+        QTest::addColumn<bool>("workspaceShown");
+        QTest::addColumn<bool>("pageLoading");
+        QTest::addColumn<bool>("settles");
+        QTest::newRow("checking") << int(RootController::CheckingGate) << false << false << false;
+        QTest::newRow("checking, a page loading") << int(RootController::CheckingGate) << false << true << false;
+        QTest::newRow("signed out") << int(RootController::SignedOutGate) << false << false << true;
+        QTest::newRow("signed out, the discarded page loading") << int(RootController::SignedOutGate) << false << true << true;
+        QTest::newRow("unavailable") << int(RootController::UnavailableGate) << false << false << true;
+        QTest::newRow("signed in, workspace not built") << int(RootController::AuthenticatedGate) << false << false << false;
+        QTest::newRow("signed in, its page loading") << int(RootController::AuthenticatedGate) << true << true << false;
+        QTest::newRow("signed in, its page loaded") << int(RootController::AuthenticatedGate) << true << false << true;
+    }
+
+    void launchSettles()
+    {
+        QFETCH(int, gate);
+        QFETCH(bool, workspaceShown);
+        QFETCH(bool, pageLoading);
+        QFETCH(bool, settles);
+        QCOMPARE(RootController::launchSettles(RootController::Gate(gate), workspaceShown, pageLoading), settles);
+    }
+
+    // The chat page loads while the workspace is built; the launch settles when it has loaded
+    // and stays settled whatever comes later.
+    void launchSettlesOnceThePageHasLoaded()
+    {
+        RootController root;
+        QSignalSpy settled(&root, &RootController::launchSettledChanged);
+        root.setPageLoading(true);
+        start(root, signedIn(), QStringLiteral("agent"));
+        QVERIFY(!root.launchSettled());
+        root.workspaceShown();
+        QVERIFY(!root.launchSettled());
+        root.setPageLoading(false);
+        QVERIFY(root.launchSettled());
+        root.setPageLoading(true);
+        root.setSessionState(WorkspaceSessionState::signedOut());
+        root.setSessionState(WorkspaceSessionState::checking());
+        QVERIFY(root.launchSettled());
+        QCOMPARE(settled.size(), 1);
+    }
+
+    // A page that never ends loading keeps nothing away for long.
+    void launchSettlesWhenThePageKeepsLoading()
+    {
+        RootController root;
+        root.setPageLoading(true);
+        start(root, signedIn(), QStringLiteral("agent"));
+        root.workspaceShown();
+        QVERIFY(!root.launchSettled());
+        QTRY_VERIFY_WITH_TIMEOUT(root.launchSettled(), 5 * RootController::launchSettleLimitMs);
+        QVERIFY(root.pageLoading());
+    }
+
     void handOffFailureNotice_data()
     {
         QTest::addColumn<QUrl>("url");
