@@ -11,7 +11,6 @@ Item {
     property RootController controller
 
     objectName: "authenticated-workspace"
-    Component.onCompleted: controller.workspaceShown()
 
     CinematicBackdrop {
         anchors.fill: parent

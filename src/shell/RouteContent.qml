@@ -21,6 +21,7 @@ Item {
 
     Loader {
         anchors.fill: parent
+        onLoaded: if (content.controller) content.controller.workspaceShown()
         sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
                          : content.kind === TorvaneRoute.Home ? homePage
                          : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage

@@ -17,6 +17,7 @@ RootController::RootController(QObject *parent)
     m_launchSettleLimit.setSingleShot(true);
     m_launchSettleLimit.setInterval(launchSettleLimitMs);
     connect(&m_launchSettleLimit, &QTimer::timeout, this, [this] { settleLaunch(true); });
+    m_launchSettleLimit.start();
 }
 
 RootController::Surface RootController::surfaceForTheme(const QString &themeId)
@@ -209,6 +210,9 @@ void RootController::publishGate()
         return;
     m_lastGate = current;
     Q_EMIT gateChanged();
+    // The signed-in workspace gets its full time to build and load its page.
+    if (current == AuthenticatedGate && !m_launchSettled)
+        m_launchSettleLimit.start();
     settleLaunch();
 }
 
@@ -237,8 +241,6 @@ void RootController::workspaceShown()
     if (m_workspaceShown)
         return;
     m_workspaceShown = true;
-    if (!m_launchSettled)
-        m_launchSettleLimit.start();
     settleLaunch();
 }
 

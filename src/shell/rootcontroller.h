@@ -79,8 +79,8 @@ public:
     // stands with no page loading in it. Until then the page that loads has the main thread
     // (which builds views and runs the web engine's browser side) to itself.
     static bool launchSettles(Gate gate, bool workspaceShown, bool pageLoading);
-    // Nothing waits longer than this after the workspace appeared (a page that never ends
-    // loading must not keep the menus away).
+    // Nothing waits longer than this after the launch or the account's signed-in answer (an
+    // answer or a page that never comes must not keep the menus away).
     static constexpr int launchSettleLimitMs = 1000;
     // A retry shows its progress at least this long, so that a refusal that comes back at
     // once still reads as a new attempt.
@@ -137,7 +137,7 @@ public:
     // The desktop refused a page handed to it.
     void desktopHandOffFailed(const QUrl &url);
     Q_INVOKABLE void dismissHandOffNotice();
-    // The signed-in workspace has been built and shows its route's screen.
+    // The signed-in workspace shows its route's screen.
     Q_INVOKABLE void workspaceShown();
 
 Q_SIGNALS:

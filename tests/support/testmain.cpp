@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <algorithm>
+
 namespace TestSupport {
 
 void prepareEnvironment()
@@ -82,7 +84,14 @@ bool waitForMainWindowViews(QQuickWindow *window)
         const QObject *found = window ? window->findChild<QObject *>(QLatin1String(loader)) : nullptr;
         return found && found->property("item").value<QObject *>() != nullptr;
     };
-    return QTest::qWaitFor([&] { return built("rootViewLoader") && built("menuBarLoader"); }, 15000);
+    // Views the launch builds later come in slices: none may still be loading.
+    const auto settled = [window] {
+        const auto loaders = window->findChildren<QObject *>();
+        return std::none_of(loaders.cbegin(), loaders.cend(), [](const QObject *object) {
+            return object->inherits("QQuickLoader") && object->property("status").toInt() == 2 /* Loading */;
+        });
+    };
+    return QTest::qWaitFor([&] { return built("rootViewLoader") && built("menuBarLoader") && settled(); }, 15000);
 }
 
 } // namespace TestSupport

@@ -21,8 +21,8 @@ QByteArray readData(const QString &relative);
 QJsonValue jsonData(const QString &relative);
 // JSON written inline in a test; it must parse.
 QJsonValue json(const char *text);
-// The main window shows its first frame before its root view and menus are built; this waits
-// until both stand, as a person would before using them.
+// The main window shows its first frame before its root view, menus and the workspace's
+// sidebar and header are built; this waits until all stand, as a person would before using them.
 bool waitForMainWindowViews(QQuickWindow *window);
 
 // The GUI application of a test, with the web engine initialised first (it must start before
