@@ -22,5 +22,9 @@ list(APPEND KOV_CORE_QML
   browsing/InAppBrowserWorkspace.qml
 )
 find_package(Qt6 REQUIRED COMPONENTS Pdf GLOBAL)
+# libzip's headers only: the library (with OpenSSL's libcrypto, which it pulls in) is opened
+# when a document is first read (see documenttext.cpp).
 pkg_check_modules(KOV_LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
-list(APPEND KOV_CORE_LIBS Qt6::Pdf PkgConfig::KOV_LIBZIP)
+add_library(kov-libzip-headers INTERFACE)
+target_include_directories(kov-libzip-headers SYSTEM INTERFACE ${KOV_LIBZIP_INCLUDE_DIRS})
+list(APPEND KOV_CORE_LIBS Qt6::Pdf kov-libzip-headers)

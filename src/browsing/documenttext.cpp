@@ -1,5 +1,8 @@
 #include "browsing/documenttext.h"
 
+#include "foundation/runtimelibrary.h"
+#include "foundation/torvanelog.h"
+
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -322,6 +325,39 @@ private:
     bool m_ended = false;
 };
 
+struct ZipLibrary
+{
+    decltype(&zip_open) open = nullptr;
+    decltype(&zip_name_locate) locate = nullptr;
+    decltype(&zip_fopen_index) openIndex = nullptr;
+    decltype(&zip_fread) read = nullptr;
+    decltype(&zip_fclose) closeFile = nullptr;
+    decltype(&zip_discard) discard = nullptr;
+
+    bool usable() const { return open && locate && openIndex && read && closeFile && discard; }
+};
+
+const ZipLibrary &zipLibrary()
+{
+    // Resolved once, from any thread (attachments are read on the pool).
+    static const ZipLibrary loaded = [] {
+        ZipLibrary api;
+        RuntimeLibrary library(QStringLiteral("zip"), 4);
+        if (!library.isLoaded()) {
+            qCWarning(TorvaneLog::browser()) << "libzip could not be loaded:" << library.errorString();
+            return api;
+        }
+        library.resolve(api.open, "zip_open");
+        library.resolve(api.locate, "zip_name_locate");
+        library.resolve(api.openIndex, "zip_fopen_index");
+        library.resolve(api.read, "zip_fread");
+        library.resolve(api.closeFile, "zip_fclose");
+        library.resolve(api.discard, "zip_discard");
+        return api;
+    }();
+    return loaded;
+}
+
 } // namespace
 
 std::optional<QString> wordprocessingML(const QByteArray &xml)
@@ -333,21 +369,24 @@ std::optional<QString> wordprocessingML(const QByteArray &xml)
 
 std::optional<QString> docx(const QString &path, qint64 maximumInflatedBytes)
 {
+    const ZipLibrary &zip = zipLibrary();
+    if (!zip.usable())
+        return std::nullopt;
     int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    zip_t *archive = zip.open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!archive)
         return std::nullopt;
     std::optional<QString> result;
-    const zip_int64_t index = zip_name_locate(archive, "word/document.xml", 0);
+    const zip_int64_t index = zip.locate(archive, "word/document.xml", 0);
     if (index >= 0) {
-        if (zip_file_t *part = zip_fopen_index(archive, zip_uint64_t(index), 0)) {
+        if (zip_file_t *part = zip.openIndex(archive, zip_uint64_t(index), 0)) {
             // The stored size is the archive's claim; the inflated bytes are counted as they come.
             WordprocessingReader reader;
             qint64 inflated = 0;
             bool ok = true;
             QByteArray buffer(64 * 1024, Qt::Uninitialized);
             for (;;) {
-                const zip_int64_t got = zip_fread(part, buffer.data(), zip_uint64_t(buffer.size()));
+                const zip_int64_t got = zip.read(part, buffer.data(), zip_uint64_t(buffer.size()));
                 if (got < 0) {
                     ok = false;
                     break;
@@ -361,12 +400,12 @@ std::optional<QString> docx(const QString &path, qint64 maximumInflatedBytes)
                 }
                 reader.add(buffer.left(qsizetype(got)));
             }
-            zip_fclose(part);
+            zip.closeFile(part);
             if (ok)
                 result = reader.finish();
         }
     }
-    zip_discard(archive);
+    zip.discard(archive);
     return result;
 }
 
