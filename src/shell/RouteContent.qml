@@ -4,11 +4,6 @@ import Kov
 import "design"
 import "../host"
 import "../studio"
-import "../browsing"
-import "../connectors"
-import "../settings"
-import "../voice"
-import "../packs"
 
 // The screen of the active route.
 Item {
@@ -19,68 +14,69 @@ Item {
     readonly property int kind: browser ? browser.activeRoute.kind : TorvaneRoute.Home
     objectName: "routeContent"
 
+    // The screens the launch shows (home, the agent's page) are built in; the others load by
+    // address on their first visit, so that neither their types nor their memory come with
+    // every launch.
+    readonly property string screen: {
+        switch (content.kind) {
+        case TorvaneRoute.Agent: return "agent"
+        case TorvaneRoute.Home: return "home"
+        case TorvaneRoute.BrowserWorkspace: return "../browsing/InAppBrowserWorkspace.qml"
+        case TorvaneRoute.Connectors: return "../connectors/ConnectorsWorkspaceView.qml"
+        case TorvaneRoute.Support: return "../settings/SupportWorkspaceView.qml"
+        case TorvaneRoute.Voice: return "../voice/VoiceWorkspaceView.qml"
+        case TorvaneRoute.AgentPacks: return "../packs/AgentPacksWorkspaceView.qml"
+        case TorvaneRoute.Skills: return "../packs/SkillsWorkspaceView.qml"
+        case TorvaneRoute.PackWorkspace:
+            return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute, content.browser)
+                    ? content.packWorkspaceScreen : "../packs/AgentPacksWorkspaceView.qml"
+        default: return "placeholder"
+        }
+    }
+    readonly property string packWorkspaceScreen: "../packs/AgentPackWorkspaceView.qml"
+    onScreenChanged: page.show()
+
+    AgentPacksBrowser {
+        id: packLookup
+        browser: content.browser
+    }
+
     Loader {
+        id: page
         anchors.fill: parent
-        onLoaded: if (content.controller) content.controller.workspaceShown()
-        sourceComponent: content.kind === TorvaneRoute.Agent ? agentPage
-                         : content.kind === TorvaneRoute.Home ? homePage
-                         : content.kind === TorvaneRoute.BrowserWorkspace ? browserPage
-                         : content.kind === TorvaneRoute.Connectors ? connectorsPage
-                         : content.kind === TorvaneRoute.Support ? supportPage
-                         : content.kind === TorvaneRoute.Voice ? voicePage
-                         : content.kind === TorvaneRoute.AgentPacks ? packsPage
-                         : content.kind === TorvaneRoute.Skills ? skillsPage
-                         : content.kind === TorvaneRoute.PackWorkspace
-                           ? (RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute, content.browser) ? packWorkspacePage : packsPage)
-                         : placeholder
-    }
+        // A screen's first visit during the launch loads on the QML loader thread; later ones
+        // load whole, without an empty frame.
+        asynchronous: !ShellContext.root.launchSettled
+        onLoaded: {
+            if (content.screen === content.packWorkspaceScreen)
+                item.pack = Qt.binding(() => packLookup.packFor(content.browser.activeRoute.packID))
+            if (content.controller)
+                content.controller.workspaceShown()
+        }
+        Component.onCompleted: show()
 
-    Component {
-        id: packsPage
-        AgentPacksWorkspaceView { browser: content.browser }
-    }
-
-    Component {
-        id: skillsPage
-        SkillsWorkspaceView { browser: content.browser }
-    }
-
-    Component {
-        id: packWorkspacePage
-        AgentPackWorkspaceView {
-            readonly property AgentPacksBrowser lookup: AgentPacksBrowser { browser: content.browser }
-            browser: content.browser
-            pack: lookup.packFor(content.browser.activeRoute.packID)
+        function show() {
+            switch (content.screen) {
+            case "agent": sourceComponent = agentPage; return
+            case "home": sourceComponent = homePage; return
+            case "placeholder": sourceComponent = placeholder; return
+            }
+            const properties = { browser: content.browser }
+            if (content.screen === "../connectors/ConnectorsWorkspaceView.qml") {
+                properties.objectName = "route.connectors"
+                properties.store = ShellContext.workspaceStore
+            } else if (content.screen === "../browsing/InAppBrowserWorkspace.qml") {
+                properties.objectName = "route.browser"
+            } else if (content.screen === content.packWorkspaceScreen) {
+                properties.pack = packLookup.packFor(content.browser.activeRoute.packID)
+            }
+            setSource(content.screen, properties)
         }
     }
 
     Component {
         id: homePage
         HomeView { browser: content.browser }
-    }
-
-    Component {
-        id: connectorsPage
-        ConnectorsWorkspaceView {
-            objectName: "route.connectors"
-            store: ShellContext.workspaceStore
-            browser: content.browser
-        }
-    }
-
-    Component {
-        id: browserPage
-        InAppBrowserWorkspace {
-            objectName: "route.browser"
-            browser: content.browser
-        }
-    }
-
-    Component {
-        id: voicePage
-        VoiceWorkspaceView {
-            browser: content.browser
-        }
     }
 
     Component {
@@ -102,11 +98,6 @@ Item {
                 visible: running
             }
         }
-    }
-
-    Component {
-        id: supportPage
-        SupportWorkspaceView { browser: content.browser }
     }
 
     Component {

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import "design"
-import "../settings"
 
 // The settings pane laid over the workspace.
 Rectangle {
@@ -59,20 +58,30 @@ Rectangle {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // A new form for every opening: typed keys and drafts never outlive the pane.
+            // A new form for every opening: typed keys and drafts never outlive the pane. It
+            // loads by address, so that its types come with the first opening, not the launch.
             Loader {
+                id: settingsForm
                 objectName: "settings.loader"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(820, parent.width)
                 height: parent.height
-                active: overlay.visible
-                sourceComponent: SettingsView {
-                    browser: overlay.browser
-                    keychain: ShellContext.openAIKeychain
-                    onOpenDestination: overlay.closeRequested()
+                Connections {
+                    target: settingsForm.item
+                    function onOpenDestination() { overlay.closeRequested() }
                 }
             }
         }
+    }
+
+    onVisibleChanged: showForm()
+    Component.onCompleted: showForm()
+    function showForm() {
+        if (overlay.visible)
+            settingsForm.setSource("../settings/SettingsView.qml",
+                                   { browser: overlay.browser, keychain: ShellContext.openAIKeychain })
+        else
+            settingsForm.source = ""
     }
 
     Shortcut {
