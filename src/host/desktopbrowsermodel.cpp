@@ -218,8 +218,11 @@ void DesktopBrowserModel::loadDesktopChat()
 void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
 {
     const QString html = desktopChatHTML();
-    if (QByteArrayLiteral("data:text/html;charset=UTF-8,").size() + html.toUtf8().toPercentEncoding().size()
-        > chatPageURLLimit) {
+    const QByteArray utf8 = html.toUtf8();
+    const qsizetype prefix = QByteArrayLiteral("data:text/html;charset=UTF-8,").size();
+    // A byte takes at most three in the address: only a page that may come near the limit
+    // is encoded to measure it.
+    if (prefix + 3 * utf8.size() > chatPageURLLimit && prefix + utf8.toPercentEncoding().size() > chatPageURLLimit) {
         qCCritical(TorvaneLog::navigation()) << "The chat page exceeds the web engine's 2 MB limit";
         return;
     }
