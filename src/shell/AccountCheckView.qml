@@ -22,7 +22,6 @@ Rectangle {
             width: 32
             height: 32
             color: Theme.accent
-            running: parent.visible
             anchors.horizontalCenter: parent.horizontalCenter
         }
         Text {

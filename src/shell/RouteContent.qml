@@ -21,8 +21,8 @@ Item {
         switch (content.kind) {
         case TorvaneRoute.Agent: return "agent"
         case TorvaneRoute.Home: return "home"
-        case TorvaneRoute.BrowserWorkspace: return "../browsing/InAppBrowserWorkspace.qml"
-        case TorvaneRoute.Connectors: return "../connectors/ConnectorsWorkspaceView.qml"
+        case TorvaneRoute.BrowserWorkspace: return content.browserScreen
+        case TorvaneRoute.Connectors: return content.connectorsScreen
         case TorvaneRoute.Support: return "../settings/SupportWorkspaceView.qml"
         case TorvaneRoute.Voice: return "../voice/VoiceWorkspaceView.qml"
         case TorvaneRoute.AgentPacks: return "../packs/AgentPacksWorkspaceView.qml"
@@ -33,6 +33,9 @@ Item {
         default: return "placeholder"
         }
     }
+    // The screens given more than the model when built.
+    readonly property string browserScreen: "../browsing/InAppBrowserWorkspace.qml"
+    readonly property string connectorsScreen: "../connectors/ConnectorsWorkspaceView.qml"
     readonly property string packWorkspaceScreen: "../packs/AgentPackWorkspaceView.qml"
     onScreenChanged: page.show()
 
@@ -62,10 +65,10 @@ Item {
             case "placeholder": sourceComponent = placeholder; return
             }
             const properties = { browser: content.browser }
-            if (content.screen === "../connectors/ConnectorsWorkspaceView.qml") {
+            if (content.screen === content.connectorsScreen) {
                 properties.objectName = "route.connectors"
                 properties.store = ShellContext.workspaceStore
-            } else if (content.screen === "../browsing/InAppBrowserWorkspace.qml") {
+            } else if (content.screen === content.browserScreen) {
                 properties.objectName = "route.browser"
             } else if (content.screen === content.packWorkspaceScreen) {
                 properties.pack = packLookup.packFor(content.browser.activeRoute.packID)
