@@ -7,6 +7,7 @@ list(APPEND KOV_CORE_SOURCES
   browsing/desktopbrowsermodel_browsing.cpp
   browsing/desktopbrowsermodel_desktopactions.cpp
   browsing/documenttext.cpp browsing/documenttext.h
+  browsing/pdftext.h
   browsing/managedliveview.cpp browsing/managedliveview.h
   browsing/monitorliveview.cpp browsing/monitorliveview.h
   browsing/monitorpanelmodel.cpp browsing/monitorpanelmodel.h
@@ -27,4 +28,7 @@ find_package(Qt6 REQUIRED COMPONENTS Pdf GLOBAL)
 pkg_check_modules(KOV_LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
 add_library(kov-libzip-headers INTERFACE)
 target_include_directories(kov-libzip-headers SYSTEM INTERFACE ${KOV_LIBZIP_INCLUDE_DIRS})
-list(APPEND KOV_CORE_LIBS Qt6::Pdf kov-libzip-headers)
+list(APPEND KOV_CORE_LIBS kov-libzip-headers)
+# PDF text through Qt Pdf, a module of its own (see pdftext.h).
+kov_add_client_module(kov-pdftext browsing/pdftextmodule.cpp browsing/pdftext.h)
+target_link_libraries(kov-pdftext PRIVATE Qt6::Core Qt6::Pdf)

@@ -1,32 +1,43 @@
 #include "browsing/chatattachmentreader.h"
 
 #include "browsing/documenttext.h"
+#include "browsing/pdftext.h"
+#include "foundation/runtimelibrary.h"
 #include "foundation/text.h"
+#include "foundation/torvanelog.h"
 #include "platform/filechooser.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QThreadPool>
 
 namespace {
 
+using PdfText = decltype(&kovPdfDocumentText);
+
+// Opened on the first PDF; null when the module is missing.
+PdfText pdfTextFunction()
+{
+    static const PdfText function = [] {
+        RuntimeLibrary module(RuntimeLibrary::ClientModule{QLatin1String(pdfTextModuleName)});
+        PdfText resolved = nullptr;
+        module.resolve(resolved, pdfTextEntryPoint);
+        if (!resolved)
+            qCWarning(TorvaneLog::browser()) << "The PDF module could not be loaded:" << module.errorString();
+        return resolved;
+    }();
+    return function;
+}
+
 // The text of every page, joined by line feeds; none when the document gives no text.
 std::optional<QString> extractPdfText(const QString &path)
 {
-    QPdfDocument document;
-    document.load(path);
-    // A locked document reports IncorrectPassword: it has no text we may read.
-    if (document.error() != QPdfDocument::Error::None)
-        return std::nullopt;
-    QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page)
-        pages.append(document.getAllText(page).text());
-    const QString text = pages.join(QLatin1Char('\n'));
-    if (Text::isBlank(text))
+    const PdfText documentText = pdfTextFunction();
+    QString text;
+    if (!documentText || !documentText(path, text) || Text::isBlank(text))
         return std::nullopt;
     return text;
 }

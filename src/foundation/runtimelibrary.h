@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLibrary>
 #include <QString>
 
@@ -15,10 +16,19 @@ public:
     // Only that exact file is opened: QLibrary's own versioned lookup falls back to the bare
     // development link, which may lead to another major version, another ABI.
     RuntimeLibrary(const QString &name, int version)
-        : m_library(QStringLiteral("lib%1.so.%2").arg(name).arg(version))
+        : RuntimeLibrary(QStringLiteral("lib%1.so.%2").arg(name).arg(version))
     {
-        m_library.setLoadHints(QLibrary::PreventUnloadHint);
-        m_loaded = m_library.load();
+    }
+
+    // One of the client's own modules, by target name: lib<name>.so in lib/kov, a sibling of
+    // the executable's folder (the build tree puts every program one folder below it).
+    struct ClientModule
+    {
+        QString name;
+    };
+    explicit RuntimeLibrary(const ClientModule &module)
+        : RuntimeLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/kov/lib%1.so").arg(module.name))
+    {
     }
 
     bool isLoaded() const { return m_loaded; }
@@ -34,6 +44,12 @@ public:
     }
 
 private:
+    explicit RuntimeLibrary(const QString &fileName) : m_library(fileName)
+    {
+        m_library.setLoadHints(QLibrary::PreventUnloadHint);
+        m_loaded = m_library.load();
+    }
+
     QLibrary m_library;
     bool m_loaded = false;
 };

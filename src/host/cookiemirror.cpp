@@ -68,7 +68,16 @@ std::optional<QByteArray> readMirrorFile(const QString &path, bool *missing)
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray bytes = file.read(SessionCookieMirror::MaximumFileBytes + 1);
+    // Read in pieces, not as one read of the limit: that would reserve 32 MB on every start.
+    // A file that grows meanwhile is still read only up to just past the limit.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    while (bytes.size() <= SessionCookieMirror::MaximumFileBytes) {
+        const QByteArray piece = file.read(std::min<qint64>(SessionCookieMirror::MaximumFileBytes + 1 - bytes.size(), 64 * 1024));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (bytes.size() > SessionCookieMirror::MaximumFileBytes)
         return std::nullopt;
     return bytes;

@@ -1,44 +1,14 @@
 #pragma once
 
+#include "voice/microphonecapture.h"
 #include "voice/speechrecognizer.h"
 
-#include <QAudio>
-#include <QAudioFormat>
-#include <QPointer>
+#include <memory>
 
-class QAudioSource;
-class QIODevice;
 class QTimer;
 
-namespace SpeechAudio {
-
-// The format every recogniser reads: 16 kHz, mono, signed 16-bit.
-QAudioFormat speechFormat();
-// A short text for an audio error, fit to follow "Could not start dictation: ".
-QString errorDescription(QAudio::Error error);
-
-} // namespace SpeechAudio
-
-// Turns audio of any format Qt delivers into the speech format: channels are averaged, the
-// sample type is converted and the rate is changed by linear interpolation, carrying the
-// position across buffers so that a stream converts the same in any chunking.
-class SpeechPcmConverter
-{
-public:
-    explicit SpeechPcmConverter(const QAudioFormat &input);
-    bool isPassThrough() const { return m_passThrough; }
-    QByteArray convert(const QByteArray &data);
-
-private:
-    QAudioFormat m_input;
-    bool m_passThrough = false;
-    double m_step = 1.0; // input frames per output frame
-    double m_position = 0.0; // of the next output frame, relative to m_previous
-    float m_previous = 0.0f; // the last input frame of the previous buffer
-    bool m_havePrevious = false;
-};
-
-// The default microphone through Qt Multimedia. Lives on the recogniser's worker thread.
+// The default microphone. Lives on the recogniser's worker thread; the capture itself is in the
+// kov-microphone module, opened on the first start.
 class MicrophoneAudioSource final : public SpeechAudioSource
 {
     Q_OBJECT
@@ -48,23 +18,13 @@ public:
     ~MicrophoneAudioSource() override;
 
     static SpeechAudioSourceFactory factory();
-    // A device that delivers nothing at all for this long is gone: Qt 6.4 reports a sound
-    // server that went away with no error, and the session would listen to nothing forever.
-    static constexpr int deviceLostAfterMs = 3000;
+    static constexpr int deviceLostAfterMs = MicrophoneCapture::deviceLostAfterMs;
 
     std::optional<SpeechStartError> start() override;
     void stop() override;
 
 private:
-    void readAvailable();
-    void onStateChanged(QAudio::State state);
-    void fail(QAudio::Error error);
-
-    QAudioSource *m_audio = nullptr;
-    QPointer<QIODevice> m_device;
-    QTimer *m_silenceWatch = nullptr;
-    std::unique_ptr<SpeechPcmConverter> m_converter;
-    bool m_stopping = false;
+    std::unique_ptr<MicrophoneCapture> m_capture;
 };
 
 // A WAV file (16 kHz mono 16-bit PCM) as an audio source, delivered in chunks of 1024

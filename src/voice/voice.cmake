@@ -15,11 +15,17 @@ target_include_directories(kov-pocketsphinx SYSTEM INTERFACE ${_kov_sphinx_inclu
 list(APPEND KOV_CORE_SOURCES
   voice/dictationrules.cpp voice/dictationrules.h
   voice/speechrecognizer.h
+  voice/microphonecapture.h
   voice/speechaudio.cpp voice/speechaudio.h
   voice/pocketsphinxrecognizer.cpp voice/pocketsphinxrecognizer.h
   voice/desktopbrowsermodel_dictation.cpp
 )
-list(APPEND KOV_CORE_LIBS Qt6::Multimedia kov-pocketsphinx)
+list(APPEND KOV_CORE_LIBS kov-pocketsphinx)
+# The microphone through Qt Multimedia, a module of its own (see microphonecapture.h).
+kov_add_client_module(kov-microphone
+  voice/microphonemodule.cpp voice/microphonecapture.h
+  voice/speechpcm.cpp voice/speechpcm.h)
+target_link_libraries(kov-microphone PUBLIC Qt6::Core Qt6::Multimedia)
 # Realtime voice and huddles: the huddle records, the voice rules, the model's voice
 # operations, the huddle screen and the voice companion.
 list(APPEND KOV_CORE_SOURCES

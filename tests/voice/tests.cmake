@@ -1,5 +1,5 @@
 # Tests of dictation.
-kov_add_test(tst_dictationrules SOURCES voice/tst_dictationrules.cpp)
+kov_add_test(tst_dictationrules SOURCES voice/tst_dictationrules.cpp LIBS kov-microphone)
 kov_add_test(tst_dictation SOURCES voice/tst_dictation.cpp)
 kov_add_test(tst_pocketsphinxrecognizer SOURCES voice/tst_pocketsphinxrecognizer.cpp)
 kov_add_test(tst_microphonesource SOURCES voice/tst_microphonesource.cpp)

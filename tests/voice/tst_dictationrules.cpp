@@ -1,6 +1,6 @@
 #include "support/testmain.h"
 #include "voice/dictationrules.h"
-#include "voice/speechaudio.h"
+#include "voice/speechpcm.h"
 
 #include <QtEndian>
 
