@@ -12,11 +12,13 @@
 #include "shell/windowpresenter.h"
 
 #include <QDateTime>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -58,6 +60,9 @@ int run(int argc, char *argv[])
     if (!instance.listen())
         qCWarning(TorvaneLog::lifecycle()) << "Could not claim the single-instance socket; later launches open their own window";
 
+    // fontconfig takes tens of milliseconds to list the system's fonts; listed beside the web
+    // engine's start, the first frame's text finds them ready instead of waiting for them.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     Icons::installTheme();
 
