@@ -144,7 +144,13 @@ private:
     void findContent()
     {
         if (m_readyAtNs) {
-            m_poll->stop();
+            // Asked again until a frame synchronised after the content was ready is swapped:
+            // a request made while a frame is in flight can be folded into that frame, and a
+            // still page asks for no more.
+            if (m_painted)
+                m_poll->stop();
+            else
+                m_window->update();
             return;
         }
         QList<QQuickItem *> items;
