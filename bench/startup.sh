@@ -12,7 +12,9 @@
 # the goal. Memory (PSS and unique, all processes) is taken --settle seconds after the painted
 # content (default 10); then the GUI thread's wake-ups, CPU and timer events over --idle seconds
 # (default 60; timers are attributed by the object that received them), and the helpers'
-# context switches and CPU over the same period. Defaults: 5 pairs.
+# context switches and CPU over the same period. Defaults: 5 pairs. A run that never paints its
+# content keeps its output and log in the build folder (startup-unpainted-*.log), named in the
+# report.
 # Needs no display (offscreen unless QT_QPA_PLATFORM is set). Not part of the test suite.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -102,13 +104,13 @@ run_once() {
   t0=$(date +%s%N)
   if [ "$kind" = floor ]; then
     env $(home_env "$work/floor") KOV_PROBE_T0_NS="$t0" KOV_PROBE_SETTLE_MS=$((settle_s * 1000)) \
-      KOV_PROBE_IDLE_MS=$((idle_s * 1000)) "$floor" "$work/chat.html" "$base/" >"$out" 2>/dev/null &
+      KOV_PROBE_IDLE_MS=$((idle_s * 1000)) "$floor" "$work/chat.html" "$base/" >"$out" 2>"$work/run.err" &
   else
     local home="$work/in" item="" args=(--agent)
     if [ "$scenario" = signed-out ]; then home="$work/out" item="auth.view" args=(); fi
     env $(home_env "$home") TORVANE_LOCAL_QA=1 TORVANE_API_BASE_URL="$base" KOV_PROBE_T0_NS="$t0" \
       KOV_PROBE_ITEM="$item" KOV_PROBE_SETTLE_MS=$((settle_s * 1000)) KOV_PROBE_IDLE_MS=$((idle_s * 1000)) \
-      "$client" "${args[@]}" >"$out" 2>/dev/null &
+      "$client" "${args[@]}" >"$out" 2>"$work/run.err" &
   fi
   pid=$!
   local deadline=$((SECONDS + settle_s + idle_s + 60)) before="" 
@@ -130,6 +132,12 @@ run_once() {
   [ -n "$before" ] && { helper_cost $helpers >"$work/after"; after=1; }
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  # A run that never painted its content keeps its log, to be read: the report names it.
+  if ! grep -q '^probe content-painted' "$out"; then
+    local kept="$build/startup-unpainted-$kind-$scenario-$(date +%s).log"
+    { cat "$out"; echo "--- stderr"; cat "$work/run.err"; } >"$kept" 2>/dev/null || true
+    echo "unpainted $kept"
+  fi
   sed -n 's/^probe //p' "$out"
   echo "mem-pss-kib $pss"
   echo "mem-uss-kib $uss"
@@ -188,4 +196,5 @@ for scenario in $scenarios; do
   report "$scenario" idle-helper-cpu-ms "idle helper CPU (ms)" "-"
   timers "$scenario" client
   timers "$scenario" floor
+  grep -h '^unpainted ' "$work/$scenario".*.* 2>/dev/null | sed 's/^unpainted /  a run never painted its content; its log: /' || true
 done
