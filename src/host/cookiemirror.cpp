@@ -70,15 +70,17 @@ std::optional<QByteArray> readMirrorFile(const QString &path, bool *missing)
     }
     // Read in pieces, not as one read of the limit: that would reserve 32 MB on every start.
     // A file that grows meanwhile is still read only up to just past the limit.
+    constexpr qint64 pieceBytes = 64 * 1024;
+    constexpr qint64 limit = SessionCookieMirror::MaximumFileBytes;
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
-    while (bytes.size() <= SessionCookieMirror::MaximumFileBytes) {
-        const QByteArray piece = file.read(std::min<qint64>(SessionCookieMirror::MaximumFileBytes + 1 - bytes.size(), 64 * 1024));
+    while (bytes.size() <= limit) {
+        const QByteArray piece = file.read(std::min(limit + 1 - bytes.size(), pieceBytes));
         if (piece.isEmpty())
             break;
         bytes += piece;
     }
-    if (bytes.size() > SessionCookieMirror::MaximumFileBytes)
+    if (bytes.size() > limit)
         return std::nullopt;
     return bytes;
 }
