@@ -3,6 +3,7 @@
 // the first window frame, the first frame after the watched content is ready (a web view whose
 // page finished loading, or a named item), then a quiet period, then the GUI thread's idle
 // cost. Prints one "probe <name> <value>" line per figure on stdout; bench/startup.sh reads them.
+// Content not ready 8 s after the window appeared is described in "probe waiting" lines.
 //
 // Environment:
 //   KOV_PROBE_T0_NS     wall-clock nanoseconds when the launcher started the process
@@ -107,6 +108,45 @@ private:
         m_poll->setInterval(10);
         connect(m_poll, &QTimer::timeout, this, [this] { findContent(); });
         m_poll->start();
+        // A run still waiting after this long says what it sees, for its kept log.
+        QTimer::singleShot(8000, this, [this] {
+            if (!m_readyAtNs)
+                describeWaiting();
+        });
+    }
+
+    // One line per window, then one per web view in it or per item of the awaited name: what
+    // is missing for the content to count as ready.
+    void describeWaiting()
+    {
+        for (QWindow *window : QGuiApplication::allWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(window);
+            QList<QQuickItem *> items;
+            if (quick)
+                collect(quick->contentItem(), items);
+            line("waiting window " + QByteArray(window->metaObject()->className()) + " hooked="
+                 + QByteArray::number(window == m_window) + " visible=" + QByteArray::number(window->isVisible())
+                 + " items=" + QByteArray::number(items.size()));
+            for (QQuickItem *item : std::as_const(items)) {
+                const bool awaited = m_itemName.isEmpty() ? item->inherits("QQuickWebEngineView")
+                                                          : item->objectName() == m_itemName;
+                if (!awaited)
+                    continue;
+                QByteArray hiddenBy = "-";
+                for (QQuickItem *at = item; at; at = at->parentItem()) {
+                    if (!at->isVisible() || at->opacity() <= 0.0) {
+                        hiddenBy = QByteArray(at->metaObject()->className()) + "#" + at->objectName().toUtf8();
+                        break;
+                    }
+                }
+                line("waiting item " + QByteArray(item->metaObject()->className())
+                     + " url=" + item->property("url").toUrl().toEncoded().left(80)
+                     + " loading=" + QByteArray::number(item->property("loading").toBool())
+                     + " progress=" + QByteArray::number(item->property("loadProgress").toInt())
+                     + " size=" + QByteArray::number(item->width()) + "x" + QByteArray::number(item->height())
+                     + " hidden-by=" + hiddenBy);
+            }
+        }
     }
 
     void frame(qint64 syncNs, qint64 at)

@@ -25,10 +25,17 @@ Item {
         // here alone: a binding on the surface as well would build it twice whenever the
         // theme picks another kind of surface.
         property string themeKey: workspace.controller.themeId
+        property string builtThemeKey
         onThemeKeyChanged: rebuild()
         Component.onCompleted: rebuild()
 
+        // The first theme arrives as a change while the workspace is created, and creation
+        // completes after it: the surface is built once per theme, not torn down half built
+        // (a screen it was still loading would outlive it and take the page's view with it).
         function rebuild() {
+            if (sourceComponent && builtThemeKey === themeKey)
+                return
+            builtThemeKey = themeKey
             sourceComponent = undefined
             switch (workspace.controller.surface) {
             case RootController.MonochromeSurface: sourceComponent = monochromeSurface; break

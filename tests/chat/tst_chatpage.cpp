@@ -204,7 +204,7 @@ private Q_SLOTS:
         f.settings->remove(hint);
     }
 
-    void leavingTheRouteHidesThePage()
+    void leavingTheRouteHidesThePageAndTheLastPlacerKeepsIt()
     {
         QQmlComponent component(f.engine.get(), QUrl(QStringLiteral("qrc:/Kov/host/TorvaneWebView.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
@@ -226,7 +226,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"), 10000);
         wrapper = place();
         QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+
+        // A second placer completes while the first still stands (a screen built for a surface
+        // that is going) and is then destroyed: the page goes back to the one that stays.
+        QQuickItem *view = f.model->mainWebViewItem(nullptr);
+        QVERIFY(view);
+        QQuickItem *passing = place();
+        QCOMPARE(view->parentItem(), passing);
+        delete passing;
+        QCOMPARE(view->parentItem(), wrapper);
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->size(), wrapper->size());
+        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
         delete wrapper;
+        QVERIFY(!view->isVisible());
+        QCOMPARE(view->parentItem(), nullptr);
     }
 };
 
