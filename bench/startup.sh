@@ -99,7 +99,7 @@ helper_delta() {
        END {printf "%d %.1f\n", dsw, dns / 1e6}' "$1" "$2"
 }
 run_once() {
-  local kind="$1" scenario="$2" out="$work/run.out" pid t0 pss=0 uss=0 n=0 p helpers=""
+  local kind="$1" scenario="$2" out="$work/run.out" pid t0 pss=0 uss=0 n=0 p p_pss p_uss helpers=""
   : >"$out"
   t0=$(date +%s%N)
   if [ "$kind" = floor ]; then
@@ -118,10 +118,10 @@ run_once() {
     if [ -z "$helpers" ] && grep -q '^probe settled' "$out"; then
       helpers=$(descendants "$pid")
       for p in $pid $helpers; do
-        [ -r "/proc/$p/smaps_rollup" ] || continue
-        n=$((n + 1))
-        pss=$((pss + $(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup")))
-        uss=$((uss + $(awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s + 0}' "/proc/$p/smaps_rollup")))
+        # Read once: a helper that ends meanwhile is skipped, not counted half.
+        read -r p_pss p_uss < <(awk '/^Pss:/ {pss += $2} /^Private_(Clean|Dirty):/ {uss += $2}
+                                    END {if (NR) print pss + 0, uss + 0}' "/proc/$p/smaps_rollup" 2>/dev/null) || continue
+        n=$((n + 1)) pss=$((pss + p_pss)) uss=$((uss + p_uss))
       done
       helper_cost $helpers >"$work/before"; before=1
     fi
@@ -174,7 +174,7 @@ scenarios="signed-in signed-out"
 [ -n "$only" ] && scenarios="$only"
 for scenario in $scenarios; do
   # One run of each first, unmeasured: the profiles, caches and the stand-in warm up.
-  run_once floor "$scenario" >/dev/null; run_once client "$scenario" >/dev/null
+  run_once floor "$scenario" >"$work/$scenario.warm-up.floor"; run_once client "$scenario" >"$work/$scenario.warm-up.client"
   for i in $(seq 1 "$pairs"); do
     run_once floor "$scenario" >"$work/$scenario.floor.$i"
     run_once client "$scenario" >"$work/$scenario.client.$i"
