@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The sign-in form: inline at the account gate (no close button) and as a sheet over the
 // workspace. Everything it shows about the service comes from the model, word for word.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // One pill per tab in a row that scrolls sideways, and the button that opens a new tab.
 Item {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
-import "../shell/design"
+import Kov.Design
 import "../host"
 
 // The in-app browser: tab strip, toolbar, and the selected tab's page below them.

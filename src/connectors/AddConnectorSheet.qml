@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The add-connector sheet: every connector of the account that is not connected yet.
 Popup {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The details of one connector, as it was when the sheet opened, with its one action.
 Popup {

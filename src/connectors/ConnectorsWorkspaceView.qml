@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The connectors route: the apps the workspace's agents can reach, their search, scope and
 // filter, connecting through the browser, details and disconnecting after a confirmation.

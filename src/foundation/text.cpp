@@ -66,6 +66,27 @@ QString capitalizedFirst(const QString &text)
     return parts.first().toUpper() + text.mid(parts.first().size());
 }
 
+QString capitalized(const QString &text)
+{
+    const auto separates = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    QString result;
+    result.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !separates(text.at(end)))
+            ++end;
+        if (end > start)
+            result += capitalizedFirst(text.mid(start, end - start).toLower());
+        while (end < text.size() && separates(text.at(end)))
+            result += text.at(end++);
+        start = end;
+    }
+    return result;
+}
+
 namespace {
 
 // The locale's long date format without the weekday and with the month's short name: Qt has

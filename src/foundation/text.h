@@ -24,6 +24,10 @@ QStringList words(const QString &text);
 // Upper-case first letter of the text (not of every word); the rest unchanged.
 QString capitalizedFirst(const QString &text);
 
+// Each word's first letter upper-cased and the rest lower-cased; words are split only at
+// spaces, tabs and line breaks, which are kept as they are ("agent LINE" -> "Agent Line").
+QString capitalized(const QString &text);
+
 // A date and time in the locale's abbreviated date style and short time style
 // ("Jan 5, 2026, 3:04 PM" in US English), as the moment reads in the given time.
 QString abbreviatedDateTime(const QDateTime &moment, const QLocale &locale = QLocale());

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 import "../host"
 
 // One pack's workspace: its bar, the agent rail (team, starter workflows, approval rule) and

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The packs browser: audience, the built-in packs of that audience, and the chosen pack's
 // detail with its helpers, starter workflows and approval boundary.

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // A compact labelled button of the pack screens: symbol and text on a rounded fill.
 AbstractButton {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The skills library: a searchable grid of reusable playbooks, each handed to the agent.
 ScrollView {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // One group of the settings form: a heading above a panel that holds the rows.
 ColumnLayout {

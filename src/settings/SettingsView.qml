@@ -10,6 +10,12 @@ Item {
     id: view
     property DesktopBrowserModel browser
     property OpenAIKeychain keychain
+    // The addresses of the sections other rooms build, given by the shell (empty: not built).
+    property url usagePlanSection
+    property url walletSection
+    property url channelsSection
+    property url conversationSavingSection
+    property url agentPhoneSection
     // Called after the view sent the user somewhere outside the settings.
     signal openDestination()
 
@@ -186,11 +192,11 @@ Item {
                 }
             }
 
-            // 4 to 7: sections of later parts of the app.
-            SettingsPendingSection { title: "Usage and plan" }
-            SettingsPendingSection { title: "Agent wallet" }
-            SettingsPendingSection { title: "Connected phone channels" }
-            SettingsPendingSection { title: "Save channel conversations" }
+            // 4 to 7: sections that the rooms of payments and messaging build.
+            SettingsSlot { title: "Usage and plan"; address: view.usagePlanSection; browser: view.browser }
+            SettingsSlot { title: "Agent wallet"; address: view.walletSection; browser: view.browser }
+            SettingsSlot { title: "Connected phone channels"; address: view.channelsSection; browser: view.browser }
+            SettingsSlot { title: "Save channel conversations"; address: view.conversationSavingSection; browser: view.browser }
 
             // 8. Live monitoring
             SettingsSection {
@@ -203,7 +209,7 @@ Item {
             }
 
             // 9. Agent phone
-            SettingsPendingSection { title: "Agent phone" }
+            SettingsSlot { title: "Agent phone"; address: view.agentPhoneSection; browser: view.browser }
 
             // 10. Agent instructions
             SettingsSection {

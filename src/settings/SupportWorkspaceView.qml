@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The support route: four actions and three quick answers.
 Item {

@@ -18,6 +18,7 @@ list(APPEND KOV_CORE_QML
   settings/SettingsCaption.qml
   settings/SettingsLabeledRow.qml
   settings/SettingsPendingSection.qml
+  settings/SettingsSlot.qml
   settings/TorvaneThemePicker.qml
   settings/AgentInstructionsEditor.qml
   settings/SupportWorkspaceView.qml

@@ -166,10 +166,7 @@ QStringList defaultsToRestore(const AgentInstructionProfile &profile)
 
 QString profileCaption(const AgentInstructionProfile &profile)
 {
-    QStringList words = profile.voice.split(QLatin1Char(' '));
-    for (QString &word : words)
-        word = Text::capitalizedFirst(word.toLower());
-    return (isCustomized(profile) ? QStringLiteral("Custom \u00B7 ") : QString()) + words.join(QLatin1Char(' '))
+    return (isCustomized(profile) ? QStringLiteral("Custom \u00B7 ") : QString()) + Text::capitalized(profile.voice)
         + QStringLiteral(" voice");
 }
 

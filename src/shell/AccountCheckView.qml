@@ -1,6 +1,6 @@
 import QtQuick
 import Kov
-import "design"
+import Kov.Design
 
 // Shown while the account is checked, also as the window's first frame: built from plain
 // items only, so that frame waits for no controls.

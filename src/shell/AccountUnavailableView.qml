@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "design"
+import Kov.Design
 
 Rectangle {
     id: view

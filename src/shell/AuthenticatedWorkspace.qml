@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
-import "design"
+import Kov.Design
 import "../studio"
 
 // The signed-in workspace: the surface the theme picks, holding the active route's screen.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
-import "design"
+import Kov.Design
 
 // The application's commands. Nothing here opens a second window: the settings are an
 // overlay of the main window, and "New Chat" starts a chat in it.

@@ -1,6 +1,6 @@
 import QtQuick
 import Kov
-import "design"
+import Kov.Design
 import "../account"
 
 // The inline sign-in of the gate.

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import "../voice"
-import "design"
+import Kov.Design
 import "../account"
 
 // The root content of the main window: the account gate, the window-wide overlays and

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
-import "design"
+import Kov.Design
 import "../host"
 import "../studio"
 

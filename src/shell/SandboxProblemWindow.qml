@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "design"
+import Kov.Design
 
 // The window of a run in which the web engine cannot start at all (root with the sandbox
 // on): starting it would end the process before any window showed, so this run shows why

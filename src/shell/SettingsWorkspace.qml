@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "design"
+import Kov.Design
 
 // The settings pane laid over the workspace.
 Rectangle {
@@ -79,7 +79,12 @@ Rectangle {
     function showForm() {
         if (overlay.visible)
             settingsForm.setSource("../settings/SettingsView.qml",
-                                   { browser: overlay.browser, keychain: ShellContext.openAIKeychain })
+                                   { browser: overlay.browser, keychain: ShellContext.openAIKeychain,
+                                     usagePlanSection: "",
+                                     walletSection: "",
+                                     channelsSection: "",
+                                     conversationSavingSection: "",
+                                     agentPhoneSection: "" })
         else
             settingsForm.source = ""
     }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "design"
+import Kov.Design
 
 // Stands in for a workspace surface until its own screen is built: names the surface,
 // shows the route's title and symbol, and holds the route's screen.

@@ -1,4 +1,4 @@
-# Application shell: process entry, window, root view, menus and design components.
+# Application shell: process entry, window, root view and menus.
 list(APPEND KOV_CORE_SOURCES
   shell/application.cpp shell/application.h
   shell/cinematicmaterial.cpp shell/cinematicmaterial.h
@@ -23,21 +23,4 @@ list(APPEND KOV_CORE_QML
   shell/RouteContent.qml
   shell/SettingsWorkspace.qml
   shell/SandboxProblemWindow.qml
-  shell/design/BrandMark.qml
-  shell/design/TorvaneMonogram.qml
-  shell/design/TorvaneMonogramAI.qml
-  shell/design/CinematicBackdrop.qml
-  shell/design/CinematicPanel.qml
-  shell/design/StatusPill.qml
-  shell/design/SectionHeader.qml
-  shell/design/TorvaneDivider.qml
-  shell/design/TorvaneIconButton.qml
-  shell/design/IconLabelItem.qml
-  shell/design/WorkspaceSwitcherButton.qml
-  shell/design/ScreenPlaceholder.qml
-  shell/design/TorvaneMenu.qml
-  shell/design/TorvaneMenuItem.qml
-  shell/design/LazyMenu.qml
-  shell/design/FocusRing.qml
-  shell/design/ProgressSpinner.qml
 )

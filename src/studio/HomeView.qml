@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The home route: greeting, status rail, the request to continue, setup shortcuts, quick
 // actions and recent activity.

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The left column of the Studio surface: identity and search, "New chat", the destinations,
 // the saved conversations, the agent team and the account menu.

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The toolbar over the route content: sidebar toggle, back and forward, the route's title
 // and status, and the controls of the current route.

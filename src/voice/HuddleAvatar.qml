@@ -1,6 +1,6 @@
 import QtQuick
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The circular mark of an agent; the caller sets its size.
 Item {

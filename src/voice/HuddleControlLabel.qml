@@ -1,6 +1,6 @@
 import QtQuick
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The face of a call-bar button.
 Rectangle {

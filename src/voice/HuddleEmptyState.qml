@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // What the conversation shows before the first turn.
 Column {

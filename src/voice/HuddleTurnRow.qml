@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // One turn of the conversation.
 Rectangle {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
-import "../shell/design"
+import Kov.Design
 
 // The floating avatar bottom-right and the small panel it opens, with a voice page of its
 // own. Closing the panel, or the companion going away, ends the panel's call.

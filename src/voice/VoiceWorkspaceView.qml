@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "../shell/design"
+import Kov.Design
 import "../host"
 
 // The huddle screen of the voice route. Its state lives in a HuddleScreenModel made afresh

@@ -59,6 +59,26 @@ private Q_SLOTS:
         QVERIFY(Text::words(QStringLiteral("   ")).isEmpty());
     }
 
+    void capitalized_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("words") << "agent LINE one" << "Agent Line One";
+        QTest::newRow("separators kept") << "  a\tb\nc  " << "  A\tB\nC  ";
+        // Only spaces, tabs and line breaks split words: a hyphenated word is one word.
+        QTest::newRow("hyphen") << "in-progress call" << "In-progress Call";
+        QTest::newRow("accented first letter") << "\u00e9t\u00c9" << "\u00c9t\u00e9";
+        QTest::newRow("combining mark stays with its letter") << "e\u0301cole" << "E\u0301cole";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void capitalized()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Text::capitalized(text), expected);
+    }
+
     // A date shown to a person: the month by its short name, never a numeric date whose
     // order differs between locales; no weekday, and the short time.
     void abbreviatedDateTime_data()

@@ -1,0 +1,50 @@
+# A room of its own: a static library with its QML module, for rooms that stand above the core.
+#
+#   kov_add_room(<room> URI <Kov.Name> [SOURCES ...] [QML ...] [RESOURCES ...] [LIBS ...])
+#
+# Builds kov-<room> from the calling folder (src/<room>/CMakeLists.txt), with QML module <URI>
+# whose files keep their folder-relative names. The room links the core (the floors below it)
+# and whatever LIBS it names, never the shell. Every program that loads QML (the client and
+# each test, through kov-core-app) links the room and imports its static plugin, so QML
+# anywhere may `import <URI>` or load one of its files by address,
+# "qrc:/qt-project.org/imports/<URI as a path>/<File>.qml". The module's files sit under Qt's
+# built-in resource import path, so every engine finds the module without an import path of
+# ours.
+function(kov_add_room room)
+  cmake_parse_arguments(ARG "" "URI" "SOURCES;QML;RESOURCES;LIBS" ${ARGN})
+  if(NOT ARG_URI)
+    message(FATAL_ERROR "kov_add_room(${room}): URI is required")
+  endif()
+  set(target kov-${room})
+  string(REPLACE "." "/" uri_path "${ARG_URI}")
+
+  qt_add_library(${target} STATIC ${ARG_SOURCES})
+  # Qt 6.4's type registrar includes headers by file name alone.
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC kov-core ${ARG_LIBS})
+  kov_enable_warnings(${target})
+  qt_add_qml_module(${target}
+    URI ${ARG_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /qt-project.org/imports
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
+    IMPORTS Kov Kov.Design
+    QML_FILES ${ARG_QML}
+    RESOURCES ${ARG_RESOURCES}
+  )
+
+  kov_add_room_plugin_import(${target} ${ARG_URI})
+endfunction()
+
+# Links <target>'s static QML plugin into every program (through kov-core-app), with the
+# import of the plugin compiled once.
+function(kov_add_room_plugin_import target uri)
+  string(REPLACE "." "_" plugin_class "${uri}")
+  set(import_source ${CMAKE_CURRENT_BINARY_DIR}/${target}-pluginimport.cpp)
+  file(CONFIGURE OUTPUT ${import_source} CONTENT
+    "#include <QtQml/qqmlextensionplugin.h>\nQ_IMPORT_QML_PLUGIN(${plugin_class}Plugin)\n")
+  add_library(${target}-pluginimport OBJECT ${import_source})
+  target_link_libraries(${target}-pluginimport PRIVATE Qt6::Qml)
+  target_link_libraries(kov-core-app INTERFACE ${target} ${target}plugin)
+  target_sources(kov-core-app INTERFACE $<TARGET_OBJECTS:${target}-pluginimport>)
+endfunction()
