@@ -3,7 +3,7 @@
 #include "host/desktopbrowsermodel.h"
 #include "platform/desktoplauncher.h"
 #include "productconfig.h"
-#include "shell/routechrome.h"
+#include "host/routechrome.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -4,7 +4,6 @@ list(APPEND KOV_CORE_SOURCES
   shell/cinematicmaterial.cpp shell/cinematicmaterial.h
   shell/launcharguments.cpp shell/launcharguments.h
   shell/rootcontroller.cpp shell/rootcontroller.h
-  shell/routechrome.cpp shell/routechrome.h
   shell/shellcontext.cpp shell/shellcontext.h
   shell/singleinstance.cpp shell/singleinstance.h
   shell/websandbox.cpp shell/websandbox.h

@@ -8,7 +8,7 @@
 #include "host/desktopbrowsermodel.h"
 #include "platform/applicationlauncher.h"
 #include "platform/desktoplauncher.h"
-#include "shell/routechrome.h"
+#include "host/routechrome.h"
 #include "studio/studiorules.h"
 
 #include <productconfig.h>

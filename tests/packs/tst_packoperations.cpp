@@ -6,7 +6,7 @@
 #include "host/desktopbrowsermodel.h"
 #include "packs/packrules.h"
 #include "packs/packsbrowser.h"
-#include "shell/routechrome.h"
+#include "host/routechrome.h"
 #include "standinpacks.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"

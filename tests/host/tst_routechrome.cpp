@@ -1,4 +1,4 @@
-#include "shell/routechrome.h"
+#include "host/routechrome.h"
 
 #include <QtTest>
 
