@@ -17,10 +17,12 @@ Rectangle {
     border.width: 1
     border.color: Theme.strongLine
 
+    // Standing bars do not depend on the phase, so the clock ticks only while they move: an
+    // idle voice screen does not wake the window.
     Timer {
         objectName: "huddle.signalTimer"
-        interval: signal.animated ? 200 : 1000
-        running: signal.visible
+        interval: 200
+        running: signal.visible && signal.animated
         repeat: true
         onTriggered: signal.phase = Math.floor(Date.now() / 200)
     }

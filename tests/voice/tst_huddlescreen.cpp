@@ -1,6 +1,9 @@
 #include "support/testmain.h"
 #include "voice/huddlescreenmodel.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+
 namespace {
 
 WorkspaceSessionState signedIn()
@@ -429,6 +432,25 @@ private Q_SLOTS:
         QFETCH(bool, animated);
         QFETCH(int, height);
         QCOMPARE(HuddleScreenModel::signalHeight(index, phase, animated), height);
+    }
+
+    // The bars' clock runs only while they move: standing bars would wake the window every
+    // second for nothing.
+    void signalClockRunsOnlyWhileTheBarsMove()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/voice/HuddleSignal.qml")));
+        std::unique_ptr<QObject> bars(component.createWithInitialProperties(
+            {{QStringLiteral("screen"), QVariant::fromValue(m_screen.get())}}));
+        QVERIFY2(bars, qPrintable(component.errorString()));
+        auto *clock = bars->findChild<QObject *>(QStringLiteral("huddle.signalTimer"));
+        QVERIFY(clock);
+        m_screen->appear();
+        QCOMPARE(clock->property("running").toBool(), false);
+        makeLive();
+        QCOMPARE(clock->property("running").toBool(), true);
+        m_screen->stopCall();
+        QCOMPARE(clock->property("running").toBool(), false);
     }
 
     void voiceBadgeCapitalisesEachWord()
