@@ -2,6 +2,7 @@
 
 #include "account/sessionenvelope.h"
 #include "foundation/sessionmodels.h"
+#include "host/workspaceorigin.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,7 +35,7 @@ struct SessionReplyOutcome
 namespace SessionRules {
 
 // The service's session cookie; the client never reads its value.
-inline QString sessionCookieName() { return QStringLiteral("torvane_session"); }
+inline QString sessionCookieName() { return WorkspaceOrigins::sessionCookieName(); }
 inline QString sessionPath() { return QStringLiteral("/api/auth/session"); }
 
 // The lower-cased host of the production agent page, the request layer's last-resort base.

@@ -2,18 +2,14 @@
 
 #include "host/cookiemirror.h"
 
-#include "chat/conversationrules.h"
-
 #include "foundation/appnotifier.h"
 #include "foundation/torvanelog.h"
 #include "foundation/torvaneruntime.h"
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
 #include "host/webprofile.h"
-#include "packs/storedpackcachepurger.h"
 #include "platform/desktoplauncher.h"
 #include "platform/microphoneauthorization.h"
-#include "voice/speechrecognizer.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -21,9 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-// Qt refuses loadHtml content whose data: URL exceeds 2 MB.
-constexpr qsizetype chatPageURLLimit = 2 * 1024 * 1024;
 
 template<typename T, typename Signal>
 void assign(DesktopBrowserModel *model, T &member, const T &value, Signal signal)
@@ -109,32 +102,7 @@ DesktopBrowserModel::~DesktopBrowserModel()
     m_browserTabSessions.clear();
     delete m_webView;
     m_webView = nullptr;
-    m_ownedCollaborators.clear();
-    m_ownedObjects.clear();
-}
-
-DesktopBrowserModel *DesktopBrowserModel::createForApplication(QObject *parent)
-{
-    auto profile = std::make_unique<WebProfile>();
-    auto factory = std::make_shared<WebEngineViewFactory>(profile.get());
-    auto launcher = std::make_shared<SystemDesktopLauncher>();
-    auto microphone = std::make_shared<SystemMicrophoneAuthorization>();
-    std::shared_ptr<SpeechRecognizer> speech = makeSystemSpeechRecognizer();
-    auto *model = new DesktopBrowserModel(
-        Collaborators{TorvaneSettings::shared(), factory.get(), launcher.get(), microphone.get(), speech.get()}, parent);
-    // The recogniser's worker thread ends when the destructor clears these, after dictation stopped.
-    model->m_ownedCollaborators = {speech, factory, launcher, microphone};
-    // The service's session lives in the mirror, loaded from the profile's folder before the
-    // first session request (which the initialiser scheduled for a later turn).
-    auto mirror = std::make_unique<SessionCookieMirror>(profile->quickProfile()->persistentStoragePath());
-    mirror->attach(profile->quickProfile()->cookieStore());
-    QObject::connect(profile.get(), &WebProfile::networkContextStarted, mirror.get(),
-                     &SessionCookieMirror::noteWebStoreLive);
-    model->setSessionCookieMirror(mirror.get());
-    model->setStoredPackCachePurgeStarter(StoredPackCachePurger::starter(profile.get()));
-    model->m_ownedObjects.push_back(std::move(mirror));
-    model->m_ownedObjects.push_back(std::move(profile));
-    return model;
+    m_resources.reset();
 }
 
 // ---- Surface: routes and pages ---------------------------------------------------------------
@@ -201,98 +169,6 @@ void DesktopBrowserModel::load(const QUrl &url)
     m_isShowingDesktopChat = false;
     setCurrentURLString(url.toString(QUrl::FullyEncoded));
     m_webView->load(url);
-}
-
-void DesktopBrowserModel::loadDesktopChat()
-{
-    setActiveRoute(TorvaneRoute::agent());
-    setSelectedPackHelperID(std::nullopt);
-    m_pendingPackWorkspacePrompt.reset();
-    m_isShowingDesktopChat = true;
-    setCurrentURLString(WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded));
-    const QUrl current = m_webView->url();
-    loadChatPage(workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(),
-                                     current.isEmpty() ? std::nullopt : std::optional<QUrl>(current)));
-}
-
-void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
-{
-    const QString html = desktopChatHTML();
-    const QByteArray utf8 = html.toUtf8();
-    const qsizetype prefix = QByteArrayLiteral("data:text/html;charset=UTF-8,").size();
-    // A byte takes at most three in the address: only a page that may come near the limit
-    // is encoded to measure it.
-    if (prefix + 3 * utf8.size() > chatPageURLLimit && prefix + utf8.toPercentEncoding().size() > chatPageURLLimit) {
-        qCCritical(TorvaneLog::navigation()) << "The chat page exceeds the web engine's 2 MB limit";
-        return;
-    }
-    m_chatPageLoadExpected = true;
-    // Until the new page reports ready, a hook script could still reach the page being replaced.
-    m_chatPageReady = false;
-    m_webView->loadHtml(html, baseURL);
-}
-
-void DesktopBrowserModel::startNewChat()
-{
-    // The page runs the hook script exactly as specified; the wrapper only tells whether the
-    // hook existed, so that a page still starting gets the call once it reports ready.
-    static const QString newThreadScript = ConversationRules::reportingHookScript(
-        QStringLiteral("torvaneDesktopNewThread"), ConversationRules::newThreadScript());
-
-    if (!m_activeRoute.isPackWorkspace()) {
-        setActiveRoute(TorvaneRoute::agent());
-        if (!m_isShowingDesktopChat) {
-            load(TorvaneRoute::agent());
-            QTimer::singleShot(900, this, [this] { startNewChat(); });
-            return;
-        }
-        runPageHookWhenReady(QStringLiteral("torvaneDesktopNewThread"), newThreadScript);
-        return;
-    }
-
-    if (!m_isShowingDesktopChat)
-        return;
-    if (m_webView->isLoading()) {
-        const TorvaneRoute route = m_activeRoute;
-        QTimer::singleShot(500, this, [this, route] {
-            if (m_activeRoute == route)
-                startNewChat();
-        });
-        return;
-    }
-    runPageHookWhenReady(QStringLiteral("torvaneDesktopNewThread"), newThreadScript);
-}
-
-void DesktopBrowserModel::runPageHookWhenReady(const QString &hookName, const QString &script)
-{
-    if (m_isShowingDesktopChat && !m_chatPageReady) {
-        m_pendingPageHooks.removeIf([&](const auto &entry) { return entry.first == hookName; });
-        m_pendingPageHooks.append({hookName, script});
-        return;
-    }
-    QPointer<DesktopBrowserModel> self(this);
-    m_webView->runJavaScript(script, [self, hookName, script](const QVariant &result) {
-        if (!self || result.toString() != QLatin1String("missing"))
-            return;
-        // The page has not installed its hooks yet; it reports ready once it has.
-        self->m_pendingPageHooks.removeIf([&](const auto &entry) { return entry.first == hookName; });
-        self->m_pendingPageHooks.append({hookName, script});
-    });
-}
-
-void DesktopBrowserModel::pageReportedReady()
-{
-    m_chatPageReady = true;
-    const auto pending = std::exchange(m_pendingPageHooks, {});
-    if (!m_isShowingDesktopChat)
-        return;
-    for (const auto &[hookName, script] : pending)
-        m_webView->runJavaScript(script);
-}
-
-void DesktopBrowserModel::dropPendingPageHooks()
-{
-    m_pendingPageHooks.clear();
 }
 
 WebViewHandle *DesktopBrowserModel::visibleWebView() const

@@ -113,12 +113,18 @@ public:
         FileChooser *files = nullptr;
     };
 
+    // What the composition root built the collaborators from and hands to the model to keep:
+    // released when the model ends, after its web views and its dictation have stopped.
+    class Resources
+    {
+    public:
+        virtual ~Resources() = default;
+    };
+
     explicit DesktopBrowserModel(const Collaborators &collaborators, QObject *parent = nullptr);
     ~DesktopBrowserModel() override;
 
-    // The model of the running application: the shared settings, the persistent web
-    // profile with real web views, the desktop launcher and the system's microphone rule.
-    static DesktopBrowserModel *createForApplication(QObject *parent = nullptr);
+    void keepResources(std::unique_ptr<Resources> resources) { m_resources = std::move(resources); }
 
     // ---- Surface: routes and pages -------------------------------------------------------
     void load(const TorvaneRoute &route);
@@ -584,8 +590,7 @@ private:
     SpeechRecognizer *m_speechRecognizer = nullptr;
     ApplicationLauncher *m_applications = nullptr;
     FileChooser *m_fileChooser = nullptr;
-    std::vector<std::unique_ptr<QObject>> m_ownedObjects;
-    std::vector<std::shared_ptr<void>> m_ownedCollaborators;
+    std::unique_ptr<Resources> m_resources;
 
     // Published state, in the order views know it.
     QList<AgentUseCasePack> m_agentPackCatalog;

@@ -3,9 +3,9 @@
 
 #include "host/desktopbrowsermodel.h"
 
-#include "account/sessionrules.h"
 #include "host/cookiemirror.h"
 #include "host/requestlayer.h"
+#include "host/workspaceorigin.h"
 
 #include <QTimer>
 
@@ -17,7 +17,7 @@ void DesktopBrowserModel::setSessionCookieMirror(SessionCookieMirror *mirror)
     // A server filling the cookie caps must not push the account's session out.
     if (mirror)
         mirror->setEvictedLast([](const QNetworkCookie &cookie) {
-            return cookie.name() == SessionRules::sessionCookieName().toUtf8();
+            return cookie.name() == WorkspaceOrigins::sessionCookieName().toUtf8();
         });
     // A layer reads one mirror for its whole life; the next request builds a new one.
     // Requests in flight finish on the old layer, which the model still parents.

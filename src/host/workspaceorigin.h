@@ -34,6 +34,9 @@ enum class PrivilegedWorkspaceNavigationDisposition { loadInMainView, openExtern
 
 namespace WorkspaceOrigins {
 
+// The service's session cookie on a workspace host; the client never reads its value.
+inline QString sessionCookieName() { return QStringLiteral("torvane_session"); }
+
 // The three production origins, workspace host first.
 const QList<WorkspaceOrigin> &productionWorkspaceOrigins();
 QList<WorkspaceOrigin> trustedWorkspaceOrigins(const std::optional<QString> &apiBaseOverride, bool isLocalQA);

@@ -1,6 +1,7 @@
 # Application shell: process entry, window, root view and menus.
 list(APPEND KOV_CORE_SOURCES
   shell/application.cpp shell/application.h
+  shell/applicationmodel.cpp shell/applicationmodel.h
   shell/cinematicmaterial.cpp shell/cinematicmaterial.h
   shell/launcharguments.cpp shell/launcharguments.h
   shell/rootcontroller.cpp shell/rootcontroller.h

@@ -7,6 +7,7 @@
 #include "host/desktopbrowsermodel.h"
 #include "host/requestlayer.h"
 #include "platform/desktoplauncher.h"
+#include "shell/applicationmodel.h"
 #include "shell/rootcontroller.h"
 #include "shell/websandbox.h"
 #include "foundation/torvanesettings.h"
@@ -85,7 +86,7 @@ DesktopBrowserModel *ShellContext::browser()
     // Created inside the first binding that reads it: no change signal, which would make
     // that binding loop.
     if (!m_browser)
-        connectBrowser(DesktopBrowserModel::createForApplication(this));
+        connectBrowser(makeApplicationModel(this));
     return m_browser;
 }
 

@@ -1,0 +1,49 @@
+#include "shell/applicationmodel.h"
+
+#include "foundation/torvanesettings.h"
+#include "host/cookiemirror.h"
+#include "host/desktopbrowsermodel.h"
+#include "host/webprofile.h"
+#include "host/webviewhandle.h"
+#include "packs/storedpackcachepurger.h"
+#include "platform/desktoplauncher.h"
+#include "platform/microphoneauthorization.h"
+#include "voice/speechrecognizer.h"
+
+#include <QQuickWebEngineProfile>
+
+namespace {
+
+// Declared in the order they are built, so they end in the reverse: the recogniser's worker
+// thread and the view factory first, then the mirror, and the profile last, after every page.
+struct ApplicationResources final : DesktopBrowserModel::Resources
+{
+    std::unique_ptr<WebProfile> profile = std::make_unique<WebProfile>();
+    std::unique_ptr<SessionCookieMirror> mirror;
+    SystemMicrophoneAuthorization microphone;
+    SystemDesktopLauncher launcher;
+    WebEngineViewFactory views{profile.get()};
+    std::unique_ptr<SpeechRecognizer> speech = makeSystemSpeechRecognizer();
+};
+
+} // namespace
+
+DesktopBrowserModel *makeApplicationModel(QObject *parent)
+{
+    auto resources = std::make_unique<ApplicationResources>();
+    auto *model = new DesktopBrowserModel(DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &resources->views,
+                                                                             &resources->launcher, &resources->microphone,
+                                                                             resources->speech.get()},
+                                          parent);
+    // The service's session lives in the mirror, loaded from the profile's folder before the
+    // first session request (which the initialiser scheduled for a later turn).
+    WebProfile *profile = resources->profile.get();
+    resources->mirror = std::make_unique<SessionCookieMirror>(profile->quickProfile()->persistentStoragePath());
+    resources->mirror->attach(profile->quickProfile()->cookieStore());
+    QObject::connect(profile, &WebProfile::networkContextStarted, resources->mirror.get(),
+                     &SessionCookieMirror::noteWebStoreLive);
+    model->setSessionCookieMirror(resources->mirror.get());
+    model->setStoredPackCachePurgeStarter(StoredPackCachePurger::starter(profile));
+    model->keepResources(std::move(resources));
+    return model;
+}
