@@ -82,13 +82,7 @@ QString modelProviderMode(TorvaneModelProvider provider)
 
 QString modelProviderTitle(TorvaneModelProvider provider)
 {
-    switch (provider.value()) {
-    case TorvaneModelProvider::Automatic: return QStringLiteral("Auto");
-    case TorvaneModelProvider::OpenAI: return QStringLiteral("OpenAI");
-    case TorvaneModelProvider::Anthropic: return QStringLiteral("Fable 5");
-    case TorvaneModelProvider::Cursor: return QStringLiteral("Cursor Composer");
-    }
-    return QStringLiteral("Auto");
+    return provider.title();
 }
 
 QString modelProviderSelectionScript(TorvaneModelProvider provider)

@@ -6,18 +6,30 @@
 
 namespace {
 
-struct ProviderRaw
+struct ProviderRow
 {
     TorvaneModelProvider::Value value;
     const char *raw;
+    const char *title;
+    const char *menuTitle;
+    const char *symbol;
 };
 
-constexpr ProviderRaw kProviders[] = {
-    {TorvaneModelProvider::Automatic, "auto"},
-    {TorvaneModelProvider::OpenAI, "openai"},
-    {TorvaneModelProvider::Anthropic, "anthropic"},
-    {TorvaneModelProvider::Cursor, "cursor"},
+constexpr ProviderRow kProviders[] = {
+    {TorvaneModelProvider::Automatic, "auto", "Auto", "Auto \u00B7 choose for me", "wand.and.stars"},
+    {TorvaneModelProvider::OpenAI, "openai", "OpenAI", "OpenAI \u00B7 saved account model", "sparkles"},
+    {TorvaneModelProvider::Anthropic, "anthropic", "Fable 5", "Fable 5 \u00B7 Anthropic", "brain.head.profile"},
+    {TorvaneModelProvider::Cursor, "cursor", "Cursor Composer", "Cursor Composer \u00B7 isolated", "terminal"},
 };
+
+const ProviderRow &rowOf(TorvaneModelProvider::Value value)
+{
+    for (const auto &entry : kProviders) {
+        if (entry.value == value)
+            return entry;
+    }
+    return kProviders[0];
+}
 
 // QUrlQuery reads "%xx" in a value as already encoded; the billing page must receive the
 // source word exactly as given, so a literal percent sign is encoded first.
@@ -49,11 +61,34 @@ QList<TorvaneModelProvider> TorvaneModelProvider::allCases()
 
 QString TorvaneModelProvider::raw() const
 {
+    return QString::fromUtf8(rowOf(m_value).raw);
+}
+
+QString TorvaneModelProvider::title() const
+{
+    return QString::fromUtf8(rowOf(m_value).title);
+}
+
+QString TorvaneModelProvider::menuTitle() const
+{
+    return QString::fromUtf8(rowOf(m_value).menuTitle);
+}
+
+QString TorvaneModelProvider::symbol() const
+{
+    return QString::fromUtf8(rowOf(m_value).symbol);
+}
+
+QVariantList ModelProviders::rows()
+{
+    QVariantList out;
     for (const auto &entry : kProviders) {
-        if (entry.value == m_value)
-            return QLatin1String(entry.raw);
+        out.append(QVariantMap{{QStringLiteral("raw"), QString::fromUtf8(entry.raw)},
+                               {QStringLiteral("title"), QString::fromUtf8(entry.title)},
+                               {QStringLiteral("menuTitle"), QString::fromUtf8(entry.menuTitle)},
+                               {QStringLiteral("symbol"), QString::fromUtf8(entry.symbol)}});
     }
-    return QStringLiteral("auto");
+    return out;
 }
 
 namespace TorvaneBillingRoute {

@@ -6,17 +6,22 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 // The model that new agent messages go to. Its raw value is what the account preferences
-// hold and what the preferences sync sends; pickers and menus word each case themselves.
+// hold and what the preferences sync sends; its texts and symbol come from one table, which
+// every picker, menu and page reads.
 class TorvaneModelProvider
 {
     Q_GADGET
     QML_VALUE_TYPE(torvaneModelProvider)
     Q_PROPERTY(QString raw READ raw CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString menuTitle READ menuTitle CONSTANT)
+    Q_PROPERTY(QString symbol READ symbol CONSTANT)
 
 public:
     enum Value { Automatic, OpenAI, Anthropic, Cursor };
@@ -28,6 +33,11 @@ public:
     static std::optional<TorvaneModelProvider> fromRaw(const QString &raw);
     static QList<TorvaneModelProvider> allCases();
     QString raw() const;
+    // The name on pickers, in the inspector and sent to the chat page ("Fable 5").
+    QString title() const;
+    // The row of the model menus ("Fable 5 \u00B7 Anthropic").
+    QString menuTitle() const;
+    QString symbol() const;
     // The raw value doubles as the identity.
     QString id() const { return raw(); }
 
@@ -42,6 +52,20 @@ private:
 };
 
 inline size_t qHash(TorvaneModelProvider provider, size_t seed = 0) { return qHash(provider.raw(), seed); }
+
+// The providers in menu order, for views that list them: each row a map of "raw", "title",
+// "menuTitle" and "symbol".
+class ModelProviders : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
+
+public:
+    using QObject::QObject;
+    static QVariantList rows();
+};
 
 // The address of the hosted billing page: the hosted pricing route, and the page the
 // pricing screens open for a chosen plan.

@@ -31,12 +31,7 @@ Item {
         onDestinationOpened: view.openDestination()
     }
 
-    readonly property var providerRows: [
-        { raw: "auto", text: "Auto \u00B7 choose for me" },
-        { raw: "openai", text: "OpenAI \u00B7 saved account model" },
-        { raw: "anthropic", text: "Fable 5 \u00B7 Anthropic" },
-        { raw: "cursor", text: "Cursor Composer \u00B7 isolated" }
-    ]
+    readonly property var providerRows: ModelProviders.rows
 
     component PreferenceSwitch: Switch {
         property string field
@@ -245,7 +240,7 @@ Item {
                         Accessible.name: "Default model"
                         Layout.preferredWidth: 300
                         model: view.providerRows
-                        textRole: "text"
+                        textRole: "menuTitle"
                         valueRole: "raw"
                         currentIndex: view.providerRows.findIndex(row => row.raw === pane.selectedProvider)
                         onActivated: (index) => pane.selectModelProvider(view.providerRows[index].raw)

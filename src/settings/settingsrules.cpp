@@ -35,13 +35,7 @@ bool canRemoveKey(bool hasSavedKey, bool jobRunning)
 
 QString activeSelectionName(TorvaneModelProvider provider)
 {
-    switch (provider.value()) {
-    case TorvaneModelProvider::Automatic: return QStringLiteral("Auto");
-    case TorvaneModelProvider::OpenAI: return QStringLiteral("OpenAI");
-    case TorvaneModelProvider::Anthropic: return QStringLiteral("Fable 5");
-    case TorvaneModelProvider::Cursor: return QStringLiteral("Cursor Composer");
-    }
-    return QStringLiteral("Auto");
+    return provider.title();
 }
 
 QString providerCaption(TorvaneModelProvider provider)

@@ -9,12 +9,6 @@ MenuBar {
     id: bar
     property DesktopBrowserModel browser: ShellContext.browser
 
-    readonly property var modelProviderRows: [
-        { raw: "auto", text: "Auto · choose for me" },
-        { raw: "openai", text: "OpenAI · saved account model" },
-        { raw: "anthropic", text: "Fable 5 · Anthropic" },
-        { raw: "cursor", text: "Cursor Composer · isolated" }
-    ]
 
     delegate: MenuBarItem {
         id: barItem
@@ -84,11 +78,11 @@ MenuBar {
             objectName: "menu.model"
             title: "Model"
             Repeater {
-                model: bar.modelProviderRows
+                model: ModelProviders.rows
                 TorvaneMenuItem {
                     required property var modelData
                     objectName: "menu.model." + modelData.raw
-                    text: modelData.text
+                    text: modelData.menuTitle
                     checkable: true
                     checked: bar.browser !== null && bar.browser.selectedModelProvider.raw === modelData.raw
                     onTriggered: {

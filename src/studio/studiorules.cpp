@@ -301,35 +301,17 @@ QString handOffTitle(const QString &pageTitle, const QUrl &address)
 
 QString providerMenuTitle(TorvaneModelProvider provider)
 {
-    switch (provider.value()) {
-    case TorvaneModelProvider::Automatic: return QStringLiteral("Auto · choose for me");
-    case TorvaneModelProvider::OpenAI: return QStringLiteral("OpenAI · saved account model");
-    case TorvaneModelProvider::Anthropic: return QStringLiteral("Fable 5 · Anthropic");
-    case TorvaneModelProvider::Cursor: return QStringLiteral("Cursor Composer · isolated");
-    }
-    return {};
+    return provider.menuTitle();
 }
 
 QString providerSymbol(TorvaneModelProvider provider)
 {
-    switch (provider.value()) {
-    case TorvaneModelProvider::Automatic: return QStringLiteral("wand.and.stars");
-    case TorvaneModelProvider::OpenAI: return QStringLiteral("sparkles");
-    case TorvaneModelProvider::Anthropic: return QStringLiteral("brain.head.profile");
-    case TorvaneModelProvider::Cursor: return QStringLiteral("terminal");
-    }
-    return {};
+    return provider.symbol();
 }
 
 QString providerShortLabel(TorvaneModelProvider provider)
 {
-    switch (provider.value()) {
-    case TorvaneModelProvider::Automatic: return QStringLiteral("Auto");
-    case TorvaneModelProvider::OpenAI: return QStringLiteral("OpenAI");
-    case TorvaneModelProvider::Anthropic: return QStringLiteral("Fable 5");
-    case TorvaneModelProvider::Cursor: return QStringLiteral("Cursor Composer");
-    }
-    return {};
+    return provider.title();
 }
 
 QString inspectorModelValue(const TorvaneRoute &route, TorvaneModelProvider provider)
