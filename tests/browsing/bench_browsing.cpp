@@ -1,8 +1,11 @@
-// Attachment extraction of the largest documents the reader accepts (5 MB files): time, the
-// process's peak memory growth, and the GUI thread's longest stall while a worker reads; and
-// the memory one more open tab adds (the client and its web engine processes together).
+// Attachment extraction of the largest documents the reader accepts (5 MB files), in this
+// process and through the reader's helper process: time, this process's peak memory growth,
+// the helper's CPU time and peak memory, and the GUI thread's longest stall while a worker
+// waits; and the memory one more open tab adds (the client and its web engine processes
+// together).
 //
 // Under ctest it runs once. By hand: bench_browsing -v2 (figures are printed with qInfo).
+#include "browsing/attachmenttext.h"
 #include "browsing/chatattachmentreader.h"
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
@@ -20,9 +23,12 @@
 #include <QPdfWriter>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <zip.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -148,13 +154,16 @@ private Q_SLOTS:
     void extraction_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("PDF") << "pdf";
-        QTest::newRow("DOCX") << "docx";
-        QTest::newRow("RTF") << "rtf";
+        QTest::addColumn<bool>("helper");
+        for (const char *kind : {"pdf", "docx", "rtf"}) {
+            QTest::addRow("%s in process", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s through the helper", kind) << QString::fromLatin1(kind) << true;
+        }
     }
     void extraction()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, helper);
         QTemporaryDir dir;
         const QString path = kind == QLatin1String("pdf")    ? largestPdf(dir)
                            : kind == QLatin1String("docx") ? largestDocx(dir)
@@ -178,19 +187,43 @@ private Q_SLOTS:
             longestStall = std::max(longestStall, gap.restart());
         });
         ticker.start();
-        std::optional<ChatAttachmentReader::Result> result;
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        const auto cpuMs = [](const rusage &usage) {
+            return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+        };
+        const qint64 childCpuBefore = cpuMs(children);
+        std::optional<QString> error;
         QElapsedTimer timer;
         timer.start();
-        ChatAttachmentReader::readAll({QUrl::fromLocalFile(path)}, this,
-                                      [&](const ChatAttachmentReader::Result &r) { result = r; });
-        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 120000);
+        if (helper) {
+            std::optional<ChatAttachmentReader::Result> result;
+            ChatAttachmentReader::readAll({QUrl::fromLocalFile(path)}, this,
+                                          [&](const ChatAttachmentReader::Result &r) { result = r; });
+            QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 120000);
+            if (const auto *text = std::get_if<QString>(&*result))
+                error = *text;
+        } else {
+            std::optional<AttachmentText::Outcome> outcome;
+            QThreadPool::globalInstance()->start([&] {
+                AttachmentText::Outcome read = AttachmentText::read(path);
+                QMetaObject::invokeMethod(this, [&, read] { outcome = read; }, Qt::QueuedConnection);
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 120000);
+            if (const auto *refused = std::get_if<AttachmentText::Refused>(&*outcome))
+                error = QStringLiteral("refused (%1)").arg(QChar::fromLatin1(char(refused->refusal)));
+        }
         const qint64 elapsed = timer.elapsed();
         ticker.stop();
         const qint64 peakAfter = statusField(QStringLiteral("self"), "VmHWM:");
-        const auto *error = std::get_if<QString>(&*result);
-        qInfo("%s: %lld bytes read in %lld ms, peak memory +%lld KiB, longest GUI stall %lld ms, %s",
-              qPrintable(kind), size, elapsed, peakAfter - peakBefore, longestStall,
-              error ? qPrintable(*error) : "text extracted");
+        getrusage(RUSAGE_CHILDREN, &children);
+        qInfo("%s %s: %lld bytes read in %lld ms, peak memory +%lld KiB, longest GUI stall %lld ms, %s",
+              qPrintable(kind), helper ? "through the helper" : "in process", size, elapsed,
+              peakAfter - peakBefore, longestStall, error ? qPrintable(*error) : "text extracted");
+        if (helper)
+            qInfo("  the helper: %lld ms of CPU, peak resident memory of the helpers so far %ld KiB",
+                  cpuMs(children) - childCpuBefore, children.ru_maxrss);
     }
 
     void memoryOfOneMoreTab()

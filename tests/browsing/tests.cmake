@@ -7,8 +7,11 @@ kov_add_test(tst_monitorliveview SOURCES browsing/tst_monitorliveview.cpp WEBENG
 kov_add_test(tst_browsingrules SOURCES browsing/tst_browsingrules.cpp)
 kov_add_test(tst_browsingmodel SOURCES browsing/tst_browsingmodel.cpp)
 kov_add_test(tst_applicationlauncher SOURCES browsing/tst_applicationlauncher.cpp)
-kov_add_test(tst_chatattachments SOURCES browsing/tst_chatattachments.cpp)
+kov_add_test(tst_chatattachments SOURCES browsing/tst_chatattachments.cpp LIBS kov-attachmenttext)
 kov_add_test(tst_browsingengine SOURCES browsing/tst_browsingengine.cpp WEBENGINE LIBS kov-standin)
 kov_add_test(tst_browserscreen SOURCES browsing/tst_browserscreen.cpp WEBENGINE LIBS kov-standin)
-kov_add_test(bench_browsing SOURCES browsing/bench_browsing.cpp WEBENGINE LIBS kov-standin PkgConfig::KOV_LIBZIP)
+kov_add_test(bench_browsing SOURCES browsing/bench_browsing.cpp WEBENGINE LIBS kov-standin kov-attachmenttext PkgConfig::KOV_LIBZIP)
 kov_add_test(bench_monitor SOURCES browsing/bench_monitor.cpp WEBENGINE LIBS kov-standin)
+find_package(ZLIB REQUIRED)
+kov_add_test(tst_hostileattachments SOURCES browsing/tst_hostileattachments.cpp browsing/hostiledocuments.cpp
+             browsing/hostiledocuments.h LIBS ZLIB::ZLIB)

@@ -1,0 +1,97 @@
+#include "platform/sandboxedhelper.h"
+
+#include "foundation/torvanelog.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+namespace {
+
+// Runs in the child between fork and exec: only async-signal-safe calls.
+void applyLimit(int resource, rlim_t value)
+{
+    const rlimit limit{value, value};
+    setrlimit(resource, &limit);
+}
+
+} // namespace
+
+QString SandboxedHelper::path(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/kov/") + name;
+}
+
+const char *SandboxedHelper::failureName(Failure failure)
+{
+    switch (failure) {
+    case Failure::Missing: return "did not start";
+    case Failure::Crashed: return "crashed or reached a limit";
+    case Failure::DeadlinePassed: return "ran past its deadline";
+    case Failure::OutputTooLarge: return "wrote too much";
+    case Failure::ExitedWithError: return "failed";
+    }
+    return "failed";
+}
+
+SandboxedHelper::Result SandboxedHelper::run(const QString &program, const QStringList &arguments, const Limits &limits)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const auto memory = rlim_t(limits.memoryBytes);
+    const auto cpu = rlim_t(limits.cpuSeconds);
+    process.setChildProcessModifier([memory, cpu] {
+        // Writable mappings, not address space: the PDF engine reserves large inaccessible
+        // regions up front, which cost nothing and would trip RLIMIT_AS.
+        applyLimit(RLIMIT_DATA, memory);
+        // The soft limit's SIGXCPU ends it; the hard one a second later is SIGKILL's.
+        const rlimit cpuLimit{cpu, cpu + 1};
+        setrlimit(RLIMIT_CPU, &cpuLimit);
+        applyLimit(RLIMIT_CORE, 0);
+        applyLimit(RLIMIT_FSIZE, 0);
+        applyLimit(RLIMIT_NOFILE, 64);
+        // It must not outlive the client, whatever the client dies of.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    });
+
+    process.start();
+    if (!process.waitForStarted(limits.wallMilliseconds)) {
+        qCWarning(TorvaneLog::browser()) << "A helper did not start:" << program << process.errorString();
+        return Failure::Missing;
+    }
+
+    const QDeadlineTimer deadline(limits.wallMilliseconds);
+    QByteArray output;
+    auto stop = [&process](Failure failure) -> Result {
+        process.kill();
+        process.waitForFinished(-1);
+        return failure;
+    };
+    while (process.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired())
+            return stop(Failure::DeadlinePassed);
+        // Reading as it comes keeps what the helper writes bounded in this process.
+        const int remaining = int(qMax<qint64>(1, deadline.remainingTime()));
+        if (!process.waitForReadyRead(remaining) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            process.waitForFinished(remaining); // its output is closed: nothing more to read
+        output += process.readAllStandardOutput();
+        if (output.size() > limits.outputBytes)
+            return stop(Failure::OutputTooLarge);
+    }
+    output += process.readAllStandardOutput();
+    if (output.size() > limits.outputBytes)
+        return Failure::OutputTooLarge;
+    if (process.exitStatus() != QProcess::NormalExit)
+        return Failure::Crashed;
+    if (process.exitCode() != 0)
+        return Failure::ExitedWithError;
+    return output;
+}
