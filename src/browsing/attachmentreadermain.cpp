@@ -4,7 +4,6 @@
 // file does to the parsers ends here.
 #include "browsing/attachmenttext.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -21,7 +20,8 @@ int main(int argc, char *argv[])
         std::fputs("usage: kov-attachment-reader -- <file>\n", stderr);
         return 2;
     }
-    QCoreApplication application(argc, argv);
+    // No application object: nothing here needs an event loop, and Qt would read the
+    // arguments (the path among them) for options of its own.
     const QByteArray answer = AttachmentText::encode(AttachmentText::read(QFile::decodeName(argv[2])));
     qsizetype written = 0;
     while (written < answer.size()) {

@@ -7,6 +7,9 @@
 #include <QProcess>
 
 #include <csignal>
+#include <linux/close_range.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -56,6 +59,10 @@ SandboxedHelper::Result SandboxedHelper::run(const QString &program, const QStri
         setrlimit(RLIMIT_CPU, &cpuLimit);
         applyLimit(RLIMIT_CORE, 0);
         applyLimit(RLIMIT_FSIZE, 0);
+        // Descriptors the client opened without close-on-exec (a library's, a socket) are not
+        // the helper's to see: all above standard error close at exec. Failing (an older
+        // kernel), they stay open, and the limit below still bounds what the helper opens.
+        syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
         applyLimit(RLIMIT_NOFILE, 64);
         // It must not outlive the client, whatever the client dies of.
         prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -1,6 +1,9 @@
 #include "platform/sandboxedhelper.h"
 #include "support/testmain.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // The runner of the client's helper programs, over the shell: every way a helper can end.
 class TestSandboxedHelper : public QObject
 {
@@ -45,6 +48,19 @@ private Q_SLOTS:
             QVERIFY(std::holds_alternative<SandboxedHelper::Failure>(result));
             QCOMPARE(int(std::get<SandboxedHelper::Failure>(result)), failure);
         }
+    }
+
+    void inheritsNoDescriptors()
+    {
+        // Opened without close-on-exec, as a library might.
+        const int leaked = ::open("/dev/null", O_RDONLY);
+        QVERIFY(leaked > 2);
+        SandboxedHelper::Limits limits{64 * 1024 * 1024, 5, 4000, 1024};
+        const auto result = SandboxedHelper::run(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("[ -e /dev/fd/%1 ] && echo open || echo closed").arg(leaked)},
+            limits);
+        ::close(leaked);
+        QCOMPARE(std::get<QByteArray>(result), QByteArray("closed\n"));
     }
 
     void aMissingProgramIsAFailure()
