@@ -275,9 +275,10 @@ std::optional<QString> rtf(const QByteArray &data, qsizetype maximumCharacters)
 namespace {
 
 // Watches the raw bytes of an XML part before the XML reader sees them, for what that reader
-// handles badly: a DTD (entities that multiply the text; the entity limit is per reference)
-// and a start tag with very many attributes (its duplicate check is quadratic). Comments,
-// CDATA and processing instructions are skipped; a quote inside a tag hides what it holds.
+// handles badly: a DTD (entities that multiply the text; the entity limit is per reference),
+// a start tag with very many attributes (its duplicate check is quadratic) and elements
+// nested without end (it keeps every open one). Comments, CDATA and processing instructions
+// are skipped; a quote inside a tag hides what it holds.
 class MarkupGuard
 {
 public:
@@ -292,6 +293,7 @@ public:
     }
 
     static constexpr int maximumAttributes = 512;
+    static constexpr int maximumDepth = 1024;
 
 private:
     enum class Where { Text, Open, Bang, Tag, Quoted, Skipped };
@@ -312,7 +314,8 @@ private:
             } else {
                 m_where = Where::Tag;
                 m_attributes = 0;
-                return step(c);
+                m_closing = c == '/';
+                m_previous = c;
             }
             return true;
         case Where::Bang:
@@ -334,7 +337,12 @@ private:
                     return false;
             } else if (c == '>') {
                 m_where = Where::Text;
+                if (m_closing)
+                    m_depth = std::max(0, m_depth - 1);
+                else if (m_previous != '/' && ++m_depth > maximumDepth)
+                    return false;
             }
+            m_previous = c;
             return true;
         case Where::Quoted:
             if (c == m_quote)
@@ -362,7 +370,10 @@ private:
     QByteArray m_marker;
     QByteArray m_end;
     char m_quote = 0;
+    char m_previous = 0;
+    bool m_closing = false;
     int m_attributes = 0;
+    int m_depth = 0;
 };
 
 // Reads the main document part as it arrives, so that only its text is held, never the

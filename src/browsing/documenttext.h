@@ -22,8 +22,8 @@ std::optional<QString> rtf(const QByteArray &data, qsizetype maximumCharacters =
 
 // The text of a DOCX archive's main document part: w:t runs, w:tab, w:br and w:cr, and a line
 // feed after each paragraph. None when the data is no DOCX archive, its part is missing,
-// malformed or carries a DTD, a start tag in it has more than 512 attributes, or it inflates
-// beyond `maximumInflatedBytes`.
+// malformed or carries a DTD, a start tag in it has more than 512 attributes, its elements
+// nest deeper than 1,024, or it inflates beyond `maximumInflatedBytes`.
 std::optional<QString> docx(const QByteArray &archive, qint64 maximumInflatedBytes,
                             qsizetype maximumCharacters = unlimited);
 // The same over the XML of the part (for tests and the archive reader).

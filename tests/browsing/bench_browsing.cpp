@@ -256,6 +256,7 @@ private Q_SLOTS:
         const QString folder = m_hostile.path();
         QTest::newRow("DOCX entity amplification") << HostileDocuments::docxEntityAmplification(folder);
         QTest::newRow("DOCX 200,000 attributes") << HostileDocuments::docxManyAttributes(folder);
+        QTest::newRow("DOCX 6 million nested elements") << HostileDocuments::docxDeepNesting(folder);
         QTest::newRow("DOCX zip bomb") << HostileDocuments::docxZipBomb(folder);
         QTest::newRow("PDF inflate bomb") << HostileDocuments::pdfInflateBomb(folder);
         QTest::newRow("PDF inflating to 4 MiB") << HostileDocuments::pdfSlowInflate(folder);

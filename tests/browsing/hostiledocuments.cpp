@@ -204,6 +204,11 @@ QString docxManyAttributes(const QString &folder)
     return docx(folder, QStringLiteral("attributes.docx"), xml, {}, xml.size(), {});
 }
 
+QString docxDeepNesting(const QString &folder)
+{
+    return docx(folder, QStringLiteral("nested.docx"), documentStart, "<w:p>", documentStart.size() + 6'000'000LL * 5, {});
+}
+
 QString docxZipBomb(const QString &folder)
 {
     return docx(folder, QStringLiteral("bomb.docx"), documentStart, " ", 512LL * 1024 * 1024, documentEnd);

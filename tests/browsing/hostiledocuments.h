@@ -12,6 +12,8 @@ namespace HostileDocuments {
 QString docxEntityAmplification(const QString &folder);
 // A DOCX with one element carrying 200,000 attributes.
 QString docxManyAttributes(const QString &folder);
+// A DOCX whose part opens 6 million elements and closes none.
+QString docxDeepNesting(const QString &folder);
 // A DOCX whose document part inflates to 512 MiB of well-formed white space.
 QString docxZipBomb(const QString &folder);
 // A PDF whose one page's content inflates to 512 MiB.

@@ -224,6 +224,14 @@ private Q_SLOTS:
         QTest::newRow("markup in a comment and CDATA")
             << start + "<!-- <w:p a=1 b=2> <!DOCTYPE x> -->" + paragraph(0, "<![CDATA[<!DOCTYPE y> a=b>]]>") + end
             << "<!DOCTYPE y> a=b>\n";
+        QTest::newRow("nesting 1,024 deep, with empty elements and closings")
+            << start.chopped(8) + QByteArray("<w:p>").repeated(1021) + "<w:br/><w:r><w:t>z</w:t></w:r>"
+                   + QByteArray("</w:p>").repeated(1021) + "<w:p/><w:p/>" + end.sliced(9)
+            << "\nz" + QString(1023, QLatin1Char('\n'));
+        QTest::newRow("nesting 1,025 deep")
+            << start.chopped(8) + QByteArray("<w:p>").repeated(1022) + "<w:r><w:t>z</w:t></w:r>"
+                   + QByteArray("</w:p>").repeated(1022) + end.sliced(9)
+            << "<none>";
         QTest::newRow("'>' and '=' inside an attribute value")
             << start + "<w:p w:rsid=\"a>b=c\" w:x='=>'><w:r><w:t>y</w:t></w:r></w:p>" + end << "y\n";
     }

@@ -52,6 +52,8 @@ private Q_SLOTS:
             << HostileDocuments::docxEntityAmplification(folder) << ChatAttachmentReader::unreadableText();
         QTest::newRow("DOCX with 200,000 attributes on one element")
             << HostileDocuments::docxManyAttributes(folder) << ChatAttachmentReader::unreadableText();
+        QTest::newRow("DOCX nesting 6 million elements")
+            << HostileDocuments::docxDeepNesting(folder) << ChatAttachmentReader::unreadableText();
         QTest::newRow("DOCX zip bomb") << HostileDocuments::docxZipBomb(folder) << ChatAttachmentReader::unreadableText();
         QTest::newRow("PDF inflate bomb") << HostileDocuments::pdfInflateBomb(folder) << ChatAttachmentReader::unreadableText();
         QTest::newRow("PDF inflating to 4 MiB") << HostileDocuments::pdfSlowInflate(folder) << "";
