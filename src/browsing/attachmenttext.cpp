@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPdfDocument>
 
+#include <algorithm>
+
 namespace AttachmentText {
 
 namespace {
