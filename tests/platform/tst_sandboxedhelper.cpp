@@ -23,7 +23,7 @@ private Q_SLOTS:
         QTest::newRow("exits with an error") << "exit 3" << 5 << QByteArray() << int(F::ExitedWithError);
         QTest::newRow("crashes") << "kill -SEGV $$" << 5 << QByteArray() << int(F::Crashed);
         QTest::newRow("hangs") << "sleep 30" << 5 << QByteArray() << int(F::DeadlinePassed);
-        QTest::newRow("hangs with its output closed") << "exec >&-; sleep 30" << 5 << QByteArray() << int(F::DeadlinePassed);
+        QTest::newRow("hangs with its output closed") << "exec >&-; sleep 30" << 1 << QByteArray() << int(F::DeadlinePassed);
         QTest::newRow("spins past its CPU time") << "while :; do :; done" << 1 << QByteArray() << int(F::Crashed);
         QTest::newRow("writes without end") << "exec cat /dev/zero" << 5 << QByteArray() << int(F::OutputTooLarge);
         // The shell cannot map 256 MiB under a 64 MiB limit: it fails instead of growing.
@@ -39,7 +39,9 @@ private Q_SLOTS:
         SandboxedHelper::Limits limits;
         limits.memoryBytes = 64 * 1024 * 1024;
         limits.cpuSeconds = cpuSeconds;
-        limits.wallMilliseconds = 4000;
+        // Sleeping takes no CPU time: the deadline ends it. Spinning reaches a second of CPU
+        // time well before the deadline, even on a busy machine.
+        limits.wallMilliseconds = script.startsWith(QLatin1String("while")) ? 8000 : 1500;
         limits.outputBytes = 64 * 1024;
         const auto result = SandboxedHelper::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, limits);
         if (failure < 0) {
