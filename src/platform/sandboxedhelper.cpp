@@ -37,6 +37,7 @@ const char *SandboxedHelper::failureName(Failure failure)
     case Failure::DeadlinePassed: return "ran past its deadline";
     case Failure::OutputTooLarge: return "wrote too much";
     case Failure::ExitedWithError: return "failed";
+    case Failure::ClientClosing: return "was stopped as the client quit";
     }
     return "failed";
 }
@@ -85,8 +86,11 @@ SandboxedHelper::Result SandboxedHelper::run(const QString &program, const QStri
     while (process.state() != QProcess::NotRunning) {
         if (deadline.hasExpired())
             return stop(Failure::DeadlinePassed);
+        // A quitting client waits for its worker threads: it does not wait for the helper.
+        if (QCoreApplication::closingDown())
+            return stop(Failure::ClientClosing);
         // Reading as it comes keeps what the helper writes bounded in this process.
-        const int remaining = int(qMax<qint64>(1, deadline.remainingTime()));
+        const int remaining = int(qBound<qint64>(1, deadline.remainingTime(), 200));
         if (!process.waitForReadyRead(remaining) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
             process.waitForFinished(remaining); // its output is closed: nothing more to read
         output += process.readAllStandardOutput();

@@ -27,6 +27,7 @@ public:
         DeadlinePassed, // still running at the deadline
         OutputTooLarge,
         ExitedWithError, // a non-zero exit status
+        ClientClosing,   // stopped because the client is quitting
     };
     // The helper's standard output when it exits with status 0.
     using Result = std::variant<QByteArray, Failure>;

@@ -23,7 +23,7 @@ private Q_SLOTS:
         QTest::newRow("exits with an error") << "exit 3" << 5 << QByteArray() << int(F::ExitedWithError);
         QTest::newRow("crashes") << "kill -SEGV $$" << 5 << QByteArray() << int(F::Crashed);
         QTest::newRow("hangs") << "sleep 30" << 5 << QByteArray() << int(F::DeadlinePassed);
-        QTest::newRow("hangs with its output closed") << "exec >&-; sleep 30" << 1 << QByteArray() << int(F::DeadlinePassed);
+        QTest::newRow("hangs with its output closed") << "exec >&-; sleep 30" << 5 << QByteArray() << int(F::DeadlinePassed);
         QTest::newRow("spins past its CPU time") << "while :; do :; done" << 1 << QByteArray() << int(F::Crashed);
         QTest::newRow("writes without end") << "exec cat /dev/zero" << 5 << QByteArray() << int(F::OutputTooLarge);
         // The shell cannot map 256 MiB under a 64 MiB limit: it fails instead of growing.
