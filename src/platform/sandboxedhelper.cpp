@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <linux/close_range.h>
 #include <sys/syscall.h>
@@ -90,7 +91,7 @@ SandboxedHelper::Result SandboxedHelper::run(const QString &program, const QStri
         if (QCoreApplication::closingDown())
             return stop(Failure::ClientClosing);
         // Reading as it comes keeps what the helper writes bounded in this process.
-        const int remaining = int(qBound<qint64>(1, deadline.remainingTime(), 200));
+        const int remaining = int(std::clamp<qint64>(deadline.remainingTime(), 1, 200));
         if (!process.waitForReadyRead(remaining) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
             process.waitForFinished(remaining); // its output is closed: nothing more to read
         output += process.readAllStandardOutput();
