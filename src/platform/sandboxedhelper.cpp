@@ -52,7 +52,8 @@ SandboxedHelper::Result SandboxedHelper::run(const QString &program, const QStri
     process.setStandardErrorFile(QProcess::nullDevice());
     const auto memory = rlim_t(limits.memoryBytes);
     const auto cpu = rlim_t(limits.cpuSeconds);
-    process.setChildProcessModifier([memory, cpu] {
+    const pid_t client = getpid();
+    process.setChildProcessModifier([memory, cpu, client] {
         // Writable mappings, not address space: the PDF engine reserves large inaccessible
         // regions up front, which cost nothing and would trip RLIMIT_AS.
         applyLimit(RLIMIT_DATA, memory);
@@ -66,8 +67,12 @@ SandboxedHelper::Result SandboxedHelper::run(const QString &program, const QStri
         // kernel), they stay open, and the limit below still bounds what the helper opens.
         syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
         applyLimit(RLIMIT_NOFILE, 64);
-        // It must not outlive the client, whatever the client dies of.
+        // It must not outlive the client, whatever the client dies of. The signal follows the
+        // forking thread, which waits for the helper to its end; a client already gone before
+        // it was asked for leaves the helper with another parent.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != client)
+            _exit(127);
         prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     });
 
