@@ -9,3 +9,13 @@ function(kov_add_client_module name)
   kov_enable_warnings(${name})
   set_property(GLOBAL APPEND PROPERTY KOV_CLIENT_MODULES ${name})
 endfunction()
+
+# A helper program of the client: an executable the client starts (never links), built into
+# lib/kov beside the client modules and with the core, so that every program finds it at
+# <its folder>/../lib/kov/<name> (SandboxedHelper::path).
+function(kov_add_client_helper name)
+  qt_add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/kov)
+  kov_enable_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY KOV_CLIENT_MODULES ${name})
+endfunction()

@@ -3,11 +3,10 @@
 # live monitor of cloud browser runs.
 list(APPEND KOV_CORE_SOURCES
   browsing/browsingrules.cpp browsing/browsingrules.h
+  browsing/attachmenttext.h
   browsing/chatattachmentreader.cpp browsing/chatattachmentreader.h
   browsing/desktopbrowsermodel_browsing.cpp
   browsing/desktopbrowsermodel_desktopactions.cpp
-  browsing/documenttext.cpp browsing/documenttext.h
-  browsing/pdftext.h
   browsing/managedliveview.cpp browsing/managedliveview.h
   browsing/monitorliveview.cpp browsing/monitorliveview.h
   browsing/monitorpanelmodel.cpp browsing/monitorpanelmodel.h
@@ -22,13 +21,15 @@ list(APPEND KOV_CORE_QML
   browsing/InAppBrowserToolbar.qml
   browsing/InAppBrowserWorkspace.qml
 )
+# Attachments are read by kov-attachment-reader, a helper process (see attachmenttext.h): the
+# parsers, Qt Pdf's engine and libzip are linked there and nowhere in the client.
 find_package(Qt6 REQUIRED COMPONENTS Pdf GLOBAL)
-# libzip's headers only: the library (with OpenSSL's libcrypto, which it pulls in) is opened
-# when a document is first read (see documenttext.cpp).
 pkg_check_modules(KOV_LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
-add_library(kov-libzip-headers INTERFACE)
-target_include_directories(kov-libzip-headers SYSTEM INTERFACE ${KOV_LIBZIP_INCLUDE_DIRS})
-list(APPEND KOV_CORE_LIBS kov-libzip-headers)
-# PDF text through Qt Pdf, a module of its own (see pdftext.h).
-kov_add_client_module(kov-pdftext browsing/pdftextmodule.cpp browsing/pdftext.h)
-target_link_libraries(kov-pdftext PRIVATE Qt6::Core Qt6::Pdf)
+add_library(kov-attachmenttext STATIC
+  browsing/attachmenttext.cpp browsing/attachmenttext.h
+  browsing/documenttext.cpp browsing/documenttext.h)
+target_include_directories(kov-attachmenttext PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(kov-attachmenttext PUBLIC Qt6::Core PRIVATE Qt6::Pdf PkgConfig::KOV_LIBZIP)
+kov_enable_warnings(kov-attachmenttext)
+kov_add_client_helper(kov-attachment-reader browsing/attachmentreadermain.cpp)
+target_link_libraries(kov-attachment-reader PRIVATE kov-attachmenttext)

@@ -1,48 +1,16 @@
 #include "browsing/chatattachmentreader.h"
 
-#include "browsing/documenttext.h"
-#include "browsing/pdftext.h"
-#include "foundation/runtimelibrary.h"
+#include "browsing/attachmenttext.h"
 #include "foundation/text.h"
 #include "foundation/torvanelog.h"
 #include "platform/filechooser.h"
+#include "platform/sandboxedhelper.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QThreadPool>
-
-namespace {
-
-using PdfText = decltype(&kovPdfDocumentText);
-
-// Opened on the first PDF; null when the module is missing.
-PdfText pdfTextFunction()
-{
-    static const PdfText function = [] {
-        RuntimeLibrary module(RuntimeLibrary::ClientModule{QLatin1String(pdfTextModuleName)});
-        PdfText resolved = nullptr;
-        module.resolve(resolved, pdfTextEntryPoint);
-        if (!resolved)
-            qCWarning(TorvaneLog::browser()) << "The PDF module could not be loaded:" << module.errorString();
-        return resolved;
-    }();
-    return function;
-}
-
-// The text of every page, joined by line feeds; none when the document gives no text.
-std::optional<QString> extractPdfText(const QString &path)
-{
-    const PdfText documentText = pdfTextFunction();
-    QString text;
-    if (!documentText || !documentText(path, text) || Text::isBlank(text))
-        return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 QJsonObject ChatAttachmentReader::Record::toJson() const
 {
@@ -51,8 +19,7 @@ QJsonObject ChatAttachmentReader::Record::toJson() const
 
 QStringList ChatAttachmentReader::acceptedExtensions()
 {
-    return {QStringLiteral("txt"), QStringLiteral("md"),  QStringLiteral("csv"), QStringLiteral("json"),
-            QStringLiteral("pdf"), QStringLiteral("rtf"), QStringLiteral("docx")};
+    return AttachmentText::kinds();
 }
 
 QStringList ChatAttachmentReader::nameFilters()
@@ -72,6 +39,17 @@ QString ChatAttachmentReader::recordName(const QString &fileName)
     return name;
 }
 
+SandboxedHelper::Limits ChatAttachmentReader::helperLimits()
+{
+    SandboxedHelper::Limits limits;
+    limits.memoryBytes = helperMemoryBytes;
+    limits.cpuSeconds = helperCpuSeconds;
+    limits.wallMilliseconds = helperWallMilliseconds;
+    // The text, its marker, and a refusal's detail at most.
+    limits.outputBytes = maximumTextBytes + 1024;
+    return limits;
+}
+
 std::variant<ChatAttachmentReader::Record, QString> ChatAttachmentReader::read(const QString &path)
 {
     const QFileInfo info(path);
@@ -84,44 +62,34 @@ std::variant<ChatAttachmentReader::Record, QString> ChatAttachmentReader::read(c
     const qint64 size = info.size();
     if (!info.isFile() || size <= 0 || size > maximumFileBytes)
         return sizeText();
-
-    const QString extension = info.suffix().toLower();
-    QString text;
-    if (extension == QLatin1String("pdf")) {
-        const auto extracted = extractPdfText(path);
-        if (!extracted)
-            return pdfText();
-        text = *extracted;
-    } else if (extension == QLatin1String("rtf") || extension == QLatin1String("docx")) {
-        std::optional<QString> extracted;
-        if (extension == QLatin1String("rtf")) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return file.errorString();
-            extracted = DocumentText::rtf(file.readAll());
-        } else {
-            extracted = DocumentText::docx(path, maximumInflatedDocumentBytes);
-        }
-        if (!extracted)
-            return unreadableText();
-        text = *extracted;
-    } else if (extension == QLatin1String("txt") || extension == QLatin1String("md")
-               || extension == QLatin1String("csv") || extension == QLatin1String("json")) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return file.errorString();
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFile::NoError)
-            return file.errorString();
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decoder.decode(bytes);
-        if (decoder.hasError())
-            return notUTF8Text();
-    } else {
+    if (!AttachmentText::isReadKind(info.suffix()))
         return extensionText();
-    }
 
-    const QByteArray utf8 = text.toUtf8();
+    // The content itself is read in the helper only.
+    const SandboxedHelper::Result answer = SandboxedHelper::run(
+        SandboxedHelper::path(QLatin1String(helperName)), {QStringLiteral("--"), path}, helperLimits());
+    if (const auto *failure = std::get_if<SandboxedHelper::Failure>(&answer)) {
+        qCWarning(TorvaneLog::browser()) << "The attachment reader" << SandboxedHelper::failureName(*failure);
+        return unreadableText();
+    }
+    const std::optional<AttachmentText::Outcome> outcome = AttachmentText::decode(std::get<QByteArray>(answer));
+    if (!outcome) {
+        qCWarning(TorvaneLog::browser()) << "The attachment reader answered out of form";
+        return unreadableText();
+    }
+    if (const auto *refused = std::get_if<AttachmentText::Refused>(&*outcome)) {
+        switch (refused->refusal) {
+        case AttachmentText::Refusal::Size: return sizeText();
+        case AttachmentText::Refusal::Pdf: return pdfText();
+        case AttachmentText::Refusal::Extension: return extensionText();
+        case AttachmentText::Refusal::TextSize: return textSizeText();
+        case AttachmentText::Refusal::NotUTF8: return notUTF8Text();
+        case AttachmentText::Refusal::Unreadable: return unreadableText();
+        case AttachmentText::Refusal::Open: return refused->detail.isEmpty() ? unreadableText() : refused->detail;
+        }
+        return unreadableText();
+    }
+    const QByteArray utf8 = std::get<QString>(*outcome).toUtf8();
     if (utf8.isEmpty() || utf8.size() > maximumTextBytes)
         return textSizeText();
     return Record{recordName(info.fileName()), QStringLiteral("text/plain"), QString::fromLatin1(utf8.toBase64())};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "browsing/attachmenttext.h"
+#include "platform/sandboxedhelper.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -13,7 +16,10 @@
 class FileChooser;
 
 // Documents the agent page asks for, reduced to their text: up to three files chosen by the
-// user, read away from the GUI thread, one text record each.
+// user, one text record each. The client only looks at a file's name and size; its content is
+// read by kov-attachment-reader, a helper process with limits, waited for away from the GUI
+// thread. A helper that crashes, runs out of memory or CPU time, or passes its deadline
+// answers "could not read" like any unreadable document.
 class ChatAttachmentReader
 {
 public:
@@ -29,18 +35,26 @@ public:
     using Completion = std::function<void(const Result &result)>;
 
     static constexpr int maximumDocuments = 3;
-    static constexpr qint64 maximumFileBytes = 5'000'000;
-    static constexpr qsizetype maximumTextBytes = 512'000;
+    static constexpr qint64 maximumFileBytes = AttachmentText::maximumFileBytes;
+    static constexpr qsizetype maximumTextBytes = AttachmentText::maximumTextBytes;
     static constexpr qsizetype maximumNameCharacters = 170;
-    // A DOCX's document part may inflate to this much and no more.
-    static constexpr qint64 maximumInflatedDocumentBytes = 32 * 1024 * 1024;
+
+    static constexpr char helperName[] = "kov-attachment-reader";
+    // Each document's helper. The largest accepted documents need a tenth of each or less
+    // (bench_browsing: about 100 MiB and half a second of CPU); the figures bound what a hostile
+    // one can take. The deadline leaves room for a busy machine.
+    static constexpr qint64 helperMemoryBytes = 512LL * 1024 * 1024;
+    static constexpr int helperCpuSeconds = 5;
+    static constexpr int helperWallMilliseconds = 10'000;
+    static SandboxedHelper::Limits helperLimits();
 
     // Shows the open dialog, then reads the files on a worker. The completion runs once, on
     // the GUI thread, while `context` exists.
     static void choose(FileChooser *chooser, QObject *context, Completion completion);
     // Reads the files in order on a worker; the first failure ends the batch.
     static void readAll(const QList<QUrl> &files, QObject *context, Completion completion);
-    // One file to its record, or the failure text. Safe on any thread.
+    // One file to its record, or the failure text, through the helper. Blocks until the
+    // helper answers or is stopped; safe on any thread.
     static std::variant<Record, QString> read(const QString &path);
 
     static QStringList acceptedExtensions();

@@ -1,7 +1,5 @@
 #include "browsing/documenttext.h"
 
-#include "foundation/runtimelibrary.h"
-#include "foundation/torvanelog.h"
 
 #include <QFile>
 #include <QHash>
@@ -50,7 +48,9 @@ QString decoderName(int codePage)
 class RtfReader
 {
 public:
-    explicit RtfReader(const QByteArray &data) : m_data(data) { }
+    RtfReader(const QByteArray &data, qsizetype maximumCharacters) : m_data(data), m_maximumCharacters(maximumCharacters)
+    {
+    }
 
     std::optional<QString> run()
     {
@@ -58,7 +58,7 @@ public:
             return std::nullopt;
         m_states.push_back(State{});
         setCodePage(1252);
-        while (m_pos < m_data.size()) {
+        while (m_pos < m_data.size() && !overBudget()) {
             const char c = m_data.at(m_pos);
             if (c == '{') {
                 flushBytes();
@@ -99,6 +99,8 @@ private:
     static constexpr std::size_t maximumDepth = 4096;
 
     State &state() { return m_states.back(); }
+    // Past the budget the rest cannot change the answer (too long), so it is not read.
+    bool overBudget() const { return m_text.size() + m_bytes.size() > m_maximumCharacters; }
 
     void setCodePage(int codePage)
     {
@@ -254,6 +256,7 @@ private:
     }
 
     const QByteArray &m_data;
+    const qsizetype m_maximumCharacters;
     qsizetype m_pos = 0;
     std::vector<State> m_states;
     QStringDecoder m_decoder;
@@ -264,39 +267,167 @@ private:
 
 } // namespace
 
-std::optional<QString> rtf(const QByteArray &data)
+std::optional<QString> rtf(const QByteArray &data, qsizetype maximumCharacters)
 {
-    return RtfReader(data).run();
+    return RtfReader(data, maximumCharacters).run();
 }
 
 namespace {
 
+// Watches the raw bytes of an XML part before the XML reader sees them, for what that reader
+// handles badly: a DTD (entities that multiply the text; the entity limit is per reference),
+// a start tag with very many attributes (its duplicate check is quadratic) and elements
+// nested without end (it keeps every open one). Comments, CDATA and processing instructions
+// are skipped; a quote inside a tag hides what it holds.
+class MarkupGuard
+{
+public:
+    // False once the part is refused.
+    bool add(const QByteArray &bytes)
+    {
+        for (const char c : bytes) {
+            if (!step(c))
+                return false;
+        }
+        return true;
+    }
+
+    static constexpr int maximumAttributes = 512;
+    static constexpr int maximumDepth = 1024;
+
+private:
+    enum class Where { Text, Open, Bang, Tag, Quoted, Skipped };
+
+    bool step(char c)
+    {
+        switch (m_where) {
+        case Where::Text:
+            if (c == '<')
+                m_where = Where::Open;
+            return true;
+        case Where::Open:
+            if (c == '!') {
+                m_where = Where::Bang;
+                m_marker.clear();
+            } else if (c == '?') {
+                skipUntil("?>");
+            } else {
+                m_where = Where::Tag;
+                m_attributes = 0;
+                m_closing = c == '/';
+                m_previous = c;
+            }
+            return true;
+        case Where::Bang:
+            m_marker += c;
+            if (m_marker == "--") {
+                skipUntil("-->");
+            } else if (m_marker == "[CDATA[") {
+                skipUntil("]]>");
+            } else if (m_marker.size() >= 7) {
+                return false; // <!DOCTYPE, <!ENTITY and the like: a DTD
+            }
+            return true;
+        case Where::Tag:
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_where = Where::Quoted;
+            } else if (c == '=') {
+                if (++m_attributes > maximumAttributes)
+                    return false;
+            } else if (c == '>') {
+                m_where = Where::Text;
+                if (m_closing)
+                    m_depth = std::max(0, m_depth - 1);
+                else if (m_previous != '/' && ++m_depth > maximumDepth)
+                    return false;
+            }
+            m_previous = c;
+            return true;
+        case Where::Quoted:
+            if (c == m_quote)
+                m_where = Where::Tag;
+            return true;
+        case Where::Skipped:
+            m_marker += c;
+            if (m_marker.size() > m_end.size())
+                m_marker.remove(0, 1);
+            if (m_marker == m_end)
+                m_where = Where::Text;
+            return true;
+        }
+        return true;
+    }
+
+    void skipUntil(const char *end)
+    {
+        m_where = Where::Skipped;
+        m_end = end;
+        m_marker.clear();
+    }
+
+    Where m_where = Where::Text;
+    QByteArray m_marker;
+    QByteArray m_end;
+    char m_quote = 0;
+    char m_previous = 0;
+    bool m_closing = false;
+    int m_attributes = 0;
+    int m_depth = 0;
+};
+
 // Reads the main document part as it arrives, so that only its text is held, never the
-// whole inflated XML.
+// whole inflated XML, and stops as soon as the text is past its budget or the part is
+// refused.
 class WordprocessingReader
 {
 public:
-    void add(const QByteArray &bytes)
+    explicit WordprocessingReader(qsizetype maximumCharacters) : m_maximumCharacters(maximumCharacters) { }
+
+    // False once nothing more is worth reading: the answer is known.
+    bool add(const QByteArray &bytes)
     {
+        if (done())
+            return false;
+        if (!m_guard.add(bytes)) {
+            m_refused = true;
+            return false;
+        }
         m_reader.addData(bytes);
         drain();
+        return !done();
     }
     std::optional<QString> finish()
     {
-        drain();
-        if (m_reader.hasError() || !m_ended)
+        if (!done())
+            drain();
+        // Past its budget the text is answered as it is: too long, whatever follows.
+        if (overBudget())
+            return m_text;
+        if (m_refused || m_reader.hasError() || !m_ended)
             return std::nullopt;
         return m_text;
     }
 
 private:
+    bool overBudget() const { return m_text.size() > m_maximumCharacters; }
+    bool failed() const
+    {
+        return m_refused || (m_reader.hasError() && m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError);
+    }
+    bool done() const { return overBudget() || failed(); }
+
     void drain()
     {
         static const QString main = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-        while (!m_reader.atEnd()) {
+        while (!m_reader.atEnd() && !overBudget()) {
             const auto token = m_reader.readNext();
             if (token == QXmlStreamReader::Invalid)
                 return; // more data needed, or a real error (seen at finish)
+            if (token == QXmlStreamReader::DTD) {
+                m_refused = true;
+                return;
+            }
             if (token == QXmlStreamReader::EndDocument)
                 m_ended = true;
             if (token == QXmlStreamReader::StartElement && m_reader.namespaceUri() == main) {
@@ -319,74 +450,48 @@ private:
         }
     }
 
+    const qsizetype m_maximumCharacters;
+    MarkupGuard m_guard;
     QXmlStreamReader m_reader;
     QString m_text;
     int m_inText = 0;
     bool m_ended = false;
+    bool m_refused = false;
 };
-
-struct ZipLibrary
-{
-    decltype(&zip_open) open = nullptr;
-    decltype(&zip_name_locate) locate = nullptr;
-    decltype(&zip_fopen_index) openIndex = nullptr;
-    decltype(&zip_fread) read = nullptr;
-    decltype(&zip_fclose) closeFile = nullptr;
-    decltype(&zip_discard) discard = nullptr;
-
-    bool usable() const { return open && locate && openIndex && read && closeFile && discard; }
-};
-
-const ZipLibrary &zipLibrary()
-{
-    // Resolved once, from any thread (attachments are read on the pool).
-    static const ZipLibrary loaded = [] {
-        ZipLibrary api;
-        RuntimeLibrary library(QStringLiteral("zip"), 4);
-        if (!library.isLoaded()) {
-            qCWarning(TorvaneLog::browser()) << "libzip could not be loaded:" << library.errorString();
-            return api;
-        }
-        library.resolve(api.open, "zip_open");
-        library.resolve(api.locate, "zip_name_locate");
-        library.resolve(api.openIndex, "zip_fopen_index");
-        library.resolve(api.read, "zip_fread");
-        library.resolve(api.closeFile, "zip_fclose");
-        library.resolve(api.discard, "zip_discard");
-        return api;
-    }();
-    return loaded;
-}
 
 } // namespace
 
-std::optional<QString> wordprocessingML(const QByteArray &xml)
+std::optional<QString> wordprocessingML(const QByteArray &xml, qsizetype maximumCharacters)
 {
-    WordprocessingReader reader;
+    WordprocessingReader reader(maximumCharacters);
     reader.add(xml);
     return reader.finish();
 }
 
-std::optional<QString> docx(const QString &path, qint64 maximumInflatedBytes)
+std::optional<QString> docx(const QByteArray &archiveBytes, qint64 maximumInflatedBytes, qsizetype maximumCharacters)
 {
-    const ZipLibrary &zip = zipLibrary();
-    if (!zip.usable())
+    // The archive is read from memory: the file was read once, within its size limit.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
         return std::nullopt;
-    int error = 0;
-    zip_t *archive = zip.open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return std::nullopt;
+    }
     std::optional<QString> result;
-    const zip_int64_t index = zip.locate(archive, "word/document.xml", 0);
+    const zip_int64_t index = zip_name_locate(archive, "word/document.xml", 0);
     if (index >= 0) {
-        if (zip_file_t *part = zip.openIndex(archive, zip_uint64_t(index), 0)) {
+        if (zip_file_t *part = zip_fopen_index(archive, zip_uint64_t(index), 0)) {
             // The stored size is the archive's claim; the inflated bytes are counted as they come.
-            WordprocessingReader reader;
+            WordprocessingReader reader(maximumCharacters);
             qint64 inflated = 0;
             bool ok = true;
             QByteArray buffer(64 * 1024, Qt::Uninitialized);
             for (;;) {
-                const zip_int64_t got = zip.read(part, buffer.data(), zip_uint64_t(buffer.size()));
+                const zip_int64_t got = zip_fread(part, buffer.data(), zip_uint64_t(buffer.size()));
                 if (got < 0) {
                     ok = false;
                     break;
@@ -398,14 +503,15 @@ std::optional<QString> docx(const QString &path, qint64 maximumInflatedBytes)
                     ok = false;
                     break;
                 }
-                reader.add(buffer.left(qsizetype(got)));
+                if (!reader.add(buffer.left(qsizetype(got))))
+                    break; // refused, malformed or past the text budget: the answer is known
             }
-            zip.closeFile(part);
+            zip_fclose(part);
             if (ok)
                 result = reader.finish();
         }
     }
-    zip.discard(archive);
+    zip_discard(archive); // frees the source too
     return result;
 }
 

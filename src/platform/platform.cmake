@@ -4,6 +4,7 @@ list(APPEND KOV_CORE_SOURCES
   platform/desktoplauncher.cpp platform/desktoplauncher.h
   platform/filechooser.cpp platform/filechooser.h
   platform/microphoneauthorization.cpp platform/microphoneauthorization.h
+  platform/sandboxedhelper.cpp platform/sandboxedhelper.h
 )
 list(APPEND KOV_CORE_QML
   platform/FileChooserDialog.qml

@@ -1,12 +1,16 @@
-// Attachment extraction of the largest documents the reader accepts (5 MB files): time, the
-// process's peak memory growth, and the GUI thread's longest stall while a worker reads; and
-// the memory one more open tab adds (the client and its web engine processes together).
+// Attachment extraction of the largest documents the reader accepts (5 MB files), in this
+// process and through the reader's helper process: time, this process's peak memory growth,
+// the helper's CPU time and peak memory, and the GUI thread's longest stall while a worker
+// waits; and the memory one more open tab adds (the client and its web engine processes
+// together).
 //
 // Under ctest it runs once. By hand: bench_browsing -v2 (figures are printed with qInfo).
+#include "browsing/attachmenttext.h"
 #include "browsing/chatattachmentreader.h"
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
+#include "hostiledocuments.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/testmain.h"
@@ -20,9 +24,12 @@
 #include <QPdfWriter>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <zip.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -108,10 +115,15 @@ QString largestDocx(const QTemporaryDir &dir)
     const QString path = dir.filePath(QStringLiteral("large.docx"));
     QByteArray xml = "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
                      "wordprocessingml/2006/main\"><w:body>";
-    // Formatting-heavy runs, as word processors write them: much XML for little text.
+    // Formatting-heavy runs, as word processors write them: much XML for little text. The part
+    // nears the inflation limit (32 MiB) while its text stays under the text limit: the
+    // largest DOCX that is accepted.
+    QByteArray properties;
+    for (int i = 0; i < 24; ++i)
+        properties += "<w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Arial\"/><w:color w:val=\"1F3864\"/>";
     const QByteArray run = "<w:p><w:pPr><w:spacing w:after=\"0\"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val=\"20\"/>"
-                           "</w:rPr><w:t xml:space=\"preserve\">Line of text </w:t></w:r></w:p>";
-    while (xml.size() < 30 * 1024 * 1024)
+                         + properties + "</w:rPr><w:t xml:space=\"preserve\">Line of text </w:t></w:r></w:p>";
+    while (xml.size() + run.size() < 31 * 1024 * 1024)
         xml += run;
     xml += "</w:body></w:document>";
     int error = 0;
@@ -127,9 +139,14 @@ QString largestRtf(const QTemporaryDir &dir)
     const QString path = dir.filePath(QStringLiteral("large.rtf"));
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Helvetica;}}";
     const QByteArray paragraph = "{\\pard\\f0\\fs20\\b Caf\\'e9\\b0  \\u8364? line of text with \\i formatting\\i0 \\par}\n";
-    while (rtf.size() + paragraph.size() < 4'999'000)
+    // Text just under the text limit, then a picture (hex data, no text) up to the size limit:
+    // the largest RTF that is accepted.
+    for (qsizetype text = 0; text < 480'000; text += 39) // 39 bytes of UTF-8 text each
         rtf += paragraph;
-    rtf += "}";
+    rtf += "{\\pict\\pngblip ";
+    while (rtf.size() + 66 < 4'999'000)
+        rtf += "89504e470d0a1a0a0000000d49484452000000100000001008060000001ff3ff61\n";
+    rtf += "}}";
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(rtf);
@@ -142,19 +159,24 @@ class BenchBrowsing : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_hostile;
+
 private Q_SLOTS:
     void initTestCase() { TestSupport::prepareEnvironment(); }
 
     void extraction_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("PDF") << "pdf";
-        QTest::newRow("DOCX") << "docx";
-        QTest::newRow("RTF") << "rtf";
+        QTest::addColumn<bool>("helper");
+        for (const char *kind : {"pdf", "docx", "rtf"}) {
+            QTest::addRow("%s in process", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s through the helper", kind) << QString::fromLatin1(kind) << true;
+        }
     }
     void extraction()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, helper);
         QTemporaryDir dir;
         const QString path = kind == QLatin1String("pdf")    ? largestPdf(dir)
                            : kind == QLatin1String("docx") ? largestDocx(dir)
@@ -178,19 +200,85 @@ private Q_SLOTS:
             longestStall = std::max(longestStall, gap.restart());
         });
         ticker.start();
-        std::optional<ChatAttachmentReader::Result> result;
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        const auto cpuMs = [](const rusage &usage) {
+            return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+        };
+        const qint64 childCpuBefore = cpuMs(children);
+        std::optional<QString> error;
         QElapsedTimer timer;
+        qint64 elapsed = 0;
         timer.start();
-        ChatAttachmentReader::readAll({QUrl::fromLocalFile(path)}, this,
-                                      [&](const ChatAttachmentReader::Result &r) { result = r; });
-        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 120000);
-        const qint64 elapsed = timer.elapsed();
+        if (helper) {
+            std::optional<ChatAttachmentReader::Result> result;
+            ChatAttachmentReader::readAll({QUrl::fromLocalFile(path)}, this,
+                                          [&](const ChatAttachmentReader::Result &r) {
+                                              elapsed = timer.elapsed();
+                                              result = r;
+                                          });
+            QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 120000);
+            if (const auto *text = std::get_if<QString>(&*result))
+                error = *text;
+        } else {
+            std::optional<AttachmentText::Outcome> outcome;
+            QThreadPool::globalInstance()->start([&] {
+                AttachmentText::Outcome read = AttachmentText::read(path);
+                QMetaObject::invokeMethod(
+                    this,
+                    [&, read] {
+                        elapsed = timer.elapsed();
+                        outcome = read;
+                    },
+                    Qt::QueuedConnection);
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 120000);
+            if (const auto *refused = std::get_if<AttachmentText::Refused>(&*outcome))
+                error = QStringLiteral("refused (%1)").arg(QChar::fromLatin1(char(refused->refusal)));
+        }
         ticker.stop();
         const qint64 peakAfter = statusField(QStringLiteral("self"), "VmHWM:");
-        const auto *error = std::get_if<QString>(&*result);
-        qInfo("%s: %lld bytes read in %lld ms, peak memory +%lld KiB, longest GUI stall %lld ms, %s",
-              qPrintable(kind), size, elapsed, peakAfter - peakBefore, longestStall,
-              error ? qPrintable(*error) : "text extracted");
+        getrusage(RUSAGE_CHILDREN, &children);
+        qInfo("%s %s: %lld bytes read in %lld ms, peak memory +%lld KiB, longest GUI stall %lld ms, %s",
+              qPrintable(kind), helper ? "through the helper" : "in process", size, elapsed,
+              peakAfter - peakBefore, longestStall, error ? qPrintable(*error) : "text extracted");
+        if (helper)
+            qInfo("  the helper: %lld ms of CPU, peak resident memory of the helpers so far %ld KiB",
+                  cpuMs(children) - childCpuBefore, children.ru_maxrss);
+    }
+
+    // Each hostile document through the helper: the time to its answer (the helper's own
+    // deadline bounds it) and the client's peak memory growth meanwhile.
+    void hostileDocuments_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString folder = m_hostile.path();
+        QTest::newRow("DOCX entity amplification") << HostileDocuments::docxEntityAmplification(folder);
+        QTest::newRow("DOCX 200,000 attributes") << HostileDocuments::docxManyAttributes(folder);
+        QTest::newRow("DOCX 6 million nested elements") << HostileDocuments::docxDeepNesting(folder);
+        QTest::newRow("DOCX zip bomb") << HostileDocuments::docxZipBomb(folder);
+        QTest::newRow("PDF inflate bomb") << HostileDocuments::pdfInflateBomb(folder);
+        QTest::newRow("PDF inflating to 4 MiB") << HostileDocuments::pdfSlowInflate(folder);
+        QTest::newRow("PDF 20,000 pages") << HostileDocuments::pdfSharedStreamPages(folder);
+        QTest::newRow("truncated PDF") << HostileDocuments::pdfTruncated(folder);
+        QTest::newRow("RTF deep nesting") << HostileDocuments::rtfDeepNesting(folder);
+    }
+    void hostileDocuments()
+    {
+        QFETCH(QString, path);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const qint64 peakBefore = statusField(QStringLiteral("self"), "VmHWM:");
+        QElapsedTimer timer;
+        timer.start();
+        const auto read = ChatAttachmentReader::read(path);
+        const qint64 elapsed = timer.elapsed();
+        const auto *error = std::get_if<QString>(&read);
+        qInfo("%s: answered in %lld ms, client peak memory +%lld KiB, %s", QTest::currentDataTag(), elapsed,
+              statusField(QStringLiteral("self"), "VmHWM:") - peakBefore, error ? qPrintable(*error) : "text extracted");
     }
 
     void memoryOfOneMoreTab()

@@ -1,6 +1,8 @@
+#include "browsing/chatattachmentreader.h"
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
+#include "hostiledocuments.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/testmain.h"
@@ -171,6 +173,22 @@ private Q_SLOTS:
         const QJsonArray records = QJsonDocument::fromJson(answer.value(QStringLiteral("text")).toString().toUtf8()).array();
         QCOMPARE(records.size(), 3);
         QCOMPARE(records.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("letter.docx.txt"));
+    }
+
+    // The hostile document that once ended the client with bad_alloc: the page hears the
+    // refusal, and the client carries on.
+    void agentPageHearsAHostileDocumentRefused()
+    {
+        QVERIFY(showFixture());
+        QTemporaryDir dir;
+        m_files.openAnswers.append(QList<QUrl>{
+            QUrl::fromLocalFile(TestSupport::dataPath(QStringLiteral("browsing/notes.txt"))),
+            QUrl::fromLocalFile(HostileDocuments::docxEntityAmplification(dir.path()))});
+        const QString id = send(QStringLiteral("{action: 'chooseAttachments'}"));
+        QTRY_VERIFY_WITH_TIMEOUT(!reportedAnswer(id).isEmpty(), 10000);
+        const QJsonObject answer = reportedAnswer(id);
+        QVERIFY(!answer.value(QStringLiteral("ok")).toBool());
+        QCOMPARE(answer.value(QStringLiteral("error")).toString(), ChatAttachmentReader::unreadableText());
     }
 
     void agentPageLaunchesABrowser()

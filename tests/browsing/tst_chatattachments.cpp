@@ -1,3 +1,4 @@
+#include "browsing/attachmenttext.h"
 #include "browsing/chatattachmentreader.h"
 #include "browsing/documenttext.h"
 #include "support/fakeplatform.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QTest::newRow("RTF in another code page") << "cyrillic.rtf" << "cyrillic.rtf.txt" << QStringLiteral("Привет\n") << "";
         QTest::newRow("scanned PDF") << "scanned.pdf" << "" << "" << ChatAttachmentReader::pdfText();
         QTest::newRow("locked PDF") << "locked.pdf" << "" << "" << ChatAttachmentReader::pdfText();
-        QTest::newRow("DOCX inflating past the limit") << "inflating.docx" << "" << "" << ChatAttachmentReader::unreadableText();
+        QTest::newRow("DOCX whose text passes the limit as it inflates") << "inflating.docx" << "" << "" << ChatAttachmentReader::textSizeText();
         QTest::newRow("DOCX without its document") << "no-document.docx" << "" << "" << ChatAttachmentReader::unreadableText();
         QTest::newRow("DOCX that is no archive") << "not-a-zip.docx" << "" << "" << ChatAttachmentReader::unreadableText();
         QTest::newRow("RTF without text") << "empty.rtf" << "" << "" << ChatAttachmentReader::textSizeText();
@@ -201,6 +202,83 @@ private Q_SLOTS:
             QCOMPARE(std::get<QString>(*result), error);
         else
             QCOMPARE(std::get<QList<ChatAttachmentReader::Record>>(*result).size(), records);
+    }
+
+    void wordprocessingMarkup_data()
+    {
+        const QByteArray start = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+        const QByteArray end = "</w:body></w:document>";
+        auto paragraph = [](int attributes, const QByteArray &text) {
+            QByteArray element = "<w:p";
+            for (int i = 0; i < attributes; ++i)
+                element += " a" + QByteArray::number(i) + "='1'";
+            return element + "><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+        };
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("text"); // "<none>": refused
+        QTest::newRow("a DTD without entities") << "<?xml version=\"1.0\"?><!DOCTYPE w:document []>" + start
+                                                       + paragraph(0, "x") + end
+                                                << "<none>";
+        QTest::newRow("512 attributes on one element") << start + paragraph(512, "x") + end << "x\n";
+        QTest::newRow("513 attributes on one element") << start + paragraph(513, "x") + end << "<none>";
+        QTest::newRow("markup in a comment and CDATA")
+            << start + "<!-- <w:p a=1 b=2> <!DOCTYPE x> -->" + paragraph(0, "<![CDATA[<!DOCTYPE y> a=b>]]>") + end
+            << "<!DOCTYPE y> a=b>\n";
+        QTest::newRow("nesting 1,024 deep, with empty elements and closings")
+            << start.chopped(8) + QByteArray("<w:p>").repeated(1021) + "<w:br/><w:r><w:t>z</w:t></w:r>"
+                   + QByteArray("</w:p>").repeated(1021) + "<w:p/><w:p/>" + end.sliced(9)
+            << "\nz" + QString(1023, QLatin1Char('\n'));
+        QTest::newRow("nesting 1,025 deep")
+            << start.chopped(8) + QByteArray("<w:p>").repeated(1022) + "<w:r><w:t>z</w:t></w:r>"
+                   + QByteArray("</w:p>").repeated(1022) + end.sliced(9)
+            << "<none>";
+        QTest::newRow("'>' and '=' inside an attribute value")
+            << start + "<w:p w:rsid=\"a>b=c\" w:x='=>'><w:r><w:t>y</w:t></w:r></w:p>" + end << "y\n";
+    }
+    void wordprocessingMarkup()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, text);
+        QCOMPARE(DocumentText::wordprocessingML(xml).value_or(QStringLiteral("<none>")), text);
+    }
+
+    // Past the text budget the parsers stop, answering what they have: more than the budget.
+    void parsersStopAtTheBudget()
+    {
+        QByteArray xml = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+        QByteArray rtf = "{\\rtf1 ";
+        for (int i = 0; i < 1000; ++i) {
+            xml += "<w:p><w:r><w:t>0123456789</w:t></w:r></w:p>";
+            rtf += "0123456789\\par ";
+        }
+        // Unfinished documents: what follows the budget is never looked at.
+        const QString docx = DocumentText::wordprocessingML(xml, 100).value_or(QString());
+        QVERIFY2(docx.size() > 100 && docx.size() < 200, qPrintable(QString::number(docx.size())));
+        const QString text = DocumentText::rtf(rtf, 100).value_or(QString());
+        QVERIFY2(text.size() > 100 && text.size() < 200, qPrintable(QString::number(text.size())));
+    }
+
+    // A file that is larger than it said (it grew, or was swapped) is read to one byte past
+    // the limit, never whole.
+    void endlessFilesAreReadToTheLimitOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("TXT") << "endless.txt";
+        QTest::newRow("RTF") << "endless.rtf";
+        QTest::newRow("PDF") << "endless.pdf";
+        QTest::newRow("DOCX") << "endless.docx";
+    }
+    void endlessFilesAreReadToTheLimitOnly()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        const AttachmentText::Outcome outcome = AttachmentText::read(path);
+        QVERIFY(std::holds_alternative<AttachmentText::Refused>(outcome));
+        QCOMPARE(std::get<AttachmentText::Refused>(outcome).refusal, AttachmentText::Refusal::Size);
+        // The client itself refuses what is no regular file before starting the helper.
+        QCOMPARE(errorOf(ChatAttachmentReader::read(path)), ChatAttachmentReader::sizeText());
     }
 
     void rtfEdgeCases_data()
