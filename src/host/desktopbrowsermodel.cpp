@@ -11,6 +11,7 @@
 #include "foundation/torvanetheme.h"
 #include "host/webprofile.h"
 #include "packs/storedpackcachepurger.h"
+#include "platform/clipboard.h"
 #include "platform/desktoplauncher.h"
 #include "platform/microphoneauthorization.h"
 #include "voice/speechrecognizer.h"
@@ -44,7 +45,8 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
       m_microphone(collaborators.microphone),
       m_speechRecognizer(collaborators.speechRecognizer),
       m_applications(collaborators.applications),
-      m_fileChooser(collaborators.files)
+      m_fileChooser(collaborators.files),
+      m_clipboard(collaborators.clipboard)
 {
     Q_ASSERT(m_webViews && m_launcher && m_microphone);
 
@@ -135,6 +137,12 @@ DesktopBrowserModel *DesktopBrowserModel::createForApplication(QObject *parent)
     model->m_ownedObjects.push_back(std::move(mirror));
     model->m_ownedObjects.push_back(std::move(profile));
     return model;
+}
+
+Clipboard *DesktopBrowserModel::clipboard() const
+{
+    static SystemClipboard system;
+    return m_clipboard ? m_clipboard : &system;
 }
 
 // ---- Surface: routes and pages ---------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <vector>
 
 class ApplicationLauncher;
+class Clipboard;
 class DesktopLauncher;
 class FileChooser;
 class LocalOpenAIService; // chat room
@@ -111,6 +112,8 @@ public:
         // Browsing: installed applications and the file dialogs; the system's when null.
         ApplicationLauncher *applications = nullptr;
         FileChooser *files = nullptr;
+        // The desktop's clipboard; the system's when null.
+        Clipboard *clipboard = nullptr;
     };
 
     explicit DesktopBrowserModel(const Collaborators &collaborators, QObject *parent = nullptr);
@@ -509,6 +512,7 @@ public:
 
     TorvaneSettings *settings() const { return m_settings; }
     DesktopLauncher *launcher() const { return m_launcher; }
+    Clipboard *clipboard() const;
 
 Q_SIGNALS:
     void agentPackCatalogChanged();
@@ -584,6 +588,7 @@ private:
     SpeechRecognizer *m_speechRecognizer = nullptr;
     ApplicationLauncher *m_applications = nullptr;
     FileChooser *m_fileChooser = nullptr;
+    Clipboard *m_clipboard = nullptr;
     std::vector<std::unique_ptr<QObject>> m_ownedObjects;
     std::vector<std::shared_ptr<void>> m_ownedCollaborators;
 

@@ -137,9 +137,11 @@ private Q_SLOTS:
         openSettings();
         screenshot(QStringLiteral("signed-in"));
         // Fifteen items, the later subsystems' rows saying plainly that they are not built.
-        for (const char *pending : {"Usage and plan", "Agent wallet", "Connected phone channels",
-                                    "Save channel conversations", "Agent phone"})
+        for (const char *pending : {"Usage and plan", "Agent wallet", "Agent phone"})
             QVERIFY2(visibleItem(QStringLiteral("settings.pending.") + QLatin1String(pending)), pending);
+        // The messaging room's two sections stand in their places.
+        QVERIFY(visibleItem(QStringLiteral("settings.connected-channels")));
+        QVERIFY(visibleItem(QStringLiteral("settings.channel-history")));
 
         // Switches show the preferences as they are: these two start on and off.
         QVERIFY(visibleItem(QStringLiteral("settings.preference.useOpenAIFallback"))->property("checked").toBool());
