@@ -37,7 +37,9 @@ Rectangle {
                 icon.name: Icons.name(card.symbol)
                 icon.width: 15
                 icon.height: 15
-                icon.color: card.accent
+                // The theme's status symbols are drawn in their own colours: tinting them
+                // would fill their shapes.
+                icon.color: "transparent"
                 display: AbstractButton.IconOnly
             }
         }

@@ -79,12 +79,26 @@ Rectangle {
                 color: copyButton.hovered ? Theme.surfaceMuted : "transparent"
                 FocusRing { control: copyButton; controlRadius: 6 }
             }
-            contentItem: IconLabel {
-                icon.name: Icons.name(row.copied ? "checkmark" : "doc.on.doc")
-                icon.width: 13
-                icon.height: 13
-                icon.color: row.copied ? row.copiedColor : Theme.secondaryInk
-                display: AbstractButton.IconOnly
+            contentItem: Item {
+                IconLabel {
+                    anchors.centerIn: parent
+                    visible: !row.copied
+                    icon.name: Icons.name("doc.on.doc")
+                    icon.width: 13
+                    icon.height: 13
+                    icon.color: Theme.secondaryInk
+                    display: AbstractButton.IconOnly
+                }
+                // The theme's checkmark is a coloured emblem that a tint would fill: a glyph.
+                Text {
+                    objectName: "copied"
+                    anchors.centerIn: parent
+                    visible: row.copied
+                    text: "\u2713"
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: row.copiedColor
+                }
             }
         }
     }

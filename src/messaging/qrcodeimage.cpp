@@ -71,7 +71,7 @@ QImage QrImageProvider::requestImage(const QString &id, QSize *size, const QSize
 QrCodes *QrCodes::create(QQmlEngine *engine, QJSEngine *)
 {
     installProvider(engine);
-    return new QrCodes;
+    return new QrCodes(nullptr);
 }
 
 void QrCodes::installProvider(QQmlEngine *engine)
@@ -81,6 +81,11 @@ void QrCodes::installProvider(QQmlEngine *engine)
 }
 
 QString QrCodes::address(const QString &payload) const
+{
+    return addressFor(payload);
+}
+
+QString QrCodes::addressFor(const QString &payload)
 {
     // Encoding decides whether it fits: the capacity depends on the bytes, not their count.
     if (payload.isEmpty())

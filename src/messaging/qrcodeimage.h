@@ -47,11 +47,13 @@ class QrCodes : public QObject
     QML_SINGLETON
 
 public:
-    using QObject::QObject;
+    // Not default-constructible, so that QML makes it through create() and its engine.
+    explicit QrCodes(QObject *parent) : QObject(parent) { }
     static QrCodes *create(QQmlEngine *engine, QJSEngine *);
     // Installs the provider when the engine lacks it.
     static void installProvider(QQmlEngine *engine);
 
     // The image address of a payload; empty when it cannot be drawn (too long, or empty).
     Q_INVOKABLE QString address(const QString &payload) const;
+    static QString addressFor(const QString &payload);
 };

@@ -141,7 +141,7 @@ private Q_SLOTS:
         startClient();
         writeFreshHeartbeat();
         QCOMPARE(bridge->channelState(), ChannelState::checking);
-        QVERIFY(bridge->qrPayload()); // nothing issued yet: the setup status page
+        QVERIFY(!bridge->qrPayload()); // loading from the start
         QSignalSpy signals_(model.get(), &DesktopBrowserModel::messagingSignalChanged);
         model->setMessagingSignal(DesktopSurfaceSignal::Offline);
         bridge->start();

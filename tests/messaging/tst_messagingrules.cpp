@@ -559,9 +559,8 @@ private Q_SLOTS:
         QSize size;
         QCOMPARE(provider.requestImage(id, &size, {}), image);
         QCOMPARE(size, image.size());
-        QrCodes codes;
-        QCOMPARE(codes.address(link), QStringLiteral("image://qr/") + id);
-        QCOMPARE(codes.address(QString(3000, QLatin1Char('x'))), QString());
+        QCOMPARE(QrCodes::addressFor(link), QStringLiteral("image://qr/") + id);
+        QCOMPARE(QrCodes::addressFor(QString(3000, QLatin1Char('x'))), QString());
     }
 };
 

@@ -201,6 +201,8 @@ private Q_SLOTS:
         QCOMPARE(m_clipboard.text, account.code);
         QQuickItem *screen = visibleItem(QStringLiteral("route.messaging"));
         QCOMPARE(screen->property("viewState").value<QObject *>()->property("copiedValue").toInt(), 2);
+        QVERIFY(within(QStringLiteral("messaging.code"), QStringLiteral("copied")));
+        QVERIFY(!within(QStringLiteral("messaging.address"), QStringLiteral("copied")));
         click(within(QStringLiteral("messaging.address"), QStringLiteral("copy")));
         QCOMPARE(m_clipboard.text, QStringLiteral("+1 (415) 555-0101"));
 
@@ -221,8 +223,7 @@ private Q_SLOTS:
 
     void theComposeSheetIsHonest()
     {
-        QQuickItem *scroller = visibleItem(QStringLiteral("route.messaging"));
-        QVERIFY(scroller);
+        reveal(visibleItem(QStringLiteral("messaging.new-message")));
         click(visibleItem(QStringLiteral("messaging.new-message")));
         QTRY_VERIFY(visibleItem(QStringLiteral("messaging-sheet")));
         QVERIFY(!visibleItem(QStringLiteral("messaging-sheet.open"))->isEnabled());
@@ -308,6 +309,8 @@ private Q_SLOTS:
         QTRY_VERIFY(within(QStringLiteral("settings.connected-channels"), QStringLiteral("settings.connected-channels.card")));
         QCOMPARE(m_model->messagingSignal(), DesktopSurfaceSignal::Ready);
         QVERIFY(within(QStringLiteral("settings.connected-channels"), QStringLiteral("settings.connected-channels.qr")));
+        reveal(visibleItem(QStringLiteral("settings.connected-channels")));
+        screenshot(QStringLiteral("settings-channels"));
 
         // Switching what is saved goes to the service, and the switch follows its reply.
         QQuickItem *imessage = visibleItem(QStringLiteral("settings.channel-history.imessage"));
