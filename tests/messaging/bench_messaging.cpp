@@ -7,6 +7,7 @@
 #include "platform/applicationlauncher.h"
 #include "support/testmain.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 class BenchMessaging : public QObject
@@ -33,15 +34,29 @@ private Q_SLOTS:
         QVERIFY(!image.isNull());
     }
 
+    // The first lookup opens GIO and reads the desktop's default lists; later ones are answered
+    // from GIO's memory (it watches the files).
+    void firstHandlerLookup()
+    {
+        static bool measured = false;
+        if (measured)
+            return;
+        measured = true;
+        GioApplicationLauncher launcher;
+        QElapsedTimer timer;
+        timer.start();
+        const auto handler = launcher.defaultHandler(QStringLiteral("sms"));
+        qInfo("first lookup: %.3f ms (sms: %s)", double(timer.nsecsElapsed()) / 1e6,
+              qPrintable(handler.value_or(QStringLiteral("none"))));
+    }
     void handlerLookup()
     {
         GioApplicationLauncher launcher;
-        launcher.defaultHandler(QStringLiteral("https")); // GIO is opened on first use
         std::optional<QString> handler;
         QBENCHMARK {
             handler = launcher.defaultHandler(QStringLiteral("sms"));
         }
-        qInfo() << "sms handler:" << handler.value_or(QStringLiteral("none"));
+        Q_UNUSED(handler);
     }
 };
 

@@ -1,1 +1,2 @@
 kov_add_test(tst_desktoplauncher SOURCES platform/tst_desktoplauncher.cpp)
+kov_add_test(tst_schemehandlers SOURCES platform/tst_schemehandlers.cpp)

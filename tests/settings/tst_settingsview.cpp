@@ -100,6 +100,16 @@ class TestSettingsView : public QObject
         QVERIFY(menu);
         QVERIFY(QMetaObject::invokeMethod(menu, "trigger"));
         QTRY_VERIFY(visibleItem(QStringLiteral("settings-form")));
+        // The messaging sections load when shown and change height when their answer comes:
+        // positions are read once they stand.
+        for (const char *name : {"settings.connected-channels", "settings.channel-history"}) {
+            QQuickItem *section = visibleItem(QLatin1String(name));
+            QVERIFY2(section, name);
+            QObject *block = section->property("block").value<QObject *>();
+            QVERIFY2(block, name);
+            QTRY_VERIFY2(!block->property("loading").toBool(), name);
+        }
+        QTest::qWait(30);
     }
     void closeSettings()
     {
