@@ -154,7 +154,12 @@ void ConnectedChannelsBlock::open(const QString &prefix, int row)
     if (!m_browser || row < 0 || row >= m_bindings.rowCount())
         return;
     const auto link = rawLink(prefix, m_bindings.bindings().at(size_t(row)).recipient);
-    if (link)
+    // Only a registered application can take the link: the desktop's opener would report
+    // success and then do nothing.
+    checkHandlers();
+    Q_EMIT changed();
+    const bool handled = prefix == QLatin1String("tel:") ? m_hasCallHandler : m_hasMessagesHandler;
+    if (link && handled)
         m_browser->launcher()->openUrl(*link);
 }
 

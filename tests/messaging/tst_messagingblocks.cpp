@@ -266,8 +266,13 @@ private Q_SLOTS:
         QCOMPARE(role(rows, 0, ChannelBindingsModel::CanCallRole), true);
         QCOMPARE(role(rows, 0, ChannelBindingsModel::CaptionRole),
                  QStringLiteral("Calls ask for your account PIN. Preview calls last up to two minutes."));
+        // No application takes phone-call links yet: nothing is handed over.
+        block.callAgent(0);
+        QCOMPARE(launcher.opened.size(), 1);
+        applications.handlers.insert(QStringLiteral("tel"), QStringLiteral("calls.desktop"));
         block.callAgent(0);
         QCOMPARE(launcher.opened.last(), QUrl(QStringLiteral("tel:+14155550123")));
+        QCOMPARE(block.callHandlerNote(), QString());
 
         // A failure keeps the cards and says so once.
         service->script("GET", QStringLiteral("/api/settings/channels"),
