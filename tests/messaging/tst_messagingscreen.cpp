@@ -261,6 +261,19 @@ private Q_SLOTS:
         QCOMPARE(visibleItem(QStringLiteral("messaging-sheet.recipient"))->property("text").toString(), QString());
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!visibleItem(QStringLiteral("messaging-sheet")));
+        QVERIFY(!ShellContext::instance()->root()->messagingPresented());
+        // Escape closed it; the compose action still opens it again, and the close button shuts it.
+        click(visibleItem(QStringLiteral("messaging.new-message")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("messaging-sheet")));
+        click(visibleItem(QStringLiteral("messaging-sheet.close")));
+        QTRY_VERIFY(!visibleItem(QStringLiteral("messaging-sheet")));
+        // A settings request hides the sheet.
+        click(visibleItem(QStringLiteral("messaging.new-message")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("messaging-sheet")));
+        m_model->requestSettings();
+        QTRY_VERIFY(!visibleItem(QStringLiteral("messaging-sheet")));
+        ShellContext::instance()->root()->setSettingsPresented(false);
+        QTRY_VERIFY(!visibleItem(QStringLiteral("settings-form")));
         m_applications.handlers.clear();
         m_launcher.opened.clear();
     }
