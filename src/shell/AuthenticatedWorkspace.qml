@@ -77,7 +77,6 @@ Item {
     }
 
     Popup {
-        id: messagingSheet
         objectName: "messagingSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
