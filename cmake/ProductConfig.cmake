@@ -24,6 +24,11 @@ set(KOV_CONNECTOR_AUTHORIZATION_HOSTS "connect.composio.dev;app.composio.dev;bac
 set(KOV_OPENAI_PLATFORM_HOST "platform.openai.com" CACHE STRING "Host of OpenAI's platform site (API keys page)")
 # The cloud browser provider's live-view pages live on this domain and its subdomains.
 set(KOV_LIVE_VIEW_DOMAIN "browserbase.com" CACHE STRING "Domain of the cloud browser provider's live views")
+# The compose sheet's web fallback for WhatsApp: https://<host>/<digits>?text=<message>.
+set(KOV_CLICK_TO_CHAT_HOST "wa.me" CACHE STRING "Host of WhatsApp's web click-to-chat links")
+if(NOT KOV_CLICK_TO_CHAT_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$")
+  message(FATAL_ERROR "KOV_CLICK_TO_CHAT_HOST must be a bare host name such as wa.me")
+endif()
 
 if(KOV_LOCAL_QA_BUILD)
   set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")

@@ -3,6 +3,7 @@
 
 #include "agentroutes.h"
 #include "connectorroutes.h"
+#include "messagingroutes.h"
 #include "monitorroutes.h"
 
 #include <QCryptographicHash>
@@ -170,7 +171,7 @@ ScriptedReply &ScriptedReply::withoutContentLength()
 Service::Service(QObject *parent)
     : QObject(parent), m_server(std::make_unique<QHttpServer>()),
       m_connectors(std::make_unique<ConnectorRoutes>()), m_agent(std::make_unique<AgentRoutes>(*this)),
-      m_monitor(std::make_unique<MonitorRoutes>())
+      m_monitor(std::make_unique<MonitorRoutes>()), m_messaging(std::make_unique<MessagingRoutes>())
 {
     m_authProviders = QJsonObject{
         {QStringLiteral("googleConfigured"), false},
@@ -460,6 +461,10 @@ Service::Reply Service::route(const RecordedRequest &request)
         return {reply->status, reply->headers, reply->body};
     if (auto reply = voiceRoute(request))
         return *reply;
+    if (const Account *signedIn = sessionAccount(request);
+        auto reply = m_messaging->route(request, signedIn ? signedIn->email : QString(),
+                                        QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))))
+        return {reply->status, reply->headers, reply->body};
     return {404,
             {{"Content-Type", "application/json"}},
             compact(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Not found.")}})};

@@ -24,6 +24,7 @@ namespace Standin {
 
 class AgentRoutes;
 class ConnectorRoutes;
+class MessagingRoutes;
 class MonitorRoutes;
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
@@ -118,6 +119,8 @@ public:
 
     // The connector routes and their test controls.
     ConnectorRoutes &connectors() { return *m_connectors; }
+    // The messaging routes (private route, channels, conversation saving, call PIN).
+    MessagingRoutes &messaging() { return *m_messaging; }
 
     // Scripted replies: method empty matches any method; times < 0 means every time.
     void script(const QByteArray &method, const QString &path, const ScriptedReply &reply, int times = -1);
@@ -208,6 +211,7 @@ private:
     int m_nextAccount = 1;
     std::unique_ptr<AgentRoutes> m_agent;
     std::unique_ptr<MonitorRoutes> m_monitor;
+    std::unique_ptr<MessagingRoutes> m_messaging;
 };
 
 } // namespace Standin

@@ -8,6 +8,7 @@
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
 #include "host/webprofile.h"
+#include "platform/clipboard.h"
 #include "platform/desktoplauncher.h"
 #include "platform/microphoneauthorization.h"
 
@@ -37,7 +38,8 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
       m_microphone(collaborators.microphone),
       m_speechRecognizer(collaborators.speechRecognizer),
       m_applications(collaborators.applications),
-      m_fileChooser(collaborators.files)
+      m_fileChooser(collaborators.files),
+      m_clipboard(collaborators.clipboard)
 {
     Q_ASSERT(m_webViews && m_launcher && m_microphone);
 
@@ -103,6 +105,12 @@ DesktopBrowserModel::~DesktopBrowserModel()
     delete m_webView;
     m_webView = nullptr;
     m_resources.reset();
+}
+
+Clipboard *DesktopBrowserModel::clipboard() const
+{
+    static SystemClipboard system;
+    return m_clipboard ? m_clipboard : &system;
 }
 
 // ---- Surface: routes and pages ---------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <vector>
 
 class ApplicationLauncher;
+class Clipboard;
 class DesktopLauncher;
 class FileChooser;
 class LocalOpenAIService; // chat room
@@ -111,6 +112,8 @@ public:
         // Browsing: installed applications and the file dialogs; the system's when null.
         ApplicationLauncher *applications = nullptr;
         FileChooser *files = nullptr;
+        // The desktop's clipboard; the system's when null.
+        Clipboard *clipboard = nullptr;
     };
 
     // What the composition root built the collaborators from and hands to the model to keep:
@@ -515,6 +518,7 @@ public:
 
     TorvaneSettings *settings() const { return m_settings; }
     DesktopLauncher *launcher() const { return m_launcher; }
+    Clipboard *clipboard() const;
 
 Q_SIGNALS:
     void agentPackCatalogChanged();
@@ -590,6 +594,7 @@ private:
     SpeechRecognizer *m_speechRecognizer = nullptr;
     ApplicationLauncher *m_applications = nullptr;
     FileChooser *m_fileChooser = nullptr;
+    Clipboard *m_clipboard = nullptr;
     std::unique_ptr<Resources> m_resources;
 
     // Published state, in the order views know it.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThreadPool>
 
 // GIO's headers use "signals" as a name, which Qt defines as a keyword.
@@ -24,6 +25,8 @@ struct GioLibrary
     decltype(&g_desktop_app_info_get_is_hidden) isHidden = nullptr;
     decltype(&g_app_info_launch_uris) launchUris = nullptr;
     decltype(&g_object_unref) unref = nullptr;
+    decltype(&g_app_info_get_default_for_type) defaultForType = nullptr;
+    decltype(&g_app_info_get_id) appID = nullptr;
 
     bool usable() const { return openEntry && isHidden && launchUris && unref; }
 };
@@ -43,6 +46,8 @@ const GioLibrary &gio()
         library.resolve(api.launchUris, "g_app_info_launch_uris");
         // GObject comes with GIO.
         library.resolve(api.unref, "g_object_unref");
+        library.resolve(api.defaultForType, "g_app_info_get_default_for_type");
+        library.resolve(api.appID, "g_app_info_get_id");
         return api;
     }();
     return loaded;
@@ -139,6 +144,25 @@ void GioApplicationLauncher::launch(const QString &desktopID, const QList<QUrl> 
             },
             Qt::QueuedConnection);
     });
+}
+
+std::optional<QString> GioApplicationLauncher::defaultHandler(const QString &scheme) const
+{
+    // A scheme is letters, digits, "+", "-" and "."; anything else names no content type.
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*$"));
+    const GioLibrary &api = gio();
+    if (!valid.match(scheme).hasMatch() || !api.usable() || !api.defaultForType || !api.appID)
+        return std::nullopt;
+    const QByteArray type = "x-scheme-handler/" + scheme.toLower().toLatin1();
+    GAppInfo *info = api.defaultForType(type.constData(), FALSE);
+    if (!info)
+        return std::nullopt;
+    const char *id = api.appID(info);
+    const QString name = id ? QString::fromUtf8(id) : QString();
+    api.unref(info);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
 }
 
 std::optional<InstalledBrowser> installedChrome(const ApplicationLauncher &launcher)

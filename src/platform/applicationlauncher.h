@@ -22,6 +22,10 @@ public:
     // system's error text, or none when the application was started.
     virtual void launch(const QString &desktopID, const QList<QUrl> &urls, QObject *context,
                         std::function<void(const std::optional<QString> &error)> completion) = 0;
+    // The desktop-file id of the default application for links of a URL scheme ("sms",
+    // "https"), or none when no application takes them. Answers at once: the default
+    // lists are small files, read in-process.
+    virtual std::optional<QString> defaultHandler(const QString &scheme) const = 0;
 };
 
 // Where this computer has "Google Chrome": Google Chrome when it is installed, else Chromium.
@@ -40,6 +44,9 @@ public:
     std::optional<QString> firstInstalled(const QStringList &desktopIDs) const override;
     void launch(const QString &desktopID, const QList<QUrl> &urls, QObject *context,
                 std::function<void(const std::optional<QString> &error)> completion) override;
+    // The default application of "x-scheme-handler/<scheme>" in the XDG default-application
+    // lists (mimeapps.list), which xdg-open follows too.
+    std::optional<QString> defaultHandler(const QString &scheme) const override;
 
     // The entry file of an id, first in search order; empty when there is none.
     static QString entryPath(const QString &desktopID);

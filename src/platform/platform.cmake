@@ -1,6 +1,7 @@
 # The Linux layer behind interfaces (window system, desktop hand-off, keychain).
 list(APPEND KOV_CORE_SOURCES
   platform/applicationlauncher.cpp platform/applicationlauncher.h
+  platform/clipboard.cpp platform/clipboard.h
   platform/desktoplauncher.cpp platform/desktoplauncher.h
   platform/filechooser.cpp platform/filechooser.h
   platform/microphoneauthorization.cpp platform/microphoneauthorization.h

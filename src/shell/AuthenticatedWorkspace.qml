@@ -81,16 +81,27 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 520
-        height: 480
+        height: sheetLoader.item ? sheetLoader.item.implicitHeight : 480
+        padding: 0
         modal: true
         visible: workspace.controller.messagingPresented
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: workspace.controller.messagingPresented = false
         background: CinematicPanel { cornerRadius: 12; raised: true }
-        contentItem: ScreenPlaceholder {
-            screenName: "MessagingSheet"
-            purpose: "Compose an iMessage, SMS or WhatsApp message"
+        // A new sheet for every presentation: nothing typed outlives it. It loads by address,
+        // so that the messaging room's types come with the first presentation.
+        contentItem: Loader {
+            id: sheetLoader
+            objectName: "messagingSheet.loader"
+            clip: true
+            Connections {
+                target: sheetLoader.item
+                function onCloseRequested() { workspace.controller.messagingPresented = false }
+            }
         }
+        onAboutToShow: sheetLoader.setSource("qrc:/qt-project.org/imports/Kov/Messaging/MessagingSheet.qml",
+                                             { browser: workspace.browser })
+        onAboutToHide: sheetLoader.source = ""
     }
 
     // A live browser demo was asked for, but nothing can run it in this version yet.

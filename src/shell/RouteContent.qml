@@ -27,6 +27,7 @@ Item {
         case TorvaneRoute.Voice: return "../voice/VoiceWorkspaceView.qml"
         case TorvaneRoute.AgentPacks: return "../packs/AgentPacksWorkspaceView.qml"
         case TorvaneRoute.Skills: return "../packs/SkillsWorkspaceView.qml"
+        case TorvaneRoute.Messaging: return content.messagingScreen
         case TorvaneRoute.PackWorkspace:
             return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute, content.browser)
                     ? content.packWorkspaceScreen : "../packs/AgentPacksWorkspaceView.qml"
@@ -37,6 +38,7 @@ Item {
     readonly property string browserScreen: "../browsing/InAppBrowserWorkspace.qml"
     readonly property string connectorsScreen: "../connectors/ConnectorsWorkspaceView.qml"
     readonly property string packWorkspaceScreen: "../packs/AgentPackWorkspaceView.qml"
+    readonly property string messagingScreen: "qrc:/qt-project.org/imports/Kov/Messaging/MessagingWorkspaceView.qml"
     onScreenChanged: page.show()
 
     AgentPacksBrowser {
@@ -53,6 +55,9 @@ Item {
         onLoaded: {
             if (content.screen === content.packWorkspaceScreen)
                 item.pack = Qt.binding(() => packLookup.packFor(content.browser.activeRoute.packID))
+            // The messaging screen's compose action presents the root view's sheet.
+            if (content.screen === content.messagingScreen && content.controller)
+                item.composeRequested.connect(() => { content.controller.messagingPresented = true })
             if (content.controller)
                 content.controller.workspaceShown()
         }
@@ -108,7 +113,6 @@ Item {
         ScreenPlaceholder {
             readonly property var screen: {
                 switch (content.kind) {
-                case TorvaneRoute.Messaging: return ["MessagingWorkspaceView", "Messaging channels"]
                 case TorvaneRoute.Pricing: return ["BillingView", "Plans, usage and billing"]
                 default: return ["HomeView", "The home dashboard"]
                 }

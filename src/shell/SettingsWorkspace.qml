@@ -82,8 +82,8 @@ Rectangle {
                                    { browser: overlay.browser, keychain: ShellContext.openAIKeychain,
                                      usagePlanSection: "",
                                      walletSection: "",
-                                     channelsSection: "",
-                                     conversationSavingSection: "",
+                                     channelsSection: "qrc:/qt-project.org/imports/Kov/Messaging/ConnectedChannelsSection.qml",
+                                     conversationSavingSection: "qrc:/qt-project.org/imports/Kov/Messaging/ChannelHistorySection.qml",
                                      agentPhoneSection: "" })
         else
             settingsForm.source = ""

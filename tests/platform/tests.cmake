@@ -1,2 +1,3 @@
 kov_add_test(tst_desktoplauncher SOURCES platform/tst_desktoplauncher.cpp)
 kov_add_test(tst_sandboxedhelper SOURCES platform/tst_sandboxedhelper.cpp)
+kov_add_test(tst_schemehandlers SOURCES platform/tst_schemehandlers.cpp)

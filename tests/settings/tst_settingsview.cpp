@@ -100,6 +100,16 @@ class TestSettingsView : public QObject
         QVERIFY(menu);
         QVERIFY(QMetaObject::invokeMethod(menu, "trigger"));
         QTRY_VERIFY(visibleItem(QStringLiteral("settings-form")));
+        // The messaging sections load when shown and change height when their answer comes:
+        // positions are read once they stand.
+        for (const char *name : {"settings.connected-channels", "settings.channel-history"}) {
+            QQuickItem *section = visibleItem(QLatin1String(name));
+            QVERIFY2(section, name);
+            QObject *block = section->property("block").value<QObject *>();
+            QVERIFY2(block, name);
+            QTRY_VERIFY2(!block->property("loading").toBool(), name);
+        }
+        QTest::qWait(30);
     }
     void closeSettings()
     {
@@ -137,9 +147,11 @@ private Q_SLOTS:
         openSettings();
         screenshot(QStringLiteral("signed-in"));
         // Fifteen items, the later subsystems' rows saying plainly that they are not built.
-        for (const char *pending : {"Usage and plan", "Agent wallet", "Connected phone channels",
-                                    "Save channel conversations", "Agent phone"})
+        for (const char *pending : {"Usage and plan", "Agent wallet", "Agent phone"})
             QVERIFY2(visibleItem(QStringLiteral("settings.pending.") + QLatin1String(pending)), pending);
+        // The messaging room's two sections stand in their places.
+        QVERIFY(visibleItem(QStringLiteral("settings.connected-channels")));
+        QVERIFY(visibleItem(QStringLiteral("settings.channel-history")));
 
         // Switches show the preferences as they are: these two start on and off.
         QVERIFY(visibleItem(QStringLiteral("settings.preference.useOpenAIFallback"))->property("checked").toBool());

@@ -24,6 +24,15 @@ void FakeApplicationLauncher::launch(const QString &desktopID, const QList<QUrl>
     QTimer::singleShot(0, context, [completion = std::move(completion), error = launchError] { completion(error); });
 }
 
+std::optional<QString> FakeApplicationLauncher::defaultHandler(const QString &scheme) const
+{
+    handlerQueries.append(scheme);
+    const auto found = handlers.constFind(scheme);
+    if (found == handlers.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 void FakeFileChooser::chooseFilesToOpen(const OpenOptions &options, QObject *context,
                                         std::function<void(const std::optional<QList<QUrl>> &files)> completion)
 {

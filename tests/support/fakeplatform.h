@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/applicationlauncher.h"
+#include "platform/clipboard.h"
 #include "platform/desktoplauncher.h"
 #include "platform/filechooser.h"
 #include "platform/microphoneauthorization.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 // Records every URL handed to the desktop instead of opening it.
@@ -29,11 +32,33 @@ public:
     std::optional<QString> firstInstalled(const QStringList &desktopIDs) const override;
     void launch(const QString &desktopID, const QList<QUrl> &urls, QObject *context,
                 std::function<void(const std::optional<QString> &error)> completion) override;
+    std::optional<QString> defaultHandler(const QString &scheme) const override;
 
     QStringList installed;
+    // The default application of each URL scheme ("sms" -> "org.gnome.Shell.desktop").
+    QHash<QString, QString> handlers;
+    mutable QStringList handlerQueries;
     // The system's error for the next launches; none: they start.
     std::optional<QString> launchError;
     QList<std::pair<QString, QList<QUrl>>> launches;
+};
+
+// A clipboard the test reads: what it holds, and every write and clear in order.
+class FakeClipboard : public Clipboard
+{
+public:
+    void clear() override
+    {
+        text.reset();
+        events.append(QStringLiteral("clear"));
+    }
+    void setText(const QString &value) override
+    {
+        text = value;
+        events.append(QStringLiteral("set:") + value);
+    }
+    std::optional<QString> text;
+    QStringList events;
 };
 
 // Dialogs answered by the test: each request takes the next prepared answer on a later turn
