@@ -24,6 +24,8 @@ set(KOV_CONNECTOR_AUTHORIZATION_HOSTS "connect.composio.dev;app.composio.dev;bac
 set(KOV_OPENAI_PLATFORM_HOST "platform.openai.com" CACHE STRING "Host of OpenAI's platform site (API keys page)")
 # The cloud browser provider's live-view pages live on this domain and its subdomains.
 set(KOV_LIVE_VIEW_DOMAIN "browserbase.com" CACHE STRING "Domain of the cloud browser provider's live views")
+# The agent phone section's "Open Twilio Console" link.
+set(KOV_TWILIO_CONSOLE_URL "https://console.twilio.com/" CACHE STRING "Address of the Twilio Console web page")
 
 if(KOV_LOCAL_QA_BUILD)
   set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")
@@ -43,6 +45,10 @@ endif()
 # since a scheme, a path or a leading dot would make them accept nothing.
 if(NOT KOV_LIVE_VIEW_DOMAIN MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$")
   message(FATAL_ERROR "KOV_LIVE_VIEW_DOMAIN must be a bare domain name such as browserbase.com")
+endif()
+# It opens in the person's browser: an https address and nothing else.
+if(NOT KOV_TWILIO_CONSOLE_URL MATCHES "^https://[A-Za-z0-9.-]+(:[0-9]+)?(/[^ \"]*)?$" OR KOV_TWILIO_CONSOLE_URL MATCHES "\\\\")
+  message(FATAL_ERROR "KOV_TWILIO_CONSOLE_URL must be an https address such as https://console.twilio.com/")
 endif()
 list(LENGTH KOV_CONNECTOR_AUTHORIZATION_HOSTS _kov_connector_host_count)
 if(NOT _kov_connector_host_count EQUAL 3)

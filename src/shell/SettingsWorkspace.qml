@@ -84,7 +84,7 @@ Rectangle {
                                      walletSection: "",
                                      channelsSection: "",
                                      conversationSavingSection: "",
-                                     agentPhoneSection: "" })
+                                     agentPhoneSection: "qrc:/qt-project.org/imports/Kov/Phone/AgentPhoneSettingsSection.qml" })
         else
             settingsForm.source = ""
     }
