@@ -21,8 +21,6 @@ Popup {
     padding: 20
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: title
 
     background: Rectangle {
         radius: 10
@@ -31,7 +29,10 @@ Popup {
         border.color: Theme.line
     }
     contentItem: ColumnLayout {
+        objectName: confirmation.objectName
         spacing: 14
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: confirmation.title
         Text {
             Layout.fillWidth: true
             text: confirmation.title

@@ -59,7 +59,6 @@ ColumnLayout {
             }
         }
         ColumnLayout {
-            Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             spacing: 3
             RowLayout {
@@ -95,6 +94,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
             }
         }
+        Item { Layout.fillWidth: true }
         TorvaneIconButton {
             objectName: "agent-phone.refresh"
             Layout.alignment: Qt.AlignTop

@@ -28,8 +28,6 @@ Popup {
     height: Overlay.overlay ? Math.min(sheetHeight, Overlay.overlay.height - 24) : sheetHeight
     padding: 0
     closePolicy: cancelEnabled ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.NoAutoClose
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
 
     background: Rectangle {
         radius: 10
@@ -39,7 +37,11 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        // Named as the sheet, so that finding the sheet finds what it shows.
+        objectName: sheet.objectName
         spacing: 0
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
         Text {
             Layout.fillWidth: true
             Layout.margins: 18

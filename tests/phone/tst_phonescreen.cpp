@@ -75,7 +75,9 @@ private Q_SLOTS:
         typeInto(QStringLiteral("agent-phone.phone-number"), QStringLiteral("+14155550101"));
         // 31 characters of token: not yet.
         QVERIFY(!visibleItem(QStringLiteral("agent-phone.sheet-confirm"))->isEnabled());
-        typeInto(QStringLiteral("agent-phone.auth-token"), QStringLiteral("f"));
+        press(QStringLiteral("agent-phone.auth-token"));
+        QTest::keyClick(m_window, Qt::Key_End);
+        typeText(QStringLiteral("f"));
         QTRY_VERIFY(visibleItem(QStringLiteral("agent-phone.sheet-confirm"))->isEnabled());
         QVERIFY(visibleItem(QStringLiteral("agent-phone.agent-note")));
         screenshot(QStringLiteral("setup"));
@@ -85,7 +87,10 @@ private Q_SLOTS:
         QCOMPARE(shown(QStringLiteral("agent-phone.number")), QStringLiteral("+14155550101"));
         QCOMPARE(shown(QStringLiteral("agent-phone.status")), QStringLiteral("Active"));
         QCOMPARE(shown(QStringLiteral("agent-phone.capability.inbound")), QStringLiteral("Any caller"));
-        const QString sent = QString::fromUtf8(m_service.requests(QStringLiteral("/api/account/phone")).last().body);
+        QString sent;
+        for (const Standin::RecordedRequest &request : m_service.requests(QStringLiteral("/api/account/phone")))
+            if (request.method == "POST")
+                sent = QString::fromUtf8(request.body);
         QVERIFY(sent.contains(QStringLiteral("\"authToken\":\"0123456789abcdef0123456789abcdef\"")));
         screenshot(QStringLiteral("card"));
 
