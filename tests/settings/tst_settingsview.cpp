@@ -138,8 +138,10 @@ private Q_SLOTS:
         screenshot(QStringLiteral("signed-in"));
         // Fifteen items, the later subsystems' rows saying plainly that they are not built.
         for (const char *pending : {"Usage and plan", "Agent wallet", "Connected phone channels",
-                                    "Save channel conversations", "Agent phone"})
+                                    "Save channel conversations"})
             QVERIFY2(visibleItem(QStringLiteral("settings.pending.") + QLatin1String(pending)), pending);
+        // The phone room fills its slot.
+        QVERIFY(visibleItem(QStringLiteral("agent-phone-section")));
 
         // Switches show the preferences as they are: these two start on and off.
         QVERIFY(visibleItem(QStringLiteral("settings.preference.useOpenAIFallback"))->property("checked").toBool());
@@ -181,6 +183,8 @@ private Q_SLOTS:
     {
         browser()->setWorkspaceSessionState(signedIn());
         openSettings();
+        // The agent phone section above loads when shown and grows when its answer comes.
+        QTRY_VERIFY(!browser()->isAgentPhoneActionInFlight());
         click(QStringLiteral("theme-cinematic"));
         QTRY_COMPARE(m_settings->interfaceStyle(), QStringLiteral("cinematic"));
         QQuickItem *card = visibleItem(QStringLiteral("theme-cinematic"));
