@@ -21,6 +21,7 @@ AgentPhoneSheet {
     cancelEnabled: outboundForm.cancelEnabled
     errorMessage: outboundForm.errorMessage
     onConfirmed: outboundForm.review()
+    onOpened: destinationField.forceActiveFocus()
 
     AgentPhoneOutboundForm {
         id: outboundForm
@@ -35,6 +36,7 @@ AgentPhoneSheet {
             spacing: 12
             Text { text: "Destination"; font.pixelSize: 12; color: Theme.ink }
             TextField {
+                id: destinationField
                 objectName: "agent-phone.destination"
                 Layout.fillWidth: true
                 placeholderText: "+14155550101"

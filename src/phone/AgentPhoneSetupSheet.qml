@@ -21,6 +21,7 @@ AgentPhoneSheet {
     cancelEnabled: setupForm.cancelEnabled
     errorMessage: setupForm.errorMessage
     onConfirmed: setupForm.save()
+    onOpened: (setupForm.editing ? labelField : sidField).forceActiveFocus()
 
     AgentPhoneSetupForm {
         id: setupForm
@@ -72,6 +73,7 @@ AgentPhoneSheet {
             rowSpacing: 8
             FieldLabel { text: "Account SID" }
             TextField {
+                id: sidField
                 objectName: "agent-phone.account-sid"
                 Layout.fillWidth: true
                 placeholderText: "AC…"
@@ -135,6 +137,7 @@ AgentPhoneSheet {
             rowSpacing: 8
             FieldLabel { text: "Label" }
             TextField {
+                id: labelField
                 objectName: "agent-phone.label-field"
                 Layout.fillWidth: true
                 placeholderText: "Customer line"

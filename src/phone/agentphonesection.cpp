@@ -56,7 +56,12 @@ void AgentPhoneSection::setBrowser(DesktopBrowserModel *browser)
         disconnect(c);
     m_connections.clear();
     m_browser = browser;
+    m_accountID = browser && browser->workspaceSessionState().isAuthenticated()
+        ? browser->workspaceSessionState().identity().id
+        : QString();
     if (browser) {
+        m_connections.append(
+            connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, &AgentPhoneSection::followAccount));
         for (auto signal : {&DesktopBrowserModel::workspaceSessionStateChanged,
                             &DesktopBrowserModel::agentPhoneStateChanged,
                             &DesktopBrowserModel::isAgentPhoneActionInFlightChanged,
@@ -65,6 +70,20 @@ void AgentPhoneSection::setBrowser(DesktopBrowserModel *browser)
     }
     Q_EMIT browserChanged();
     Q_EMIT changed();
+}
+
+void AgentPhoneSection::followAccount()
+{
+    const WorkspaceSessionState session = m_browser->workspaceSessionState();
+    const QString accountID = session.isAuthenticated() ? session.identity().id : QString();
+    if (accountID == m_accountID)
+        return;
+    m_accountID = accountID;
+    // A sheet holds the previous account's line and whatever was typed for it (credentials
+    // included); saved now, it would change the new account's line. It closes instead.
+    setSetupPresented(false);
+    setOutboundPresented(false);
+    setDisconnectConfirmationPresented(false);
 }
 
 AgentPhoneState AgentPhoneSection::state() const

@@ -142,12 +142,14 @@ Q_SIGNALS:
     void disconnectConfirmationPresentedChanged();
 
 private:
-    void follow();
+    void followAccount();
     AgentPhoneState state() const;
     std::optional<AgentPhoneLine> line() const;
 
     QPointer<DesktopBrowserModel> m_browser;
     QList<QMetaObject::Connection> m_connections;
+    // The signed-in account the sheets were opened for; empty when none.
+    QString m_accountID;
     AgentPhoneCallListModel m_calls;
     bool m_setupPresented = false;
     bool m_outboundPresented = false;

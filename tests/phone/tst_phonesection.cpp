@@ -344,6 +344,35 @@ private Q_SLOTS:
         QVERIFY(section.disconnectConfirmationPresented());
     }
 
+    // A sheet holds one account's line and typed credentials: another account closes it.
+    void anAccountChangeClosesTheSheets()
+    {
+        auto client = signedIn();
+        QVERIFY(client);
+        AgentPhoneSection section;
+        section.setBrowser(client->model.get());
+        AgentPhoneState state = client->model->agentPhoneState();
+        state.line = line();
+        client->model->setAgentPhoneState(state);
+        section.presentSetup();
+        QVERIFY(section.setupPresented());
+
+        // A re-check of the same account leaves it open.
+        WorkspaceIdentity same = client->model->workspaceSessionState().identity();
+        same.name = QStringLiteral("Ada L.");
+        client->model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(same));
+        QVERIFY(section.setupPresented());
+
+        section.setSetupPresented(false);
+        section.presentOutbound();
+        QVERIFY(section.outboundPresented());
+        WorkspaceIdentity other = same;
+        other.id = QStringLiteral("someone-else");
+        client->model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(other));
+        QVERIFY(!section.outboundPresented());
+        QVERIFY(!section.setupPresented());
+    }
+
     void consoleOpensInTheBrowser()
     {
         PhoneClient client(*service);
