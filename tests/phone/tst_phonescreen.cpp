@@ -134,10 +134,11 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(QStringLiteral("agent-phone.calls")));
         screenshot(QStringLiteral("recent-calls"));
 
-        // Disconnect, confirmed.
+        // Disconnect, confirmed from the keyboard: the destructive action has the focus.
         press(QStringLiteral("agent-phone.disconnect"));
         QTRY_VERIFY(visibleItem(QStringLiteral("agent-phone.disconnect-confirmation")));
-        press(QStringLiteral("agent-phone.confirmation-accept"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("agent-phone.confirmation-accept"))->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(visibleItem(QStringLiteral("agent-phone.empty")));
         QVERIFY(!browser()->agentPhoneState().line);
     }
