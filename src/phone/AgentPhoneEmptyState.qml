@@ -55,7 +55,8 @@ ColumnLayout {
         objectName: "agent-phone.backend-ready"
         visible: empty.section.backend === AgentPhoneSection.Ready
         spacing: 6
-        IconLabelItem { symbol: "checkmark.circle.fill"; tint: empty.tones.green; icon.width: 14; icon.height: 14 }
+        // The theme draws this one in its own green; tinted, it would lose its check.
+        IconLabelItem { symbol: "checkmark.circle.fill"; tint: "transparent"; icon.width: 14; icon.height: 14 }
         Text { text: "Voice backend ready"; font.pixelSize: 11; color: empty.tones.green }
     }
     ColumnLayout {

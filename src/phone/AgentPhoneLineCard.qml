@@ -22,7 +22,8 @@ ColumnLayout {
         spacing: 6
         IconLabelItem {
             symbol: capability.capable ? "checkmark.circle.fill" : "minus.circle"
-            tint: capability.capable ? card.tones.green : Theme.secondaryInk
+            // The theme draws the check in its own green; tinted, it would lose its mark.
+            tint: capability.capable ? "transparent" : Theme.secondaryInk
         }
         ColumnLayout {
             spacing: 1

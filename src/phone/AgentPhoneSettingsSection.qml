@@ -131,43 +131,44 @@ ColumnLayout {
                 tint: root.orange
             }
         }
-    }
 
-    // The sheets start from their initial values at every opening.
-    Loader {
-        active: section.setupPresented
-        sourceComponent: Item {
-            AgentPhoneSetupSheet {
-                browser: root.browser
-                tones: root
-                Component.onCompleted: open()
-                onClosed: section.setupPresented = false
+        // The sheets start from their initial values at every opening. They stand outside the
+        // layout, which would space them like rows.
+        Loader {
+            active: section.setupPresented
+            sourceComponent: Item {
+                AgentPhoneSetupSheet {
+                    browser: root.browser
+                    tones: root
+                    Component.onCompleted: open()
+                    onClosed: section.setupPresented = false
+                }
             }
         }
-    }
-    Loader {
-        active: section.outboundPresented
-        sourceComponent: Item {
-            AgentPhoneOutboundSheet {
-                browser: root.browser
-                tones: root
-                Component.onCompleted: open()
-                onClosed: section.outboundPresented = false
+        Loader {
+            active: section.outboundPresented
+            sourceComponent: Item {
+                AgentPhoneOutboundSheet {
+                    browser: root.browser
+                    tones: root
+                    Component.onCompleted: open()
+                    onClosed: section.outboundPresented = false
+                }
             }
         }
-    }
-    Loader {
-        active: section.disconnectConfirmationPresented
-        sourceComponent: Item {
-            AgentPhoneConfirmation {
-                objectName: "agent-phone.disconnect-confirmation"
-                title: "Disconnect this agent number?"
-                message: "Kov AI will remove its Voice URL from Twilio and delete the encrypted credential. The Twilio number itself will not be released."
-                actionTitle: "Disconnect number"
-                destructive: true
-                Component.onCompleted: open()
-                onAccepted: section.confirmDisconnect()
-                onClosed: section.disconnectConfirmationPresented = false
+        Loader {
+            active: section.disconnectConfirmationPresented
+            sourceComponent: Item {
+                AgentPhoneConfirmation {
+                    objectName: "agent-phone.disconnect-confirmation"
+                    title: "Disconnect this agent number?"
+                    message: "Kov AI will remove its Voice URL from Twilio and delete the encrypted credential. The Twilio number itself will not be released."
+                    actionTitle: "Disconnect number"
+                    destructive: true
+                    Component.onCompleted: open()
+                    onAccepted: section.confirmDisconnect()
+                    onClosed: section.disconnectConfirmationPresented = false
+                }
             }
         }
     }
