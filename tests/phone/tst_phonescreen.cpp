@@ -94,6 +94,13 @@ private Q_SLOTS:
         QVERIFY(sent.contains(QStringLiteral("\"authToken\":\"0123456789abcdef0123456789abcdef\"")));
         screenshot(QStringLiteral("card"));
 
+        // The refresh button brings the service's warning, shown under the card.
+        m_service.phone().account(QStringLiteral("ada@example.com")).warning = QStringLiteral("Twilio reports a delay.");
+        press(QStringLiteral("agent-phone.refresh"));
+        QTRY_COMPARE(visibleItem(QStringLiteral("agent-phone.warning")) != nullptr, true);
+        QVERIFY(!visibleItem(QStringLiteral("agent-phone.error")));
+        m_service.phone().account(QStringLiteral("ada@example.com")).warning.clear();
+
         // Edit the routing: approve one caller.
         press(QStringLiteral("agent-phone.edit"));
         QTRY_VERIFY(visibleItem(QStringLiteral("agent-phone.setup-sheet")));
