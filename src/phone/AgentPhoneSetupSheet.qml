@@ -158,14 +158,17 @@ AgentPhoneSheet {
                 onActivated: index => setupForm.selectAgent(index)
                 Accessible.name: "Agent"
                 delegate: ItemDelegate {
-                    required property var modelData
+                    id: agentRow
+                    required property string name
+                    required property string voice
                     required property int index
                     width: agentPicker.width
                     highlighted: agentPicker.highlightedIndex === index
+                    Accessible.name: name
                     contentItem: ColumnLayout {
                         spacing: 1
-                        Text { text: modelData.name; font.pixelSize: 13; color: Theme.ink; textFormat: Text.PlainText }
-                        Text { text: modelData.voice; font.pixelSize: 11; color: Theme.secondaryInk; textFormat: Text.PlainText }
+                        Text { text: agentRow.name; font.pixelSize: 13; color: Theme.ink; textFormat: Text.PlainText }
+                        Text { text: agentRow.voice; font.pixelSize: 11; color: Theme.secondaryInk; textFormat: Text.PlainText }
                     }
                 }
             }

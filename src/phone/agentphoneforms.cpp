@@ -3,7 +3,6 @@
 #include "foundation/text.h"
 #include "host/desktopbrowsermodel.h"
 
-#include <QVariantMap>
 
 namespace {
 // Follows the model's phone state and busy flag.
@@ -17,11 +16,47 @@ QList<QMetaObject::Connection> followPhone(DesktopBrowserModel *browser, QObject
 }
 } // namespace
 
+// ---- Agents -----------------------------------------------------------------------------
+
+void AgentPhoneAgentListModel::setAgents(const QList<AgentPhoneAgent> &agents)
+{
+    if (agents == m_agents)
+        return;
+    beginResetModel();
+    m_agents = agents;
+    endResetModel();
+}
+
+int AgentPhoneAgentListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_agents.size());
+}
+
+QVariant AgentPhoneAgentListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const AgentPhoneAgent &agent = m_agents.at(index.row());
+    switch (role) {
+    case IdRole: return agent.id;
+    case Qt::DisplayRole:
+    case NameRole: return agent.name;
+    case VoiceRole: return Text::capitalized(agent.voice);
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> AgentPhoneAgentListModel::roleNames() const
+{
+    return {{IdRole, "id"}, {NameRole, "name"}, {VoiceRole, "voice"}};
+}
+
 // ---- Setup ------------------------------------------------------------------------------
 
 AgentPhoneSetupForm::AgentPhoneSetupForm(QObject *parent) : QObject(parent)
 {
     connect(this, &AgentPhoneSetupForm::fieldsChanged, this, &AgentPhoneSetupForm::stateChanged);
+    connect(this, &AgentPhoneSetupForm::stateChanged, this, [this] { m_agents.setAgents(phoneAgents()); });
     start();
 }
 
@@ -125,16 +160,6 @@ std::optional<AgentPhoneAgent> AgentPhoneSetupForm::chosenAgent() const
     return std::nullopt;
 }
 
-QVariantList AgentPhoneSetupForm::agents() const
-{
-    QVariantList list;
-    const QList<AgentPhoneAgent> agents = phoneAgents();
-    for (const AgentPhoneAgent &agent : agents)
-        list.append(QVariantMap{{QStringLiteral("id"), agent.id},
-                                {QStringLiteral("name"), agent.name},
-                                {QStringLiteral("voice"), Text::capitalized(agent.voice)}});
-    return list;
-}
 
 int AgentPhoneSetupForm::agentIndex() const
 {

@@ -7,16 +7,38 @@
 #include "phone/phonemodels.h"
 #include "phone/phonesectionrules.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 class DesktopBrowserModel;
 Q_MOC_INCLUDE("host/desktopbrowsermodel.h")
+
+// The agents a line can be routed to, in the service's order, as the setup sheet's picker
+// lists them: the name over the voice, capitalized.
+class AgentPhoneAgentListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The setup form owns its agent list.")
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, VoiceRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setAgents(const QList<AgentPhoneAgent> &agents);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<AgentPhoneAgent> m_agents;
+};
 
 // Linking a Twilio number to an agent, or editing the routing of the linked one.
 class AgentPhoneSetupForm : public QObject
@@ -38,8 +60,8 @@ class AgentPhoneSetupForm : public QObject
     Q_PROPERTY(bool outboundEnabled READ outboundEnabled WRITE setOutboundEnabled NOTIFY fieldsChanged)
     Q_PROPERTY(QString allowedInboundCallers READ allowedInboundCallers WRITE setAllowedInboundCallers NOTIFY fieldsChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    // The picker: one entry per agent ({id, name, voice}); the chosen one's index, -1 for none.
-    Q_PROPERTY(QVariantList agents READ agents NOTIFY stateChanged)
+    // The picker: one row per agent; the chosen one's index, -1 for none.
+    Q_PROPERTY(AgentPhoneAgentListModel *agents READ agents CONSTANT)
     Q_PROPERTY(int agentIndex READ agentIndex NOTIFY stateChanged)
     Q_PROPERTY(QString agentNote READ agentNote NOTIFY stateChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY fieldsChanged)
@@ -75,7 +97,7 @@ public:
     void setAllowedInboundCallers(const QString &value);
     QString errorMessage() const { return m_errorMessage; }
 
-    QVariantList agents() const;
+    AgentPhoneAgentListModel *agents() { return &m_agents; }
     int agentIndex() const;
     QString agentNote() const;
     bool canSave() const;
@@ -104,6 +126,7 @@ private:
     QPointer<DesktopBrowserModel> m_browser;
     QList<QMetaObject::Connection> m_connections;
     std::optional<AgentPhoneLine> m_line;
+    AgentPhoneAgentListModel m_agents;
     PhoneSectionRules::SetupFields m_fields;
     QString m_errorMessage;
 };

@@ -403,7 +403,12 @@ private Q_SLOTS:
         client->model->refreshAgentPhone();
         QVERIFY(client->settled());
         AgentPhoneSetupForm withAgents;
+        QAbstractItemModelTester tester(withAgents.agents(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         withAgents.setBrowser(client->model.get());
+        QCOMPARE(withAgents.agents()->rowCount(), 2);
+        const QModelIndex second = withAgents.agents()->index(1);
+        QCOMPARE(second.data(AgentPhoneAgentListModel::NameRole).toString(), QStringLiteral("Front desk"));
+        QCOMPARE(second.data(AgentPhoneAgentListModel::VoiceRole).toString(), QStringLiteral("Cedar"));
         QCOMPARE(withAgents.agentId(), QStringLiteral("main"));
         QCOMPARE(withAgents.agentIndex(), 0);
         QCOMPARE(withAgents.agentNote(),
