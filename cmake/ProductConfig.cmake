@@ -29,6 +29,8 @@ set(KOV_CLICK_TO_CHAT_HOST "wa.me" CACHE STRING "Host of WhatsApp's web click-to
 if(NOT KOV_CLICK_TO_CHAT_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$")
   message(FATAL_ERROR "KOV_CLICK_TO_CHAT_HOST must be a bare host name such as wa.me")
 endif()
+# The agent phone section's "Open Twilio Console" link.
+set(KOV_TWILIO_CONSOLE_URL "https://console.twilio.com/" CACHE STRING "Address of the Twilio Console web page")
 
 if(KOV_LOCAL_QA_BUILD)
   set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")
@@ -48,6 +50,10 @@ endif()
 # since a scheme, a path or a leading dot would make them accept nothing.
 if(NOT KOV_LIVE_VIEW_DOMAIN MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$")
   message(FATAL_ERROR "KOV_LIVE_VIEW_DOMAIN must be a bare domain name such as browserbase.com")
+endif()
+# It opens in the person's browser: an https address and nothing else.
+if(NOT KOV_TWILIO_CONSOLE_URL MATCHES "^https://[A-Za-z0-9.-]+(:[0-9]+)?(/[^ \"]*)?$" OR KOV_TWILIO_CONSOLE_URL MATCHES "\\\\")
+  message(FATAL_ERROR "KOV_TWILIO_CONSOLE_URL must be an https address such as https://console.twilio.com/")
 endif()
 list(LENGTH KOV_CONNECTOR_AUTHORIZATION_HOSTS _kov_connector_host_count)
 if(NOT _kov_connector_host_count EQUAL 3)

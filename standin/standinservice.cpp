@@ -4,6 +4,7 @@
 #include "agentroutes.h"
 #include "connectorroutes.h"
 #include "messagingroutes.h"
+#include "phoneroutes.h"
 #include "monitorroutes.h"
 
 #include <QCryptographicHash>
@@ -170,8 +171,9 @@ ScriptedReply &ScriptedReply::withoutContentLength()
 
 Service::Service(QObject *parent)
     : QObject(parent), m_server(std::make_unique<QHttpServer>()),
-      m_connectors(std::make_unique<ConnectorRoutes>()), m_agent(std::make_unique<AgentRoutes>(*this)),
-      m_monitor(std::make_unique<MonitorRoutes>()), m_messaging(std::make_unique<MessagingRoutes>())
+      m_connectors(std::make_unique<ConnectorRoutes>()), m_phone(std::make_unique<PhoneRoutes>()),
+      m_agent(std::make_unique<AgentRoutes>(*this)), m_monitor(std::make_unique<MonitorRoutes>()),
+      m_messaging(std::make_unique<MessagingRoutes>())
 {
     m_authProviders = QJsonObject{
         {QStringLiteral("googleConfigured"), false},
@@ -458,6 +460,8 @@ Service::Reply Service::route(const RecordedRequest &request)
                                       QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))))
         return {reply->status, reply->headers, reply->body};
     if (const Account *signedIn = sessionAccount(request); auto reply = m_connectors->route(request, signedIn ? signedIn->email : QString()))
+        return {reply->status, reply->headers, reply->body};
+    if (const Account *signedIn = sessionAccount(request); auto reply = m_phone->route(request, signedIn ? signedIn->email : QString()))
         return {reply->status, reply->headers, reply->body};
     if (auto reply = voiceRoute(request))
         return *reply;

@@ -26,6 +26,7 @@ class AgentRoutes;
 class ConnectorRoutes;
 class MessagingRoutes;
 class MonitorRoutes;
+class PhoneRoutes;
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -121,6 +122,8 @@ public:
     ConnectorRoutes &connectors() { return *m_connectors; }
     // The messaging routes (private route, channels, conversation saving, call PIN).
     MessagingRoutes &messaging() { return *m_messaging; }
+    // The agent phone routes and their test controls (phoneroutes.h).
+    PhoneRoutes &phone() { return *m_phone; }
 
     // Scripted replies: method empty matches any method; times < 0 means every time.
     void script(const QByteArray &method, const QString &path, const ScriptedReply &reply, int times = -1);
@@ -193,6 +196,7 @@ private:
 
     std::unique_ptr<QHttpServer> m_server;
     std::unique_ptr<ConnectorRoutes> m_connectors;
+    std::unique_ptr<PhoneRoutes> m_phone;
     quint16 m_port = 0;
     std::vector<std::unique_ptr<Account>> m_accounts;
     QList<std::pair<QString, QString>> m_sessions; // token, e-mail

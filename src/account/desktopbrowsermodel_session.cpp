@@ -182,8 +182,12 @@ void DesktopBrowserModel::handleWorkspaceSessionReply(const DesktopAPIResult &re
 
 void DesktopBrowserModel::workspaceSessionStateDidChange(const WorkspaceSessionState &previous)
 {
-    if (SessionRules::changesAccount(previous, m_workspaceSessionState))
+    if (SessionRules::changesAccount(previous, m_workspaceSessionState)) {
         invalidatePendingSessionRequests();
+        // Before the refresh the session reply starts: the new account must never see the
+        // previous one's number, routing or callers, even when its own refresh fails.
+        forgetAgentPhone();
+    }
 }
 
 void DesktopBrowserModel::invalidatePendingSessionRequests()

@@ -11,6 +11,7 @@
 #include "host/torvaneroute.h"
 #include "host/webviewhandle.h"
 #include "host/workspaceorigin.h"
+#include "phone/phonerules.h"
 #include "voice/huddlemodels.h"
 #include "voice/voicerules.h"
 
@@ -424,8 +425,18 @@ public:
     static std::optional<QString> connectorCallbackSlug(const QUrl &url);
     void completeConnectorAuthorization(const QString &slug);
 
-    // ---- Agent phone ---------------------------------------------------------------------
+    // ---- Agent phone (the phone room) ----------------------------------------------------
+    // Loads the account's phone line; its outcome shows only in the three phone properties.
+    // Nothing while signed out or while a phone request is outstanding.
     Q_INVOKABLE void refreshAgentPhone();
+    // Link a Twilio number, change its routing, place an outbound call, disconnect. The
+    // completion runs once on the GUI thread after the published state is updated, unless
+    // the account changes meanwhile (the reply is dropped) or the model is gone.
+    void connectAgentPhone(const AgentPhoneLinkRequest &request, AgentPhoneCompletion completion);
+    void updateAgentPhoneRouting(const AgentPhoneRoutingRequest &request, AgentPhoneCompletion completion);
+    void placeAgentPhoneCall(const AgentPhoneOutboundRequest &request, AgentPhoneCompletion completion);
+    void disconnectAgentPhone(AgentPhoneCompletion completion);
+    static QString displayAgentPhoneError(const AgentPhoneFailure &failure);
 
     // ---- Published state -----------------------------------------------------------------
     QList<AgentUseCasePack> agentPackCatalog() const { return m_agentPackCatalog; }
@@ -580,6 +591,16 @@ private:
     void handleWorkspaceSessionReply(const DesktopAPIResult &result, const QString &previousAccountID);
     // Forgets what the service told about the account: instructions, phone, history.
     void clearAccountData();
+    // Agent phone steps (the phone room).
+    void performAgentPhoneRequest(const QString &path, const QString &method, const std::optional<QByteArray> &body,
+                                  std::function<void(std::variant<AgentPhoneEnvelope, AgentPhoneFailure>)> completion);
+    void mutateAgentPhone(const QString &path, const QString &method, const QByteArray &payload,
+                          AgentPhoneCompletion completion);
+    void finishAgentPhoneMutation(const std::variant<AgentPhoneEnvelope, AgentPhoneFailure> &result,
+                                  const AgentPhoneCompletion &completion);
+    void applyAgentPhoneEnvelope(const AgentPhoneEnvelope &envelope);
+    // A change of account forgets the previous account's line before the new one loads.
+    void forgetAgentPhone();
     QPointer<SessionCookieMirror> m_sessionCookieMirror;
     QPointer<AuthenticatedRequestLayer> m_requestLayer;
     StoredPackCachePurgeStarter m_storedPackCachePurgeStarter;

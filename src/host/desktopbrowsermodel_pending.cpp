@@ -19,23 +19,3 @@
 #include <QUrlQuery>
 
 // ---- Voice and dictation (voice room) --------------------------------------------------------
-
-// ---- Agent phone (phone room) ----------------------------------------------------------------
-
-void DesktopBrowserModel::refreshAgentPhone()
-{
-    if (!m_workspaceSessionState.isAuthenticated() || m_isAgentPhoneActionInFlight)
-        return;
-    setAgentPhoneActionInFlight(true);
-    QPointer<DesktopBrowserModel> self(this);
-    performAuthenticatedAPIRequest(QStringLiteral("/api/account/phone"), QStringLiteral("GET"), std::nullopt, {},
-                                   [self](const DesktopAPIResult &result) {
-                                       if (!self)
-                                           return;
-                                       self->setAgentPhoneActionInFlight(false);
-                                       if (!result.isSuccess())
-                                           self->setAgentPhoneError(result.error().description());
-                                       else if (result.response().statusCode >= 200 && result.response().statusCode < 300)
-                                           self->setAgentPhoneError(QString());
-                                   });
-}

@@ -84,7 +84,7 @@ Rectangle {
                                      walletSection: "",
                                      channelsSection: "qrc:/qt-project.org/imports/Kov/Messaging/ConnectedChannelsSection.qml",
                                      conversationSavingSection: "qrc:/qt-project.org/imports/Kov/Messaging/ChannelHistorySection.qml",
-                                     agentPhoneSection: "" })
+                                     agentPhoneSection: "qrc:/qt-project.org/imports/Kov/Phone/AgentPhoneSettingsSection.qml" })
         else
             settingsForm.source = ""
     }

@@ -147,11 +147,13 @@ private Q_SLOTS:
         openSettings();
         screenshot(QStringLiteral("signed-in"));
         // Fifteen items, the later subsystems' rows saying plainly that they are not built.
-        for (const char *pending : {"Usage and plan", "Agent wallet", "Agent phone"})
+        for (const char *pending : {"Usage and plan", "Agent wallet"})
             QVERIFY2(visibleItem(QStringLiteral("settings.pending.") + QLatin1String(pending)), pending);
         // The messaging room's two sections stand in their places.
         QVERIFY(visibleItem(QStringLiteral("settings.connected-channels")));
         QVERIFY(visibleItem(QStringLiteral("settings.channel-history")));
+        // The phone room fills its slot.
+        QVERIFY(visibleItem(QStringLiteral("agent-phone-section")));
 
         // Switches show the preferences as they are: these two start on and off.
         QVERIFY(visibleItem(QStringLiteral("settings.preference.useOpenAIFallback"))->property("checked").toBool());
@@ -193,6 +195,8 @@ private Q_SLOTS:
     {
         browser()->setWorkspaceSessionState(signedIn());
         openSettings();
+        // The agent phone section above loads when shown and grows when its answer comes.
+        QTRY_VERIFY(!browser()->isAgentPhoneActionInFlight());
         click(QStringLiteral("theme-cinematic"));
         QTRY_COMPARE(m_settings->interfaceStyle(), QStringLiteral("cinematic"));
         QQuickItem *card = visibleItem(QStringLiteral("theme-cinematic"));
