@@ -3,6 +3,7 @@
 
 #include "agentroutes.h"
 #include "connectorroutes.h"
+#include "paymentroutes.h"
 #include "monitorroutes.h"
 
 #include <QCryptographicHash>
@@ -169,7 +170,7 @@ ScriptedReply &ScriptedReply::withoutContentLength()
 
 Service::Service(QObject *parent)
     : QObject(parent), m_server(std::make_unique<QHttpServer>()),
-      m_connectors(std::make_unique<ConnectorRoutes>()), m_agent(std::make_unique<AgentRoutes>(*this)),
+      m_connectors(std::make_unique<ConnectorRoutes>()), m_payments(std::make_unique<PaymentRoutes>()), m_agent(std::make_unique<AgentRoutes>(*this)),
       m_monitor(std::make_unique<MonitorRoutes>())
 {
     m_authProviders = QJsonObject{
@@ -457,6 +458,8 @@ Service::Reply Service::route(const RecordedRequest &request)
                                       QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))))
         return {reply->status, reply->headers, reply->body};
     if (const Account *signedIn = sessionAccount(request); auto reply = m_connectors->route(request, signedIn ? signedIn->email : QString()))
+        return {reply->status, reply->headers, reply->body};
+    if (const Account *signedIn = sessionAccount(request); auto reply = m_payments->route(request, signedIn ? signedIn->email : QString()))
         return {reply->status, reply->headers, reply->body};
     if (auto reply = voiceRoute(request))
         return *reply;

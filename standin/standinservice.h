@@ -25,6 +25,7 @@ namespace Standin {
 class AgentRoutes;
 class ConnectorRoutes;
 class MonitorRoutes;
+class PaymentRoutes;
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -118,6 +119,8 @@ public:
 
     // The connector routes and their test controls.
     ConnectorRoutes &connectors() { return *m_connectors; }
+    // Agent payments, billing and the Agentcard wallet, with their test controls.
+    PaymentRoutes &payments() { return *m_payments; }
 
     // Scripted replies: method empty matches any method; times < 0 means every time.
     void script(const QByteArray &method, const QString &path, const ScriptedReply &reply, int times = -1);
@@ -190,6 +193,7 @@ private:
 
     std::unique_ptr<QHttpServer> m_server;
     std::unique_ptr<ConnectorRoutes> m_connectors;
+    std::unique_ptr<PaymentRoutes> m_payments;
     quint16 m_port = 0;
     std::vector<std::unique_ptr<Account>> m_accounts;
     QList<std::pair<QString, QString>> m_sessions; // token, e-mail

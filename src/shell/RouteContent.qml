@@ -10,6 +10,7 @@ Item {
     id: content
     property DesktopBrowserModel browser
     property RootController controller
+    property QtObject paymentStore // AgentPaymentStore (Kov.Payments), owned by the root view
 
     readonly property int kind: browser ? browser.activeRoute.kind : TorvaneRoute.Home
     objectName: "routeContent"
@@ -27,6 +28,7 @@ Item {
         case TorvaneRoute.Voice: return "../voice/VoiceWorkspaceView.qml"
         case TorvaneRoute.AgentPacks: return "../packs/AgentPacksWorkspaceView.qml"
         case TorvaneRoute.Skills: return "../packs/SkillsWorkspaceView.qml"
+        case TorvaneRoute.Pricing: return content.billingScreen
         case TorvaneRoute.PackWorkspace:
             return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute, content.browser)
                     ? content.packWorkspaceScreen : "../packs/AgentPacksWorkspaceView.qml"
@@ -37,6 +39,7 @@ Item {
     readonly property string browserScreen: "../browsing/InAppBrowserWorkspace.qml"
     readonly property string connectorsScreen: "../connectors/ConnectorsWorkspaceView.qml"
     readonly property string packWorkspaceScreen: "../packs/AgentPackWorkspaceView.qml"
+    readonly property string billingScreen: "qrc:/qt-project.org/imports/Kov/Payments/BillingView.qml"
     onScreenChanged: page.show()
 
     AgentPacksBrowser {
@@ -68,6 +71,9 @@ Item {
             if (content.screen === content.connectorsScreen) {
                 properties.objectName = "route.connectors"
                 properties.store = ShellContext.workspaceStore
+            } else if (content.screen === content.billingScreen) {
+                properties.store = ShellContext.workspaceStore
+                properties.paymentStore = content.paymentStore
             } else if (content.screen === content.browserScreen) {
                 properties.objectName = "route.browser"
             } else if (content.screen === content.packWorkspaceScreen) {
@@ -109,7 +115,6 @@ Item {
             readonly property var screen: {
                 switch (content.kind) {
                 case TorvaneRoute.Messaging: return ["MessagingWorkspaceView", "Messaging channels"]
-                case TorvaneRoute.Pricing: return ["BillingView", "Plans, usage and billing"]
                 default: return ["HomeView", "The home dashboard"]
                 }
             }

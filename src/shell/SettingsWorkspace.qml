@@ -80,8 +80,8 @@ Rectangle {
         if (overlay.visible)
             settingsForm.setSource("../settings/SettingsView.qml",
                                    { browser: overlay.browser, keychain: ShellContext.openAIKeychain,
-                                     usagePlanSection: "",
-                                     walletSection: "",
+                                     usagePlanSection: "qrc:/qt-project.org/imports/Kov/Payments/UsagePlanSettingsSection.qml",
+                                     walletSection: "qrc:/qt-project.org/imports/Kov/Payments/AgentCardSettingsSection.qml",
                                      channelsSection: "",
                                      conversationSavingSection: "",
                                      agentPhoneSection: "" })
