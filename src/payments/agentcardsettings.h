@@ -12,7 +12,7 @@
 
 #include <optional>
 
-class DesktopBrowserModel;
+#include "host/desktopbrowsermodel.h"
 
 // The cards of the connected wallet, in the service's order.
 class WalletCardModel : public QAbstractListModel

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-class DesktopBrowserModel;
+#include "host/desktopbrowsermodel.h"
 class DesktopAPIRequestError;
 class TorvaneSettings;
 

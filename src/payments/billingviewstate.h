@@ -6,7 +6,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class DesktopBrowserModel;
+#include "host/desktopbrowsermodel.h"
 
 // The billing surface's section picker and plan cards. The chosen section lives in the user
 // defaults under "Torvane.billingSection" (there is one window): "agentPayment" shows Agent

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class DesktopBrowserModel;
+#include "host/desktopbrowsermodel.h"
 
 // The upgrade rows of the usage block: every plan of the status reply but "free", in order.
 class UpgradePlanModel : public QAbstractListModel
