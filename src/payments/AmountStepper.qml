@@ -38,7 +38,6 @@ FocusScope {
             text: stepper.amountText
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            font.features: { "tnum": 1 }
             color: Theme.ink
         }
         RoundButton {

@@ -421,6 +421,7 @@ private Q_SLOTS:
         service->script("GET", statusPath, Standin::ScriptedReply::json(200, R"({"ok":true})").delayed(300ms), 1);
         store->refresh(model.get());
         QVERIFY(store->isRefreshing());
+        QTRY_COMPARE(requestsTo(statusPath), 1);
         WorkspaceIdentity other;
         other.id = QStringLiteral("user-99");
         other.name = QStringLiteral("Grace");
@@ -440,6 +441,7 @@ private Q_SLOTS:
         service->script("GET", statusPath, Standin::ScriptedReply::hang(), 1);
         store->refresh(model.get());
         QVERIFY(store->isRefreshing());
+        QTRY_COMPARE(requestsTo(statusPath), 1);
         model->invalidatePendingSessionRequests();
         QVERIFY(!store->isRefreshing());
     }

@@ -238,15 +238,20 @@ private Q_SLOTS:
         usage.loadStatus();
         QTRY_VERIFY_WITH_TIMEOUT(usage.hasState(), 10000);
 
-        service->script("GET", statusPath, Standin::ScriptedReply::hang(), 1);
-        service->script("GET", walletPath, Standin::ScriptedReply::hang(), 1);
+        service->script("GET", statusPath, Standin::ScriptedReply::json(500, R"({"error":"late"})").delayed(800ms), 1);
+        service->script("GET", walletPath, Standin::ScriptedReply::json(500, R"({"error":"late"})").delayed(800ms), 1);
+        service->clearRequests();
         usage.loadStatus();
         wallet.request(QString());
         QVERIFY(usage.loading() && wallet.busy());
-        // A new session epoch drops the hanging replies without calling back.
+        QTRY_COMPARE(service->requests(statusPath).size() + service->requests(walletPath).size(), 2);
+        // A new session epoch drops the replies under way without calling back.
         model->invalidatePendingSessionRequests();
         QVERIFY(!usage.loading());
         QVERIFY(!wallet.busy());
+        QTest::qWait(1200);
+        QVERIFY(usage.message().isEmpty());
+        QVERIFY(wallet.error().isEmpty());
 
         // A change of account clears the card at once and loads the new account's status.
         WorkspaceIdentity other;
@@ -254,8 +259,7 @@ private Q_SLOTS:
         model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(other));
         QVERIFY(!usage.hasState());
         QVERIFY(usage.loading());
-        QTRY_VERIFY_WITH_TIMEOUT(!usage.loading() && !wallet.busy(), 10000);
-        QVERIFY(usage.hasState());
+        QTRY_VERIFY_WITH_TIMEOUT(!usage.loading() && !wallet.busy() && usage.hasState(), 10000);
         model->setWorkspaceSessionState(signedIn);
         QTRY_VERIFY_WITH_TIMEOUT(!usage.loading() && !wallet.busy(), 10000);
     }
