@@ -355,15 +355,14 @@ ColumnLayout {
                 Repeater {
                     model: screen.categories
                     CategoryButton {
-                        required property string raw
-                        required property string label
-                        required property string symbol
-                        required property bool allowed
-                        objectName: "payment.category." + raw
+                        required property var model
+                        objectName: "payment.category." + model.raw
                         Layout.fillWidth: true
                         Layout.minimumWidth: 10
-                        text: label
-                        onClicked: view.paymentStore.toggleCategory(raw)
+                        text: model.label
+                        symbol: model.symbol
+                        allowed: model.allowed
+                        onClicked: view.paymentStore.toggleCategory(model.raw)
                     }
                 }
             }

@@ -59,6 +59,21 @@ private:
         QVERIFY2(item->isEnabled(), qPrintable(name + QStringLiteral(" is disabled")));
         click(item);
     }
+    // Scrolls the nearest flickable so that the item's top stands near the top of the view.
+    void reveal(const QString &name)
+    {
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((item = visibleItem(name)) != nullptr, qPrintable(name), 10000);
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            const qreal top = item->mapToItem(p, QPointF(0, 0)).y();
+            const qreal contentY = p->property("contentY").toReal();
+            p->setProperty("contentY", std::max<qreal>(0, contentY + top - 24));
+            QTest::qWait(30);
+            return;
+        }
+    }
     bool enabled(const QString &name) const
     {
         QQuickItem *item = visibleItem(name);
@@ -183,7 +198,10 @@ private Q_SLOTS:
         press(QStringLiteral("payment.automatic"));
         QTRY_VERIFY(enabled(QStringLiteral("payment.threshold")));
         QCOMPARE(textOf(QStringLiteral("payment.summary.automatic.value")), QStringLiteral("Below approval threshold"));
+        QVERIFY(visibleItem(QStringLiteral("payment.category.advertising"))->property("allowed").toBool());
+        QVERIFY(!visibleItem(QStringLiteral("payment.category.travel"))->property("allowed").toBool());
         press(QStringLiteral("payment.category.travel"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("payment.category.travel"))->property("allowed").toBool());
         press(QStringLiteral("payment.perPurchase.increase"));
         QTRY_COMPARE(textOf(QStringLiteral("payment.perPurchase.amount")), QStringLiteral("$105"));
         QVERIFY(textOf(QStringLiteral("payment.saveState")).startsWith(QStringLiteral("Unsaved changes.")));
@@ -225,6 +243,7 @@ private Q_SLOTS:
         openSettings();
         QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("usage.plan")), QStringLiteral("Free"), 10000);
         QCOMPARE(textOf(QStringLiteral("usage.line")), QStringLiteral("8 of 20 turns remaining this month"));
+        reveal(QStringLiteral("settings.usagePlan"));
         screenshot(QStringLiteral("settings-usage"));
         const int tabs = int(browser()->browserTabs().size());
         press(QStringLiteral("usage.upgrade.pro"));
@@ -249,6 +268,7 @@ private Q_SLOTS:
         press(QStringLiteral("wallet.connect"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("wallet.error")), QStringLiteral("Invalid wallet connection link."), 10000);
         QVERIFY(controller()->settingsPresented());
+        reveal(QStringLiteral("settings.wallet"));
         screenshot(QStringLiteral("settings-wallet-refused"));
 
         // With the host option set to the stand-in's, the checked tab opens.
@@ -263,6 +283,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(QStringLiteral("wallet.cardCount")), QStringLiteral("2 cards in your wallet"));
         QVERIFY(visibleItem(QStringLiteral("wallet.card.1")));
         QVERIFY(!visibleItem(QStringLiteral("wallet.connect")));
+        reveal(QStringLiteral("settings.wallet"));
         screenshot(QStringLiteral("settings-wallet"));
         controller()->setSettingsPresented(false);
     }
