@@ -100,6 +100,17 @@ class TestSettingsView : public QObject
         QVERIFY(menu);
         QVERIFY(QMetaObject::invokeMethod(menu, "trigger"));
         QTRY_VERIFY(visibleItem(QStringLiteral("settings-form")));
+        // The usage and wallet blocks load when shown and grow when their answer comes: wait
+        // for it, so that nothing moves under the pointer.
+        QTRY_VERIFY_WITH_TIMEOUT(settled(QStringLiteral("settings.usagePlan.state"), "loading")
+                                     && settled(QStringLiteral("settings.wallet.state"), "busy"),
+                                 30000);
+        QTest::qWait(50);
+    }
+    bool settled(const QString &name, const char *flag) const
+    {
+        QObject *state = m_window->findChild<QObject *>(name);
+        return state && !state->property(flag).toBool();
     }
     void closeSettings()
     {
@@ -136,10 +147,12 @@ private Q_SLOTS:
         browser()->setWorkspaceSessionState(signedIn());
         openSettings();
         screenshot(QStringLiteral("signed-in"));
-        // Fifteen items, the later subsystems' rows saying plainly that they are not built.
-        for (const char *pending : {"Usage and plan", "Agent wallet", "Connected phone channels",
-                                    "Save channel conversations", "Agent phone"})
+        // Fifteen items, the later subsystems' rows saying plainly that they are not built;
+        // the payments room fills its two.
+        for (const char *pending : {"Connected phone channels", "Save channel conversations", "Agent phone"})
             QVERIFY2(visibleItem(QStringLiteral("settings.pending.") + QLatin1String(pending)), pending);
+        QVERIFY(visibleItem(QStringLiteral("settings.usagePlan")));
+        QVERIFY(visibleItem(QStringLiteral("settings.wallet")));
 
         // Switches show the preferences as they are: these two start on and off.
         QVERIFY(visibleItem(QStringLiteral("settings.preference.useOpenAIFallback"))->property("checked").toBool());
