@@ -169,10 +169,22 @@ PaymentsSettingsSection {
                         }
                         Item { Layout.fillWidth: true }
                         Button {
+                            id: upgrade
                             objectName: "usage.upgrade." + planID
                             text: buttonTitle
                             enabled: !isCurrent && !usage.loading && available
                             onClicked: usage.checkout(planID)
+                            // The plan's name comes from the service: never markup.
+                            contentItem: Text {
+                                text: upgrade.text
+                                textFormat: Text.PlainText
+                                font: upgrade.font
+                                color: Theme.ink
+                                opacity: upgrade.enabled ? 1 : 0.45
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                elide: Text.ElideRight
+                            }
                         }
                     }
                     TorvaneDivider { Layout.fillWidth: true }

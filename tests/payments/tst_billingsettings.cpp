@@ -116,6 +116,27 @@ private Q_SLOTS:
         QVERIFY(usage.message().isEmpty());
     }
 
+    void theAppStoreLinkGoesToTheDesktop()
+    {
+        service->payments().account(email).planSource = QStringLiteral("combined");
+        UsagePlanSettings usage;
+        usage.setBrowser(model.get());
+        usage.loadStatus();
+        QTRY_VERIFY_WITH_TIMEOUT(usage.hasState(), 10000);
+        QVERIFY(usage.showsAppStoreLink());
+        launcher.opened.clear();
+        usage.openAppStore();
+        QCOMPARE(launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://apps.apple.com/account/subscriptions"))});
+        service->payments().account(email).planSource = QStringLiteral("stripe");
+
+        // The wallet's web app has no address in this build: nothing goes to the desktop.
+        AgentCardSettings wallet;
+        wallet.setBrowser(model.get());
+        QVERIFY(!wallet.showsWebAppLink());
+        wallet.openWebApp();
+        QCOMPARE(launcher.opened.size(), 1);
+    }
+
     void thePauseBanner()
     {
         service->payments().account(email).serviceAvailable = false;
