@@ -2,6 +2,7 @@
 // policy, status replies and edits, setup links, saves with edits made meanwhile, idempotent
 // top-ups across failures, and replies that arrive after the session moved on.
 
+#include "payments/agentpaymentscreen.h"
 #include "payments/agentpaymentstore.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
@@ -100,6 +101,7 @@ private:
     int requestsTo(const QString &path) const { return int(service->requests(path).size()); }
 
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init()
     {
         service = std::make_unique<Standin::Service>();
@@ -472,6 +474,75 @@ private Q_SLOTS:
         QCOMPARE(store->draftPolicy(), AgentPaymentPolicy::draftDefault());
         QCOMPARE(store->account(), AgentPaymentAccountSnapshot::unavailable());
         QVERIFY(!store->accountFence().accountKey);
+    }
+
+    // The screen object over a live store: what the controls say and allow.
+    void theScreenFollowsTheStore()
+    {
+        startClient(true);
+        service->payments().completeOnboarding(email);
+        makeStore();
+        AgentPaymentScreen screen;
+        screen.setStore(store.get());
+        AgentProfile main;
+        main.id = QStringLiteral("main");
+        main.name = QStringLiteral("Main Agent");
+        screen.setAgents({main});
+
+        // Signed out as far as the screen knows: no setup, no save, even with a valid edit.
+        screen.setAuthenticated(false);
+        store->setDraftPaused(false);
+        QVERIFY(store->canSave());
+        QVERIFY(!screen.saveEnabled());
+        QCOMPARE(screen.setupTitle(), QStringLiteral("Sign In to Set Up Funds"));
+        QVERIFY(!screen.setupEnabled());
+        screen.setAuthenticated(true);
+        QVERIFY(screen.saveEnabled());
+        QCOMPARE(screen.draftPillTitle(), QStringLiteral("DRAFT"));
+        QCOMPARE(screen.summaryAgent(), QStringLiteral("Main Agent"));
+        QCOMPARE(screen.agentIndex(), 0);
+
+        // While the status is out the pill says so and Refresh waits.
+        service->script("GET", statusPath, Standin::ScriptedReply::json(200, R"({"ok":true})").delayed(200ms), 1);
+        store->refresh(model.get());
+        QCOMPARE(screen.fundingStatusTitle(), QStringLiteral("CHECKING"));
+        QVERIFY(!screen.refreshEnabled());
+        QVERIFY(settled());
+        refreshed();
+        QCOMPARE(screen.fundingStatusTitle(), QStringLiteral("STRIPE READY"));
+        QVERIFY(screen.isReady());
+
+        // The top-up stepper stops at $10,000 and Add Credit stays enabled there.
+        store->setTopupAmountDollars(10000);
+        QVERIFY(!screen.canIncreaseTopup());
+        QVERIFY(screen.addCreditEnabled());
+        store->stepTopupAmount(1);
+        QCOMPARE(store->topupAmountDollars(), 10000);
+        QCOMPARE(screen.topupAmountText(), QStringLiteral("$10,000"));
+
+        // Automatic purchases off: the threshold is not editable, and keeps its value.
+        store->setDraftAllowsAutomaticPurchases(true);
+        store->stepApprovalThreshold(1);
+        store->setDraftAllowsAutomaticPurchases(false);
+        QVERIFY(!screen.allowsAutomaticPurchases());
+        QCOMPARE(screen.approvalThresholdText(), QStringLiteral("$55"));
+
+        // An agent the roster does not know.
+        store->setDraftAgentID(QStringLiteral("ghost"));
+        QCOMPARE(screen.summaryAgent(), QStringLiteral("Choose agent"));
+        QCOMPARE(screen.agentIndex(), -1);
+        screen.chooseAgent(0);
+        QCOMPARE(store->draftPolicy().agentID, QStringLiteral("main"));
+
+        // The banner: errors first; closing it clears both.
+        service->script("POST", setupPath, Standin::ScriptedReply::json(500, R"({"ok":false,"error":"No."})"), 1);
+        store->startSetup(model.get(), [](const QUrl &) {});
+        QVERIFY(settled());
+        QVERIFY(screen.hasMessage());
+        QVERIFY(screen.messageIsError());
+        QCOMPARE(screen.messageText(), QStringLiteral("No."));
+        store->dismissMessages();
+        QVERIFY(!screen.hasMessage());
     }
 };
 
