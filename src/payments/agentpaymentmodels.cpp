@@ -355,7 +355,10 @@ QString AgentPaymentMoney::usd(qint64 cents, const QLocale &locale)
         ++dollars;
     else if (remainder <= -50)
         --dollars;
-    const bool localeUsesDollars = locale.currencySymbol(QLocale::CurrencyIsoCode) == QLatin1String("USD");
-    const QString symbol = localeUsesDollars ? locale.currencySymbol(QLocale::CurrencySymbol) : QStringLiteral("US$");
-    return locale.toCurrencyString(qlonglong(dollars), symbol);
+    // The C locale is no choice of locale at all (LANG unset): it has no currency format of
+    // its own and would write "500US$", so it reads as US English.
+    const QLocale format = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+    const bool localeUsesDollars = format.currencySymbol(QLocale::CurrencyIsoCode) == QLatin1String("USD");
+    const QString symbol = localeUsesDollars ? format.currencySymbol(QLocale::CurrencySymbol) : QStringLiteral("US$");
+    return format.toCurrencyString(qlonglong(dollars), symbol);
 }

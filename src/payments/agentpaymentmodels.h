@@ -203,6 +203,7 @@ QByteArray topupBody(qint64 amountCents, const QString &idempotencyKey);
 
 namespace AgentPaymentMoney {
 // Whole US dollars in the locale's currency format: the locale's own symbol when its currency
-// is the US dollar, "US$" otherwise. Cents round half away from zero, in integers.
+// is the US dollar, "US$" otherwise; the C locale (none chosen) formats as US English. Cents
+// round half away from zero, in integers.
 QString usd(qint64 cents, const QLocale &locale = QLocale());
 } // namespace AgentPaymentMoney

@@ -225,6 +225,7 @@ private Q_SLOTS:
         QTest::newRow("half rounds away") << qint64(150) << us << "$2";
         QTest::newRow("below half") << qint64(149) << us << "$1";
         QTest::newRow("largest") << std::numeric_limits<qint64>::max() << us << "$92,233,720,368,547,758";
+        QTest::newRow("no locale chosen") << qint64(123456) << QLocale::c() << "$1,235";
         QTest::newRow("other currency") << qint64(50000) << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("500\u00A0US$");
     }
     void usd()
