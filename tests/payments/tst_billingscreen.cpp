@@ -112,6 +112,11 @@ private Q_SLOTS:
         QCOMPARE(store()->browser(), browser());
         // Bound from the start: it already serves the signed-in account.
         QVERIFY(store()->accountFence().accountKey);
+        // The controller's request (the window became active on the pricing route) reaches it.
+        m_service.clearRequests();
+        Q_EMIT controller()->refreshPaymentsRequested();
+        QTRY_COMPARE(m_service.requests(QStringLiteral("/api/agent-payments/status")).size(), 1);
+        waitForStore();
     }
 
     void choosingAPlanOpensTheBillingPage()
