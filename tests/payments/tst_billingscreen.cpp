@@ -134,6 +134,22 @@ private Q_SLOTS:
         QCOMPARE(browser()->activeRoute(), TorvaneRoute::browserWorkspace());
     }
 
+    void cardsFollowTheThemesCornerRadius()
+    {
+        showPricing();
+        const auto radius = [this] {
+            QQuickItem *card = visibleItem(QStringLiteral("billing.plan.pro"));
+            return card && !card->childItems().isEmpty() ? card->childItems().first()->property("cornerRadius").toInt() : -1;
+        };
+        QTRY_COMPARE(radius(), 4);
+        m_settings->setInterfaceStyle(QStringLiteral("cinematic"));
+        QTRY_COMPARE(radius(), 8);
+        m_settings->setInterfaceStyle(QStringLiteral("quiet-aperture"));
+        QTRY_COMPARE(radius(), 6);
+        m_settings->setInterfaceStyle(QStringLiteral("studio"));
+        QTRY_COMPARE(radius(), 4);
+    }
+
     void theSectionIsRemembered()
     {
         showPricing();
