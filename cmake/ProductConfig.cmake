@@ -31,6 +31,16 @@ if(NOT KOV_CLICK_TO_CHAT_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\
 endif()
 # The agent phone section's "Open Twilio Console" link.
 set(KOV_TWILIO_CONSOLE_URL "https://console.twilio.com/" CACHE STRING "Address of the Twilio Console web page")
+# Payments: links the service returns open only on these hosts. The Agentcard wallet's hosts
+# are not known to us: empty, every authorization link is refused and the web-app link hidden.
+set(KOV_STRIPE_CHECKOUT_HOST "checkout.stripe.com" CACHE STRING "Host of the payment processor's hosted checkout")
+set(KOV_STRIPE_PORTAL_HOST "billing.stripe.com" CACHE STRING "Host of the payment processor's billing portal")
+set(KOV_STRIPE_ONBOARDING_HOSTS "connect.stripe.com" CACHE STRING
+  "Hosts of the payment processor's identity and funding onboarding, lower case")
+set(KOV_APP_STORE_HOST "apps.apple.com" CACHE STRING "Web host of the App Store (subscription management page)")
+set(KOV_AGENTCARD_AUTHORIZATION_HOST "" CACHE STRING
+  "The Agentcard wallet's authorization host, lower case; empty refuses every wallet connection link")
+set(KOV_AGENTCARD_WEB_APP_URL "" CACHE STRING "https address of the Agentcard web application; empty hides the link")
 
 if(KOV_LOCAL_QA_BUILD)
   set(KOV_EFFECTIVE_BUNDLE_ID "com.torvane.desktop.localqa")
@@ -74,3 +84,11 @@ list(TRANSFORM _kov_connector_hosts TOLOWER)
 list(TRANSFORM _kov_connector_hosts PREPEND "QStringLiteral(\"")
 list(TRANSFORM _kov_connector_hosts APPEND "\")")
 list(JOIN _kov_connector_hosts ", " KOV_CONNECTOR_AUTHORIZATION_HOSTS_CXX)
+set(_kov_onboarding_hosts ${KOV_STRIPE_ONBOARDING_HOSTS})
+list(TRANSFORM _kov_onboarding_hosts TOLOWER)
+list(TRANSFORM _kov_onboarding_hosts PREPEND "QStringLiteral(\"")
+list(TRANSFORM _kov_onboarding_hosts APPEND "\")")
+list(JOIN _kov_onboarding_hosts ", " KOV_STRIPE_ONBOARDING_HOSTS_CXX)
+string(TOLOWER "${KOV_STRIPE_CHECKOUT_HOST}" KOV_STRIPE_CHECKOUT_HOST_LOWER)
+string(TOLOWER "${KOV_STRIPE_PORTAL_HOST}" KOV_STRIPE_PORTAL_HOST_LOWER)
+string(TOLOWER "${KOV_AGENTCARD_AUTHORIZATION_HOST}" KOV_AGENTCARD_AUTHORIZATION_HOST_LOWER)

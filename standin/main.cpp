@@ -3,6 +3,7 @@
 
 #include "connectorroutes.h"
 #include "monitorroutes.h"
+#include "paymentroutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,7 +43,11 @@ int main(int argc, char *argv[])
                                             QStringLiteral("Seconds after a connect call until the provider reports "
                                                            "the connection (default 8; 0: never)."),
                                             QStringLiteral("seconds"), QStringLiteral("8"));
-    parser.addOptions({port, email, password, connectorDelay});
+    const QCommandLineOption paymentDelay(QStringLiteral("payment-confirm-seconds"),
+                                          QStringLiteral("Seconds after Stripe setup or a wallet connect until the "
+                                                         "stand-in completes it (default 8; 0: never)."),
+                                          QStringLiteral("seconds"), QStringLiteral("8"));
+    parser.addOptions({port, email, password, connectorDelay, paymentDelay});
     parser.process(app);
 
     bool portOk = false;
@@ -58,6 +63,8 @@ int main(int argc, char *argv[])
     // A person trying Connect sees the client's confirmation poll succeed, as if they had
     // finished the provider's sign-in in their browser.
     service.connectors().setConfirmationDelay(std::chrono::seconds(parser.value(connectorDelay).toUInt()));
+    // Likewise for Stripe onboarding and the Agentcard authorization.
+    service.payments().setConfirmationDelay(std::chrono::seconds(parser.value(paymentDelay).toUInt()));
     // Runs for the live monitor card to follow: a runner live view and screenshots.
     service.monitor().seedLocalQA(parser.value(email));
     if (service.listen(QHostAddress::LocalHost, quint16(portNumber)) == 0) {

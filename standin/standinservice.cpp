@@ -5,6 +5,7 @@
 #include "connectorroutes.h"
 #include "messagingroutes.h"
 #include "phoneroutes.h"
+#include "paymentroutes.h"
 #include "monitorroutes.h"
 
 #include <QCryptographicHash>
@@ -172,8 +173,8 @@ ScriptedReply &ScriptedReply::withoutContentLength()
 Service::Service(QObject *parent)
     : QObject(parent), m_server(std::make_unique<QHttpServer>()),
       m_connectors(std::make_unique<ConnectorRoutes>()), m_phone(std::make_unique<PhoneRoutes>()),
-      m_agent(std::make_unique<AgentRoutes>(*this)), m_monitor(std::make_unique<MonitorRoutes>()),
-      m_messaging(std::make_unique<MessagingRoutes>())
+      m_payments(std::make_unique<PaymentRoutes>()), m_agent(std::make_unique<AgentRoutes>(*this)),
+      m_monitor(std::make_unique<MonitorRoutes>()), m_messaging(std::make_unique<MessagingRoutes>())
 {
     m_authProviders = QJsonObject{
         {QStringLiteral("googleConfigured"), false},
@@ -462,6 +463,8 @@ Service::Reply Service::route(const RecordedRequest &request)
     if (const Account *signedIn = sessionAccount(request); auto reply = m_connectors->route(request, signedIn ? signedIn->email : QString()))
         return {reply->status, reply->headers, reply->body};
     if (const Account *signedIn = sessionAccount(request); auto reply = m_phone->route(request, signedIn ? signedIn->email : QString()))
+        return {reply->status, reply->headers, reply->body};
+    if (const Account *signedIn = sessionAccount(request); auto reply = m_payments->route(request, signedIn ? signedIn->email : QString()))
         return {reply->status, reply->headers, reply->body};
     if (auto reply = voiceRoute(request))
         return *reply;

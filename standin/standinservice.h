@@ -27,6 +27,7 @@ class ConnectorRoutes;
 class MessagingRoutes;
 class MonitorRoutes;
 class PhoneRoutes;
+class PaymentRoutes;
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -124,6 +125,8 @@ public:
     MessagingRoutes &messaging() { return *m_messaging; }
     // The agent phone routes and their test controls (phoneroutes.h).
     PhoneRoutes &phone() { return *m_phone; }
+    // Agent payments, billing and the Agentcard wallet, with their test controls.
+    PaymentRoutes &payments() { return *m_payments; }
 
     // Scripted replies: method empty matches any method; times < 0 means every time.
     void script(const QByteArray &method, const QString &path, const ScriptedReply &reply, int times = -1);
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<QHttpServer> m_server;
     std::unique_ptr<ConnectorRoutes> m_connectors;
     std::unique_ptr<PhoneRoutes> m_phone;
+    std::unique_ptr<PaymentRoutes> m_payments;
     quint16 m_port = 0;
     std::vector<std::unique_ptr<Account>> m_accounts;
     QList<std::pair<QString, QString>> m_sessions; // token, e-mail

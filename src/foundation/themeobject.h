@@ -25,6 +25,7 @@ class ThemeObject : public QObject
     Q_PROPERTY(QString detail READ detail NOTIFY themeChanged)
     Q_PROPERTY(bool usesJapaneseMotif READ usesJapaneseMotif NOTIFY themeChanged)
     Q_PROPERTY(bool prefersFlatChrome READ prefersFlatChrome NOTIFY themeChanged)
+    Q_PROPERTY(int cardCornerRadius READ cardCornerRadius NOTIFY themeChanged)
     Q_PROPERTY(bool isLocalOnly READ isLocalOnly NOTIFY themeChanged)
 
     Q_PROPERTY(QColor workspace READ workspace NOTIFY themeChanged)
@@ -61,6 +62,7 @@ public:
     QString detail() const { return theme().detail(); }
     bool usesJapaneseMotif() const { return theme().usesJapaneseMotif(); }
     bool prefersFlatChrome() const { return theme().prefersFlatChrome(); }
+    int cardCornerRadius() const { return theme().cardCornerRadius(); }
     bool isLocalOnly() const { return theme().isLocalOnly(); }
 
     QColor workspace() const { return theme().palette().workspace; }

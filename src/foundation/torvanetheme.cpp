@@ -230,6 +230,21 @@ bool TorvaneTheme::usesJapaneseMotif() const
     return m_value == WashiStudio || m_value == WashiEmber || m_value == TeaHouseSand;
 }
 
+int TorvaneTheme::cardCornerRadius() const
+{
+    switch (m_value) {
+    case WashiStudio:
+    case WashiEmber:
+    case TeaHouseSand: return 4;
+    case PorcelainAir: return 8;
+    case QuietAperture: return 6;
+    case UnifiedWorkspace:
+    case Glass:
+    case DoviMonochrome: return 10;
+    }
+    return 4;
+}
+
 bool TorvaneTheme::prefersFlatChrome() const
 {
     return m_value == QuietAperture || m_value == UnifiedWorkspace || m_value == Glass || m_value == DoviMonochrome;

@@ -93,6 +93,8 @@ public:
     bool prefersFlatChrome() const;
     // Kept on this computer; never sent to the account as the interface style.
     bool isLocalOnly() const;
+    // Corner radius, in points, of cards and tiles on content screens (plans, payments).
+    int cardCornerRadius() const;
 
     TorvaneThemePalette palette() const;
     TorvaneWebThemePalette webPalette() const;

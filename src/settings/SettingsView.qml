@@ -188,8 +188,8 @@ Item {
             }
 
             // 4 to 7: sections that the rooms of payments and messaging build.
-            SettingsSlot { title: "Usage and plan"; address: view.usagePlanSection; browser: view.browser }
-            SettingsSlot { title: "Agent wallet"; address: view.walletSection; browser: view.browser }
+            SettingsSlot { title: "Usage and plan"; onOpenDestination: view.openDestination(); address: view.usagePlanSection; browser: view.browser }
+            SettingsSlot { title: "Agent wallet"; onOpenDestination: view.openDestination(); address: view.walletSection; browser: view.browser }
             SettingsSlot { title: "Connected phone channels"; address: view.channelsSection; browser: view.browser }
             SettingsSlot { title: "Save channel conversations"; address: view.conversationSavingSection; browser: view.browser }
 

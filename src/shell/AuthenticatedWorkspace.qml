@@ -9,6 +9,8 @@ Item {
     id: workspace
     property DesktopBrowserModel browser
     property RootController controller
+    // The window's payment store (the root view owns it), for the billing screen.
+    property QtObject paymentStore
 
     objectName: "authenticated-workspace"
 
@@ -54,6 +56,7 @@ Item {
                 RouteContent {
                     browser: workspace.browser
                     controller: workspace.controller
+                    paymentStore: workspace.paymentStore
                 }
             }
         }
@@ -64,6 +67,7 @@ Item {
             surfaceName: "UnifiedWorkspaceView"
             browser: workspace.browser
             controller: workspace.controller
+            paymentStore: workspace.paymentStore
             showsWorkspaceSwitcher: true
         }
     }
@@ -73,6 +77,7 @@ Item {
             surfaceName: "MonochromeWorkspaceView"
             browser: workspace.browser
             controller: workspace.controller
+            paymentStore: workspace.paymentStore
         }
     }
 

@@ -5,6 +5,7 @@ import Kov
 import "../voice"
 import Kov.Design
 import "../account"
+import Kov.Payments
 
 // The root content of the main window: the account gate, the window-wide overlays and
 // sheets. The controller decides; this view only shows its decisions.
@@ -12,6 +13,20 @@ Item {
     id: rootView
     property DesktopBrowserModel browser: ShellContext.browser
     property RootController controller: ShellContext.root
+    readonly property AgentPaymentStore paymentStore: windowPaymentStore
+
+    // The agent payment store lives as long as the window. Bound to the model, it drops the
+    // account's payment state on sign-out or a change of account; the controller asks it to
+    // refresh when the window becomes active on the pricing route.
+    AgentPaymentStore {
+        id: windowPaymentStore
+        objectName: "agentPaymentStore"
+        browser: rootView.browser
+    }
+    Connections {
+        target: rootView.controller
+        function onRefreshPaymentsRequested() { windowPaymentStore.refresh(rootView.browser) }
+    }
 
     // The gate and the voice companion: inert and hidden from assistive tools while the
     // settings overlay is up.
@@ -143,6 +158,7 @@ Item {
         AuthenticatedWorkspace {
             browser: rootView.browser
             controller: rootView.controller
+            paymentStore: rootView.paymentStore
         }
     }
 }

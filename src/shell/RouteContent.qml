@@ -10,6 +10,7 @@ Item {
     id: content
     property DesktopBrowserModel browser
     property RootController controller
+    property QtObject paymentStore // AgentPaymentStore (Kov.Payments), owned by the root view
 
     readonly property int kind: browser ? browser.activeRoute.kind : TorvaneRoute.Home
     objectName: "routeContent"
@@ -28,6 +29,7 @@ Item {
         case TorvaneRoute.AgentPacks: return "../packs/AgentPacksWorkspaceView.qml"
         case TorvaneRoute.Skills: return "../packs/SkillsWorkspaceView.qml"
         case TorvaneRoute.Messaging: return content.messagingScreen
+        case TorvaneRoute.Pricing: return content.billingScreen
         case TorvaneRoute.PackWorkspace:
             return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute, content.browser)
                     ? content.packWorkspaceScreen : "../packs/AgentPacksWorkspaceView.qml"
@@ -39,6 +41,7 @@ Item {
     readonly property string connectorsScreen: "../connectors/ConnectorsWorkspaceView.qml"
     readonly property string packWorkspaceScreen: "../packs/AgentPackWorkspaceView.qml"
     readonly property string messagingScreen: "qrc:/qt-project.org/imports/Kov/Messaging/MessagingWorkspaceView.qml"
+    readonly property string billingScreen: "qrc:/qt-project.org/imports/Kov/Payments/BillingView.qml"
     onScreenChanged: page.show()
 
     AgentPacksBrowser {
@@ -73,6 +76,9 @@ Item {
             if (content.screen === content.connectorsScreen) {
                 properties.objectName = "route.connectors"
                 properties.store = ShellContext.workspaceStore
+            } else if (content.screen === content.billingScreen) {
+                properties.store = ShellContext.workspaceStore
+                properties.paymentStore = content.paymentStore
             } else if (content.screen === content.browserScreen) {
                 properties.objectName = "route.browser"
             } else if (content.screen === content.packWorkspaceScreen) {
@@ -113,7 +119,6 @@ Item {
         ScreenPlaceholder {
             readonly property var screen: {
                 switch (content.kind) {
-                case TorvaneRoute.Pricing: return ["BillingView", "Plans, usage and billing"]
                 default: return ["HomeView", "The home dashboard"]
                 }
             }

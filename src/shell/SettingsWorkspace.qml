@@ -80,8 +80,8 @@ Rectangle {
         if (overlay.visible)
             settingsForm.setSource("../settings/SettingsView.qml",
                                    { browser: overlay.browser, keychain: ShellContext.openAIKeychain,
-                                     usagePlanSection: "",
-                                     walletSection: "",
+                                     usagePlanSection: "qrc:/qt-project.org/imports/Kov/Payments/UsagePlanSettingsSection.qml",
+                                     walletSection: "qrc:/qt-project.org/imports/Kov/Payments/AgentCardSettingsSection.qml",
                                      channelsSection: "qrc:/qt-project.org/imports/Kov/Messaging/ConnectedChannelsSection.qml",
                                      conversationSavingSection: "qrc:/qt-project.org/imports/Kov/Messaging/ChannelHistorySection.qml",
                                      agentPhoneSection: "qrc:/qt-project.org/imports/Kov/Phone/AgentPhoneSettingsSection.qml" })

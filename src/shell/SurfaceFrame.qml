@@ -11,6 +11,7 @@ Item {
     property string surfaceName
     property DesktopBrowserModel browser
     property RootController controller
+    property QtObject paymentStore // AgentPaymentStore (Kov.Payments), owned by the root view
     property bool showsWorkspaceSwitcher: false
 
     objectName: surfaceName
@@ -95,6 +96,7 @@ Item {
                 Layout.fillHeight: true
                 browser: frame.browser
                 controller: frame.controller
+                paymentStore: frame.paymentStore
             }
         }
     }

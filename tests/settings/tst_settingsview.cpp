@@ -109,7 +109,17 @@ class TestSettingsView : public QObject
             QVERIFY2(block, name);
             QTRY_VERIFY2(!block->property("loading").toBool(), name);
         }
-        QTest::qWait(30);
+        // The usage and wallet blocks load when shown and grow when their answer comes: wait
+        // for it, so that nothing moves under the pointer.
+        QTRY_VERIFY_WITH_TIMEOUT(settled(QStringLiteral("settings.usagePlan.state"), "loading")
+                                     && settled(QStringLiteral("settings.wallet.state"), "busy"),
+                                 30000);
+        QTest::qWait(50);
+    }
+    bool settled(const QString &name, const char *flag) const
+    {
+        QObject *state = m_window->findChild<QObject *>(name);
+        return state && !state->property(flag).toBool();
     }
     void closeSettings()
     {
@@ -146,14 +156,11 @@ private Q_SLOTS:
         browser()->setWorkspaceSessionState(signedIn());
         openSettings();
         screenshot(QStringLiteral("signed-in"));
-        // Fifteen items, the later subsystems' rows saying plainly that they are not built.
-        for (const char *pending : {"Usage and plan", "Agent wallet"})
-            QVERIFY2(visibleItem(QStringLiteral("settings.pending.") + QLatin1String(pending)), pending);
-        // The messaging room's two sections stand in their places.
-        QVERIFY(visibleItem(QStringLiteral("settings.connected-channels")));
-        QVERIFY(visibleItem(QStringLiteral("settings.channel-history")));
-        // The phone room fills its slot.
-        QVERIFY(visibleItem(QStringLiteral("agent-phone-section")));
+        // Fifteen items: the rooms of payments, messaging and the agent phone fill the five
+        // places that said they were not built.
+        for (const char *name : {"settings.usagePlan", "settings.wallet", "settings.connected-channels",
+                                 "settings.channel-history", "agent-phone-section"})
+            QVERIFY2(visibleItem(QLatin1String(name)), name);
 
         // Switches show the preferences as they are: these two start on and off.
         QVERIFY(visibleItem(QStringLiteral("settings.preference.useOpenAIFallback"))->property("checked").toBool());

@@ -331,7 +331,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("home") << int(TorvaneRoute::Home) << "home-view" << "Home";
         QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "route.connectors" << "Connectors";
-        QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "placeholder.BillingView" << "Billing";
+        QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "route.pricing" << "Billing";
         QTest::newRow("support") << int(TorvaneRoute::Support) << "SupportWorkspaceView" << "Support";
         QTest::newRow("skills") << int(TorvaneRoute::Skills) << "skills-view" << "Skills";
         QTest::newRow("agent") << int(TorvaneRoute::Agent) << "route.agent" << "Kov AI Agent";
