@@ -2,6 +2,7 @@
 list(APPEND KOV_CORE_SOURCES
   foundation/appnotifier.cpp foundation/appnotifier.h
   foundation/json.cpp foundation/json.h
+  foundation/phonemodels.cpp foundation/phonemodels.h
   foundation/runtimelibrary.h
   foundation/text.cpp foundation/text.h
   foundation/torvanelog.cpp foundation/torvanelog.h

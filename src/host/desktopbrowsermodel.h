@@ -11,7 +11,7 @@
 #include "host/torvaneroute.h"
 #include "host/webviewhandle.h"
 #include "host/workspaceorigin.h"
-#include "phone/phonerules.h"
+#include "host/phonerules.h"
 #include "voice/huddlemodels.h"
 #include "voice/voicerules.h"
 

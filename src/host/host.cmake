@@ -12,6 +12,7 @@ list(APPEND KOV_CORE_SOURCES
   host/desktopbrowsermodel_bridge.cpp
   host/hostplaceholders.h
   host/navigationpolicy.cpp
+  host/phonerules.cpp host/phonerules.h
   host/routechrome.cpp host/routechrome.h
   host/torvaneroute.cpp host/torvaneroute.h
   host/webprofile.cpp host/webprofile.h

@@ -4,7 +4,7 @@
 // typed (the Twilio Auth Token included) outlives the sheet. Each sends exactly one request
 // through the host model, finishes on success and shows the failure in the sheet otherwise.
 
-#include "phone/phonemodels.h"
+#include "foundation/phonemodels.h"
 #include "phone/phonesectionrules.h"
 
 #include <QAbstractListModel>

@@ -4,7 +4,7 @@
 // derived text of the line card, the recent calls, and the three presentation flags of the
 // sheets and the disconnect confirmation. Every phone datum comes from the host model.
 
-#include "phone/phonemodels.h"
+#include "foundation/phonemodels.h"
 
 #include <QAbstractListModel>
 #include <QObject>

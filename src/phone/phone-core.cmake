@@ -1,8 +1,7 @@
-# Agent phone, the part the host model itself calls: the line's records and wire formats, the
-# reply and merge rules, and the model's phone operations. It compiles into the core, which
-# cannot link the phone room's own library (src/phone/CMakeLists.txt).
+# Agent phone, the part the host model itself calls: the model's phone operations. It compiles
+# into the core, which cannot link the phone room's own library (src/phone/CMakeLists.txt).
+# The line's records and wire formats are the foundation's (foundation/phonemodels.*), the
+# reply and merge rules the host's (host/phonerules.*), since the model publishes and uses them.
 list(APPEND KOV_CORE_SOURCES
-  phone/phonemodels.cpp phone/phonemodels.h
-  phone/phonerules.cpp phone/phonerules.h
   phone/desktopbrowsermodel_phone.cpp
 )

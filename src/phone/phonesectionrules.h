@@ -3,7 +3,7 @@
 // The decisions of the agent phone section and its two sheets: derived texts, what may be
 // saved or placed, and the request a sheet sends. Plain functions, table-tested.
 
-#include "phone/phonemodels.h"
+#include "foundation/phonemodels.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,4 @@
 # Tests of the agent phone room.
-kov_add_test(tst_phonemodels SOURCES phone/tst_phonemodels.cpp)
 kov_add_test(tst_phonerequests SOURCES phone/tst_phonerequests.cpp LIBS kov-standin)
 kov_add_test(tst_phonesection SOURCES phone/tst_phonesection.cpp LIBS kov-standin)
 # The section and its sheets in the real root view, offscreen.

@@ -4,7 +4,7 @@
 // the published state and the text a person sees for a failure. No state of its own.
 
 #include "host/apiresponse.h"
-#include "phone/phonemodels.h"
+#include "foundation/phonemodels.h"
 
 #include <QString>
 

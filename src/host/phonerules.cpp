@@ -1,4 +1,4 @@
-#include "phone/phonerules.h"
+#include "host/phonerules.h"
 
 #include "foundation/text.h"
 

@@ -1,4 +1,4 @@
-#include "phone/phonemodels.h"
+#include "foundation/phonemodels.h"
 
 #include "foundation/text.h"
 

@@ -1,7 +1,7 @@
 // The agent phone records: strict decoding of the reply envelope, the exact request bodies
 // and the call's time label.
 
-#include "phone/phonemodels.h"
+#include "foundation/phonemodels.h"
 #include "support/testmain.h"
 
 #include <QJsonDocument>
