@@ -102,9 +102,25 @@ void TorvaneSettings::remove(const QString &key)
     notify(key);
 }
 
-void TorvaneSettings::sync()
+std::optional<QByteArray> TorvaneSettings::dataValue(const QString &key) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid() || v.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return v.toByteArray();
+}
+
+bool TorvaneSettings::sync()
 {
     m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    // QSettings keeps the first error for the object's life, so every later write would read as
+    // failed too. A fresh object over the same file (built before the old one goes, so the
+    // file's pending changes stay with it) reports each later write by itself.
+    auto fresh = std::make_unique<QSettings>(m_settings->fileName(), m_settings->format());
+    m_settings.swap(fresh);
+    return false;
 }
 
 QString TorvaneSettings::fileName() const
