@@ -10,48 +10,57 @@ MonochromePage {
     required property MonochromeSurface surface
 
     objectName: "monochrome.tasks"
-    title: "Tasks"
-    subtitle: "Pick up a saved conversation or start something new."
 
-    TextField {
-        id: searchField
-        objectName: "monochrome.search"
-        Accessible.name: "monochrome.search"
-        Accessible.description: "Search tasks"
-        Layout.fillWidth: true
-        placeholderText: "Search tasks"
-        text: page.surface.search
-        onTextEdited: page.surface.search = text
-        font.pixelSize: 13
-        selectByMouse: true
-    }
-    MonochromeLoading {
-        visible: page.surface.historyLoading
-    }
-    MonochromeHistoryError {
-        Layout.fillWidth: true
-        visible: page.surface.historyError.length > 0
-        message: page.surface.historyError
-        onRetry: page.surface.retryHistory()
-    }
-    MonochromeEmpty {
-        objectName: "monochrome.tasks-empty"
-        Layout.fillWidth: true
-        visible: page.surface.tasksShowsPlaceholder
-        symbol: "tray"
-        title: "No matching tasks"
-        detail: "Your account’s available conversations appear here."
-    }
-    Repeater {
-        model: page.surface.taskThreads
-        delegate: MonochromeToolRow {
-            required property var model
-            objectName: "monochrome.task." + model.threadID
+    ColumnLayout {
+        x: 38
+        y: 38
+        width: page.columnWidth
+        spacing: 20
+        MonochromePageHeading {
             Layout.fillWidth: true
-            text: model.title
-            detail: model.detail
-            symbol: "text.bubble"
-            onClicked: page.surface.openThread(model.threadID)
+            title: "Tasks"
+            subtitle: "Pick up a saved conversation or start something new."
+        }
+        TextField {
+            id: searchField
+            objectName: "monochrome.search"
+            Accessible.name: "monochrome.search"
+            Accessible.description: "Search tasks"
+            Layout.fillWidth: true
+            placeholderText: "Search tasks"
+            text: page.surface.search
+            onTextEdited: page.surface.search = text
+            font.pixelSize: 13
+            selectByMouse: true
+        }
+        MonochromeLoading {
+            visible: page.surface.historyLoading
+        }
+        MonochromeHistoryError {
+            Layout.fillWidth: true
+            visible: page.surface.historyError.length > 0
+            message: page.surface.historyError
+            onRetry: page.surface.retryHistory()
+        }
+        MonochromeEmpty {
+            objectName: "monochrome.tasks-empty"
+            Layout.fillWidth: true
+            visible: page.surface.tasksShowsPlaceholder
+            symbol: "tray"
+            title: "No matching tasks"
+            detail: "Your account’s available conversations appear here."
+        }
+        Repeater {
+            model: page.surface.taskThreads
+            delegate: MonochromeToolRow {
+                required property var model
+                objectName: "monochrome.task." + model.threadID
+                Layout.fillWidth: true
+                text: model.title
+                detail: model.detail
+                symbol: "text.bubble"
+                onClicked: page.surface.openThread(model.threadID)
+            }
         }
     }
 }

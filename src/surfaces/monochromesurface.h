@@ -1,6 +1,7 @@
 #pragma once
 
 #include "surfaces/notestore.h"
+#include "host/desktopbrowsermodel.h"
 #include "surfaces/surfacelists.h"
 
 #include <QObject>
@@ -14,9 +15,7 @@
 #include <functional>
 #include <optional>
 
-class DesktopBrowserModel;
 class TorvaneSettings;
-class AgentUseCasePack;
 
 // The Monochrome surface's view state, derived values and actions. Each surface the root view
 // builds creates its own, so a theme change starts it afresh. Views bind to it and call its

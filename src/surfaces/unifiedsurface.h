@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/desktopbrowsermodel.h"
 #include "surfaces/surfacelists.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class DesktopBrowserModel;
 class TorvaneSettings;
 
 // The Unified surface's one piece of view state (`showsTools`), what it derives from the model

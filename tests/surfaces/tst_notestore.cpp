@@ -70,9 +70,9 @@ private Q_SLOTS:
         // UTF-8 bytes, standard alphabet, "+", "/" and "=" kept.
         QTest::newRow("non-ASCII id") << signedInAs(QStringLiteral("José")) << QString()
                                       << "Dovi.monochrome.notes.Sm9zw6k=.Z2VuZXJhbA==";
-        QTest::newRow("plus slash equals") << signedInAs(QStringLiteral("??>")) << "~~~"
+        QTest::newRow("plus slash equals") << signedInAs(QStringLiteral("?" "?>")) << "~~~"
                                            << "Dovi.monochrome.notes.Pz8+.fn5+";
-        QTest::newRow("slash") << signedInAs(QStringLiteral("???")) << QString() << "Dovi.monochrome.notes.Pz8/.Z2VuZXJhbA==";
+        QTest::newRow("slash") << signedInAs(QStringLiteral("?" "?" "?")) << QString() << "Dovi.monochrome.notes.Pz8/.Z2VuZXJhbA==";
         // The id is taken as given, spaces included.
         QTest::newRow("untrimmed id") << signedInAs(QStringLiteral(" a ")) << QString()
                                       << "Dovi.monochrome.notes.IGEg.Z2VuZXJhbA==";
@@ -90,8 +90,8 @@ private Q_SLOTS:
     {
         const QList<MonochromeNote> notes{note("{0a1b2c3d-0000-4000-8000-00000000abcd}", QStringLiteral("A \"quoted\" title"), 12.5)};
         QCOMPARE(encode(notes).value(),
-                 QByteArray(R"([{"id":"0A1B2C3D-0000-4000-8000-00000000ABCD","title":"A \"quoted\" title",)"
-                            R"("body":"Body of A \"quoted\" title","savedAt":12.5}])"));
+                 QByteArray("[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"A \\\"quoted\\\" title\","
+                            "\"body\":\"Body of A \\\"quoted\\\" title\",\"savedAt\":12.5}]"));
         QCOMPARE(encode({}).value(), QByteArray("[]"));
         QVERIFY(!encode({MonochromeNote{QUuid::createUuid(), {}, {}, qQNaN()}}));
     }
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(save(notes, scope, *m_settings));
         // Read back from the file, not the object's cache.
         TorvaneSettings reopened(m_settings->fileName());
-        const LoadResult loaded = load(scope, reopened, m_now);
+        const LoadResult loaded = MonochromeNoteStore::load(scope, reopened, m_now);
         QVERIFY(!loaded.unreadable());
         QCOMPARE(loaded.notes, notes);
         QCOMPARE(loaded.notes.first().savedAt, 787'000'000.123456789);
@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         QVERIFY(save({}, QStringLiteral("k"), *m_settings));
         QCOMPARE(m_settings->dataValue(QStringLiteral("k")).value(), QByteArray("[]"));
-        QVERIFY(load(QStringLiteral("k"), *m_settings, m_now).notes.isEmpty());
+        QVERIFY(MonochromeNoteStore::load(QStringLiteral("k"), *m_settings, m_now).notes.isEmpty());
     }
 
     void load_data()
@@ -124,20 +124,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("setAside");
         QTest::newRow("missing") << QVariant() << 0 << false;
-        QTest::newRow("lower-case id") << QVariant(QByteArray(R"([{"id":"0a1b2c3d-0000-4000-8000-00000000abcd","title":"t","body":"b","savedAt":1}])"))
+        QTest::newRow("lower-case id") << QVariant(QByteArray("[{\"id\":\"0a1b2c3d-0000-4000-8000-00000000abcd\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1}]"))
                                        << 1 << false;
-        QTest::newRow("extra keys ignored") << QVariant(QByteArray(R"([{"id":"0A1B2C3D-0000-4000-8000-00000000ABCD","title":"t","body":"b","savedAt":1,"x":[]}])"))
+        QTest::newRow("extra keys ignored") << QVariant(QByteArray("[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1,\"x\":[]}]"))
                                             << 1 << false;
         QTest::newRow("one without savedAt spoils all")
-            << QVariant(QByteArray(R"([{"id":"0A1B2C3D-0000-4000-8000-00000000ABCD","title":"t","body":"b","savedAt":1},)"
-                                   R"({"id":"1A1B2C3D-0000-4000-8000-00000000ABCD","title":"t","body":"b"}])"))
+            << QVariant(QByteArray("[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1},"
+                                   "{\"id\":\"1A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\"}]"))
             << 0 << true;
-        QTest::newRow("savedAt as text") << QVariant(QByteArray(R"([{"id":"0A1B2C3D-0000-4000-8000-00000000ABCD","title":"t","body":"b","savedAt":"1"}])"))
+        QTest::newRow("savedAt as text") << QVariant(QByteArray("[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":\"1\"}]"))
                                          << 0 << true;
-        QTest::newRow("id not a UUID") << QVariant(QByteArray(R"([{"id":"note-1","title":"t","body":"b","savedAt":1}])")) << 0 << true;
-        QTest::newRow("braced id") << QVariant(QByteArray(R"([{"id":"{0A1B2C3D-0000-4000-8000-00000000ABCD}","title":"t","body":"b","savedAt":1}])"))
+        QTest::newRow("id not a UUID") << QVariant(QByteArray("[{\"id\":\"note-1\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1}]")) << 0 << true;
+        QTest::newRow("braced id") << QVariant(QByteArray("[{\"id\":\"{0A1B2C3D-0000-4000-8000-00000000ABCD}\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1}]"))
                                    << 0 << true;
-        QTest::newRow("an object, not an array") << QVariant(QByteArray(R"({"id":"x"})")) << 0 << true;
+        QTest::newRow("an object, not an array") << QVariant(QByteArray("{\"id\":\"x\"}")) << 0 << true;
         QTest::newRow("not JSON") << QVariant(QByteArray("[{")) << 0 << true;
         QTest::newRow("text, not data") << QVariant(QStringLiteral("[]")) << 0 << true;
     }

@@ -7,7 +7,7 @@ using namespace SurfaceRules;
 
 namespace {
 
-DesktopConversationThread thread(const QString &id, const QString &title, const QString &preview = {})
+DesktopConversationThread makeThread(const QString &id, const QString &title, const QString &preview = {})
 {
     DesktopConversationThread t;
     t.id = id;
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QFETCH(TorvaneRoute, route);
         QFETCH(QString, active);
         QFETCH(QString, title);
-        const auto h = history({thread("a", "First"), thread("b", "Second"), thread("a", "Duplicate"), thread("e", "")}, active);
+        const auto h = history({makeThread("a", "First"), makeThread("b", "Second"), makeThread("a", "Duplicate"), makeThread("e", "")}, active);
         QCOMPARE(SurfaceRules::monochromeTitle(section, route, h), title);
     }
 
@@ -109,8 +109,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
-        const QList<DesktopConversationThread> threads{thread("1", "Quarterly plan"), thread("2", "Billing", "Send the invoice"),
-                                                       thread("3", "Notes"), thread("4", QString::fromUtf8("été"))};
+        const QList<DesktopConversationThread> threads{makeThread("1", "Quarterly plan"), makeThread("2", "Billing", "Send the invoice"),
+                                                       makeThread("3", "Notes"), makeThread("4", QString::fromUtf8("été"))};
         QCOMPARE(ids(filterThreads(threads, search)), expected);
     }
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QFETCH(bool, hasThreads);
         QFETCH(bool, hasError);
         QFETCH(int, block);
-        const auto h = history(hasThreads ? QList{thread("a", "A")} : QList<DesktopConversationThread>{}, "a", loading,
+        const auto h = history(hasThreads ? QList{makeThread("a", "A")} : QList<DesktopConversationThread>{}, "a", loading,
                                hasError ? std::optional<QString>(QStringLiteral("failed")) : std::nullopt);
         QCOMPARE(int(SurfaceRules::todayHistoryBlock(h)), block);
     }
@@ -237,9 +237,9 @@ private Q_SLOTS:
     void unifiedTaskTitle()
     {
         QCOMPARE(SurfaceRules::unifiedTaskTitle(history({})), QStringLiteral("Kov AI"));
-        QCOMPARE(SurfaceRules::unifiedTaskTitle(history({thread("a", "A")}, "b")), QStringLiteral("Kov AI"));
-        QCOMPARE(SurfaceRules::unifiedTaskTitle(history({thread("a", "")}, "a")), QString());
-        QCOMPARE(SurfaceRules::unifiedTaskTitle(history({thread("a", "A"), thread("b", "B")}, "b")), QStringLiteral("B"));
+        QCOMPARE(SurfaceRules::unifiedTaskTitle(history({makeThread("a", "A")}, "b")), QStringLiteral("Kov AI"));
+        QCOMPARE(SurfaceRules::unifiedTaskTitle(history({makeThread("a", "")}, "a")), QString());
+        QCOMPARE(SurfaceRules::unifiedTaskTitle(history({makeThread("a", "A"), makeThread("b", "B")}, "b")), QStringLiteral("B"));
     }
 
     void pressStyle_data()
@@ -358,7 +358,7 @@ private Q_SLOTS:
     {
         QList<DesktopConversationThread> threads;
         for (int i = 0; i < 2000; ++i)
-            threads.append(thread(QString::number(i), QStringLiteral("Task %1 about the quarterly plan").arg(i),
+            threads.append(makeThread(QString::number(i), QStringLiteral("Task %1 about the quarterly plan").arg(i),
                                   QStringLiteral("Last message of conversation %1, with some preview text to scan").arg(i)));
         QBENCHMARK {
             filterThreads(threads, QStringLiteral("Preview tex"));
