@@ -231,9 +231,20 @@ private Q_SLOTS:
     // The settings file is rewritten whole on each save, on the GUI thread.
     void benchmarkSave500Notes()
     {
+        QList<MonochromeNote> notes = fiveHundredNotes();
+        double savedAt = 800000000.0;
+        // Every save changes the list, as a real one does (an unchanged value is not written).
+        QBENCHMARK {
+            notes.first().savedAt = ++savedAt;
+            save(notes, QStringLiteral("bench"), *m_settings);
+        }
+    }
+
+    void benchmarkEncode500Notes()
+    {
         const QList<MonochromeNote> notes = fiveHundredNotes();
         QBENCHMARK {
-            save(notes, QStringLiteral("bench"), *m_settings);
+            encode(notes);
         }
     }
 

@@ -261,7 +261,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pack");
         QTest::addColumn<QStringList>("routes");
         QTest::newRow("no workspace") << QString() << QStringList{"agent"};
-        QTest::newRow("with a workspace") << "business-saas" << QStringList{"pack", "agent"};
+        // The model starts the new chat inside the pack's workspace, which stays the route.
+        QTest::newRow("with a workspace") << "business-saas" << QStringList{"pack"};
         QTest::newRow("unknown workspace skips the pack") << "no-such-pack" << QStringList{"agent"};
     }
     void newTask()
