@@ -47,290 +47,305 @@ Rectangle {
             Layout.fillHeight: true
             color: Qt.rgba(0.98, 0.98, 0.98, 1)
 
-            ColumnLayout {
+            // A window too short for every item scrolls the whole sidebar rather than squeeze
+            // the recent tasks to nothing.
+            Flickable {
+                id: sidebarScroller
                 anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.topMargin: 49
-                anchors.bottomMargin: 14
-                spacing: 8
+                clip: true
+                contentWidth: width
+                contentHeight: Math.max(height, sidebarColumn.implicitHeight + 24 + 14)
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: sidebarScroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
-                Row {
-                    Layout.leftMargin: 12
-                    Layout.rightMargin: 12
-                    Layout.bottomMargin: 23
-                    spacing: 7
-                    BrandMark { size: 25; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Kov AI"
-                        font.pixelSize: 31
-                        font.weight: Font.DemiBold
-                        color: view.ink
-                    }
-                }
+                ColumnLayout {
+                    id: sidebarColumn
+                    x: 16
+                    y: 24
+                    width: sidebarScroller.width - 32
+                    height: sidebarScroller.contentHeight - 24 - 14
+                    spacing: 8
 
-                AbstractButton {
-                    id: switcher
-                    objectName: "monochrome.workspace-switcher"
-                    Layout.fillWidth: true
-                    Layout.bottomMargin: 13
-                    implicitHeight: switcherRow.implicitHeight + 22
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Switch workspace"
-                    onClicked: mono.openRoute(TorvaneRoute.AgentPacks)
-                    Keys.onReturnPressed: clicked()
-                    background: Rectangle {
-                        radius: 7
-                        color: switcher.down ? "#e9e9e9" : Qt.rgba(0.955, 0.955, 0.955, 1)
-                        FocusRing { control: switcher; controlRadius: 7 }
-                    }
-                    contentItem: RowLayout {
-                        id: switcherRow
-                        spacing: 9
-                        IconLabel {
-                            Layout.leftMargin: 11
-                            icon.name: Icons.name("square.grid.2x2")
-                            icon.width: 15
-                            icon.height: 15
-                            icon.color: view.ink
-                            display: AbstractButton.IconOnly
+                    Row {
+                        Layout.leftMargin: 12
+                        Layout.rightMargin: 12
+                        Layout.bottomMargin: 23
+                        spacing: 7
+                        BrandMark { size: 25; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Kov AI"
+                            font.pixelSize: 31
+                            font.weight: Font.DemiBold
+                            color: view.ink
                         }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 4
-                            Text {
-                                objectName: "monochrome.workspace-title"
-                                Layout.fillWidth: true
-                                text: mono.workspaceTitle
-                                textFormat: Text.PlainText
-                                font.pixelSize: 13
-                                font.weight: Font.Medium
-                                color: view.ink
-                                elide: Text.ElideRight
+                    }
+
+                    AbstractButton {
+                        id: switcher
+                        objectName: "monochrome.workspace-switcher"
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 13
+                        implicitHeight: switcherRow.implicitHeight + 22
+                        hoverEnabled: true
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Switch workspace"
+                        onClicked: mono.openRoute(TorvaneRoute.AgentPacks)
+                        Keys.onReturnPressed: clicked()
+                        background: Rectangle {
+                            radius: 7
+                            color: switcher.down ? "#e9e9e9" : Qt.rgba(0.955, 0.955, 0.955, 1)
+                            FocusRing { control: switcher; controlRadius: 7 }
+                        }
+                        contentItem: RowLayout {
+                            id: switcherRow
+                            spacing: 9
+                            IconLabel {
+                                Layout.leftMargin: 11
+                                icon.name: Icons.name("square.grid.2x2")
+                                icon.width: 15
+                                icon.height: 15
+                                icon.color: view.ink
+                                display: AbstractButton.IconOnly
                             }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 4
+                                Text {
+                                    objectName: "monochrome.workspace-title"
+                                    Layout.fillWidth: true
+                                    text: mono.workspaceTitle
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 13
+                                    font.weight: Font.Medium
+                                    color: view.ink
+                                    elide: Text.ElideRight
+                                }
+                                Text {
+                                    text: "Switch workspace"
+                                    font.pixelSize: 11
+                                    color: "#6b6b6b"
+                                }
+                            }
+                            IconLabel {
+                                Layout.rightMargin: 11
+                                icon.name: Icons.name("chevron.up.chevron.down")
+                                icon.width: 10
+                                icon.height: 10
+                                icon.color: view.ink
+                                display: AbstractButton.IconOnly
+                            }
+                        }
+                    }
+
+                    AbstractButton {
+                        id: newTask
+                        objectName: "monochrome.new-task"
+                        Layout.fillWidth: true
+                        implicitHeight: newTaskRow.implicitHeight + 20
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "monochrome.new-task"
+                        Accessible.description: "New task"
+                        onClicked: mono.newTask()
+                        Keys.onReturnPressed: clicked()
+                        background: Rectangle {
+                            radius: 7
+                            color: newTask.down ? Qt.darker(view.ink, 1.4) : view.ink
+                            FocusRing { control: newTask; controlRadius: 7 }
+                        }
+                        contentItem: Item {
+                            implicitHeight: newTaskRow.implicitHeight
+                            Row {
+                                id: newTaskRow
+                                anchors.left: parent.left
+                                anchors.leftMargin: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 9
+                                IconLabel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    icon.name: Icons.name("plus")
+                                    icon.width: 14
+                                    icon.height: 14
+                                    icon.color: "white"
+                                    display: AbstractButton.IconOnly
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "New task"
+                                    font.pixelSize: 13
+                                    font.weight: Font.Medium
+                                    color: "white"
+                                }
+                            }
+                        }
+                    }
+
+                    MonochromeNav {
+                        objectName: "monochrome.talk"
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 18
+                        text: "Talk with Kov AI"
+                        symbol: "waveform"
+                        selected: mono.talkSelected
+                        onClicked: mono.openRoute(TorvaneRoute.Voice)
+                    }
+                    MonochromeNav {
+                        objectName: "monochrome.today-nav"
+                        Layout.fillWidth: true
+                        text: "Today"
+                        symbol: "sun.max"
+                        selected: mono.section === "Today"
+                        onClicked: mono.section = "Today"
+                    }
+                    MonochromeNav {
+                        objectName: "monochrome.tasks-nav"
+                        Layout.fillWidth: true
+                        text: "Tasks"
+                        symbol: "checkmark.square"
+                        selected: mono.section === "Tasks"
+                        onClicked: mono.chooseTasks()
+                    }
+                    MonochromeNav {
+                        objectName: "monochrome.approvals-nav"
+                        Layout.fillWidth: true
+                        text: "Approvals"
+                        symbol: "hand.raised"
+                        selected: mono.section === "Approvals"
+                        onClicked: mono.section = "Approvals"
+                    }
+                    MonochromeNav {
+                        objectName: "monochrome.library-nav"
+                        Layout.fillWidth: true
+                        text: "Library"
+                        symbol: "folder"
+                        selected: mono.section === "Library"
+                        onClicked: mono.chooseLibrary()
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 14
+                        Layout.bottomMargin: 14
+                        implicitHeight: 1
+                        color: view.line
+                    }
+                    Text {
+                        Layout.leftMargin: 10
+                        Layout.rightMargin: 10
+                        text: "RECENT TASKS"
+                        font.pixelSize: 9
+                        font.weight: Font.Medium
+                        color: "#6b6b6b"
+                    }
+                    ScrollView {
+                        objectName: "monochrome.recent"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.minimumHeight: 4
+                        // About three rows when space is short; all the room there is otherwise.
+                        Layout.preferredHeight: Math.min(contentHeight, 110)
+                        clip: true
+                        contentWidth: availableWidth
+                        ColumnLayout {
+                            width: parent.width
+                            spacing: 3
                             Text {
-                                text: "Switch workspace"
+                                objectName: "monochrome.recent-empty"
+                                Layout.margins: 10
+                                visible: mono.recentThreads.count === 0
+                                text: "Your tasks will appear here."
                                 font.pixelSize: 11
                                 color: "#6b6b6b"
                             }
+                            Repeater {
+                                model: mono.recentThreads
+                                delegate: AbstractButton {
+                                    id: recentRow
+                                    required property var model
+                                    objectName: "monochrome.recent." + model.threadID
+                                    Layout.fillWidth: true
+                                    implicitHeight: recentLabel.implicitHeight + 20
+                                    hoverEnabled: true
+                                    focusPolicy: Qt.StrongFocus
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: model.title
+                                    onClicked: mono.openThread(model.threadID)
+                                    Keys.onReturnPressed: clicked()
+                                    background: Rectangle {
+                                        radius: 6
+                                        color: recentRow.hovered ? "#f0f0f0" : "transparent"
+                                        FocusRing { control: recentRow; controlRadius: 6 }
+                                    }
+                                    contentItem: Text {
+                                        id: recentLabel
+                                        leftPadding: 10
+                                        rightPadding: 10
+                                        text: recentRow.model.title
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 12
+                                        color: view.ink
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        verticalAlignment: Text.AlignVCenter
+                                    }
+                                }
+                            }
                         }
+                    }
+
+                    MonochromeNav {
+                        objectName: "monochrome.tools-nav"
+                        Layout.fillWidth: true
+                        text: "Workspace tools"
+                        symbol: "square.grid.2x2"
+                        selected: mono.section === "Workspace tools"
+                        onClicked: mono.section = "Workspace tools"
+                    }
+                    MonochromeNav {
+                        objectName: "monochrome.preferences"
+                        Layout.fillWidth: true
+                        text: "Preferences"
+                        symbol: "slider.horizontal.3"
+                        onClicked: mono.openSettings()
+                    }
+                    ThemeMenu {
+                        objectName: "monochrome.theme"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 8
+                        items: mono.themeItems
+                        onChosen: (themeID) => mono.chooseTheme(themeID)
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        implicitHeight: 1
+                        color: view.line
+                    }
+                    Row {
+                        Layout.margins: 10
+                        spacing: 9
                         IconLabel {
-                            Layout.rightMargin: 11
-                            icon.name: Icons.name("chevron.up.chevron.down")
-                            icon.width: 10
-                            icon.height: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon.name: Icons.name("person.crop.circle")
+                            icon.width: 20
+                            icon.height: 20
                             icon.color: view.ink
                             display: AbstractButton.IconOnly
                         }
-                    }
-                }
-
-                AbstractButton {
-                    id: newTask
-                    objectName: "monochrome.new-task"
-                    Layout.fillWidth: true
-                    implicitHeight: newTaskRow.implicitHeight + 20
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "monochrome.new-task"
-                    Accessible.description: "New task"
-                    onClicked: mono.newTask()
-                    Keys.onReturnPressed: clicked()
-                    background: Rectangle {
-                        radius: 7
-                        color: newTask.down ? Qt.darker(view.ink, 1.4) : view.ink
-                        FocusRing { control: newTask; controlRadius: 7 }
-                    }
-                    contentItem: Item {
-                        implicitHeight: newTaskRow.implicitHeight
-                        Row {
-                            id: newTaskRow
-                            anchors.left: parent.left
-                            anchors.leftMargin: 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 9
-                            IconLabel {
-                                anchors.verticalCenter: parent.verticalCenter
-                                icon.name: Icons.name("plus")
-                                icon.width: 14
-                                icon.height: 14
-                                icon.color: "white"
-                                display: AbstractButton.IconOnly
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "New task"
-                                font.pixelSize: 13
-                                font.weight: Font.Medium
-                                color: "white"
-                            }
-                        }
-                    }
-                }
-
-                MonochromeNav {
-                    objectName: "monochrome.talk"
-                    Layout.fillWidth: true
-                    Layout.bottomMargin: 18
-                    text: "Talk with Kov AI"
-                    symbol: "waveform"
-                    selected: mono.talkSelected
-                    onClicked: mono.openRoute(TorvaneRoute.Voice)
-                }
-                MonochromeNav {
-                    objectName: "monochrome.today-nav"
-                    Layout.fillWidth: true
-                    text: "Today"
-                    symbol: "sun.max"
-                    selected: mono.section === "Today"
-                    onClicked: mono.section = "Today"
-                }
-                MonochromeNav {
-                    objectName: "monochrome.tasks-nav"
-                    Layout.fillWidth: true
-                    text: "Tasks"
-                    symbol: "checkmark.square"
-                    selected: mono.section === "Tasks"
-                    onClicked: mono.chooseTasks()
-                }
-                MonochromeNav {
-                    objectName: "monochrome.approvals-nav"
-                    Layout.fillWidth: true
-                    text: "Approvals"
-                    symbol: "hand.raised"
-                    selected: mono.section === "Approvals"
-                    onClicked: mono.section = "Approvals"
-                }
-                MonochromeNav {
-                    objectName: "monochrome.library-nav"
-                    Layout.fillWidth: true
-                    text: "Library"
-                    symbol: "folder"
-                    selected: mono.section === "Library"
-                    onClicked: mono.chooseLibrary()
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 14
-                    Layout.bottomMargin: 14
-                    implicitHeight: 1
-                    color: view.line
-                }
-                Text {
-                    Layout.leftMargin: 10
-                    Layout.rightMargin: 10
-                    text: "RECENT TASKS"
-                    font.pixelSize: 9
-                    font.weight: Font.Medium
-                    color: "#6b6b6b"
-                }
-                ScrollView {
-                    objectName: "monochrome.recent"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.minimumHeight: 4
-                    clip: true
-                    contentWidth: availableWidth
-                    ColumnLayout {
-                        width: parent.width
-                        spacing: 3
                         Text {
-                            objectName: "monochrome.recent-empty"
-                            Layout.margins: 10
-                            visible: mono.recentThreads.count === 0
-                            text: "Your tasks will appear here."
+                            objectName: "monochrome.account"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: mono.sidebarWidth - 80
+                            text: mono.accountLine
+                            textFormat: Text.PlainText
                             font.pixelSize: 11
-                            color: "#6b6b6b"
+                            color: view.ink
+                            elide: Text.ElideRight
                         }
-                        Repeater {
-                            model: mono.recentThreads
-                            delegate: AbstractButton {
-                                id: recentRow
-                                required property var model
-                                objectName: "monochrome.recent." + model.threadID
-                                Layout.fillWidth: true
-                                implicitHeight: recentLabel.implicitHeight + 20
-                                hoverEnabled: true
-                                focusPolicy: Qt.StrongFocus
-                                Accessible.role: Accessible.Button
-                                Accessible.name: model.title
-                                onClicked: mono.openThread(model.threadID)
-                                Keys.onReturnPressed: clicked()
-                                background: Rectangle {
-                                    radius: 6
-                                    color: recentRow.hovered ? "#f0f0f0" : "transparent"
-                                    FocusRing { control: recentRow; controlRadius: 6 }
-                                }
-                                contentItem: Text {
-                                    id: recentLabel
-                                    leftPadding: 10
-                                    rightPadding: 10
-                                    text: recentRow.model.title
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 12
-                                    color: view.ink
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                            }
-                        }
-                    }
-                }
-
-                MonochromeNav {
-                    objectName: "monochrome.tools-nav"
-                    Layout.fillWidth: true
-                    text: "Workspace tools"
-                    symbol: "square.grid.2x2"
-                    selected: mono.section === "Workspace tools"
-                    onClicked: mono.section = "Workspace tools"
-                }
-                MonochromeNav {
-                    objectName: "monochrome.preferences"
-                    Layout.fillWidth: true
-                    text: "Preferences"
-                    symbol: "slider.horizontal.3"
-                    onClicked: mono.openSettings()
-                }
-                ThemeMenu {
-                    objectName: "monochrome.theme"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 8
-                    Layout.rightMargin: 8
-                    items: mono.themeItems
-                    onChosen: (themeID) => mono.chooseTheme(themeID)
-                }
-                Rectangle {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 12
-                    implicitHeight: 1
-                    color: view.line
-                }
-                Row {
-                    Layout.margins: 10
-                    spacing: 9
-                    IconLabel {
-                        anchors.verticalCenter: parent.verticalCenter
-                        icon.name: Icons.name("person.crop.circle")
-                        icon.width: 20
-                        icon.height: 20
-                        icon.color: view.ink
-                        display: AbstractButton.IconOnly
-                    }
-                    Text {
-                        objectName: "monochrome.account"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: mono.sidebarWidth - 80
-                        text: mono.accountLine
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        color: view.ink
-                        elide: Text.ElideRight
                     }
                 }
             }
@@ -353,7 +368,8 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.leftMargin: 28
                 Layout.rightMargin: 28
-                Layout.topMargin: 39
+                // The desktop's title bar sits above the window's content here, not over it.
+                Layout.topMargin: 22
                 Layout.bottomMargin: 18
                 spacing: 15
                 Text {

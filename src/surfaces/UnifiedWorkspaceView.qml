@@ -51,7 +51,8 @@ Rectangle {
                 anchors.fill: parent
                 anchors.leftMargin: 14
                 anchors.rightMargin: 14
-                anchors.topMargin: 48
+                // The desktop's title bar sits above the window's content here, not over it.
+                anchors.topMargin: 24
                 anchors.bottomMargin: 16
                 spacing: 10
 
@@ -199,7 +200,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
-                Layout.topMargin: 38
+                Layout.topMargin: 20
                 Layout.bottomMargin: 16
                 Text {
                     objectName: "unified.title"

@@ -60,12 +60,12 @@ void MonochromeSurface::setBrowser(DesktopBrowserModel *browser)
             Q_EMIT changed();
             checkNoteScope();
         });
-        connect(browser->settings() ? browser->settings() : TorvaneSettings::shared(),
-                &TorvaneSettings::interfaceStyleChanged, this, &MonochromeSurface::changed);
+        connect(settings(), &TorvaneSettings::interfaceStyleChanged, this, &MonochromeSurface::interfaceStyleChanged);
     }
     refreshLists();
     Q_EMIT browserChanged();
     Q_EMIT changed();
+    Q_EMIT interfaceStyleChanged();
 }
 
 void MonochromeSurface::setWindowWidth(double width)

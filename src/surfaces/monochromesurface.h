@@ -53,8 +53,9 @@ class MonochromeSurface : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool showsNotesToggle READ showsNotesToggle NOTIFY changed)
     Q_PROPERTY(bool browserButtonGoesBack READ browserButtonGoesBack NOTIFY changed)
     Q_PROPERTY(QString accountLine READ accountLine NOTIFY changed)
-    Q_PROPERTY(QString interfaceStyle READ interfaceStyle NOTIFY changed)
-    Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY changed)
+    Q_PROPERTY(QString interfaceStyle READ interfaceStyle NOTIFY interfaceStyleChanged)
+    // Its own signal: a menu built from the list is rebuilt whenever it is announced.
+    Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY interfaceStyleChanged)
     Q_PROPERTY(QString noteScope READ noteScope NOTIFY changed)
     Q_PROPERTY(QString dateLine READ dateLine NOTIFY changed)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY promptChanged)
@@ -173,6 +174,7 @@ public:
 Q_SIGNALS:
     void browserChanged();
     void changed();
+    void interfaceStyleChanged();
     void promptChanged();
     void searchChanged();
     void notesChanged();

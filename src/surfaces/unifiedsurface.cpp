@@ -30,10 +30,13 @@ void UnifiedSurface::setBrowser(DesktopBrowserModel *browser)
         connect(browser, &DesktopBrowserModel::activeRouteChanged, this, &UnifiedSurface::onRouteChanged);
         connect(browser, &DesktopBrowserModel::nativeHistoryChanged, this, &UnifiedSurface::refreshLists);
         connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, &UnifiedSurface::changed);
+        // The press style reads the theme too.
+        connect(settings(), &TorvaneSettings::interfaceStyleChanged, this, &UnifiedSurface::interfaceStyleChanged);
         connect(settings(), &TorvaneSettings::interfaceStyleChanged, this, &UnifiedSurface::changed);
     }
     refreshLists();
     Q_EMIT browserChanged();
+    Q_EMIT interfaceStyleChanged();
 }
 
 void UnifiedSurface::setWindowWidth(double width)

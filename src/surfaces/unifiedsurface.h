@@ -30,9 +30,10 @@ class UnifiedSurface : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool tasksHighlighted READ tasksHighlighted NOTIFY changed)
     Q_PROPERTY(bool browserButtonGoesBack READ browserButtonGoesBack NOTIFY changed)
     Q_PROPERTY(QString accountLine READ accountLine NOTIFY changed)
-    Q_PROPERTY(QString interfaceStyle READ interfaceStyle NOTIFY changed)
-    Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY changed)
-    Q_PROPERTY(QString themeTitle READ themeTitle NOTIFY changed)
+    Q_PROPERTY(QString interfaceStyle READ interfaceStyle NOTIFY interfaceStyleChanged)
+    // Its own signal: a menu built from the list is rebuilt whenever it is announced.
+    Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY interfaceStyleChanged)
+    Q_PROPERTY(QString themeTitle READ themeTitle NOTIFY interfaceStyleChanged)
     // Press feedback of entries and rows.
     Q_PROPERTY(double pressedScale READ pressedScale NOTIFY changed)
     Q_PROPERTY(double pressedOpacity READ pressedOpacity CONSTANT)
@@ -88,6 +89,7 @@ public:
 Q_SIGNALS:
     void browserChanged();
     void changed();
+    void interfaceStyleChanged();
 
 private:
     TorvaneSettings *settings() const;

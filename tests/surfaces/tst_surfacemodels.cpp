@@ -580,6 +580,27 @@ private Q_SLOTS:
         QCOMPARE(f.settings->interfaceStyle(), QStringLiteral("studio"));
     }
 
+    // An open theme menu is built from the item list: other changes must not announce it.
+    void themeItemsAreAnnouncedOnlyForATheme()
+    {
+        Fixture f(this);
+        auto s = monochrome(f);
+        UnifiedSurface u;
+        u.setBrowser(f.model.get());
+        QSignalSpy mono(s.get(), &MonochromeSurface::interfaceStyleChanged);
+        QSignalSpy unified(&u, &UnifiedSurface::interfaceStyleChanged);
+        f.model->setNativeHistory(threads(3));
+        f.model->setActiveRoute(TorvaneRoute::skills());
+        f.model->setWorkspaceSessionState(signedInAs(QStringLiteral("user-1")));
+        s->setSection(QStringLiteral("Tasks"));
+        u.toggleTools();
+        QCOMPARE(mono.size(), 0);
+        QCOMPARE(unified.size(), 0);
+        f.settings->setInterfaceStyle(QStringLiteral("glass"));
+        QCOMPARE(mono.size(), 1);
+        QCOMPARE(unified.size(), 1);
+    }
+
     // ---- Unified ---------------------------------------------------------------------------
     void showsToolsTransitions()
     {

@@ -1,3 +1,4 @@
+#include "agentroutes.h"
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
 #include "shell/rootcontroller.h"
@@ -56,12 +57,15 @@ private Q_SLOTS:
                  QStringLiteral("2026-03-0%1").arg(i)});
         }
         startSignedIn();
+        // The client's default height: every sidebar item fits without scrolling.
+        m_window->resize(1366, 900);
     }
     void cleanupTestCase() { stop(); }
 
     void monochromeTodayStartsATask()
     {
-        m_settings->setInterfaceStyle(QStringLiteral("dovi-monochrome"));
+        // As the theme picker does: through the preferences, so the account's answers keep it.
+        browser()->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.interfaceStyle = QStringLiteral("dovi-monochrome"); });
         QTRY_VERIFY(visibleItem(QStringLiteral("dovi-monochrome-workspace")));
         QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.today")));
         // The surface refreshed the history: the newest seven are in the sidebar, four on Today.
@@ -129,7 +133,8 @@ private Q_SLOTS:
         QTest::newRow("skills") << "skills" << int(TorvaneRoute::Skills);
         QTest::newRow("connected apps") << "connected-apps" << int(TorvaneRoute::Connectors);
         QTest::newRow("workflows") << "workflows" << int(TorvaneRoute::Agent);
-        QTest::newRow("voice") << "voice" << int(TorvaneRoute::Voice);
+        // "Voice & meetings" is left to the meeting-notes test below: the stand-in's voice page
+        // opens itself in a browser tab a moment later, which would move the later rows.
         QTest::newRow("messaging") << "messaging" << int(TorvaneRoute::Messaging);
         QTest::newRow("billing") << "billing" << int(TorvaneRoute::Pricing);
         QTest::newRow("support") << "support" << int(TorvaneRoute::Support);
@@ -145,14 +150,28 @@ private Q_SLOTS:
         click(row);
         QTRY_COMPARE(int(browser()->activeRoute().kind()), kind);
         QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.route")));
-        if (tool == QLatin1String("voice")) {
-            // "Voice & meetings" brings the editor beside the voice page.
-            QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.note-editor")));
-            QCOMPARE(textOf(QStringLiteral("monochrome.notes-toggle")), QStringLiteral("Hide notes"));
-            screenshot(QStringLiteral("monochrome-voice-notes"));
+        QVERIFY(!visibleItem(QStringLiteral("monochrome.tools")));
+    }
+
+    void monochromeMeetingNotesBesideTheVoicePage()
+    {
+        // The route alone, without loading the voice page (which this stand-in opens in a tab).
+        browser()->setActiveRoute(TorvaneRoute::voice());
+        QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.notes-toggle")));
+        if (textOf(QStringLiteral("monochrome.notes-toggle")) == QLatin1String("Hide notes")) {
             clickNamed(QStringLiteral("monochrome.notes-toggle"));
             QTRY_VERIFY(!visibleItem(QStringLiteral("monochrome.note-editor")));
         }
+        QCOMPARE(textOf(QStringLiteral("monochrome.notes-toggle")), QStringLiteral("Meeting notes"));
+        clickNamed(QStringLiteral("monochrome.notes-toggle"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.note-editor")));
+        QVERIFY(visibleItem(QStringLiteral("monochrome.notes-pane")));
+        QVERIFY(visibleItem(QStringLiteral("monochrome.route")));
+        QCOMPARE(textOf(QStringLiteral("monochrome.notes-toggle")), QStringLiteral("Hide notes"));
+        QVERIFY(visibleItem(QStringLiteral("monochrome.notes-pane"))->width() >= 230);
+        screenshot(QStringLiteral("monochrome-voice-notes"));
+        clickNamed(QStringLiteral("monochrome.notes-toggle"));
+        QTRY_VERIFY(!visibleItem(QStringLiteral("monochrome.note-editor")));
     }
 
     void monochromeNotesSurviveARestart()
