@@ -27,6 +27,7 @@ Item {
             onTextEdited: editor.surface.noteTitle = text
             font.pixelSize: 20
             color: editor.ink
+            placeholderTextColor: "#9a9a9a"
             background: null
             leftPadding: 0
             selectByMouse: true
@@ -52,6 +53,7 @@ Item {
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 14
                 color: editor.ink
+                placeholderTextColor: "#9a9a9a"
                 selectByMouse: true
                 background: null
                 leftPadding: 0

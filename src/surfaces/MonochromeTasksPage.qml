@@ -31,7 +31,19 @@ MonochromePage {
             text: page.surface.search
             onTextEdited: page.surface.search = text
             font.pixelSize: 13
+            color: Qt.rgba(0.141, 0.141, 0.141, 1)
+            placeholderTextColor: "#9a9a9a"
             selectByMouse: true
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 8
+            bottomPadding: 8
+            background: Rectangle {
+                radius: 7
+                color: "white"
+                border.width: searchField.activeFocus ? 2 : 1
+                border.color: searchField.activeFocus ? Qt.rgba(0.141, 0.141, 0.141, 1) : "#d6d6d6"
+            }
         }
         MonochromeLoading {
             visible: page.surface.historyLoading
