@@ -5,6 +5,8 @@ import QtQuick
 // it draws nothing and takes no space.
 Item {
     id: banner
+    // Our own artwork, beside this file in the module's resources.
+    property url source: "monochrome-sky.png"
     readonly property bool available: sky.status === Image.Ready
 
     implicitHeight: available ? 150 : 0
@@ -15,7 +17,7 @@ Item {
     Image {
         id: sky
         visible: false
-        source: "monochrome-sky.png"
+        source: banner.source
         cache: true
         onStatusChanged: strip.requestPaint()
     }

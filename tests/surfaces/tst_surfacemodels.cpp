@@ -9,6 +9,9 @@
 #include "support/testmain.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -599,6 +602,38 @@ private Q_SLOTS:
         f.settings->setInterfaceStyle(QStringLiteral("glass"));
         QCOMPARE(mono.size(), 1);
         QCOMPARE(unified.size(), 1);
+    }
+
+    // ---- Sky banner --------------------------------------------------------------------------
+    void skyBannerTakesNoSpaceWithoutAReadableImage_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<qreal>("height");
+        QTest::newRow("our artwork") << QString() << qreal(150);
+        QTest::newRow("missing") << "qrc:/no-such-sky.png" << qreal(0);
+        QTest::newRow("not an image") << "data:image/png;base64,bm90IGEgcGljdHVyZQ==" << qreal(0);
+    }
+    void skyBannerTakesNoSpaceWithoutAReadableImage()
+    {
+        QFETCH(QString, source);
+        QFETCH(qreal, height);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        const QString setSource = source.isEmpty() ? QString() : QStringLiteral("source: \"%1\"; ").arg(source);
+        component.setData(QStringLiteral("import Kov.Surfaces\nMonochromeSkyBanner { width: 800; %1}").arg(setSource).toUtf8(), QUrl());
+        std::unique_ptr<QObject> banner(component.create());
+        QVERIFY2(banner, qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(banner.get());
+        // Settled: the picture loaded (Ready) or failed (Error).
+        QObject *image = nullptr;
+        for (QQuickItem *child : item->childItems()) {
+            if (child->property("status").isValid() && child->property("fillMode").isValid())
+                image = child;
+        }
+        QVERIFY(image);
+        QTRY_VERIFY(image->property("status").toInt() == 1 || image->property("status").toInt() == 3);
+        QCOMPARE(item->implicitHeight(), height);
+        QCOMPARE(item->isVisible(), height > 0);
     }
 
     // ---- Unified ---------------------------------------------------------------------------
