@@ -87,8 +87,10 @@ bool TorvaneSettings::boolValue(const QString &key, bool fallback) const
 
 void TorvaneSettings::setValue(const QString &key, const QVariant &value)
 {
-    if (m_settings->contains(key) && m_settings->value(key) == value
-        && m_settings->value(key).typeId() == value.typeId())
+    // Read once: a large stored value (a notes list) is decoded from the file's text on
+    // every read.
+    const QVariant current = m_settings->value(key);
+    if (current.isValid() && current.typeId() == value.typeId() && current == value)
         return;
     m_settings->setValue(key, value);
     notify(key);
