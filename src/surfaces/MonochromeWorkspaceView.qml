@@ -54,7 +54,7 @@ Rectangle {
                 anchors.fill: parent
                 clip: true
                 contentWidth: width
-                contentHeight: Math.max(height, sidebarColumn.implicitHeight + 24 + 14)
+                contentHeight: Math.max(height, sidebarColumn.implicitHeight + 16 + 14)
                 interactive: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { policy: sidebarScroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
@@ -62,9 +62,9 @@ Rectangle {
                 ColumnLayout {
                     id: sidebarColumn
                     x: 16
-                    y: 24
+                    y: 16
                     width: sidebarScroller.width - 32
-                    height: sidebarScroller.contentHeight - 24 - 14
+                    height: sidebarScroller.contentHeight - 16 - 14
                     spacing: 8
 
                     Row {
@@ -246,7 +246,7 @@ Rectangle {
                         Layout.fillHeight: true
                         Layout.minimumHeight: 4
                         // About three rows when space is short; all the room there is otherwise.
-                        Layout.preferredHeight: Math.min(contentHeight, 110)
+                        Layout.preferredHeight: Math.min(contentHeight, 100)
                         clip: true
                         contentWidth: availableWidth
                         ColumnLayout {
