@@ -13,6 +13,11 @@ const QString CouldNotRead = QStringLiteral(
     "Saved notes for this workspace could not be read. They were kept aside and a new list was started.");
 const QString CouldNotSave = QStringLiteral("The note could not be saved on this computer. Try again.");
 const QString Saved = QStringLiteral("Saved to Library on this computer.");
+
+QString accountIDOf(const WorkspaceSessionState &session)
+{
+    return session.isAuthenticated() ? session.identity().id : QString();
+}
 } // namespace
 
 MonochromeSurface::MonochromeSurface(QObject *parent)
@@ -56,10 +61,7 @@ void MonochromeSurface::setBrowser(DesktopBrowserModel *browser)
         connect(browser, &DesktopBrowserModel::nativeHistoryChanged, this, &MonochromeSurface::refreshLists);
         connect(browser, &DesktopBrowserModel::nativeHistoryChanged, this, &MonochromeSurface::changed);
         connect(browser, &DesktopBrowserModel::agentPackCatalogChanged, this, &MonochromeSurface::changed);
-        connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this] {
-            Q_EMIT changed();
-            checkNoteScope();
-        });
+        connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, &MonochromeSurface::onSessionChanged);
         connect(settings(), &TorvaneSettings::interfaceStyleChanged, this, &MonochromeSurface::interfaceStyleChanged);
     }
     refreshLists();
@@ -277,6 +279,7 @@ void MonochromeSurface::appear()
         m_selectedWorkspaceID.clear();
     }
     m_section = route.kind() == TorvaneRoute::Home ? Section::Today : Section::Workspace;
+    m_accountID = accountIDOf(m_browser->workspaceSessionState());
     m_lastNoteScope = noteScope();
     loadNotes();
     Q_EMIT changed();
@@ -297,6 +300,20 @@ void MonochromeSurface::onRouteChanged()
     } else {
         m_section = Section::Workspace;
     }
+    Q_EMIT changed();
+    checkNoteScope();
+}
+
+void MonochromeSurface::onSessionChanged()
+{
+    const QString account = accountIDOf(m_browser->workspaceSessionState());
+    if (m_appeared && account != m_accountID) {
+        // What the previous account typed goes with it; the notes follow their scope below.
+        setPrompt(QString());
+        setSearch(QString());
+        setNoteTitle(QStringLiteral("Meeting notes"));
+    }
+    m_accountID = account;
     Q_EMIT changed();
     checkNoteScope();
 }

@@ -182,6 +182,7 @@ Q_SIGNALS:
 
 private:
     void onRouteChanged();
+    void onSessionChanged();
     void checkNoteScope();
     void loadNotes();
     void refreshLists();
@@ -201,6 +202,7 @@ private:
     QString m_noteError;
     bool m_showsNotes = false;
     QString m_lastNoteScope;
+    QString m_accountID;
     SurfaceThreadList *m_recentThreads;
     SurfaceThreadList *m_todayThreads;
     SurfaceThreadList *m_taskThreads;

@@ -519,12 +519,23 @@ private Q_SLOTS:
         s->saveNote();
         const QString adaScope = s->noteScope();
         s->setNotes(QStringLiteral("unsaved"));
+        s->setNoteTitle(QStringLiteral("Ada's standup"));
+        s->setPrompt(QStringLiteral("ada's draft"));
+        s->setSearch(QStringLiteral("ada"));
         f.model->setWorkspaceSessionState(signedInAs(QStringLiteral("user-2"), QStringLiteral("Grace")));
-        // The scope changed: the editor's unsaved text and the notice go, the title stays.
+        // Another account: nothing the previous one typed or saved is left on screen.
         QCOMPARE(s->notes(), QString());
         QCOMPARE(s->savedMessage(), QString());
         QCOMPARE(s->savedNotes()->count(), 0);
+        QCOMPARE(s->prompt(), QString());
+        QCOMPARE(s->search(), QString());
+        QCOMPARE(s->noteTitle(), QStringLiteral("Meeting notes"));
+        // A workspace change within the account drops the unsaved text and keeps the title.
+        s->setNoteTitle(QStringLiteral("Grace's notes"));
+        s->setNotes(QStringLiteral("grace's unsaved"));
         f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
+        QCOMPARE(s->notes(), QString());
+        QCOMPARE(s->noteTitle(), QStringLiteral("Grace's notes"));
         QCOMPARE(s->savedNotes()->count(), 0);
         f.model->setWorkspaceSessionState(signedInAs(QStringLiteral("user-1")));
         QCOMPARE(s->savedNotes()->count(), 0);
