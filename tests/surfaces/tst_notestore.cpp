@@ -111,6 +111,20 @@ private Q_SLOTS:
         QCOMPARE(loaded.notes.first().savedAt, 787'000'000.123456789);
     }
 
+    // Base64 keeps "+", "/" and "="; QSettings reads "/" as a group separator, which must not
+    // cost a list its place.
+    void keysWithBase64PunctuationRoundTrip()
+    {
+        const QString scope = MonochromeNoteStore::scopeKey(signedInAs(QStringLiteral("?" "?" "?")), QStringLiteral("~~~"));
+        QCOMPARE(scope, QStringLiteral("Dovi.monochrome.notes.Pz8/.fn5+"));
+        const QList<MonochromeNote> notes{note("{11111111-1111-4111-8111-111111111111}", QStringLiteral("n"), 1)};
+        QVERIFY(save(notes, scope, *m_settings));
+        TorvaneSettings reopened(m_settings->fileName());
+        QCOMPARE(MonochromeNoteStore::load(scope, reopened, m_now).notes, notes);
+        QVERIFY(MonochromeNoteStore::load(MonochromeNoteStore::scopeKey(signedInAs(QStringLiteral("?" "?" "?")), QString()),
+                                          reopened, m_now).notes.isEmpty());
+    }
+
     void emptyListIsStoredAsAnEmptyArray()
     {
         QVERIFY(save({}, QStringLiteral("k"), *m_settings));
