@@ -19,8 +19,7 @@ Item {
 
         TextField {
             objectName: "monochrome.note-title"
-            Accessible.name: "monochrome.note-title"
-            Accessible.description: "Note title"
+            Accessible.name: "Note title"
             Layout.fillWidth: true
             placeholderText: "Note title"
             text: editor.surface.noteTitle

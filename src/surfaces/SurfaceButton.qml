@@ -12,6 +12,8 @@ AbstractButton {
     property bool small: false
     property color ink: Qt.rgba(0.141, 0.141, 0.141, 1)
     property string help
+    // The surface's accessibility identifier for this control, where it has one.
+    property string accessibilityID
 
     implicitHeight: small ? 26 : 30
     implicitWidth: row.implicitWidth + (small ? 18 : 24)
@@ -19,8 +21,8 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     font.pixelSize: small ? 11 : 12
     Accessible.role: Accessible.Button
-    Accessible.name: objectName.length > 0 ? objectName : text
-    Accessible.description: text
+    Accessible.name: accessibilityID.length > 0 ? accessibilityID : text
+    Accessible.description: accessibilityID.length > 0 ? text : help
     ToolTip.text: help
     ToolTip.visible: help.length > 0 && hovered
     ToolTip.delay: 600

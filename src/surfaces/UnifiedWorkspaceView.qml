@@ -65,6 +65,7 @@ Rectangle {
                 }
                 SurfaceButton {
                     objectName: "unified.new-task"
+                    accessibilityID: "unified.new-task"
                     Layout.fillWidth: true
                     text: "New task"
                     symbol: "plus"
@@ -215,6 +216,7 @@ Rectangle {
                 }
                 SurfaceButton {
                     objectName: unified.browserButtonGoesBack ? "unified.back-to-task" : "unified.open-browser"
+                    accessibilityID: unified.browserButtonGoesBack ? "" : "unified.open-browser"
                     text: unified.browserButtonGoesBack ? "Back to task" : "Browser"
                     symbol: unified.browserButtonGoesBack ? "arrow.left" : "globe"
                     help: unified.browserButtonGoesBack ? "Collapse the browser pane. This does not stop browser activity." : ""
