@@ -3,22 +3,17 @@ import QtQuick.Layouts
 import Kov.Surfaces
 
 // The meeting notes saved on this computer for this account and workspace.
-MonochromePage {
+MonochromeListPage {
     id: page
     required property MonochromeSurface surface
 
     objectName: "monochrome.library"
+    title: "Library"
+    subtitle: "Meeting notes saved on this computer for this account and workspace. Task deliverables remain in their conversations."
+    model: surface.savedNotes
 
-    ColumnLayout {
-        x: 38
-        y: 38
-        width: page.columnWidth
+    above: ColumnLayout {
         spacing: 20
-        MonochromePageHeading {
-            Layout.fillWidth: true
-            title: "Library"
-            subtitle: "Meeting notes saved on this computer for this account and workspace. Task deliverables remain in their conversations."
-        }
         SurfaceButton {
             objectName: "monochrome.new-note"
             text: "New note"
@@ -44,22 +39,17 @@ MonochromePage {
             title: "Keep useful work close"
             detail: "Save your meeting notes here, then bring them into a task when you are ready."
         }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 0
-            Repeater {
-                model: page.surface.savedNotes
-                delegate: MonochromeToolRow {
-                    required property var model
-                    required property int index
-                    objectName: "monochrome.note." + index
-                    Layout.fillWidth: true
-                    text: model.title
-                    detail: model.body
-                    symbol: "doc.text"
-                    onClicked: page.surface.openNote(index)
-                }
-            }
-        }
+    }
+
+    delegate: MonochromeToolRow {
+        required property var model
+        required property int index
+        objectName: "monochrome.note." + index
+        x: 38
+        width: page.columnWidth
+        text: model.title
+        detail: model.body
+        symbol: "doc.text"
+        onClicked: page.surface.openNote(index)
     }
 }

@@ -5,22 +5,17 @@ import Kov
 import Kov.Surfaces
 
 // The searchable list of the account's saved conversations.
-MonochromePage {
+MonochromeListPage {
     id: page
     required property MonochromeSurface surface
 
     objectName: "monochrome.tasks"
+    title: "Tasks"
+    subtitle: "Pick up a saved conversation or start something new."
+    model: surface.taskThreads
 
-    ColumnLayout {
-        x: 38
-        y: 38
-        width: page.columnWidth
+    above: ColumnLayout {
         spacing: 20
-        MonochromePageHeading {
-            Layout.fillWidth: true
-            title: "Tasks"
-            subtitle: "Pick up a saved conversation or start something new."
-        }
         TextField {
             id: searchField
             objectName: "monochrome.search"
@@ -62,17 +57,16 @@ MonochromePage {
             title: "No matching tasks"
             detail: "Your account’s available conversations appear here."
         }
-        Repeater {
-            model: page.surface.taskThreads
-            delegate: MonochromeToolRow {
-                required property var model
-                objectName: "monochrome.task." + model.threadID
-                Layout.fillWidth: true
-                text: model.title
-                detail: model.detail
-                symbol: "text.bubble"
-                onClicked: page.surface.openThread(model.threadID)
-            }
-        }
+    }
+
+    delegate: MonochromeToolRow {
+        required property var model
+        objectName: "monochrome.task." + model.threadID
+        x: 38
+        width: page.columnWidth
+        text: model.title
+        detail: model.detail
+        symbol: "text.bubble"
+        onClicked: page.surface.openThread(model.threadID)
     }
 }

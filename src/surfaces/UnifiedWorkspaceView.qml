@@ -114,46 +114,43 @@ Rectangle {
                     font.pixelSize: 11
                     color: view.secondary
                 }
-                ScrollView {
+                // Every saved conversation, however many: only the rows on screen are built.
+                ListView {
                     objectName: "unified.recent"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
-                    contentWidth: availableWidth
-                    ColumnLayout {
-                        width: parent.width
-                        spacing: 4
-                        Repeater {
-                            model: unified.recentThreads
-                            delegate: UnifiedPressButton {
-                                id: recentRow
-                                required property var model
-                                objectName: "unified.recent." + model.threadID
-                                Layout.fillWidth: true
-                                surface: unified
-                                implicitHeight: recentLabel.implicitHeight + 16
-                                Accessible.name: model.title
-                                onClicked: unified.openThread(model.threadID)
-                                background: Rectangle {
-                                    radius: 6
-                                    color: recentRow.model.active ? Qt.rgba(0, 0, 0, 0.055)
-                                                                  : recentRow.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent"
-                                    FocusRing { control: recentRow; controlRadius: 6 }
-                                }
-                                contentItem: Text {
-                                    id: recentLabel
-                                    leftPadding: 8
-                                    rightPadding: 8
-                                    text: recentRow.model.title
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 13
-                                    color: view.ink
-                                    wrapMode: Text.Wrap
-                                    maximumLineCount: 2
-                                    elide: Text.ElideRight
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                            }
+                    spacing: 4
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    model: unified.recentThreads
+                    delegate: UnifiedPressButton {
+                        id: recentRow
+                        required property var model
+                        objectName: "unified.recent." + model.threadID
+                        width: ListView.view.width
+                        surface: unified
+                        implicitHeight: recentLabel.implicitHeight + 16
+                        Accessible.name: model.title
+                        onClicked: unified.openThread(model.threadID)
+                        background: Rectangle {
+                            radius: 6
+                            color: recentRow.model.active ? Qt.rgba(0, 0, 0, 0.055)
+                                                          : recentRow.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent"
+                            FocusRing { control: recentRow; controlRadius: 6 }
+                        }
+                        contentItem: Text {
+                            id: recentLabel
+                            leftPadding: 8
+                            rightPadding: 8
+                            text: recentRow.model.title
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: view.ink
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
                         }
                     }
                 }

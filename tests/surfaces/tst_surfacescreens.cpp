@@ -112,7 +112,44 @@ private Q_SLOTS:
         QVERIFY(visibleItem(QStringLiteral("monochrome.task.thread-7")));
         screenshot(QStringLiteral("monochrome-tasks"));
         typeText(QStringLiteral("x"));
+        // The search keeps the keyboard while the rows change under it.
+        QVERIFY(visibleItem(QStringLiteral("monochrome.search"))->hasActiveFocus());
+        QTRY_COMPARE(textOf(QStringLiteral("monochrome.search")), QStringLiteral("topic 7x"));
+        QTRY_VERIFY(!visibleItem(QStringLiteral("monochrome.task.thread-7")));
+        screenshot(QStringLiteral("monochrome-tasks-none"));
         QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.tasks-empty")));
+    }
+
+    // Thousands of saved conversations: the task list builds the rows on screen, not all.
+    void monochromeTasksBuildOnlyTheRowsOnScreen()
+    {
+        const DesktopConversationHistory before = browser()->nativeHistory();
+        DesktopConversationHistory many = before;
+        many.threads.clear();
+        for (int i = 0; i < 2000; ++i) {
+            DesktopConversationThread thread;
+            thread.id = QStringLiteral("bulk-%1").arg(i);
+            thread.title = QStringLiteral("Bulk task %1").arg(i);
+            many.threads.append(thread);
+        }
+        browser()->setNativeHistory(many);
+        // Clear the search the previous test typed.
+        clickNamed(QStringLiteral("monochrome.search"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.search"))->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.task.bulk-0")));
+        int built = 0;
+        const std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
+            if (item->objectName().startsWith(QLatin1String("monochrome.task.bulk-")))
+                ++built;
+            for (QQuickItem *child : item->childItems())
+                count(child);
+        };
+        count(m_window->contentItem());
+        QVERIFY2(built > 0 && built < 60, qPrintable(QString::number(built)));
+        browser()->setNativeHistory(before);
+        QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.task.thread-1")) || visibleItem(QStringLiteral("monochrome.tasks-empty")));
     }
 
     void monochromeApprovalsHandsOverThePrompt()
