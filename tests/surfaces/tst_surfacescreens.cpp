@@ -237,6 +237,19 @@ private Q_SLOTS:
         QCOMPARE(loaded.notes.first().body, QStringLiteral("Ship on Friday"));
     }
 
+    void monochromePreferencesOpenTheSettings()
+    {
+        clickNamed(QStringLiteral("monochrome.tasks-nav"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.tasks")));
+        clickNamed(QStringLiteral("monochrome.preferences"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("settings-workspace")));
+        QVERIFY(ShellContext::instance()->root()->settingsPresented());
+        QVERIFY(QMetaObject::invokeMethod(visibleItem(QStringLiteral("settings.back")), "clicked"));
+        QTRY_VERIFY(!visibleItem(QStringLiteral("settings-workspace")));
+        // The surface was under the settings all along: its page is where it was.
+        QVERIFY(visibleItem(QStringLiteral("monochrome.tasks")));
+    }
+
     // The one main web view moves between the route's screen and the split's task pane,
     // is never doubled, and outlives every wrapper that placed it.
     void oneMainWebViewAcrossLayoutsAndRoutes()
