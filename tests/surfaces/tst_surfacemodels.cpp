@@ -400,6 +400,19 @@ private Q_SLOTS:
         QCOMPARE(f.model->activeRoute(), TorvaneRoute::agent());
     }
 
+    // One keystroke in the search: the filter and the list's reset, over 2,000 threads.
+    void benchmarkSearchKeystroke()
+    {
+        Fixture f(this);
+        auto s = monochrome(f);
+        f.model->setNativeHistory(threads(2000));
+        const QStringList typed{QStringLiteral("p"), QStringLiteral("pr"), QStringLiteral("pre"), QStringLiteral("prev")};
+        int next = 0;
+        QBENCHMARK {
+            s->setSearch(typed.at(next++ % typed.size()));
+        }
+    }
+
     // ---- Library and editor ------------------------------------------------------------------
     void savingTwiceKeepsOneNoteAtTheFront()
     {
