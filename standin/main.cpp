@@ -1,12 +1,15 @@
 // The stand-in service on its own, for trying the client locally without the real service.
 #include "standinservice.h"
 
+#include "agentroutes.h"
 #include "connectorroutes.h"
 #include "monitorroutes.h"
 #include "paymentroutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -59,7 +62,24 @@ int main(int argc, char *argv[])
 
     Standin::Service service;
     const QString demoPassword = parser.isSet(password) ? parser.value(password) : randomPassword();
-    service.addAccount(parser.value(email), demoPassword, QStringLiteral("Demo User"));
+    const Standin::Account &demo = service.addAccount(parser.value(email), demoPassword, QStringLiteral("Demo User"));
+    // Saved conversations, so every surface's task lists and search have something to show.
+    const char *const savedTasks[][2] = {
+        {"Quarterly planning review", "Draft the agenda for Thursday's planning review."},
+        {"Vendor contract questions", "Which clauses in the renewal need legal review?"},
+        {"Customer follow-ups", "List the customers who asked for a call back this week."},
+        {"Launch checklist", "What is still open before the launch on Friday?"},
+        {"Hiring pipeline", "Summarise where each candidate stands."},
+    };
+    int day = 1;
+    for (const auto &task : savedTasks) {
+        service.agent().threads(demo.email).append(
+            {QStringLiteral("local-qa-%1").arg(day), QString::fromUtf8(task[0]),
+             QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                    {QStringLiteral("content"), QString::fromUtf8(task[1])}}},
+             QStringLiteral("2026-03-%1T09:00:00Z").arg(day, 2, 10, QLatin1Char('0'))});
+        ++day;
+    }
     // A person trying Connect sees the client's confirmation poll succeed, as if they had
     // finished the provider's sign-in in their browser.
     service.connectors().setConfirmationDelay(std::chrono::seconds(parser.value(connectorDelay).toUInt()));

@@ -87,8 +87,10 @@ bool TorvaneSettings::boolValue(const QString &key, bool fallback) const
 
 void TorvaneSettings::setValue(const QString &key, const QVariant &value)
 {
-    if (m_settings->contains(key) && m_settings->value(key) == value
-        && m_settings->value(key).typeId() == value.typeId())
+    // Read once: a large stored value (a notes list) is decoded from the file's text on
+    // every read.
+    const QVariant current = m_settings->value(key);
+    if (current.isValid() && current.typeId() == value.typeId() && current == value)
         return;
     m_settings->setValue(key, value);
     notify(key);
@@ -102,9 +104,25 @@ void TorvaneSettings::remove(const QString &key)
     notify(key);
 }
 
-void TorvaneSettings::sync()
+std::optional<QByteArray> TorvaneSettings::dataValue(const QString &key) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid() || v.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return v.toByteArray();
+}
+
+bool TorvaneSettings::sync()
 {
     m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    // QSettings keeps the first error for the object's life, so every later write would read as
+    // failed too. A fresh object over the same file (built before the old one goes, so the
+    // file's pending changes stay with it) reports each later write by itself.
+    auto fresh = std::make_unique<QSettings>(m_settings->fileName(), m_settings->format());
+    m_settings.swap(fresh);
+    return false;
 }
 
 QString TorvaneSettings::fileName() const

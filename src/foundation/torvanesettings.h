@@ -62,11 +62,14 @@ public:
     Q_INVOKABLE QVariant value(const QString &key) const;
     Q_INVOKABLE QString stringValue(const QString &key, const QString &fallback = {}) const;
     Q_INVOKABLE bool boolValue(const QString &key, bool fallback) const;
+    // Absent when the key is missing or does not hold data (a text value is not data).
+    std::optional<QByteArray> dataValue(const QString &key) const;
     // Absent when the key is missing or does not hold text.
     std::optional<QString> optionalString(const QString &key) const;
     Q_INVOKABLE void setValue(const QString &key, const QVariant &value);
     Q_INVOKABLE void remove(const QString &key);
-    void sync();
+    // Writes pending changes to the file; false when it could not be written.
+    bool sync();
     QString fileName() const;
 
     QString interfaceStyle() const { return stringValue(QLatin1String(InterfaceStyleKey), QStringLiteral("studio")); }

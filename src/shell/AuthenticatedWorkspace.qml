@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import Kov.Design
+import Kov.Surfaces
+import "../host"
 import "../studio"
 
 // The signed-in workspace: the surface the theme picks, holding the active route's screen.
@@ -61,23 +63,34 @@ Item {
             }
         }
     }
+    // The alternative surfaces get the route's screen and the main web view's placer as
+    // components: they place both where their layout says, and never build a second view.
     Component {
-        id: unifiedSurface
-        SurfaceFrame {
-            surfaceName: "UnifiedWorkspaceView"
+        id: routeContent
+        RouteContent {
             browser: workspace.browser
             controller: workspace.controller
             paymentStore: workspace.paymentStore
-            showsWorkspaceSwitcher: true
+        }
+    }
+    Component {
+        id: mainWebView
+        TorvaneWebView { browser: workspace.browser }
+    }
+    Component {
+        id: unifiedSurface
+        UnifiedWorkspaceView {
+            browser: workspace.browser
+            content: routeContent
+            taskPane: mainWebView
         }
     }
     Component {
         id: monochromeSurface
-        SurfaceFrame {
-            surfaceName: "MonochromeWorkspaceView"
+        MonochromeWorkspaceView {
             browser: workspace.browser
-            controller: workspace.controller
-            paymentStore: workspace.paymentStore
+            content: routeContent
+            taskPane: mainWebView
         }
     }
 

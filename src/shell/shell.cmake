@@ -19,7 +19,6 @@ list(APPEND KOV_CORE_QML
   shell/AccountUnavailableView.qml
   shell/RequiredAuthenticationView.qml
   shell/AuthenticatedWorkspace.qml
-  shell/SurfaceFrame.qml
   shell/RouteContent.qml
   shell/SettingsWorkspace.qml
   shell/SandboxProblemWindow.qml

@@ -185,9 +185,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("surface");
         QTest::newRow("studio") << "studio" << "StudioWorkspaceView";
-        QTest::newRow("glass") << "glass" << "UnifiedWorkspaceView";
-        QTest::newRow("unified") << "unified-workspace" << "UnifiedWorkspaceView";
-        QTest::newRow("monochrome") << "dovi-monochrome" << "MonochromeWorkspaceView";
+        QTest::newRow("glass") << "glass" << "unified-workspace";
+        QTest::newRow("unified") << "unified-workspace" << "unified-workspace";
+        QTest::newRow("monochrome") << "dovi-monochrome" << "dovi-monochrome-workspace";
         QTest::newRow("porcelain air") << "cinematic" << "StudioWorkspaceView";
         QTest::newRow("unknown") << "sepia" << "StudioWorkspaceView";
     }
@@ -199,8 +199,8 @@ private Q_SLOTS:
         browser()->setWorkspaceSessionState(signedIn());
         m_settings->setInterfaceStyle(theme);
         QTRY_VERIFY(visibleItem(surface));
-        const QStringList surfaces{QStringLiteral("StudioWorkspaceView"), QStringLiteral("UnifiedWorkspaceView"),
-                                   QStringLiteral("MonochromeWorkspaceView")};
+        const QStringList surfaces{QStringLiteral("StudioWorkspaceView"), QStringLiteral("unified-workspace"),
+                                   QStringLiteral("dovi-monochrome-workspace")};
         for (const QString &other : surfaces) {
             if (other != surface)
                 QVERIFY2(!visibleItem(other), qPrintable(other));
