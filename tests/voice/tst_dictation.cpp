@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(f.recognizer.calls, (QStringList{"start", "cancel"}));
         f.recognizer.hear("late");
         f.recognizer.finish("late");
-        QCOMPARE(f.updates(), (QStringList{"recording||Listening...", "stopped||"}));
+        QCOMPARE(f.updates(), (QStringList{"recording||Listening...", "stopped||Dictation stopped."}));
     }
 
     // The model going away ends the session silently: the page hears nothing more, and the

@@ -331,6 +331,7 @@ private Q_SLOTS:
         QCOMPARE(m_host->accessReplies.size(), 1); // it appears as it would without a call
         m_host->answerAccess(200, readyBody);
         QCOMPARE(m_screen->callState(), HuddleScreenModel::Ready);
+        m_host->snapshotReads.clear(); // the one read of the moment it showed as live
 
         m_host->callLive = false;
         m_host->pageCallLive = true;

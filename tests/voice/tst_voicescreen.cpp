@@ -148,6 +148,13 @@ class TestVoiceScreen : public QObject
         m_model->setAuthenticationPresented(false);
     }
 
+    void showVoice()
+    {
+        m_model->load(TorvaneRoute::voice());
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("huddle.more")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
+    }
+
     void reloadVoiceService()
     {
         click(visibleItem(QStringLiteral("huddle.more")));
@@ -450,15 +457,17 @@ private Q_SLOTS:
         QFETCH(bool, connected);
         m_service.clearFixtureReports();
         useVoicePage(connected ? QStringLiteral("?turnsAfter=200") : QStringLiteral("?startDelay=1500"));
+        showVoice();
         reloadVoiceService();
         click(visibleItem(QStringLiteral("huddle.callButton")));
-        if (connected) {
+        if (connected)
             QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
-            m_model->load(TorvaneRoute::home());
-            QVERIFY(m_model->isRealtimeVoiceCallLive());
-        } else {
+        else
             QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("start")), 10000);
-        }
+        // Behind a native screen no huddle screen is left to stop anything.
+        m_model->load(TorvaneRoute::home());
+        QTRY_VERIFY(!screen());
+        QVERIFY(m_model->isRealtimeVoiceCallLive() == connected);
 
         m_model->signOutWorkspace();
         QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 10000);
@@ -483,6 +492,7 @@ private Q_SLOTS:
     {
         m_service.clearFixtureReports();
         useVoicePage(QStringLiteral("?turnsAfter=200"));
+        showVoice();
         reloadVoiceService();
         click(visibleItem(QStringLiteral("huddle.callButton")));
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
