@@ -388,8 +388,12 @@ void SessionCookieMirror::pushToWebStore(const QNetworkCookie &cookie)
     if (!m_webStore)
         return;
     // An expired cookie only deletes: the store reports no addition for it.
-    if (!isExpired(cookie, QDateTime::currentDateTimeUtc()))
+    if (!isExpired(cookie, QDateTime::currentDateTimeUtc())) {
+        // A push the store refused is never reported; such keys must not pile up.
+        if (m_unconfirmedPushes.size() > MaximumCookies)
+            m_unconfirmedPushes.clear();
         ++m_unconfirmedPushes[cookieKey(cookie)];
+    }
     const QUrl origin = hostOnlyOrigin(cookie);
     if (origin.isEmpty()) {
         m_webStore->setCookie(cookie);
