@@ -222,6 +222,28 @@ private Q_SLOTS:
         f.settings->remove(hint);
     }
 
+    // The same for a desktop action whose result comes after the account changed.
+    void aLateDesktopActionResultLandsNowhere()
+    {
+        f.evaluate(QStringLiteral(
+            "(function(){ var h = window.webkit.messageHandlers.torvaneDesktopAction; window.kovHeld = [];"
+            " window.kovPost = h.postMessage; h.postMessage = function (m) { window.kovHeld.push(m); }; return 'held'; })()"));
+        f.send(QStringLiteral("open safari"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(window.kovHeld.length)")), QStringLiteral("1"), 10000);
+        f.evaluate(QStringLiteral("window.torvaneDesktopResetForAccountTransition(); 'reset'"));
+        // The next account's state has arrived; then the old turn's result comes.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.evaluate(QStringLiteral("(window.torvaneChatPageDebug.state().account.user || {}).id || ''")),
+            QStringLiteral("user-1"), 10000);
+        f.evaluate(QStringLiteral("window.torvaneDesktopActionUpdate({ id: window.kovHeld[0].id, ok: true,"
+                                  " text: 'Late desktop answer' }); 'answered'"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isBusy(), 10000);
+        QTest::qWait(300);
+        QVERIFY(!f.evaluate(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.state().messages)"))
+                     .contains(QStringLiteral("Late desktop answer")));
+        f.evaluate(QStringLiteral("window.webkit.messageHandlers.torvaneDesktopAction.postMessage = window.kovPost; 'restored'"));
+    }
+
     void aLockedKeyringIsSaidOnThePageAndNothingGoesElsewhere()
     {
         const QString hint = *OpenAIRules::keyHintSettingsKey(QStringLiteral("user-1"));
