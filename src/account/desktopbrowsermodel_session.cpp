@@ -182,12 +182,23 @@ void DesktopBrowserModel::handleWorkspaceSessionReply(const DesktopAPIResult &re
 
 void DesktopBrowserModel::workspaceSessionStateDidChange(const WorkspaceSessionState &previous)
 {
-    if (SessionRules::changesAccount(previous, m_workspaceSessionState)) {
-        invalidatePendingSessionRequests();
-        // Before the refresh the session reply starts: the new account must never see the
-        // previous one's number, routing or callers, even when its own refresh fails.
-        forgetAgentPhone();
-    }
+    // Any way into an account (a session reply, a password or Google sign-in) arms the purge:
+    // a sign-in sets the state itself, and the check that follows sees the same account, so
+    // no account-transition reset would arm it.
+    if (m_workspaceSessionState.isAuthenticated())
+        m_storedPackCachePurgeSchedule.isArmed = true;
+    if (!SessionRules::changesAccount(previous, m_workspaceSessionState))
+        return;
+    invalidatePendingSessionRequests();
+    // Before the refresh the session reply starts: the new account must never see the
+    // previous one's number, routing or callers, even when its own refresh fails.
+    forgetAgentPhone();
+    // The run the previous account's agent asked the monitor to follow is not the next one's.
+    setRequestedMonitoredWorkflowID(std::nullopt);
+    // A call, a microphone or a start in flight belongs to the account that started it; it
+    // must not go on behind the gate, nor reach the next account.
+    endRealtimeVoiceForAccountChange();
+    stopSpeechRecognition(true, true);
 }
 
 void DesktopBrowserModel::invalidatePendingSessionRequests()

@@ -299,8 +299,19 @@ void LiveViewController::setBrowser(DesktopBrowserModel *browser)
 {
     if (m_browser == browser)
         return;
+    for (const auto &connection : std::as_const(m_browserConnections))
+        disconnect(connection);
+    m_browserConnections.clear();
     m_browser = browser;
+    if (browser) {
+        m_browserConnections.append(connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this,
+                                            &LiveViewController::reseedSessionCookie));
+        if (SessionCookieMirror *mirror = browser->sessionCookieMirror())
+            m_browserConnections.append(connect(mirror, &SessionCookieMirror::cookiesChanged, this,
+                                                &LiveViewController::reseedSessionCookie));
+    }
     Q_EMIT inputsChanged();
+    reseedSessionCookie();
 }
 
 void LiveViewController::setLiveViewURL(const QUrl &url)
@@ -368,32 +379,50 @@ void LiveViewController::apply()
     }
 }
 
+void LiveViewController::reseedSessionCookie()
+{
+    if (const auto loaded = m_coordinator->loadedURL())
+        seedSessionCookie(*loaded);
+}
+
 void LiveViewController::seedSessionCookie(const QUrl &page)
 {
     // A runner page is the service's own and signs in with the account's session; a
     // provider page never sees it. The cookie goes in host-only, for the runner's origin.
-    if (m_cookieSeeded || !m_browser || !m_browser->sessionCookieMirror())
+    if (!m_browser || !m_browser->sessionCookieMirror())
         return;
     if (!ManagedLiveViewURLValidator::browserRunnerURL(page.toString(QUrl::FullyEncoded), m_browserRunnerBase))
         return;
+    QUrl origin;
+    origin.setScheme(page.scheme());
+    origin.setHost(page.host());
+    origin.setPort(page.port());
     const QString host = page.host().toLower();
-    const auto cookies = m_browser->sessionCookieMirror()->allCookies();
-    for (const QNetworkCookie &cookie : cookies) {
-        if (QString::fromUtf8(cookie.name()) != SessionRules::sessionCookieName())
-            continue;
+    std::optional<QNetworkCookie> current;
+    m_browser->sessionCookieMirror()->forEachCookie([&](const QNetworkCookie &cookie) {
+        if (current || QString::fromUtf8(cookie.name()) != SessionRules::sessionCookieName())
+            return;
         const QString domain = SessionCookieMirror::bareDomain(cookie.domain());
-        if (domain != host && !host.endsWith(QLatin1Char('.') + domain))
-            continue;
-        QNetworkCookie hostOnly(cookie.name(), cookie.value());
-        hostOnly.setPath(QStringLiteral("/"));
-        hostOnly.setHttpOnly(true);
-        hostOnly.setSecure(cookie.isSecure());
-        QUrl origin;
-        origin.setScheme(page.scheme());
-        origin.setHost(page.host());
-        origin.setPort(page.port());
-        m_profile->cookieStore()->setCookie(hostOnly, origin);
-        m_cookieSeeded = true;
+        if (domain == host || host.endsWith(QLatin1Char('.') + domain))
+            current = cookie;
+    });
+    const QByteArray name = SessionRules::sessionCookieName().toUtf8();
+    if (!current) {
+        // Signed out, or the session went: the view keeps no session of its own.
+        if (m_seededCookie && m_seededCookie->origin == origin) {
+            QNetworkCookie seeded(name);
+            seeded.setPath(QStringLiteral("/"));
+            m_profile->cookieStore()->deleteCookie(seeded, origin);
+            m_seededCookie.reset();
+        }
         return;
     }
+    if (m_seededCookie && m_seededCookie->origin == origin && m_seededCookie->value == current->value())
+        return;
+    QNetworkCookie hostOnly(current->name(), current->value());
+    hostOnly.setPath(QStringLiteral("/"));
+    hostOnly.setHttpOnly(true);
+    hostOnly.setSecure(current->isSecure());
+    m_profile->cookieStore()->setCookie(hostOnly, origin);
+    m_seededCookie = SeededCookie{origin, current->value()};
 }

@@ -176,7 +176,11 @@ Q_SIGNALS:
 
 private:
     void apply();
+    // Gives the runner page's origin the account's session cookie as the mirror holds it now
+    // (or takes it away when the mirror has none): at each load, and whenever the session
+    // cookie rotates or the account changes while the view lives.
     void seedSessionCookie(const QUrl &page);
+    void reseedSessionCookie();
 
     QQuickWebEngineProfile *m_profile = nullptr;
     LiveViewRequestInterceptor *m_interceptor = nullptr;
@@ -189,5 +193,12 @@ private:
     QString m_liveViewDomain;
     int m_loadCount = 0;
     int m_cancelledDownloads = 0;
-    bool m_cookieSeeded = false;
+    // The session cookie this view's profile holds, for which origin.
+    struct SeededCookie
+    {
+        QUrl origin;
+        QByteArray value;
+    };
+    std::optional<SeededCookie> m_seededCookie;
+    QList<QMetaObject::Connection> m_browserConnections;
 };

@@ -56,6 +56,8 @@ void DaytonaMonitorStore::setBrowser(DesktopBrowserModel *browser)
         connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this,
                 &DaytonaMonitorStore::sessionStateChanged);
     }
+    const WorkspaceSessionState state = browser ? browser->workspaceSessionState() : WorkspaceSessionState::signedOut();
+    m_accountID = state.isAuthenticated() ? state.identity().id : QString();
 }
 
 void DaytonaMonitorStore::setLiveViewDomain(const QString &domain)
@@ -511,7 +513,23 @@ void DaytonaMonitorStore::sessionRenewed()
 
 void DaytonaMonitorStore::sessionStateChanged()
 {
+    const WorkspaceSessionState state = m_browser ? m_browser->workspaceSessionState() : WorkspaceSessionState::signedOut();
+    const QString accountID = state.isAuthenticated() ? state.identity().id : QString();
+    if (accountID != std::exchange(m_accountID, accountID)) {
+        forgetAccountRuns();
+        return;
+    }
     // A new session state may hold another account: the sign-in wall of the old one goes.
     if (m_picture.connection == MonitorConnection::signInRequired)
         setConnection(MonitorConnection::discovering);
+}
+
+void DaytonaMonitorStore::forgetAccountRuns()
+{
+    // The new account sees nothing of the old one's run, even when its own run list is
+    // slow or fails: the picture starts over (a pause or a sign-in wall go with it).
+    m_followedWorkflowID.reset();
+    m_demoSessionID.reset();
+    m_selectedRun.reset();
+    publish(MonitorPicture());
 }

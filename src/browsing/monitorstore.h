@@ -123,6 +123,8 @@ private:
     void applyLiveContent(quint64 token, const QByteArray &body, const std::optional<QString> &expectedProvider);
     void sessionRenewed();
     void sessionStateChanged();
+    // Drops everything of the previous account's runs: picture, demo, selection, followed run.
+    void forgetAccountRuns();
     void pollTick();
 
     QPointer<DesktopBrowserModel> m_browser;
@@ -130,6 +132,8 @@ private:
     std::optional<DaytonaRunSummary> m_selectedRun;
     std::optional<QString> m_demoSessionID;
     std::optional<QString> m_followedWorkflowID;
+    // The signed-in account the picture belongs to; empty while nobody is signed in.
+    QString m_accountID;
     bool m_isBusy = false;
     bool m_isRequestInFlight = false;
     bool m_pendingCached = false;

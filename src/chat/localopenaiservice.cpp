@@ -41,12 +41,18 @@ void LocalOpenAIService::request(const QString &id, const std::optional<QString>
     m_running.insert(serial, Running{serial, id, {}, std::move(completion)});
     const QByteArray body = OpenAIRules::requestBody(OpenAIRules::modelIdentifier(), instructions, input);
 
-    auto withKey = [this, serial, endpoint, body](std::optional<QString> saved) {
+    auto withKey = [this, serial, endpoint, body](const OpenAIKeyRead &saved) {
         if (!m_running.contains(serial))
             return; // cancelled while the key was read
-        QString key = Text::trimmed(saved.value_or(QString()));
+        QString key = Text::trimmed(saved.key.value_or(QString()));
         if (key.isEmpty())
             key = environmentKey().value_or(QString());
+        // A key behind a locked keyring is still the user's choice of path: the page says so
+        // instead of handing the message to the hosted agent.
+        if (key.isEmpty() && saved.locked) {
+            finish(serial, OpenAIRules::LocalOpenAIError::keyringLocked());
+            return;
+        }
         if (key.isEmpty()) {
             finish(serial, OpenAIRules::LocalOpenAIError::missingAPIKey());
             return;
@@ -63,7 +69,7 @@ void LocalOpenAIService::request(const QString &id, const std::optional<QString>
         return;
     }
     // Same turn order as a key source: the answer never comes before the call returns.
-    QMetaObject::invokeMethod(this, [withKey] { withKey(std::nullopt); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [withKey] { withKey(OpenAIKeyRead()); }, Qt::QueuedConnection);
 }
 
 void LocalOpenAIService::send(quint64 serial, const QString &key, const QUrl &endpoint, const QByteArray &body)

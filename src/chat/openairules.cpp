@@ -41,6 +41,9 @@ QString LocalOpenAIError::description() const
     case Kind::missingAPIKey: return QStringLiteral("Direct OpenAI is not connected.");
     case Kind::invalidURL: return QStringLiteral("The OpenAI API URL is invalid.");
     case Kind::emptyResponse: return QStringLiteral("OpenAI returned an empty response.");
+    case Kind::keyringLocked:
+        return QStringLiteral("Your keyring is locked, so your saved OpenAI key could not be read. Unlock the keyring "
+                              "and send the message again.");
     }
     return m_message;
 }

@@ -29,11 +29,14 @@ inline constexpr const char *apiBaseSettingsKey = "Torvane.openAIAPIBaseURL";
 class LocalOpenAIError
 {
 public:
-    enum class Kind { requestFailed, missingAPIKey, invalidURL, emptyResponse };
+    enum class Kind { requestFailed, missingAPIKey, invalidURL, emptyResponse, keyringLocked };
     static LocalOpenAIError requestFailed(const QString &message) { return {Kind::requestFailed, message}; }
     static LocalOpenAIError missingAPIKey() { return {Kind::missingAPIKey, {}}; }
     static LocalOpenAIError invalidURL() { return {Kind::invalidURL, {}}; }
     static LocalOpenAIError emptyResponse() { return {Kind::emptyResponse, {}}; }
+    // The saved key is behind a keyring that stayed locked. Its text must not read as a
+    // missing key, which the page answers by asking the hosted agent instead.
+    static LocalOpenAIError keyringLocked() { return {Kind::keyringLocked, {}}; }
 
     Kind kind() const { return m_kind; }
     QString description() const;

@@ -148,22 +148,6 @@ std::optional<QString> connectorAccountKey(const WorkspaceSessionState &state)
 
 // ---- Mapping -------------------------------------------------------------------------------
 
-QString canonicalSlug(const QString &slug)
-{
-    static const std::array<std::pair<QLatin1String, QLatin1String>, 5> aliases{{
-        {QLatin1String("googledrive"), QLatin1String("drive")},
-        {QLatin1String("googlecalendar"), QLatin1String("calendar")},
-        {QLatin1String("googlesheets"), QLatin1String("sheets")},
-        {QLatin1String("googledocs"), QLatin1String("docs")},
-        {QLatin1String("googleslides"), QLatin1String("slides")},
-    }};
-    for (const auto &[alias, canonical] : aliases) {
-        if (slug == alias)
-            return canonical;
-    }
-    return slug;
-}
-
 QString connectorSymbol(const QString &slug, const QString &category)
 {
     struct Row
@@ -183,10 +167,9 @@ QString connectorSymbol(const QString &slug, const QString &category)
         {{"figma", "canva"}, "paintbrush.fill"},
         {{"heygen"}, "video.fill"},
     };
-    const QString canonical = canonicalSlug(slug);
     for (const Row &row : rows) {
         for (const char *name : row.slugs) {
-            if (name && canonical == QLatin1String(name))
+            if (name && slug == QLatin1String(name))
                 return QString::fromLatin1(row.symbol);
         }
     }
@@ -382,9 +365,8 @@ ConnectorDisplayMetadata metadata(const ConnectorItem &item)
         {"meta", "Review campaign performance", "Marketing", S::Workspace, false},
         {"whatsapp", "Draft customer replies", "Messaging", S::Personal, false},
     };
-    const QString canonical = canonicalSlug(item.id);
     for (const Row &row : rows) {
-        if (canonical == QLatin1String(row.id))
+        if (item.id == QLatin1String(row.id))
             return {QString::fromLatin1(row.text), QString::fromLatin1(row.section), row.scope, row.featured};
     }
     return {item.category, item.category, ConnectorScope::Workspace, false};
@@ -497,7 +479,7 @@ int detailsPanelCornerRadius(const QString &themeId)
 
 ConnectorLogoChoice logoChoice(const QString &connectorID)
 {
-    const QString id = canonicalSlug(connectorID);
+    const QString &id = connectorID;
     static const char *const marks[] = {"gmail",   "drive",  "slack",      "notion", "chrome",   "calendar",
                                         "github",  "shopify", "stripe",    "quickbooks", "meta", "whatsapp",
                                         "browser"};

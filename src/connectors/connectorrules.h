@@ -142,9 +142,8 @@ constexpr int authorizationPollLimit = 12;
 std::optional<QString> connectorAccountKey(const WorkspaceSessionState &state);
 
 // ---- Mapping a service record to a row ------------------------------------------------
-// The service names some apps by two slugs ("googledrive" and "drive"); tables are keyed by
-// the canonical one. Exact comparison; an unknown slug is its own canonical slug.
-QString canonicalSlug(const QString &slug);
+// The symbol, catalog row and logo tables match the service's slug exactly: a slug they do
+// not name ("googledrive") gets the fallbacks.
 QString connectorSymbol(const QString &slug, const QString &category);
 QString connectorStatus(const QString &status, const std::optional<QString> &providerStatus);
 AccentTone connectorTone(const QString &category);

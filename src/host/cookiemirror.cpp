@@ -387,6 +387,13 @@ void SessionCookieMirror::pushToWebStore(const QNetworkCookie &cookie)
 {
     if (!m_webStore)
         return;
+    // An expired cookie only deletes: the store reports no addition for it.
+    if (!isExpired(cookie, QDateTime::currentDateTimeUtc())) {
+        // A push the store refused is never reported; such keys must not pile up.
+        if (m_unconfirmedPushes.size() > MaximumCookies)
+            m_unconfirmedPushes.clear();
+        ++m_unconfirmedPushes[cookieKey(cookie)];
+    }
     const QUrl origin = hostOnlyOrigin(cookie);
     if (origin.isEmpty()) {
         m_webStore->setCookie(cookie);
@@ -420,6 +427,7 @@ void SessionCookieMirror::attach(QWebEngineCookieStore *store)
     if (m_webStore)
         disconnect(m_webStore, nullptr, this, nullptr);
     m_webStore = store;
+    m_unconfirmedPushes.clear();
     if (!store)
         return;
     connect(store, &QWebEngineCookieStore::cookieAdded, this, &SessionCookieMirror::webCookieAdded);
@@ -564,6 +572,10 @@ void SessionCookieMirror::settle(const QNetworkCookie &cookie, bool removal)
 void SessionCookieMirror::webCookieAdded(const QNetworkCookie &cookie)
 {
     m_webStoreLive = true;
+    if (const auto pending = m_unconfirmedPushes.find(cookieKey(cookie)); pending != m_unconfirmedPushes.end()) {
+        if (--*pending <= 0)
+            m_unconfirmedPushes.erase(pending);
+    }
     if (!cookie.domain().isEmpty() && upsert(cookie)) {
         for (const QNetworkCookie &evicted : evictOverCaps())
             deleteFromWebStore(evicted);
@@ -592,7 +604,15 @@ void SessionCookieMirror::webCookieRemoved(const QNetworkCookie &cookie)
 {
     m_webStoreLive = true;
     // The store reports an overwrite as the removal of the old value after the mirror already
-    // holds the new one; only a removal of exactly what the mirror holds removes it.
+    // holds the new one; only a removal of exactly what the mirror holds removes it. When
+    // the new value equals the old (a server renewing the session's expiry), the value
+    // cannot tell the two apart: a removal that comes while a push of that cookie is still
+    // unreported is the overwrite. Followed, it took the session out of the mirror until
+    // the addition came, and a request sent meanwhile went without it (signed out).
+    if (m_unconfirmedPushes.contains(cookieKey(cookie))) {
+        settle(cookie, true);
+        return;
+    }
     const qsizetype at = indexOf(cookie);
     if (at >= 0 && m_cookies.at(at).value() == cookie.value()) {
         removeAt(at);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QNetworkCookie>
 #include <QObject>
@@ -163,6 +164,10 @@ private:
     bool m_webStoreLive = false;
     // Digests of the cookies the web store reported holding with exactly this content.
     QSet<QByteArray> m_inWebStore;
+    // Pushes into the web store whose addition it has not reported yet, by cookie key. The
+    // store reports an overwrite as the removal of its earlier copy first; while a push of
+    // that key is on its way, such a removal is not the removal of what the mirror holds.
+    QHash<QString, int> m_unconfirmedPushes;
     QPointer<QWebEngineCookieStore> m_webStore;
     bool m_persistsSessionCookies = false;
     std::chrono::milliseconds m_storeWaitLimit = DefaultStoreWaitLimit;

@@ -398,6 +398,12 @@ public:
     // A call started here still runs: it connected, no stop followed, and the main web view
     // still shows the page that connected.
     bool isRealtimeVoiceCallLive() const;
+    // Asks the page whether the remembered call still runs; one it ended is forgotten
+    // (realtimeVoiceCallEnded). The completion, if any, gets whether a call is still live.
+    void confirmRealtimeVoiceCall(std::function<void(bool live)> completion);
+    Q_INVOKABLE void confirmRealtimeVoiceCall() { confirmRealtimeVoiceCall(std::function<void(bool)>()); }
+    // Stops a call or a start in flight when the account leaves or changes.
+    void endRealtimeVoiceForAccountChange();
     // The voice companion's own web view, loading the voice page; null while a call of the
     // main web view goes on, so that the two never run a call at once.
     Q_INVOKABLE QObject *openCompanionWebView();
@@ -570,6 +576,8 @@ Q_SIGNALS:
     // The account epoch changed: the request layer drops every reply of the old one without
     // calling its completion, so anything waiting on such a completion ends its wait here.
     void sessionGenerationRenewed();
+    // The model ended or forgot a call on its own (the page ended it, or the account changed).
+    void realtimeVoiceCallEnded();
 
 private:
     bool isMainWebView(const WebViewHandle *webView) const { return webView && webView == m_webView; }
@@ -601,6 +609,7 @@ private:
     void applyAgentPhoneEnvelope(const AgentPhoneEnvelope &envelope);
     // A change of account forgets the previous account's line before the new one loads.
     void forgetAgentPhone();
+    void forgetRealtimeVoiceCall();
     QPointer<SessionCookieMirror> m_sessionCookieMirror;
     QPointer<AuthenticatedRequestLayer> m_requestLayer;
     StoredPackCachePurgeStarter m_storedPackCachePurgeStarter;

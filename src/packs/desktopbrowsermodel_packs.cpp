@@ -143,9 +143,12 @@ void DesktopBrowserModel::prepareAgentPrompt(const QString &prompt, const QStrin
     if (!pending)
         return;
     m_pendingAgentPrompt = pending;
-    const bool wasShowingChat = m_isShowingDesktopChat;
+    // A page in a pack's mode would send the prompt into the pack's conversation and scope
+    // under the plain agent's header: the plain chat page comes first, and the prompt waits
+    // for it.
+    const bool showsPlainChat = m_isShowingDesktopChat && !m_activeRoute.isPackWorkspace();
     setActiveRoute(TorvaneRoute::agent());
-    if (!wasShowingChat) {
+    if (!showsPlainChat) {
         load(TorvaneRoute::agent());
         return;
     }

@@ -78,7 +78,7 @@ OpenAIKeychain::OpenAIKeychain(TorvaneSettings *settings, std::shared_ptr<Secret
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(watchdogMs);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        qCWarning(TorvaneLog::lifecycle()) << "Keyring did not answer within" << watchdogMs << "ms";
+        qCWarning(TorvaneLog::lifecycle()) << "Keyring did not answer within" << m_watchdog.interval() << "ms";
         auto timedOut = std::move(m_runningTimedOut);
         m_runningTimedOut = nullptr;
         m_running = false;
@@ -149,7 +149,7 @@ void OpenAIKeychain::startNext()
     m_running = true;
     const quint64 serial = ++m_jobSerial;
     m_runningTimedOut = job.timedOut;
-    m_watchdog.start();
+    m_watchdog.start(job.watchdogMs);
     QPointer<OpenAIKeychain> self(this);
     auto finish = job.finish;
     job.start([self, serial, finish](const SecretStoreResult &result) {
@@ -267,10 +267,37 @@ void OpenAIKeychain::readAPIKey(const std::optional<QString> &accountID, bool al
 }
 
 void OpenAIKeychain::readKey(const QString &accountID, QObject *context,
-                             std::function<void(std::optional<QString> key)> done)
+                             std::function<void(const OpenAIKeyRead &)> done)
 {
-    readAPIKey(accountID, false, context, [done = std::move(done)](const std::optional<QString> &key) {
-        if (done)
-            done(key);
-    });
+    auto callback = guarded(context, std::move(done));
+    const std::optional<QString> name = account(accountID);
+    if (!name) {
+        QTimer::singleShot(0, this, [callback] { callback(OpenAIKeyRead()); });
+        return;
+    }
+    QPointer<OpenAIKeychain> self(this);
+    const QString itemAccount = *name;
+    Job job;
+    job.watchdogMs = interactiveWatchdogMs;
+    job.start = [self, itemAccount](SecretStore::Done answer) {
+        self->m_store->read(service(), itemAccount, true, std::move(answer));
+    };
+    job.finish = [self, itemAccount, callback](const SecretStoreResult &result, bool callerWaiting) {
+        OpenAIKeyRead read;
+        if (result.kind == SecretStoreResult::Ok) {
+            const QByteArray bytes = result.secret.value_or(QByteArray());
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString text = decoder(bytes);
+            if (!decoder.hasError())
+                read.key = text;
+            self->setHint(itemAccount, true);
+        } else if (result.kind == SecretStoreResult::NotFound) {
+            self->setHint(itemAccount, false);
+        }
+        read.locked = result.kind == SecretStoreResult::Locked;
+        if (callerWaiting)
+            callback(read);
+    };
+    job.timedOut = [callback] { callback(OpenAIKeyRead{std::nullopt, true}); };
+    enqueue(std::move(job));
 }

@@ -81,10 +81,11 @@ public:
     // only a truthful "not found" sets the hint false.
     void readAPIKey(const std::optional<QString> &accountID, bool allowUserInteraction, QObject *context,
                     KeyCompletion done);
-    // The read the chat page's direct path uses: never prompts; none when there is no key
-    // or the keyring cannot say.
-    void readKey(const QString &accountID, QObject *context,
-                 std::function<void(std::optional<QString> key)> done) override;
+    // The read of a message sent on the chat page's direct path: the keyring may ask the user
+    // to unlock it (the watchdog then waits `interactiveWatchdogMs`). A keyring that stays
+    // locked answers `locked` and leaves the hint alone: the key is still saved.
+    void readKey(const QString &accountID, QObject *context, std::function<void(const OpenAIKeyRead &)> done) override;
+    static constexpr int interactiveWatchdogMs = 120000;
 
     bool isBusy() const { return m_running || !m_waiting.empty(); }
     // Replaces the keyring (tests). Only while idle.
@@ -104,6 +105,7 @@ private:
         // caller with TimedOut instead.
         std::function<void(const SecretStoreResult &, bool callerWaiting)> finish;
         std::function<void()> timedOut;
+        int watchdogMs = OpenAIKeychain::watchdogMs;
     };
     void enqueue(Job job);
     void startNext();

@@ -283,12 +283,14 @@ void StudioWorkspace::openModelSettings()
 {
     if (!m_browser)
         return;
+    // The hosted settings page belongs to the workspace, so it is addressed on the workspace
+    // host in use (a page on the public website would leave the main view for a tab).
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setHost(ProductConfig::publicWebsiteHost());
+    url.setHost(ProductConfig::productionHosts().first());
     url.setPath(QStringLiteral("/workspace"));
     url.setQuery(QStringLiteral("settings=models"));
-    m_browser->load(url);
+    m_browser->load(DesktopBrowserModel::hostedWorkspaceURL(url, m_browser->managedBrowserBaseURL()));
 }
 
 void StudioWorkspace::openSettings()

@@ -77,12 +77,25 @@ Column {
                     font.pixelSize: 12
                     color: Theme.secondaryInk
                 }
-                Component.onCompleted: {
+                function openPage() {
                     handle = companion.browser.openCompanionWebView()
                     const item = handle ? companion.browser.companionWebViewItem(handle, pageHolder) : null
                     if (item) {
                         item.parent = pageHolder
                         item.anchors.fill = pageHolder
+                    }
+                }
+                Component.onCompleted: {
+                    openPage()
+                    // The huddle may have ended in its page without Voice knowing: ask it.
+                    if (!handle)
+                        companion.browser.confirmRealtimeVoiceCall()
+                }
+                Connections {
+                    target: companion.browser
+                    function onRealtimeVoiceCallEnded() {
+                        if (!pageHolder.handle)
+                            pageHolder.openPage()
                     }
                 }
                 Component.onDestruction: {

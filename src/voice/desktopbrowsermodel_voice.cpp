@@ -31,14 +31,71 @@ bool DesktopBrowserModel::isRealtimeVoiceCallLive() const
     return !m_liveVoicePageURL.isEmpty() && m_webView && m_webView->url() == m_liveVoicePageURL;
 }
 
+void DesktopBrowserModel::confirmRealtimeVoiceCall(std::function<void(bool live)> completion)
+{
+    if (!isRealtimeVoiceCallLive()) {
+        forgetRealtimeVoiceCall();
+        if (completion)
+            completion(false);
+        return;
+    }
+    // The page may have ended its own call (its button, a dropped connection): only the page
+    // can say. A page that cannot tell keeps the call we remember.
+    const QUrl page = m_liveVoicePageURL;
+    QPointer<DesktopBrowserModel> self(this);
+    m_webView->runJavaScript(VoiceRules::callStateScript(), [self, page, completion](const QVariant &answer) {
+        if (!self)
+            return;
+        const bool stillOurs = self->isRealtimeVoiceCallLive() && self->m_liveVoicePageURL == page;
+        if (stillOurs && VoiceRules::readCallState(answer) == VoiceRules::PageCallState::ended) {
+            qCInfo(TorvaneLog::voice()).noquote() << QStringLiteral("Realtime voice call ended by the page");
+            self->forgetRealtimeVoiceCall();
+        }
+        if (completion)
+            completion(self->isRealtimeVoiceCallLive());
+    });
+}
+
+void DesktopBrowserModel::forgetRealtimeVoiceCall()
+{
+    if (m_liveVoicePageURL.isEmpty())
+        return;
+    m_liveVoicePageURL.clear();
+    Q_EMIT realtimeVoiceCallEnded();
+}
+
+void DesktopBrowserModel::endRealtimeVoiceForAccountChange()
+{
+    const bool starting = m_voiceStartTicket && m_voiceStartTicket->state == VoiceRules::StartTicket::running;
+    if (!starting && m_liveVoicePageURL.isEmpty())
+        return;
+    qCInfo(TorvaneLog::voice()).noquote() << QStringLiteral("Realtime voice stopped for a change of account");
+    // A start still running completes as cancelled, and a page that connects anyway is
+    // stopped at once (the start's own rule for a stopped ticket).
+    if (starting)
+        m_voiceStartTicket->state = VoiceRules::StartTicket::stopped;
+    if (m_webView)
+        m_webView->runJavaScript(VoiceRules::stopScript());
+    if (m_liveVoicePageURL.isEmpty())
+        Q_EMIT realtimeVoiceCallEnded();
+    else
+        forgetRealtimeVoiceCall();
+}
+
 void DesktopBrowserModel::loadRealtimeVoiceAgent()
 {
-    // Coming back to a call that goes on: reloading the page would cut it off.
+    // Coming back to a call that goes on: reloading the page would cut it off. The page is
+    // asked whether its call still runs; one that ended its call is loaded afresh.
     if (isRealtimeVoiceCallLive()) {
         setVoiceLoadError(std::nullopt);
         setActiveRoute(TorvaneRoute::voice());
         m_isShowingDesktopChat = false;
         setCurrentURLString(m_liveVoicePageURL.toString(QUrl::FullyEncoded));
+        QPointer<DesktopBrowserModel> self(this);
+        confirmRealtimeVoiceCall([self](bool live) {
+            if (self && !live && self->m_activeRoute.kind() == TorvaneRoute::Voice)
+                self->loadRealtimeVoiceAgent();
+        });
         return;
     }
     m_liveVoicePageURL.clear();

@@ -74,6 +74,11 @@ public:
             m_model->setVoiceSignal(signal);
     }
     bool isCallLive() const override { return m_model && m_model->isRealtimeVoiceCallLive(); }
+    void confirmCall(std::function<void(bool live)> completion) override
+    {
+        if (m_model)
+            m_model->confirmRealtimeVoiceCall(std::move(completion));
+    }
 
 private:
     QPointer<DesktopBrowserModel> m_model;
@@ -105,6 +110,8 @@ void HuddleScreenModel::setBrowser(DesktopBrowserModel *browser)
         // check starts again so that the screen never stays in checking.
         m_connections.append(connect(browser, &DesktopBrowserModel::sessionGenerationRenewed, this,
                                      &HuddleScreenModel::handleSessionRenewal));
+        m_connections.append(connect(browser, &DesktopBrowserModel::realtimeVoiceCallEnded, this,
+                                     &HuddleScreenModel::handleCallEnded));
     }
     Q_EMIT browserChanged();
 }
@@ -288,6 +295,16 @@ void HuddleScreenModel::appear()
     if (m_host->isCallLive()) {
         setCallState(Live, QStringLiteral("Listening · speak naturally and interrupt at any time"));
         writeSignal();
+        // Shown at once, then confirmed with the page, which may have ended the call itself.
+        const std::weak_ptr<bool> alive = m_alive;
+        m_host->confirmCall([this, alive](bool live) {
+            if (alive.expired() || live)
+                return;
+            // Gone already: the screen appears as it would without a call.
+            handleCallEnded();
+            if (!isActive())
+                synchronizeAccess(m_host->sessionState());
+        });
         return;
     }
     synchronizeAccess(m_host->sessionState());
@@ -329,6 +346,20 @@ void HuddleScreenModel::handleSessionRenewal()
 {
     if (m_host && !isActive())
         synchronizeAccess(m_host->sessionState());
+}
+
+void HuddleScreenModel::handleCallEnded()
+{
+    if (!m_host || !isActive())
+        return;
+    if (m_isMicrophoneMuted) {
+        m_isMicrophoneMuted = false;
+        Q_EMIT microphoneMutedChanged();
+    }
+    setSnapshot(HuddleSnapshot::empty());
+    // A change of account follows with its own access check.
+    setCallState(m_host->sessionState().isAuthenticated() ? Ready : SignInRequired, QStringLiteral("Huddle ended"));
+    writeSignal();
 }
 
 void HuddleScreenModel::refreshAccessStatus()
@@ -540,7 +571,17 @@ void HuddleScreenModel::readSnapshotNow(quint64 generation)
                 Q_EMIT microphoneMutedChanged();
             }
         }
-        // Measured from the end of this read, so reads never overlap.
-        QTimer::singleShot(snapshotIntervalMs, this, [this, generation] { readSnapshotNow(generation); });
+        // The page may end its call on its own; each read asks it, and the reads stop with
+        // the call.
+        m_host->confirmCall([this, alive, generation](bool live) {
+            if (alive.expired() || generation != m_snapshotGeneration)
+                return;
+            if (!live) {
+                handleCallEnded();
+                return;
+            }
+            // Measured from the end of this read, so reads never overlap.
+            QTimer::singleShot(snapshotIntervalMs, this, [this, generation] { readSnapshotNow(generation); });
+        });
     });
 }

@@ -38,6 +38,8 @@ public:
     virtual void setVoiceSignal(DesktopSurfaceSignal::Value signal) = 0;
     // A call that a previous screen started and that still runs in the page.
     virtual bool isCallLive() const = 0;
+    // Asks the page whether that call still runs; the completion gets whether it does.
+    virtual void confirmCall(std::function<void(bool live)> completion) = 0;
 };
 
 // The huddle screen's state: the call state with its status line, the roster with inclusion
@@ -134,6 +136,8 @@ public:
     void synchronizeAccess(const WorkspaceSessionState &state);
     // The account epoch was renewed: a dropped access reply must not leave the screen checking.
     void handleSessionRenewal();
+    // The call ended without this screen (the page ended it, or the account changed).
+    void handleCallEnded();
     void refreshAccessStatus();
     Q_INVOKABLE void startCall();
     Q_INVOKABLE void stopCall();

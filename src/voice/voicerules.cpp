@@ -115,6 +115,53 @@ QString stopScript()
 })();)JS");
 }
 
+QString callStateScript()
+{
+    // The page marks a call with the body's "voice-listening" class (what the stop script
+    // reads too) or, on older pages, with the status elements the start reads as connected.
+    // A page that has the call elements, shows neither and whose huddle (if it has one) is
+    // idle has ended its call; anything less certain keeps the call.
+    return QStringLiteral(R"JS((function () {
+  const body = document.body;
+  if (body && body.classList.contains("voice-listening")) {
+    return "live";
+  }
+  const statusElement = document.getElementById("voiceStatus");
+  const detailElement = document.getElementById("voiceTranscript");
+  const status = statusElement ? (statusElement.textContent || "").trim().toLowerCase() : "";
+  const detail = detailElement ? (detailElement.textContent || "").trim() : "";
+  if ((status === "realtime" && detail.toLowerCase() === "listening") || (status === "speaking" && detail !== "")) {
+    return "live";
+  }
+  if (!statusElement && !document.getElementById("voiceButton")) {
+    return "unknown";
+  }
+  if (typeof window.torvaneHuddleSnapshot === "function") {
+    try {
+      const snapshot = window.torvaneHuddleSnapshot();
+      if (!snapshot || snapshot.status !== "idle") {
+        return "unknown";
+      }
+    } catch (error) {
+      return "unknown";
+    }
+  }
+  return "ended";
+})();)JS");
+}
+
+PageCallState readCallState(const QVariant &answer)
+{
+    if (answer.typeId() != QMetaType::QString)
+        return PageCallState::unknown;
+    const QString text = answer.toString();
+    if (text == QLatin1String("live"))
+        return PageCallState::live;
+    if (text == QLatin1String("ended"))
+        return PageCallState::ended;
+    return PageCallState::unknown;
+}
+
 QString muteScript(bool muted)
 {
     return QStringLiteral(R"JS((function (muted) {

@@ -36,6 +36,12 @@ QString muteScript(bool muted);
 QString snapshotScript();
 QString interruptScript();
 QString companionStopScript();
+// Asks the voice page whether its call still runs: "live", "ended", or "unknown" for a page
+// that shows neither the listening mark nor the older call elements.
+QString callStateScript();
+enum class PageCallState { live, ended, unknown };
+// An answer that is not one of the three words (an error, no page) reads as unknown.
+PageCallState readCallState(const QVariant &answer);
 // Appends the style that fits the voice page into the companion's small panel.
 QString companionStyleScript();
 

@@ -230,6 +230,33 @@ private Q_SLOTS:
         QCOMPARE(client.purgeBases.size(), 2);
     }
 
+    // Launch signed out, sign in through the sheet, use a pack, open Voice, sign out: the
+    // sign-in sets the account itself and every later check sees the same account, so only
+    // entering the signed-in state can arm the purge for that sign-out.
+    void signingOutAfterASheetSignInPurgesAgain()
+    {
+        service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        Client client(*service);
+        QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
+        QCOMPARE(client.purgeBases.size(), 1);
+        QTRY_VERIFY(!client.model->storedPackCachePurger());
+
+        client.model->presentAuthentication(DesktopAuthIntent::SignIn);
+        client.model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
+                                                   QStringLiteral("pw"), {});
+        QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
+        client.model->openPackWorkspaceByID(QStringLiteral("business-commerce"));
+        QVERIFY(client.model->isPackWorkspaceActive());
+        client.model->load(TorvaneRoute::voice());
+        QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
+        QVERIFY(!client.page().scripts.contains(accountTransitionHook)); // the same account all along
+
+        client.model->signOutWorkspace();
+        QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
+        QTRY_COMPARE(client.purgeBases.size(), 2);
+        QCOMPARE(client.purgeBases.last(), service->baseUrl());
+    }
+
     void aFailedPurgeIsTriedAgainOnTheNextSignedOutReset()
     {
         Client client(*service);

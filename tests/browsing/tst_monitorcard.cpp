@@ -194,7 +194,8 @@ private Q_SLOTS:
         QVERIFY(item(QStringLiteral("monitor.frame"))->isVisible());
         picture(QStringLiteral("failed"));
 
-        // The account is being checked: Retry access, and what the store itself allows.
+        // The account is being checked: Retry access, and nothing of the run of the account
+        // that was signed in (a check of the same account never leaves the signed-in state).
         model->setWorkspaceSessionState(WorkspaceSessionState::checking());
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("CONNECTING"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Checking Kov AI account access\u2026"));
@@ -202,7 +203,8 @@ private Q_SLOTS:
         QVERIFY(spinner->isVisible());
         QVERIFY(spinner->property("availableWidth").toReal() >= 16); // a spinner, not a dot
         QVERIFY(QTest::qWaitFor([this] { return pillFits(); })); // the row lays out on its next polish
-        QCOMPARE(buttons(), (QStringList{QStringLiteral("retryAccess"), QStringLiteral("pause"), QStringLiteral("control")}));
+        QCOMPARE(buttons(), QStringList{QStringLiteral("retryAccess")});
+        QVERIFY(!item(QStringLiteral("monitor.frame"))->isVisible());
         picture(QStringLiteral("checking"));
     }
 

@@ -249,6 +249,87 @@ private Q_SLOTS:
         qunsetenv("TORVANE_API_BASE_URL");
         TorvaneSettings::setShared(nullptr);
     }
+
+    // One runner view lives while the session cookie rotates, and while the account goes:
+    // each later load of the page carries the session the account has now, or none.
+    void runnerViewFollowsTheSessionCookie()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen());
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        QTemporaryDir folder;
+        SessionCookieMirror mirror(folder.path());
+        const auto session = [&](const QString &token) {
+            QNetworkCookie cookie(QByteArray(Standin::Service::SessionCookieName), token.toUtf8());
+            cookie.setDomain(service.baseUrl().host());
+            cookie.setPath(QStringLiteral("/"));
+            cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+            return cookie;
+        };
+        const QString first = service.startSession(QStringLiteral("ada@example.com"));
+        mirror.storeCookies({session(first)});
+        QObject owner;
+        FakeWebViewFactory views;
+        FakeDesktopLauncher launcher;
+        FakeMicrophoneAuthorization microphone;
+        DesktopBrowserModel model(
+            DesktopBrowserModel::Collaborators{TestSupport::freshSharedSettings(&owner), &views, &launcher, &microphone});
+        model.setSessionCookieMirror(&mirror);
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.loadData(R"(
+            import QtQuick
+            import Kov
+            Window {
+                width: 640; height: 400; visible: true
+                BrowserbaseLiveView { objectName: "live"; anchors.fill: parent }
+            })");
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *live = window->findChild<QQuickItem *>(QStringLiteral("live"));
+        QVERIFY(live);
+        auto *engineView = live->findChild<QQuickItem *>(QStringLiteral("liveView.engine"));
+        QVERIFY(engineView);
+        const QString path = QStringLiteral("/v1/sessions/") + sessionID + QStringLiteral("/control");
+        const QUrl page = service.baseUrl().resolved(QUrl(path));
+        live->setProperty("browser", QVariant::fromValue(&model));
+        live->setProperty("browserRunnerBase", service.baseUrl());
+        int loads = 0;
+        const auto loadAgain = [&] {
+            live->setProperty("url", QUrl());
+            if (!QTest::qWaitFor([&] {
+                    return engineView->property("url").toUrl() == QUrl(QStringLiteral("about:blank"))
+                        && !engineView->property("loading").toBool();
+                }, 20000))
+                return QByteArray("<no blank>");
+            live->setProperty("url", page);
+            ++loads;
+            if (!QTest::qWaitFor([&] { return service.requests(path).size() == loads; }, 20000))
+                return QByteArray("<no load>");
+            return service.requests(path).last().header("Cookie");
+        };
+        live->setProperty("url", page);
+        loads = 1;
+        QVERIFY(QTest::qWaitFor([&] { return service.requests(path).size() == 1; }, 20000));
+        QVERIFY(service.requests(path).last().header("Cookie").contains(first.toUtf8()));
+
+        // The service rotates the session cookie.
+        const QString rotated = service.startSession(QStringLiteral("ada@example.com"));
+        mirror.storeCookies({session(rotated)});
+        const QByteArray afterRotation = loadAgain();
+        QVERIFY2(afterRotation.contains(rotated.toUtf8()) && !afterRotation.contains(first.toUtf8()),
+                 afterRotation.constData());
+
+        // Signed out: the view keeps no session of its own.
+        mirror.deleteCookies([](const QNetworkCookie &c) { return c.name() == Standin::Service::SessionCookieName; });
+        const QByteArray afterSignOut = loadAgain();
+        QVERIFY2(!afterSignOut.contains(QByteArray(Standin::Service::SessionCookieName)), afterSignOut.constData());
+        qunsetenv("TORVANE_API_BASE_URL");
+        TorvaneSettings::setShared(nullptr);
+    }
 };
 
 KOV_TEST_MAIN(TestMonitorLiveView)

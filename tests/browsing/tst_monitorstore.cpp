@@ -268,6 +268,54 @@ private Q_SLOTS:
         QCOMPARE(store->connectionState(), DaytonaMonitorStore::Waiting);
     }
 
+    // The next account sees nothing of the previous one's run, even when its own list fails:
+    // no picture, no title, no demo, no followed run, and the model forgets the run the old
+    // account's agent asked for.
+    void anAccountChangeForgetsThePreviousAccountsRun_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("followed run") << false;
+        QTest::newRow("guest demo") << true;
+    }
+    void anAccountChangeForgetsThePreviousAccountsRun()
+    {
+        QFETCH(bool, demo);
+        if (demo) {
+            store->runGuestDemo();
+            QVERIFY(QTest::qWaitFor([this] { return store->hasFrame(); }));
+            QVERIFY(store->isDemoActive());
+        } else {
+            QJsonObject secret = run(QStringLiteral("ada-run"), {{QStringLiteral("provider"), QStringLiteral("daytona")}});
+            secret.insert(QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"), QStringLiteral("Ada's secret plan")}});
+            routes().setRuns(email, {secret});
+            model->setRequestedMonitoredWorkflowID(QStringLiteral("ada-run"));
+            store->followWorkflow(QStringLiteral("ada-run"));
+            QVERIFY(QTest::qWaitFor([this] { return store->hasFrame(); }));
+            QCOMPARE(store->runTitle(), QStringLiteral("Ada's secret plan"));
+        }
+        QVERIFY(settles());
+        service->script("POST", QStringLiteral("/api/platform/query"), Standin::ScriptedReply::json(500, R"({"ok":false})"));
+
+        WorkspaceIdentity bob;
+        bob.id = QStringLiteral("user-bob");
+        bob.name = QStringLiteral("Bob");
+        bob.email = QStringLiteral("bob@example.com");
+        bob.authProvider = QStringLiteral("email");
+        model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(bob));
+        QVERIFY(!store->hasFrame());
+        QVERIFY(!store->hasSelectedRun());
+        QVERIFY(!store->isDemoActive());
+        QCOMPARE(store->liveViewURLValue(), QUrl());
+        QCOMPARE(store->runTitle(), MonitorText::defaultRunTitle());
+        QCOMPARE(model->requestedMonitoredWorkflowID(), std::nullopt);
+        // Bob's own list fails: still nothing of Ada's.
+        store->startMonitoring();
+        QVERIFY(QTest::qWaitFor([this] { return store->connectionState() == DaytonaMonitorStore::Failed; }));
+        QVERIFY(!store->hasFrame());
+        QCOMPARE(store->runTitle(), MonitorText::defaultRunTitle());
+        service->clearScripts();
+    }
+
     void demoStartFailures_data()
     {
         QTest::addColumn<QByteArray>("start");

@@ -22,9 +22,13 @@ class FakeKeySource : public OpenAIKeySource
 {
 public:
     std::optional<QString> key;
-    void readKey(const QString &, QObject *context, std::function<void(std::optional<QString>)> done) override
+    // The keyring stays locked when the read asks to unlock it.
+    bool locked = false;
+    void readKey(const QString &, QObject *context, std::function<void(const OpenAIKeyRead &)> done) override
     {
-        QTimer::singleShot(5, context, [done, value = key] { done(value); });
+        QTimer::singleShot(5, context, [done, value = key, locked = locked] {
+            done(locked ? OpenAIKeyRead{std::nullopt, true} : OpenAIKeyRead{value, false});
+        });
     }
 };
 

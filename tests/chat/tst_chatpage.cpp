@@ -10,6 +10,8 @@
 #include <QQuickWindow>
 #include <QUuid>
 
+using namespace std::chrono_literals;
+
 // The built-in chat page in the real web engine, against the loopback stand-in: threads,
 // messages followed to their final answer, the signed-out reset, remembered error turns,
 // the direct OpenAI answer, and the native history it keeps in sync.
@@ -185,6 +187,76 @@ private Q_SLOTS:
         QVERIFY(answered(QStringLiteral("Stand-in OpenAI answer: Hello directly")));
         QCOMPARE(count("POST", QStringLiteral("/api/agent/message")), hosted);
         QVERIFY(f.text(QStringLiteral("runtimeMode")).startsWith(QStringLiteral("Local OpenAI \u00b7 gpt-5.6-sol")));
+        f.settings->remove(hint);
+    }
+
+    void aLateDirectAnswerOfAnAbandonedTurnLandsNowhere_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("late");
+        QTest::newRow("answer") << 200 << QStringLiteral("Late direct answer");
+        QTest::newRow("error") << 500 << QStringLiteral("Local OpenAI could not answer");
+    }
+    void aLateDirectAnswerOfAnAbandonedTurnLandsNowhere()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, late);
+        const QString hint = *OpenAIRules::keyHintSettingsKey(QStringLiteral("user-1"));
+        f.settings->setValue(hint, true);
+        f.keys.key = QStringLiteral("sk-stand-in");
+        f.service.agent().openAIKey = QStringLiteral("sk-stand-in");
+        const QByteArray body = status == 200
+            ? QByteArray(R"({"id":"r","model":"m","output":[{"type":"message","role":"assistant",)"
+                         R"("content":[{"type":"output_text","text":"Late direct answer"}]}]})")
+            : QByteArray(R"({"error":{"message":"Overloaded.","type":"server_error"}})");
+        f.service.script("POST", QStringLiteral("/v1/responses"), Standin::ScriptedReply::json(status, body).delayed(1500ms), 1);
+        const int sent = int(f.service.requests(QStringLiteral("/v1/responses")).size());
+        f.send(QStringLiteral("Answer me later"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(f.service.requests(QStringLiteral("/v1/responses")).size()), sent + 1, 10000);
+        // The account changes while OpenAI thinks: the page starts over for the next account.
+        f.evaluate(QStringLiteral("window.torvaneDesktopResetForAccountTransition(); 'reset'"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isBusy(), 10000);
+        QTest::qWait(500);
+        QVERIFY(!f.text(QStringLiteral("messageList")).contains(late));
+        QVERIFY(!f.evaluate(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.state().messages)")).contains(late));
+        f.settings->remove(hint);
+    }
+
+    // The same for a desktop action whose result comes after the account changed.
+    void aLateDesktopActionResultLandsNowhere()
+    {
+        f.evaluate(QStringLiteral(
+            "(function(){ var h = window.webkit.messageHandlers.torvaneDesktopAction; window.kovHeld = [];"
+            " window.kovPost = h.postMessage; h.postMessage = function (m) { window.kovHeld.push(m); }; return 'held'; })()"));
+        f.send(QStringLiteral("open safari"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(window.kovHeld.length)")), QStringLiteral("1"), 10000);
+        f.evaluate(QStringLiteral("window.torvaneDesktopResetForAccountTransition(); 'reset'"));
+        // The next account's state has arrived; then the old turn's result comes.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.evaluate(QStringLiteral("(window.torvaneChatPageDebug.state().account.user || {}).id || ''")),
+            QStringLiteral("user-1"), 10000);
+        f.evaluate(QStringLiteral("window.torvaneDesktopActionUpdate({ id: window.kovHeld[0].id, ok: true,"
+                                  " text: 'Late desktop answer' }); 'answered'"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isBusy(), 10000);
+        QTest::qWait(300);
+        QVERIFY(!f.evaluate(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.state().messages)"))
+                     .contains(QStringLiteral("Late desktop answer")));
+        f.evaluate(QStringLiteral("window.webkit.messageHandlers.torvaneDesktopAction.postMessage = window.kovPost; 'restored'"));
+    }
+
+    void aLockedKeyringIsSaidOnThePageAndNothingGoesElsewhere()
+    {
+        const QString hint = *OpenAIRules::keyHintSettingsKey(QStringLiteral("user-1"));
+        f.settings->setValue(hint, true);
+        f.keys.key = QStringLiteral("sk-stand-in");
+        f.keys.locked = true;
+        const int hosted = count("POST", QStringLiteral("/api/agent/message"));
+        const int direct = int(f.service.requests(QStringLiteral("/v1/responses")).size());
+        f.send(QStringLiteral("Behind a locked keyring"));
+        QVERIFY(answered(QStringLiteral("Your keyring is locked")));
+        QCOMPARE(count("POST", QStringLiteral("/api/agent/message")), hosted);
+        QCOMPARE(int(f.service.requests(QStringLiteral("/v1/responses")).size()), direct);
+        f.keys.locked = false;
         f.settings->remove(hint);
     }
 

@@ -25,10 +25,10 @@ class FakeKeySource : public OpenAIKeySource
 public:
     std::optional<QString> key;
     QStringList accounts;
-    void readKey(const QString &accountID, QObject *context, std::function<void(std::optional<QString>)> done) override
+    void readKey(const QString &accountID, QObject *context, std::function<void(const OpenAIKeyRead &)> done) override
     {
         accounts.append(accountID);
-        QTimer::singleShot(10, context, [done, value = key] { done(value); });
+        QTimer::singleShot(10, context, [done, value = key] { done(OpenAIKeyRead{value, false}); });
     }
 };
 
@@ -149,8 +149,32 @@ private Q_SLOTS:
         const auto sent = m_openAI->requests(QStringLiteral("/v1/responses"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer sk-from-keyring"));
-        // Never the prompting read: the page's request must not ask the user to unlock.
-        QVERIFY(!keyring->calls.contains(QStringLiteral("read-interactive")));
+        // Sending is when the keyring may ask the user to unlock it.
+        QCOMPARE(keyring->calls.last(), QStringLiteral("read-interactive"));
+        m_model->setOpenAIKeySource(&m_keys);
+    }
+
+    // Behind a keyring that stays locked the message is refused with that reason, not sent
+    // anywhere else, and the settings still know a key is saved.
+    void aLockedKeyringIsSaidSo()
+    {
+        auto keyring = std::make_shared<MemorySecretStore>();
+        OpenAIKeychain keychain(m_settings, keyring);
+        bool saved = false;
+        keychain.saveAPIKey(QStringLiteral("sk-from-keyring"), QStringLiteral("user-1"), this,
+                            [&](const std::optional<OpenAIKeychainError> &error) { saved = !error; });
+        QTRY_VERIFY(saved);
+        keyring->mode = MemorySecretStore::Mode::Locked;
+        m_model->setOpenAIKeySource(&keychain);
+
+        post(R"({"id":"locked1","message":"Hello"})");
+        const QJsonObject answer = answerFor(QStringLiteral("locked1"));
+        QCOMPARE(answer.value("ok").toBool(), false);
+        QCOMPARE(answer.value("error").toString(), OpenAIRules::LocalOpenAIError::keyringLocked().description());
+        QVERIFY(!answer.value("error").toString().contains(QLatin1String("API key")));
+        QVERIFY(m_openAI->requests(QStringLiteral("/v1/responses")).isEmpty());
+        QCOMPARE(keyring->calls.last(), QStringLiteral("read-interactive"));
+        QVERIFY(keychain.hasSavedAPIKeyHint(QStringLiteral("user-1")));
         m_model->setOpenAIKeySource(&m_keys);
     }
 

@@ -31,12 +31,12 @@ QList<ConnectorItem> catalogList()
         item("notion", "Notion", "productivity", false),
         item("chrome", "Chrome", "browser", false),
         item("browser", "Browser", "browser", true),
-        item("googledrive", "Google Drive", "files", false),
+        item("drive", "Google Drive", "files", false),
         item("docs", "Docs", "documents", false),
-        item("googlesheets", "Google Sheets", "data", true),
+        item("sheets", "Google Sheets", "data", true),
         item("slides", "Slides", "documents", false),
         item("pdf", "PDF", "documents", false),
-        item("googlecalendar", "Google Calendar", "calendar", true),
+        item("calendar", "Google Calendar", "calendar", true),
         item("github", "GitHub", "development", true),
         item("shopify", "Shopify", "commerce", false),
         item("stripe", "Stripe", "payments", false),
@@ -196,11 +196,12 @@ private Q_SLOTS:
         QTest::newRow("gmail") << "gmail" << "" << "envelope.fill";
         QTest::newRow("capital Gmail") << "Gmail" << "email" << "point.3.connected.trianglepath.dotted";
         QTest::newRow("capital Gmail, data") << "Gmail" << "Big Data" << "cylinder.fill";
-        QTest::newRow("googledrive alias") << "googledrive" << "" << "folder.fill";
+        // The tables match exactly: a slug they do not name gets the fallbacks.
+        QTest::newRow("googledrive is no table's slug") << "googledrive" << "" << "point.3.connected.trianglepath.dotted";
         QTest::newRow("drive") << "drive" << "" << "folder.fill";
-        QTest::newRow("googlecalendar alias") << "googlecalendar" << "" << "calendar";
+        QTest::newRow("googlecalendar is no table's slug") << "googlecalendar" << "" << "point.3.connected.trianglepath.dotted";
         QTest::newRow("calendar") << "calendar" << "" << "calendar";
-        QTest::newRow("googlesheets alias") << "googlesheets" << "data" << "tablecells.fill";
+        QTest::newRow("googlesheets is no table's slug, data") << "googlesheets" << "data" << "cylinder.fill";
         QTest::newRow("sheets") << "sheets" << "" << "tablecells.fill";
         QTest::newRow("github") << "github" << "" << "chevron.left.forwardslash.chevron.right";
         QTest::newRow("teams") << "microsoft_teams" << "" << "bubble.left.and.bubble.right.fill";
@@ -316,9 +317,9 @@ private Q_SLOTS:
         QTest::newRow("draft through capability texts") << "draft" << "all" << "all" << QStringList{"gmail", "slides", "whatsapp"};
         QTest::newRow("commerce through the section") << "commerce" << "all" << "all" << QStringList{"shopify", "stripe", "quickbooks"};
         QTest::newRow("slug alone finds nothing") << "googledrive" << "all" << "all" << QStringList{};
-        QTest::newRow("alias gets its catalog text") << "drive files" << "all" << "all" << QStringList{"googledrive"};
-        QTest::newRow("personal") << "" << "personal" << "all" << QStringList{"googlecalendar", "whatsapp"};
-        QTest::newRow("connected by Kov AI") << "" << "torvane" << "connected" << QStringList{"gmail", "browser", "googlesheets"};
+        QTest::newRow("drive gets its catalog text") << "drive files" << "all" << "all" << QStringList{"drive"};
+        QTest::newRow("personal") << "" << "personal" << "all" << QStringList{"calendar", "whatsapp"};
+        QTest::newRow("connected by Kov AI") << "" << "torvane" << "connected" << QStringList{"gmail", "browser", "sheets"};
         QTest::newRow("unknown slugs are business") << "crm" << "workspace" << "available" << QStringList{"hubspot"};
         QTest::newRow("available business") << "" << "workspace" << "available"
                                             << QStringList{"shopify", "stripe", "quickbooks", "meta", "hubspot"};
@@ -340,14 +341,14 @@ private Q_SLOTS:
         QCOMPARE(ConnectorRules::sectionNames(visible),
                  (QStringList{"Messaging", "Productivity", "Featured", "Development", "Commerce", "Marketing", "CRM"}));
         QCOMPARE(ids(ConnectorRules::featuredConnectors(visible)),
-                 (QStringList{"gmail", "slack", "notion", "chrome", "browser", "googledrive", "github", "shopify"}));
+                 (QStringList{"gmail", "slack", "notion", "chrome", "browser", "drive", "github", "shopify"}));
         QCOMPARE(ids(ConnectorRules::sectionMembers(visible, "Messaging")), QStringList{"whatsapp"});
         QVERIFY(ConnectorRules::sectionMembers(visible, "Featured").isEmpty());
         QVERIFY(ConnectorRules::sectionMembers(visible, "Development").isEmpty());
         // Two unknown slugs with one category share one section.
         QCOMPARE(ids(ConnectorRules::sectionMembers(visible, "CRM")), (QStringList{"hubspot", "zendesk"}));
         QCOMPARE(ids(ConnectorRules::installedConnectors(catalogList())),
-                 (QStringList{"gmail", "browser", "googlesheets", "googlecalendar", "github", "zendesk"}));
+                 (QStringList{"gmail", "browser", "sheets", "calendar", "github", "zendesk"}));
         QCOMPARE(ConnectorRules::availableConnectors(catalogList()).size(), 13);
     }
 
@@ -404,8 +405,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::newRow("gmail") << "gmail" << "gmail" << "";
-        QTest::newRow("alias googledrive") << "googledrive" << "drive" << "";
-        QTest::newRow("alias googledocs") << "googledocs" << "document" << "D";
+        QTest::newRow("drive") << "drive" << "drive" << "";
+        QTest::newRow("docs") << "docs" << "document" << "D";
+        QTest::newRow("googledrive is no table's slug") << "googledrive" << "letters" << "GO";
+        QTest::newRow("googledocs is no table's slug") << "googledocs" << "letters" << "GO";
         QTest::newRow("pdf") << "pdf" << "document" << "PDF";
         QTest::newRow("capital Gmail") << "Gmail" << "letters" << "GM";
         QTest::newRow("longer drive slug") << "drive_v2" << "letters" << "DR";

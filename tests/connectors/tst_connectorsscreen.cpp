@@ -203,10 +203,10 @@ private Q_SLOTS:
             QVERIFY2(visibleItem(QStringLiteral("connectors.section.") + QLatin1String(section)), section);
         // Every featured connector in the service's list is drawn once, in Featured.
         QCOMPARE(items(QStringLiteral("connectors.row.gmail")).size(), 1);
-        QVERIFY(visibleItem(QStringLiteral("connectors.row.googledrive")));
+        QVERIFY(visibleItem(QStringLiteral("connectors.row.drive")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.section.Development"))); // github is featured
         QVERIFY(visibleItem(QStringLiteral("connectors.installed.gmail")));
-        QVERIFY(visibleItem(QStringLiteral("connectors.installed.googlecalendar")));
+        QVERIFY(visibleItem(QStringLiteral("connectors.installed.calendar")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.loadFailure")));
         QCOMPARE(visibleItem(QStringLiteral("connectors.row.gmail.use"))->property("text").toString(), QStringLiteral("Manage"));
         QCOMPARE(visibleItem(QStringLiteral("connectors.row.slack.use"))->property("text").toString(), QStringLiteral("Connect"));
@@ -268,7 +268,7 @@ private Q_SLOTS:
         scrollToTop();
         click(visibleItem(QStringLiteral("connectors.scope.personal")));
         QCOMPARE(viewState()->selectedScope(), QStringLiteral("personal"));
-        QTRY_VERIFY(visibleItem(QStringLiteral("connectors.row.googlecalendar")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("connectors.row.calendar")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.row.slack")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.section.Featured")));
 
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(viewState()->selectedFilter(), QStringLiteral("available"));
         QVERIFY(viewState()->isFilterActive());
         // Calendar is connected: personal and available leaves nothing but WhatsApp.
-        QTRY_VERIFY(!visibleItem(QStringLiteral("connectors.row.googlecalendar")));
+        QTRY_VERIFY(!visibleItem(QStringLiteral("connectors.row.calendar")));
         QVERIFY(visibleItem(QStringLiteral("connectors.row.whatsapp")));
         viewState()->setSelectedScope(QStringLiteral("all"));
         viewState()->setSelectedFilter(QStringLiteral("all"));
@@ -397,8 +397,8 @@ private Q_SLOTS:
                 spacing: 12
                 padding: 16
                 Repeater {
-                    model: ["gmail", "googledrive", "slack", "notion", "chrome", "googledocs", "sheets", "slides",
-                            "pdf", "googlecalendar", "github", "shopify", "stripe", "quickbooks", "meta",
+                    model: ["gmail", "drive", "slack", "notion", "chrome", "docs", "sheets", "slides",
+                            "pdf", "calendar", "github", "shopify", "stripe", "quickbooks", "meta",
                             "whatsapp", "browser", "hubspot", "Gmail", "x", "", "drive_v2"]
                     delegate: ConnectorIconBadge {
                         required property var modelData

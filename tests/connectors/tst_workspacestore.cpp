@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("2 of 14 accounts connected."));
         const ConnectorItem github = itemOf(*store, "github");
         QCOMPARE(github.lastSync, QString::fromUtf8("Continue \u00B7 Choose repositories"));
-        QCOMPARE(itemOf(*store, "googledrive").symbol, QStringLiteral("folder.fill"));
+        QCOMPARE(itemOf(*store, "drive").symbol, QStringLiteral("folder.fill"));
     }
 
     void unforcedRefreshesCollapseIntoOneForcedFollowUp()

@@ -339,6 +339,61 @@ private Q_SLOTS:
         QVERIFY2(sent.contains("torvane_session=s"), sent.left(200).constData());
     }
 
+    // The server renews the session (same value, later expiry) in a reply that sets 95
+    // cookies while the web store is attached. The store reports each overwrite as the
+    // removal of its earlier copy, then the addition: the mirror must hold the session all
+    // along, or a request sent in between goes without it and the user is signed out.
+    // Repeated, as the fault showed in some runs only.
+    void sessionRenewedAmongManyCookiesNeverLeavesTheMirror()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen() != 0);
+        QTemporaryDir dir;
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        const QString base = QStringLiteral("http://localhost:%1").arg(service.port());
+        page.load(QUrl(base + QStringLiteral("/agent.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        SessionCookieMirror mirror(dir.path());
+        mirror.setEvictedLast([](const QNetworkCookie &c) { return c.name() == "torvane_session"; });
+        mirror.attach(profile.cookieStore());
+        mirror.noteWebStoreLive();
+        bool stored = false;
+        mirror.storeCookies({makeCookie("torvane_session", "s", QStringLiteral("localhost"))}, [&] { stored = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(stored, Patience);
+
+        int withoutSession = 0;
+        connect(&mirror, &SessionCookieMirror::cookiesChanged, this, [&] {
+            if (!find(mirror.allCookies(), "torvane_session"))
+                ++withoutSession;
+        });
+        QSignalSpy removed(profile.cookieStore(), &QWebEngineCookieStore::cookieRemoved);
+        for (int round = 0; round < 14; ++round) {
+            QList<QNetworkCookie> reply;
+            for (int i = 0; i < 94; ++i)
+                reply.append(makeCookie("c" + QByteArray::number(i), QByteArray::number(round), QStringLiteral("localhost")));
+            QNetworkCookie renewed = makeCookie("torvane_session", "s", QStringLiteral("localhost"));
+            renewed.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30).addSecs(60 * (round + 1)));
+            reply.insert(47, renewed);
+            const qsizetype removals = removed.size();
+            stored = false;
+            mirror.storeCookies(reply, [&] { stored = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(stored, Patience);
+            // Every overwrite's removal has been reported (the session's included).
+            QTRY_VERIFY_WITH_TIMEOUT(removed.size() >= removals + (round == 0 ? 1 : 95), Patience);
+            QVERIFY2(withoutSession == 0, qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+        QTest::qWait(200);
+        QCOMPARE(withoutSession, 0);
+        QCOMPARE(find(mirror.allCookies(), "torvane_session")->value(), QByteArray("s"));
+        loaded.clear();
+        page.load(QUrl(base + QStringLiteral("/agent.html?after")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        const QByteArray sent = service.requests(QStringLiteral("/agent.html")).last().header("Cookie");
+        QVERIFY2(sent.contains("torvane_session=s"), sent.left(200).constData());
+    }
+
     // The engine keeps in its own database what it reported holding, so a later start pushes
     // only what it lacks: re-setting an unchanged cookie would make it rewrite that database.
     void pushesOnlyWhatTheWebStoreLacks()

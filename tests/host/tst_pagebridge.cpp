@@ -616,6 +616,42 @@ private Q_SLOTS:
                                                R"(conversationState {"n":2})"}));
     }
 
+    // document.open() erases every listener of the document and the window, the bridge's
+    // included: the page's later messages must still arrive.
+    void documentOpenKeepsTheBridge_data()
+    {
+        QTest::addColumn<QString>("rewrite");
+        QTest::addColumn<bool>("sameTask");
+        QTest::newRow("open, write, close; post later")
+            << QStringLiteral("document.open(); document.write('<!doctype html><p>rewritten</p>'); document.close();")
+            << false;
+        QTest::newRow("post right after open, in the same script")
+            << QStringLiteral("document.open(); document.write('<!doctype html><p>rewritten</p>'); document.close();")
+            << true;
+        QTest::newRow("write on a finished page opens it")
+            << QStringLiteral("document.write('<!doctype html><p>written</p>'); document.close();") << false;
+    }
+    void documentOpenKeepsTheBridge()
+    {
+        QFETCH(QString, rewrite);
+        QFETCH(bool, sameTask);
+        QVERIFY(makeView(true));
+        m_handler.showingChat = true;
+        QVERIFY(load(QStringLiteral("<p>before</p>"), QUrl(QStringLiteral("https://") + prodHost() + "/")));
+        resetRecords();
+        const QString post = QStringLiteral("window.webkit.messageHandlers.torvaneConversationState.postMessage({ n: %1 });");
+        if (sameTask) {
+            eval(rewrite + post.arg(1) + QStringLiteral("'done'"));
+        } else {
+            eval(rewrite + QStringLiteral("'done'"));
+            eval(post.arg(1) + QStringLiteral("'done'"));
+        }
+        eval(post.arg(2) + QStringLiteral("'done'"));
+        QVERIFY(waitProcessed(2));
+        QCOMPARE(m_handler.calls, (QStringList{R"(conversationState {"n":1})", R"(conversationState {"n":2})"}));
+        QCOMPARE(takeLog(), QStringList());
+    }
+
     void oversizedAndFlood()
     {
         if (!m_bridge)

@@ -225,6 +225,41 @@ private Q_SLOTS:
         QCOMPARE(model->pendingAgentPrompt()->subagent(), std::optional<QString>(QStringLiteral("Catalog")));
     }
 
+    void aPromptPreparedInAPackWorkspaceLeavesPackModeFirst_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("sidebar agent chip") << 0;
+        QTest::newRow("Add") << 1;
+        QTest::newRow("helper of a pack the catalog lacks") << 2;
+    }
+    void aPromptPreparedInAPackWorkspaceLeavesPackModeFirst()
+    {
+        QFETCH(int, way);
+        const AgentUseCasePack commerce = *model->pack(QStringLiteral("business-commerce"));
+        model->openPackWorkspace(commerce, commerce.helpers.first(), std::nullopt);
+        page().finishLoad(page().currentUrl);
+        runStep(QStringLiteral("configured"));
+        QVERIFY(model->isPackWorkspaceActive());
+        const qsizetype chatLoads = page().htmlLoads.size();
+
+        const AgentPackHelper helper = commerce.helpers.first();
+        switch (way) {
+        case 0: model->useSubagent(QStringLiteral("Scout")); break;
+        case 1: model->prepareAgentPrompt(QStringLiteral("Draft the launch note"), QString()); break;
+        default: model->useAgentPackHelper(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first.")); break;
+        }
+        // The plain chat page replaces the pack's page before the prompt goes anywhere.
+        QCOMPARE(model->activeRoute(), TorvaneRoute::agent());
+        QVERIFY(!model->isPackWorkspaceActive());
+        QCOMPARE(page().htmlLoads.size(), chatLoads + 1);
+        QCOMPARE(model->selectedPackHelperID(), std::nullopt);
+        const QString inject = PackRules::injectPromptScript(model->pendingAgentPrompt()->prompt(),
+                                                             model->pendingAgentPrompt()->subagent());
+        QVERIFY(!page().scripts.contains(inject));
+        page().finishLoad(page().currentUrl);
+        QCOMPARE(page().scripts.last(), inject);
+    }
+
     void pendingPromptStaysUntilItsOwnInjectionSucceeds()
     {
         model->useSubagent(QStringLiteral("   "));

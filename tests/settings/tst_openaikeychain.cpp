@@ -214,13 +214,28 @@ private Q_SLOTS:
         QVERIFY(!save(QStringLiteral("sk-chat"), ada));
         std::optional<QString> got;
         bool done = false;
-        keychain->readKey(QStringLiteral("user-ada"), this, [&](std::optional<QString> key) {
-            got = key;
-            done = true;
-        });
-        QTRY_VERIFY(done);
+        bool locked = true;
+        const auto readForSending = [&] {
+            done = false;
+            keychain->readKey(QStringLiteral("user-ada"), this, [&](const OpenAIKeyRead &read) {
+                got = read.key;
+                locked = read.locked;
+                done = true;
+            });
+            return QTest::qWaitFor([&] { return done; });
+        };
+        QVERIFY(readForSending());
         QCOMPARE(got, std::optional<QString>(QStringLiteral("sk-chat")));
-        QCOMPARE(store->calls.last(), QStringLiteral("read"));
+        QVERIFY(!locked);
+        // Sending may ask the keyring to unlock itself.
+        QCOMPARE(store->calls.last(), QStringLiteral("read-interactive"));
+
+        // A keyring that stays locked says so and keeps the hint: the key is still saved.
+        store->mode = MemorySecretStore::Mode::Locked;
+        QVERIFY(readForSending());
+        QCOMPARE(got, std::nullopt);
+        QVERIFY(locked);
+        QVERIFY(keychain->hasSavedAPIKeyHint(ada));
     }
 
     void oneJobAtATimeInOrder()

@@ -107,7 +107,7 @@ class TestSecretService : public QObject
     {
         bool done = false;
         std::optional<QString> key;
-        keychain->readKey(accountID, this, [&](std::optional<QString> k) {
+        keychain->readAPIKey(accountID, false, this, [&](const std::optional<QString> &k) {
             key = k;
             done = true;
         });

@@ -247,9 +247,15 @@ private Q_SLOTS:
         studio.chooseProvider(QStringLiteral("gpt-9"));
         QCOMPARE(selected.count(), 1);
         // The hosted model settings open in the main view and leave the choice alone.
+        // They live on the workspace host in use, so they open in the main view, never in a tab.
         studio.openModelSettings();
         QCOMPARE(f.model->currentURLString().section(QLatin1Char('?'), 1), QStringLiteral("settings=models"));
         QVERIFY(f.model->currentURLString().contains(QStringLiteral("/workspace")));
+        QCOMPARE(QUrl(f.model->currentURLString()).host(), f.model->managedBrowserBaseURL().host());
+        QCOMPARE(f.model->activeRoute().kind(), TorvaneRoute::Agent);
+        QVERIFY(f.model->browserTabs().size() <= 1);
+        QVERIFY(!f.views.mainView->loads.isEmpty());
+        QCOMPARE(f.views.mainView->loads.last().host(), f.model->managedBrowserBaseURL().host());
         QCOMPARE(f.model->selectedModelProvider(), TorvaneModelProvider(TorvaneModelProvider::Cursor));
         f.model->setActiveRoute(TorvaneRoute::voice());
         QCOMPARE(studio.modelValue(), QStringLiteral("Realtime 2.1"));

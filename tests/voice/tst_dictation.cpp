@@ -179,6 +179,37 @@ private Q_SLOTS:
         QVERIFY(!f.model->isDictating());
     }
 
+    // The microphone belongs to the account that started dictating: signing out, or another
+    // account, stops it at once, and the recogniser's later words reach no one.
+    void anAccountChangeStopsDictation_data()
+    {
+        QTest::addColumn<QString>("next"); // "" signs out, else the next account's id
+        QTest::newRow("sign-out") << QString();
+        QTest::newRow("another account") << QStringLiteral("user-2");
+    }
+    void anAccountChangeStopsDictation()
+    {
+        QFETCH(QString, next);
+        Fixture f(this);
+        const auto account = [](const QString &id) {
+            WorkspaceIdentity identity;
+            identity.id = id;
+            identity.name = id;
+            identity.email = id + QStringLiteral("@example.com");
+            identity.authProvider = QStringLiteral("email");
+            return WorkspaceSessionState::authenticated(identity);
+        };
+        f.model->setWorkspaceSessionState(account(QStringLiteral("user-1")));
+        f.post(R"({"action":"start","draft":"x"})");
+        QVERIFY(f.model->isDictating());
+        f.model->setWorkspaceSessionState(next.isEmpty() ? WorkspaceSessionState::signedOut() : account(next));
+        QVERIFY(!f.model->isDictating());
+        QCOMPARE(f.recognizer.calls, (QStringList{"start", "cancel"}));
+        f.recognizer.hear("late");
+        f.recognizer.finish("late");
+        QCOMPARE(f.updates(), (QStringList{"recording||Listening...", "stopped||Dictation stopped."}));
+    }
+
     // The model going away ends the session silently: the page hears nothing more, and the
     // recogniser's later words reach no one.
     void teardownStopsWithoutTellingThePage()

@@ -51,6 +51,14 @@ public:
     void openExternal() override { ++opens; }
     void setVoiceSignal(DesktopSurfaceSignal::Value signal) override { signalWrites.append(signal); }
     bool isCallLive() const override { return callLive; }
+    // What the page says when asked whether the call runs.
+    bool pageCallLive = true;
+    int confirms = 0;
+    void confirmCall(std::function<void(bool)> completion) override
+    {
+        ++confirms;
+        completion(pageCallLive);
+    }
 
     void answerAccess(int status, const QByteArray &body, int index = -1)
     {
@@ -313,6 +321,34 @@ private Q_SLOTS:
         QVERIFY(m_screen->showsLeave());
         QVERIFY(m_host->accessReplies.isEmpty());
         QCOMPARE(m_host->snapshotReads.size(), 1);
+    }
+
+    // The page ended the call on its own: the screen learns it from the page, on return and
+    // while watching, and leaves "Huddle in progress" without stopping anything itself.
+    void aCallThePageEndedLeavesTheScreen()
+    {
+        m_host->callLive = true;
+        m_host->pageCallLive = false;
+        m_screen->appear();
+        QVERIFY(!m_screen->showsLeave());
+        QCOMPARE(m_host->accessReplies.size(), 1); // it appears as it would without a call
+        m_host->answerAccess(200, readyBody);
+        QCOMPARE(m_screen->callState(), HuddleScreenModel::Ready);
+        m_host->snapshotReads.clear(); // the one read of the moment it showed as live
+
+        m_host->callLive = false;
+        m_host->pageCallLive = true;
+        makeLive();
+        m_host->snapshotReads.takeLast()(snapshot(QStringLiteral("listening"), QString(), false));
+        QCOMPARE(m_screen->callState(), HuddleScreenModel::Live);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snapshotReads.size(), 1, 2000);
+        m_host->pageCallLive = false;
+        m_host->snapshotReads.takeLast()(snapshot(QStringLiteral("idle"), QString(), false));
+        QCOMPARE(m_screen->callState(), HuddleScreenModel::Ready);
+        QCOMPARE(m_screen->callStateTitle(), QStringLiteral("Ready to huddle"));
+        QCOMPARE(m_host->stops, 0);
+        QTest::qWait(500);
+        QVERIFY(m_host->snapshotReads.isEmpty());
     }
 
     void snapshotsWhileLive()

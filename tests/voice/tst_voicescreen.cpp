@@ -148,6 +148,13 @@ class TestVoiceScreen : public QObject
         m_model->setAuthenticationPresented(false);
     }
 
+    void showVoice()
+    {
+        m_model->load(TorvaneRoute::voice());
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("huddle.more")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
+    }
+
     void reloadVoiceService()
     {
         click(visibleItem(QStringLiteral("huddle.more")));
@@ -435,6 +442,85 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("stop:mac-app")), 10000);
         QVERIFY(!m_service.voiceMicrophoneLive());
         QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"));
+    }
+
+    // A huddle goes on behind native screens, but never past its account: signing out stops
+    // the call (or a start still on its way), and the next sign-in finds no call running.
+    void aHuddleEndsWithItsAccount_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("live call") << true;
+        QTest::newRow("start still on its way") << false;
+    }
+    void aHuddleEndsWithItsAccount()
+    {
+        QFETCH(bool, connected);
+        m_service.clearFixtureReports();
+        useVoicePage(connected ? QStringLiteral("?turnsAfter=200") : QStringLiteral("?startDelay=1500"));
+        showVoice();
+        reloadVoiceService();
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        if (connected)
+            QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("start")), 10000);
+        // Behind a native screen no huddle screen is left to stop anything.
+        m_model->load(TorvaneRoute::home());
+        QTRY_VERIFY(!screen());
+        QVERIFY(m_model->isRealtimeVoiceCallLive() == connected);
+
+        m_model->signOutWorkspace();
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("stop:mac-app")), 10000);
+        if (!connected) // the page connected after the stop, and is stopped again at once
+            QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().lastIndexOf(QStringLiteral("stop:mac-app"))
+                                         > m_service.voiceEvents().indexOf(QStringLiteral("connected")),
+                                     10000);
+        QTest::qWait(300);
+        QVERIFY(!m_service.voiceMicrophoneLive());
+        QVERIFY(!m_model->isRealtimeVoiceCallLive());
+
+        signIn();
+        m_model->load(TorvaneRoute::voice());
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
+        QVERIFY(pageReady());
+    }
+
+    // A page that ends its own call (its button, a dropped connection) is believed: the
+    // screen leaves "Huddle in progress", the companion opens, and Voice loads the page again.
+    void aCallThePageEndedIsOver()
+    {
+        m_service.clearFixtureReports();
+        useVoicePage(QStringLiteral("?turnsAfter=200"));
+        showVoice();
+        reloadVoiceService();
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        evaluate(QStringLiteral("window.stopRealtimeSession('page'); 'ended'"));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 10000);
+        QCOMPARE(text(QStringLiteral("huddle.lastAction")), QStringLiteral("Huddle ended"));
+        QVERIFY(!m_model->isRealtimeVoiceCallLive());
+
+        // Behind another screen the page ends the next call; nobody is watching it.
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        m_model->load(TorvaneRoute::home());
+        evaluate(QStringLiteral("window.stopRealtimeSession('page'); 'ended'"));
+        QVERIFY(m_model->isRealtimeVoiceCallLive()); // only the page knows so far
+        TorvaneSettings::shared()->setVoiceCompanionEnabled(true);
+        QTRY_VERIFY(visibleItem(QStringLiteral("voice-companion.toggle")));
+        const int loads = int(m_service.requests(QStringLiteral("/voice.html")).size());
+        click(visibleItem(QStringLiteral("voice-companion.toggle")));
+        QTRY_VERIFY_WITH_TIMEOUT(companionPage(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_service.requests(QStringLiteral("/voice.html")).size()), loads + 1, 20000);
+        click(visibleItem(QStringLiteral("voice-companion.toggle")));
+        TorvaneSettings::shared()->setVoiceCompanionEnabled(false);
+        QTRY_VERIFY(!visibleItem(QStringLiteral("voice-companion.toggle")));
+
+        m_model->load(TorvaneRoute::voice());
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_service.requests(QStringLiteral("/voice.html")).size()), loads + 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
+        QVERIFY(pageReady());
     }
 
     // An older check that answers late loses to the newer one; a 401 is shown as the

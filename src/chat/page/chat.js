@@ -939,11 +939,14 @@
   }
 
   function answerWithLocalOpenAI(message) {
+    var startEpoch = epoch;
     setStatus("Answering with local OpenAI...");
     return bridgeRequest("openAI", {
       action: "message", message: message, threadId: state.activeThreadId, modelMode: el.modelSelect.value,
       workspaceContext: packWorkspaceContext(), history: historyForDirect()
     }, 95000).then(function (reply) {
+      // The page moved on (another thread, another account): the answer belongs to none of it.
+      if (epoch !== startEpoch) { return true; }
       if (!reply.ok || typeof reply.text !== "string" || !reply.text) {
         var error = reply.error || "";
         if (/API key|not connected/.test(error)) {
@@ -967,10 +970,12 @@
 
   function runDesktopAction(request) {
     var label = request.label || request.action;
+    var startEpoch = epoch;
     setStatus("Running desktop action: " + label + "...");
     var body = {};
     Object.keys(request).forEach(function (key) { body[key] = request[key]; });
     return bridgeRequest("action", body, 12000).then(function (reply) {
+      if (epoch !== startEpoch) { return; }
       var answer = reply.ok ? (reply.text || "Done: " + (request.label || "desktop action") + ".")
         : "I tried to run that desktop action, but this computer blocked it: " + (reply.error || "Unknown error.");
       recordEvent(reply.ok ? "Desktop action completed" : "Desktop action blocked", answer);
@@ -1328,6 +1333,7 @@
       state.messages.push({ id: "local-assistant-" + now(), role: "assistant", content: "", pending: true, createdAt: iso(),
         threadId: threadId });
       busy = true;
+      var turnEpoch = epoch;
       startTurn("Sending your request\u2026");
       savePackConversation();
       render({ scroll: true });
@@ -1370,6 +1376,8 @@
       }
       void lower;
       return route.catch(function (error) {
+        // A late failure of an abandoned turn is no turn of the page shown now.
+        if (epoch !== turnEpoch) { return; }
         finishAssistantTurn("I couldn\u2019t complete that request. " + errorText(error), "request-error");
       }).then(function () {
         busy = false;

@@ -94,7 +94,7 @@
         return { name: detail.slice(0, cut), body: detail.slice(cut + 1) };
     }
 
-    document.addEventListener("torvane-bridge-post", function (event) {
+    function receivePost(event) {
         var message = parseDetail(event.detail);
         if (!message) {
             return;
@@ -110,20 +110,14 @@
                 bytes: bytes
             }, "*");
         }
-    });
+    }
 
     function announceReady() {
         document.dispatchEvent(new CustomEvent("torvane-bridge-ready"));
     }
-    document.addEventListener("torvane-bridge-hello", announceReady);
-    announceReady();
-
-    if (!isMainFrame) {
-        return;
-    }
 
     // Reports of subframes; the sender's origin is the browser's, never the message's.
-    window.addEventListener("message", function (event) {
+    function receiveReport(event) {
         var data = event.data;
         if (!data || typeof data !== "object" || data.mark !== REPORT_MARK) {
             return;
@@ -144,7 +138,30 @@
             frame: originParts(event.origin)
         });
         scheduleFlush();
-    });
+    }
+
+    // document.open() (called by the page, or by document.write() on a finished page) erases
+    // every listener of the document and the window, this world's included, while the
+    // page's handler object lives on. It also empties the document, which this world sees
+    // as a change of the document's children: the listeners go back (adding a listener that
+    // is still there changes nothing) and the page hears "ready" again for what it held.
+    function listen() {
+        document.addEventListener("torvane-bridge-post", receivePost);
+        document.addEventListener("torvane-bridge-hello", announceReady);
+        if (isMainFrame) {
+            window.addEventListener("message", receiveReport);
+        }
+    }
+    listen();
+    announceReady();
+    new MutationObserver(function () {
+        listen();
+        announceReady();
+    }).observe(document, { childList: true });
+
+    if (!isMainFrame) {
+        return;
+    }
 
     var attempts = 0;
     function connect() {

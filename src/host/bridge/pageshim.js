@@ -27,7 +27,7 @@
         }
     }
 
-    listen("torvane-bridge-ready", function () {
+    function isolatedAnswered() {
         if (isolatedReady) {
             return;
         }
@@ -37,7 +37,24 @@
         for (var i = 0; i < queued.length; i += 1) {
             send(queued[i]);
         }
-    });
+    }
+    listen("torvane-bridge-ready", isolatedAnswered);
+
+    // document.open() erases the document's listeners, the isolated script's and this one's,
+    // and the isolated script puts its own back only once the calling script has finished.
+    // Posts made meanwhile wait here until it says "ready" again.
+    var open = doc.open;
+    if (typeof open === "function") {
+        var apply = Function.prototype.call.bind(Function.prototype.apply);
+        doc.open = function () {
+            var result = apply(open, this, arguments);
+            if (this === doc && arguments.length < 3) {
+                isolatedReady = false;
+                listen("torvane-bridge-ready", isolatedAnswered);
+            }
+            return result;
+        };
+    }
 
     function encode(body) {
         // Values JSON cannot carry arrive as null; a cyclic value throws to the caller.
