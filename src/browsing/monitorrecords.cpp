@@ -41,19 +41,6 @@ Json::Decoded<DaytonaRunSummary::LiveSession> decodeSession(const QJsonValue &va
     return r.finish(s);
 }
 
-template<typename T, typename Fill>
-Json::Decoded<T> decodeObject(const QByteArray &body, Fill fill)
-{
-    QString error;
-    const auto object = Json::parseObject(body, &error);
-    if (!object)
-        return Json::Decoded<T>::failure(error);
-    Json::Reader r(*object);
-    T value;
-    fill(r, value);
-    return r.finish(value);
-}
-
 } // namespace
 
 QString DaytonaRunSummary::LiveSession::providerKey() const
@@ -121,7 +108,7 @@ std::optional<DaytonaRunSummary> DaytonaRunSummary::preferredRun(const std::vect
 
 Json::Decoded<PlatformRunsEnvelope> PlatformRunsEnvelope::decode(const QByteArray &body)
 {
-    return decodeObject<PlatformRunsEnvelope>(body, [](Json::Reader &r, PlatformRunsEnvelope &e) {
+    return Json::decodeObject<PlatformRunsEnvelope>(body, [](Json::Reader &r, PlatformRunsEnvelope &e) {
         e.ok = r.boolean(QStringLiteral("ok"));
         if (r.has(QStringLiteral("result")))
             e.result = r.records<DaytonaRunSummary>(QStringLiteral("result"), DaytonaRunSummary::fromJson, true);
@@ -131,7 +118,7 @@ Json::Decoded<PlatformRunsEnvelope> PlatformRunsEnvelope::decode(const QByteArra
 
 Json::Decoded<LiveContentEnvelope> LiveContentEnvelope::decode(const QByteArray &body)
 {
-    return decodeObject<LiveContentEnvelope>(body, [](Json::Reader &r, LiveContentEnvelope &e) {
+    return Json::decodeObject<LiveContentEnvelope>(body, [](Json::Reader &r, LiveContentEnvelope &e) {
         e.ok = r.boolean(QStringLiteral("ok"));
         e.provider = r.optionalString(QStringLiteral("provider"));
         e.frameMode = r.optionalString(QStringLiteral("frameMode"));
@@ -148,7 +135,7 @@ Json::Decoded<LiveContentEnvelope> LiveContentEnvelope::decode(const QByteArray 
 
 Json::Decoded<DemoStartEnvelope> DemoStartEnvelope::decode(const QByteArray &body)
 {
-    return decodeObject<DemoStartEnvelope>(body, [](Json::Reader &r, DemoStartEnvelope &e) {
+    return Json::decodeObject<DemoStartEnvelope>(body, [](Json::Reader &r, DemoStartEnvelope &e) {
         e.ok = r.boolean(QStringLiteral("ok"));
         e.demoId = r.optionalString(QStringLiteral("demoId"));
         e.sessionId = r.optionalString(QStringLiteral("sessionId"));

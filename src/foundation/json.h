@@ -169,6 +169,22 @@ private:
     QString m_error;
 };
 
+// The prologue every service reply's decoder shares: bytes that must hold one JSON object, read
+// into a record by `fill(reader, record)` and finished by the reader. A body that is no object
+// fails with where it departed from the grammar.
+template<typename T, typename Fill>
+Decoded<T> decodeObject(const QByteArray &bytes, Fill &&fill, const QString &context = {})
+{
+    QString error;
+    const std::optional<QJsonObject> object = parseObject(bytes, &error);
+    if (!object)
+        return Decoded<T>::failure(error);
+    Reader reader(*object, context);
+    T record;
+    fill(reader, record);
+    return reader.finish(record);
+}
+
 // A JSON writer that keeps keys in insertion order and writes compact bytes, for bodies
 // whose key order or exact bytes matter. QJsonObject sorts its keys and cannot.
 class OrderedObject;

@@ -5,20 +5,6 @@
 
 #include <limits>
 
-namespace {
-
-template<typename T>
-Json::Decoded<T> decodeBody(const QByteArray &body, const std::function<Json::Decoded<T>(const QJsonObject &)> &decode)
-{
-    QString error;
-    const std::optional<QJsonObject> object = Json::parseObject(body, &error);
-    if (!object)
-        return Json::Decoded<T>::failure(error.isEmpty() ? QStringLiteral("the reply is not a JSON object") : error);
-    return decode(*object);
-}
-
-} // namespace
-
 // ---- Categories and setup states ---------------------------------------------------------
 
 std::optional<AgentPaymentCategory> AgentPaymentCategory::fromRaw(const QString &raw)
@@ -267,22 +253,17 @@ Json::OrderedObject AgentPaymentAccountSnapshot::toJson() const
 
 Json::Decoded<AgentPaymentStatusEnvelope> AgentPaymentStatusEnvelope::fromJson(const QByteArray &body)
 {
-    return decodeBody<AgentPaymentStatusEnvelope>(body, [](const QJsonObject &object) {
-        Json::Reader r(object);
-        AgentPaymentStatusEnvelope e;
+    return Json::decodeObject<AgentPaymentStatusEnvelope>(body, [](Json::Reader &r, AgentPaymentStatusEnvelope &e) {
         e.ok = r.boolean(QStringLiteral("ok"));
         e.state = r.record<AgentPaymentAccountSnapshot>(QStringLiteral("state"), &AgentPaymentAccountSnapshot::fromJson,
                                                         false);
         e.error = r.optionalString(QStringLiteral("error"));
-        return r.finish(e);
     });
 }
 
 Json::Decoded<AgentPaymentSetupEnvelope> AgentPaymentSetupEnvelope::fromJson(const QByteArray &body)
 {
-    return decodeBody<AgentPaymentSetupEnvelope>(body, [](const QJsonObject &object) {
-        Json::Reader r(object);
-        AgentPaymentSetupEnvelope e;
+    return Json::decodeObject<AgentPaymentSetupEnvelope>(body, [](Json::Reader &r, AgentPaymentSetupEnvelope &e) {
         e.ok = r.boolean(QStringLiteral("ok"));
         if (r.has(QStringLiteral("setupState")))
             e.setupState = r.enumeration<AgentPaymentSetupState>(
@@ -291,20 +272,16 @@ Json::Decoded<AgentPaymentSetupEnvelope> AgentPaymentSetupEnvelope::fromJson(con
         if (e.url && !QUrl(*e.url, QUrl::StrictMode).isValid())
             r.fail(QStringLiteral("key \"url\" is not a URL"));
         e.error = r.optionalString(QStringLiteral("error"));
-        return r.finish(e);
     });
 }
 
 Json::Decoded<AgentPaymentPolicyEnvelope> AgentPaymentPolicyEnvelope::fromJson(const QByteArray &body)
 {
-    return decodeBody<AgentPaymentPolicyEnvelope>(body, [](const QJsonObject &object) {
-        Json::Reader r(object);
-        AgentPaymentPolicyEnvelope e;
+    return Json::decodeObject<AgentPaymentPolicyEnvelope>(body, [](Json::Reader &r, AgentPaymentPolicyEnvelope &e) {
         e.ok = r.boolean(QStringLiteral("ok"));
         e.policy = r.record<AgentPaymentPolicy>(QStringLiteral("policy"), &AgentPaymentPolicy::fromJson, false);
         e.version = r.optionalInteger(QStringLiteral("version"));
         e.error = r.optionalString(QStringLiteral("error"));
-        return r.finish(e);
     });
 }
 
@@ -321,13 +298,10 @@ Json::Decoded<AgentPaymentTopupEnvelope::Topup> AgentPaymentTopupEnvelope::Topup
 
 Json::Decoded<AgentPaymentTopupEnvelope> AgentPaymentTopupEnvelope::fromJson(const QByteArray &body)
 {
-    return decodeBody<AgentPaymentTopupEnvelope>(body, [](const QJsonObject &object) {
-        Json::Reader r(object);
-        AgentPaymentTopupEnvelope e;
+    return Json::decodeObject<AgentPaymentTopupEnvelope>(body, [](Json::Reader &r, AgentPaymentTopupEnvelope &e) {
         e.ok = r.boolean(QStringLiteral("ok"));
         e.topup = r.record<Topup>(QStringLiteral("topup"), &Topup::fromJson, false);
         e.error = r.optionalString(QStringLiteral("error"));
-        return r.finish(e);
     });
 }
 

@@ -4,20 +4,6 @@
 
 #include <cmath>
 
-namespace {
-
-template<typename T>
-Json::Decoded<T> decodeObject(const QByteArray &body, const std::function<Json::Decoded<T>(const QJsonObject &)> &decode)
-{
-    QString error;
-    const std::optional<QJsonObject> object = Json::parseObject(body, &error);
-    if (!object)
-        return Json::Decoded<T>::failure(error.isEmpty() ? QStringLiteral("the reply is not a JSON object") : error);
-    return decode(*object);
-}
-
-} // namespace
-
 Json::Decoded<AccountPlan::Service> AccountPlan::Service::fromJson(const QJsonValue &value)
 {
     Json::Reader r(value, QStringLiteral("service"));
@@ -42,9 +28,7 @@ Json::Decoded<AccountPlan::Plan> AccountPlan::Plan::fromJson(const QJsonValue &v
 
 Json::Decoded<AccountPlan> AccountPlan::fromJson(const QByteArray &body)
 {
-    return decodeObject<AccountPlan>(body, [](const QJsonObject &object) {
-        Json::Reader r(object);
-        AccountPlan a;
+    return Json::decodeObject<AccountPlan>(body, [](Json::Reader &r, AccountPlan &a) {
         a.service = r.record<Service>(QStringLiteral("service"), &Service::fromJson, false);
         a.plan = r.string(QStringLiteral("plan"));
         a.planSource = r.string(QStringLiteral("planSource"));
@@ -56,18 +40,14 @@ Json::Decoded<AccountPlan> AccountPlan::fromJson(const QByteArray &body)
         a.purchasesEnabled = r.boolean(QStringLiteral("purchasesEnabled"));
         for (auto &plan : r.records<Plan>(QStringLiteral("plans"), &Plan::fromJson, true))
             a.plans.append(std::move(plan));
-        return r.finish(a);
     });
 }
 
 Json::Decoded<BillingDestination> BillingDestination::fromJson(const QByteArray &body)
 {
-    return decodeObject<BillingDestination>(body, [](const QJsonObject &object) {
-        Json::Reader r(object);
-        BillingDestination d;
+    return Json::decodeObject<BillingDestination>(body, [](Json::Reader &r, BillingDestination &d) {
         d.url = r.optionalString(QStringLiteral("url"));
         d.error = r.optionalString(QStringLiteral("error"));
-        return r.finish(d);
     });
 }
 
@@ -94,16 +74,13 @@ Json::Decoded<AgentCardConnection::Wallet> AgentCardConnection::Wallet::fromJson
 
 Json::Decoded<AgentCardConnection> AgentCardConnection::fromJson(const QByteArray &body)
 {
-    return decodeObject<AgentCardConnection>(body, [](const QJsonObject &object) {
-        Json::Reader r(object);
-        AgentCardConnection c;
+    return Json::decodeObject<AgentCardConnection>(body, [](Json::Reader &r, AgentCardConnection &c) {
         c.ok = r.boolean(QStringLiteral("ok"));
         c.configured = r.optionalBool(QStringLiteral("configured"));
         c.connected = r.optionalBool(QStringLiteral("connected"));
         c.wallet = r.record<Wallet>(QStringLiteral("wallet"), &Wallet::fromJson, false);
         c.redirectUrl = r.optionalString(QStringLiteral("redirectUrl"));
         c.error = r.optionalString(QStringLiteral("error"));
-        return r.finish(c);
     });
 }
 
