@@ -44,7 +44,8 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
       m_microphone(collaborators.microphone),
       m_speechRecognizer(collaborators.speechRecognizer),
       m_applications(collaborators.applications),
-      m_fileChooser(collaborators.files)
+      m_fileChooser(collaborators.files),
+      m_handOffPrompt(new HandOffPrompt(this))
 {
     Q_ASSERT(m_webViews && m_launcher && m_microphone);
 
@@ -482,6 +483,7 @@ WebViewHandle *DesktopBrowserModel::makeBrowserWebView()
 {
     WebViewHandle *view = m_webViews->makeBrowserWebView(this);
     view->setDelegate(this);
+    view->addUserScript(handOffClickRecorder());
     return view;
 }
 

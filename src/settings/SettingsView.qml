@@ -94,6 +94,7 @@ Item {
                     spacing: 8
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: view.browser ? view.browser.workspaceSessionState.message : ""
                         color: Theme.secondaryInk
                         font.pixelSize: 13
@@ -137,6 +138,7 @@ Item {
                     objectName: "settings.account-error"
                     visible: text.length > 0
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: view.browser ? view.browser.accountActionError : ""
                     color: "#c62828"
                     font.pixelSize: 11

@@ -30,6 +30,7 @@ Item {
             BrandMark { size: 44 }
             Text {
                 objectName: "surface.name"
+                textFormat: Text.PlainText
                 text: frame.surfaceName
                 font.family: "monospace"
                 font.pixelSize: 11
@@ -65,6 +66,7 @@ Item {
                 }
                 Text {
                     objectName: "route.title"
+                    textFormat: Text.PlainText
                     text: RouteChrome.titleOf(frame.browser.activeRoute, frame.browser)
                     font.pixelSize: 15
                     font.weight: Font.DemiBold

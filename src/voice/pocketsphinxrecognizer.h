@@ -25,7 +25,8 @@ public:
         bool exist() const;
     };
 
-    // decoderOptions: further engine options ("-name", "value", ...), for measurements.
+    // decoderOptions: further engine options ("-name", "value", ...), for measurements; one
+    // named in tuning() replaces the value given there.
     explicit PocketSphinxRecognizer(const ModelFiles &model, const QList<QByteArray> &decoderOptions = {},
                                     QObject *parent = nullptr);
     // Ends the session and the worker thread before returning.
@@ -41,8 +42,11 @@ public:
     void stop() override;
     void cancel() override;
 
-    // The tuning of the engine's end-of-speech detection, in 10 ms frames of silence.
+    // The engine's end-of-speech detection: the silence, in 10 ms frames, after which an
+    // utterance ends.
     static constexpr int endOfSpeechFrames = 50;
+    // The engine options the client decodes with ("-name", "value", ...).
+    static QList<QByteArray> tuning();
 
 private:
     ModelFiles m_model;
