@@ -1,9 +1,11 @@
+#include "agentroutes.h"
 #include "host/desktopbrowsermodel.h"
 #include "support/signedinrootview.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
