@@ -135,6 +135,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(420, rootView.width - 48)
+        leftPadding: 16
+        rightPadding: 16
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape

@@ -310,6 +310,15 @@ private Q_SLOTS:
         label->setParentItem(m_window->contentItem());
         QTRY_VERIFY_WITH_TIMEOUT(!m_service.requests(QStringLiteral("/__markup/label.png")).isEmpty(), 10000);
         QVERIFY(m_service.requests(QStringLiteral("/__markup/tab.png")).isEmpty());
+
+        // The pill's tool tip repeats the page's address: the window's one shared tool tip
+        // draws plain text too.
+        QQmlComponent tip(m_engine);
+        tip.setData("import QtQuick\nimport QtQuick.Controls\nItem { property int format: ToolTip.toolTip.contentItem.textFormat }",
+                    QUrl());
+        std::unique_ptr<QObject> reader(tip.create());
+        QVERIFY2(reader, qPrintable(tip.errorString()));
+        QCOMPARE(reader->property("format").toInt(), 0); // Text.PlainText
     }
 
     // A site in a tab hands a mail address to the desktop only from the person's click in its
