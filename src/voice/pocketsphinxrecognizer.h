@@ -43,8 +43,12 @@ public:
     void cancel() override;
 
     // The engine's end-of-speech detection: the silence, in 10 ms frames, after which an
-    // utterance ends.
-    static constexpr int endOfSpeechFrames = 50;
+    // utterance ends. Measured on read human speech (bench_dictation): the pauses between
+    // sentences run to about half a second, so 0.5 s ended a passage after its first
+    // sentence, and 0.6 s was the shortest setting that kept every passage whole. A person
+    // dictating pauses longer than a person reading, so the client waits a full second; the
+    // final text then comes about 1.1 s after the last word.
+    static constexpr int endOfSpeechFrames = 100;
     // The engine options the client decodes with ("-name", "value", ...).
     static QList<QByteArray> tuning();
 

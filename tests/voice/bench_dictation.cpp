@@ -6,6 +6,7 @@
 // and the CPU the client's tuning takes while listening to silence. Not part of the test suite.
 //
 //   build/tests/bench_dictation [silence-seconds]
+//   build/tests/bench_dictation --end-of-speech  (the end-of-speech table alone)
 //   build/tests/bench_dictation --microphone    (manual check: one utterance from the default
 //                                                microphone, partial results as they come)
 
@@ -290,7 +291,8 @@ int main(int argc, char *argv[])
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc > 1 && qstrcmp(argv[1], "--microphone") == 0)
         return listenToMicrophone();
-    const int silenceSeconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const bool endOfSpeechOnly = argc > 1 && qstrcmp(argv[1], "--end-of-speech") == 0;
+    const int silenceSeconds = argc > 1 && !endOfSpeechOnly ? std::max(1, atoi(argv[1])) : 10;
 
     QTemporaryDir wavs;
     QProcess generate;
@@ -336,7 +338,7 @@ int main(int argc, char *argv[])
     printf("%d synthetic utterances (espeak-ng), %d human (LibriVox)\n", int(synthetic.size()), int(human.size()));
     printf("pocketsphinx 0.8+5prealpha (libpocketsphinx3, pocketsphinx-en-us): model %.1f MB\n\n", modelBytes / 1e6);
     QList<std::pair<QString, QString>> rows;
-    for (const auto &[name, options] : engines) {
+    for (const auto &[name, options] : endOfSpeechOnly ? decltype(engines){} : engines) {
         auto recognizer = engine(options);
         // The first session loads the model; it is timed apart and not counted in the RTF.
         QElapsedTimer load;
@@ -355,7 +357,8 @@ int main(int argc, char *argv[])
                                .arg(loadSeconds, 0, 'f', 2)});
         printf("\n");
     }
-    printf("| engine | WER, synthetic voice | WER, human speech | RTF | first-session load |\n|---|---|---|---|---|\n");
+    if (!rows.isEmpty())
+        printf("| engine | WER, synthetic voice | WER, human speech | RTF | first-session load |\n|---|---|---|---|---|\n");
     for (const auto &[name, row] : rows)
         printf("| %s | %s |\n", qPrintable(name), qPrintable(row));
 
@@ -363,7 +366,7 @@ int main(int argc, char *argv[])
     // pause (words lost); too long, and the final text waits. Measured on both voices.
     printf("\n| end of speech | WER, synthetic | words heard, synthetic | WER, human | words heard, human |\n"
            "|---|---|---|---|---|\n");
-    for (const int frames : {30, 50, 80, 100, 120, 150, 200}) {
+    for (const int frames : {30, 50, 60, 70, 80, 100, 150, 200}) {
         auto recognizer = engine({"-vad_postspeech", QByteArray::number(frames)});
         const Score voice = score(*recognizer, synthetic, false);
         const Score people = score(*recognizer, human, false);
@@ -371,6 +374,9 @@ int main(int argc, char *argv[])
                frames == PocketSphinxRecognizer::endOfSpeechFrames ? " (client)" : "", voice.wer(), voice.heardWords,
                voice.referenceWords, people.wer(), people.heardWords, people.referenceWords);
     }
+
+    if (endOfSpeechOnly)
+        return 0;
 
     printf("\n");
     for (const auto &[name, options] : engines) {
