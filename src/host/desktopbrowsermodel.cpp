@@ -73,6 +73,17 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
         std::make_unique<BrowserTabSession>(firstTabView, WorkspaceAddresses::gmailInbox(), QStringLiteral("Gmail")));
 
     m_webView->setDelegate(this);
+    // A hand-off question belongs to the session it came in: signing out or another account
+    // drops it.
+    connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, m_handOffPrompt,
+            [this, signedInAs = std::make_shared<QString>()] {
+                const QString account = m_workspaceSessionState.isAuthenticated()
+                                            ? m_workspaceSessionState.identity().id
+                                            : QString();
+                if (account.isEmpty() || account != *signedInAs)
+                    m_handOffPrompt->decline();
+                *signedInAs = account;
+            });
     m_webView->enablePageBridge(this);
     prepareDictation();
     firstTabView->setDelegate(this);

@@ -282,6 +282,37 @@ private Q_SLOTS:
         QVERIFY(f.launcher.opened.isEmpty());
     }
 
+    void tabHandOffQuestionEndsWithTheSession()
+    {
+        Fixture f(this);
+        FakeWebView *tab = f.firstTab();
+        tab->scriptResult = true;
+        HandOffPrompt *prompt = f.model->handOffPrompt();
+        WorkspaceIdentity ada;
+        ada.id = QStringLiteral("user-1");
+        ada.email = QStringLiteral("ada@example.com");
+        WorkspaceIdentity grace = ada;
+        grace.id = QStringLiteral("user-2");
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(ada));
+
+        tab->navigate(QUrl(QStringLiteral("mailto:a@example.com")));
+        QTRY_VERIFY(prompt->isActive());
+        // The same account's session, checked again, keeps it.
+        WorkspaceIdentity renamed = ada;
+        renamed.name = QStringLiteral("Ada L.");
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(renamed));
+        QVERIFY(prompt->isActive());
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(grace));
+        QVERIFY(!prompt->isActive());
+
+        tab->navigate(QUrl(QStringLiteral("mailto:a@example.com")));
+        QTRY_VERIFY(prompt->isActive());
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QVERIFY(!prompt->isActive());
+        prompt->confirm();
+        QVERIFY(f.launcher.opened.isEmpty());
+    }
+
     void handOffQuestionTexts_data()
     {
         QTest::addColumn<QString>("address");
