@@ -307,14 +307,13 @@ std::optional<QUrl> DesktopBrowserModel::externalHandOffURL(const QUrl &url)
 WebUserScript DesktopBrowserModel::handOffClickRecorder()
 {
     // Only the person's own clicks count (a script's click() or dispatched event is not
-    // trusted), and only in the main frame: a click in a frame reaches the frame's document
+    // trusted; Enter on a link is a trusted click), and only in the main frame: a click in a frame reaches the frame's document
     // alone. The record lives in a world of its own, where the page cannot read or forge it,
     // and taking it spends it.
     static const QString source = QStringLiteral(R"JS((() => {
   let clickedAt = -1;
   const note = (event) => { if (event.isTrusted) clickedAt = performance.now(); };
   window.addEventListener('click', note, true);
-  window.addEventListener('auxclick', note, true);
   window.__kovTakeClick = () => {
     const recent = clickedAt >= 0 && performance.now() - clickedAt < 1000;
     clickedAt = -1;

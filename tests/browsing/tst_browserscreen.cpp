@@ -377,8 +377,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!prompt->isActive());
         nothingReached("declined");
 
-        // Escape declines too.
-        clickPage(QPointF(180, 50));
+        // By keyboard: Enter on the focused link asks too, and Escape declines.
+        view->forceActiveFocus();
+        run(QStringLiteral("document.getElementById('mail').focus()"));
+        QTest::qWait(200);
+        QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("handoff-prompt.open")), 5000);
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!prompt->isActive());
