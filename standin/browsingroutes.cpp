@@ -1,6 +1,7 @@
 // Pages the in-app browser and the agent's desktop actions are tried against: titled pages
-// that the engine may cache, the managed browser-control page, and the fixture agent page,
-// which posts desktop actions and reports every answer to a path only the stand-in has.
+// that the engine may cache, the managed browser-control page, the fixture agent page, which
+// posts desktop actions and reports every answer to a path only the stand-in has, and the
+// hand-off page, whose mail links try to reach the desktop.
 #include "standinservice.h"
 
 #include <QJsonDocument>
@@ -76,6 +77,35 @@ const char fixtureAgentScript[] = R"JS(
 })();
 )JS";
 
+// A site that wants the desktop's mail app: a link the person can click, which then tries
+// twenty more addresses by script, and a frame of another origin with a link to the top.
+const char handOffPage[] = R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Hand-off fixture</title>
+<style>
+body { margin: 0; font-family: sans-serif; }
+#mail { position: absolute; left: 20px; top: 20px; width: 320px; height: 60px; display: block; background: #dde; }
+#frame { position: absolute; left: 20px; top: 120px; width: 360px; height: 120px; border: 0; }
+</style></head><body>
+<a id="mail" href="mailto:ada@example.com?subject=Quarterly%20plan&amp;X-Mailer=evil">Write to Ada</a>
+<iframe id="frame" src="FRAME"></iframe>
+<script>
+document.getElementById('mail').addEventListener('click', function () {
+  for (let i = 0; i < 20; ++i)
+    setTimeout(function () { location.href = 'mailto:more' + i + '@example.com'; }, 300 + 10 * i);
+});
+window.kovFrame = function (what) { document.getElementById('frame').contentWindow.postMessage(what, '*'); };
+</script></body></html>)HTML";
+
+const char handOffFrame[] = R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Frame</title>
+<style>body { margin: 0; } a { position: absolute; inset: 0; display: block; background: #ede; }</style>
+</head><body><a id="top" href="mailto:frame@example.com" target="_top">Write from the frame</a>
+<script>
+window.addEventListener('message', function (event) {
+  if (event.data === 'self') location.href = 'mailto:frame-self@example.com';
+  if (event.data === 'top') top.location.href = 'mailto:frame-top@example.com';
+  if (event.data === 'click') document.getElementById('top').click();
+});
+</script></body></html>)HTML";
+
 } // namespace
 
 std::optional<Service::Reply> Service::browsingRoute(const RecordedRequest &request)
@@ -109,6 +139,16 @@ std::optional<Service::Reply> Service::browsingRoute(const RecordedRequest &requ
         return Reply{200, {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
                      titledPage(QStringLiteral("Agent fixture"), body)};
     }
+    if (request.method == "GET" && path == QLatin1String("/fixtures/handoff.html")) {
+        // The frame's origin differs from the page's: same server, another host name.
+        QUrl frame = baseUrl();
+        frame.setHost(QStringLiteral("localhost"));
+        frame.setPath(QStringLiteral("/fixtures/handoff-frame.html"));
+        return Reply{200, {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
+                     QByteArray(handOffPage).replace("FRAME", frame.toEncoded())};
+    }
+    if (request.method == "GET" && path == QLatin1String("/fixtures/handoff-frame.html"))
+        return Reply{200, {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}}, handOffFrame};
     if (request.method == "POST" && path == QLatin1String("/__standin/report")) {
         const QJsonDocument document = QJsonDocument::fromJson(request.body);
         if (!document.isObject())

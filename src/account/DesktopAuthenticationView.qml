@@ -156,6 +156,7 @@ Rectangle {
             FocusRing { control: segment; controlRadius: 7 }
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             text: segment.text
             color: segment.selected ? Theme.controlInk : Theme.secondaryInk
             font.pixelSize: 13
@@ -192,6 +193,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: panel.message
                 color: panel.tint
                 font.pixelSize: 11
@@ -282,6 +284,7 @@ Rectangle {
                     Text {
                         objectName: "auth.title"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: formState.title
                         color: Theme.ink
                         font.pixelSize: 27
@@ -426,6 +429,7 @@ Rectangle {
                                 }
                                 Text {
                                     Layout.leftMargin: formState.inFlight ? 0 : 16
+                                    textFormat: Text.PlainText
                                     text: formState.primaryTitle
                                     color: Theme.controlInk
                                     font.pixelSize: 13
@@ -490,6 +494,7 @@ Rectangle {
                                     display: AbstractButton.IconOnly
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: formState.googleTitle
                                     color: Theme.ink
                                     font.pixelSize: 13
@@ -515,6 +520,7 @@ Rectangle {
                             objectName: formState.hintIsWarning ? "auth.email.unavailable" : "auth.hint"
                             Layout.fillWidth: true
                             visible: formState.hint.length > 0
+                            textFormat: Text.PlainText
                             text: formState.hint
                             color: formState.hintIsWarning ? Theme.accent : Theme.muted
                             font.pixelSize: 11
@@ -541,6 +547,7 @@ Rectangle {
                                 FocusRing { control: websiteLink; controlRadius: 4 }
                             }
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 text: websiteLink.text
                                 color: Theme.secondaryInk
                                 font.pixelSize: 11

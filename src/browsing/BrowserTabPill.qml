@@ -70,6 +70,7 @@ Item {
                     objectName: "tabPill.title"
                     width: 130 - 14 - 7
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: pill.tab ? pill.tab.title : ""
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -122,6 +122,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "monitor.pillLabel"
+                        textFormat: Text.PlainText
                         text: panel.pillLabel
                         font.pixelSize: 9
                         font.weight: Font.DemiBold
@@ -240,6 +241,7 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         text: panel.emptyMessage
                         font.pixelSize: 11
                         color: Theme.muted
@@ -251,6 +253,7 @@ Rectangle {
         Text {
             objectName: "monitor.runTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: card.monitor.runTitle
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -263,6 +266,7 @@ Rectangle {
             Text {
                 objectName: "monitor.pageLabel"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.monitor.pageLabel
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -272,6 +276,7 @@ Rectangle {
             Text {
                 objectName: "monitor.capturedAt"
                 visible: !isNaN(card.monitor.capturedAt.getTime())
+                textFormat: Text.PlainText
                 text: visible ? card.monitor.capturedAt.toLocaleTimeString(Qt.locale(), Locale.ShortFormat) : ""
                 font.pixelSize: 10
                 color: Theme.muted

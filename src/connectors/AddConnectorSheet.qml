@@ -121,6 +121,7 @@ Popup {
                         spacing: 2
                         Text {
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: entry.modelData.name
                             font.pixelSize: 14
                             font.weight: Font.Medium
@@ -129,6 +130,7 @@ Popup {
                         }
                         Text {
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: ConnectorPresentation.capabilityText(entry.modelData)
                             font.pixelSize: 12
                             color: Theme.secondaryInk

@@ -38,6 +38,7 @@ Popup {
             ColumnLayout {
                 spacing: 3
                 Text {
+                    textFormat: Text.PlainText
                     text: sheet.connector ? sheet.connector.name : ""
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
@@ -45,6 +46,7 @@ Popup {
                     Accessible.role: Accessible.Heading
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: sheet.connector ? ConnectorPresentation.capabilityText(sheet.connector) : ""
                     font.pixelSize: 12
                     color: Theme.secondaryInk
@@ -90,6 +92,7 @@ Popup {
                         Text {
                             anchors.left: parent.left
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: modelData[0]
                             font.pixelSize: 14
                             color: Theme.secondaryInk
@@ -98,6 +101,7 @@ Popup {
                             objectName: "value"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: modelData[1]
                             font.pixelSize: 14
                             color: Theme.ink

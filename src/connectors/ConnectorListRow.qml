@@ -31,6 +31,7 @@ Item {
             spacing: 5
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.connector.name
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
@@ -40,6 +41,7 @@ Item {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: ConnectorPresentation.capabilityText(row.connector)
                 font.pixelSize: 14
                 color: Theme.secondaryInk
@@ -70,6 +72,7 @@ Item {
             }
             contentItem: Text {
                 id: label
+                textFormat: Text.PlainText
                 text: mainButton.text
                 font.pixelSize: 14
                 font.weight: Font.DemiBold

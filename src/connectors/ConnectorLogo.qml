@@ -47,6 +47,7 @@ Item {
             color: Theme.surfaceMuted
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: logo.choice.text
                 font.pixelSize: Math.max(1, 0.34 * parent.width)
                 font.weight: Font.Black
@@ -232,6 +233,7 @@ Item {
             }
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: logo.choice.text
                 color: "white"
                 font.weight: Font.Black

@@ -16,6 +16,7 @@ ColumnLayout {
     visible: connectors.length > 0
 
     Text {
+        textFormat: Text.PlainText
         text: section.title
         font.pixelSize: 20
         font.weight: Font.DemiBold

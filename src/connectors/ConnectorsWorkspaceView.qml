@@ -139,6 +139,7 @@ Item {
                     }
                     Text {
                         objectName: "connectors.status.text"
+                        textFormat: Text.PlainText
                         text: screen.store ? screen.store.connectorServiceDetail : ""
                         font.pixelSize: 12
                         color: Theme.secondaryInk
@@ -230,6 +231,7 @@ Item {
                                 radius: 6
                             }
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 text: scopeButton.text
                                 font.pixelSize: 13
                                 font.weight: scopeButton.checked ? Font.DemiBold : Font.Normal
@@ -339,6 +341,7 @@ Item {
                     color: Theme.ink
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: screen.store ? screen.store.connectorServiceDetail : ""
                     font.pixelSize: 13
                     color: Theme.secondaryInk
@@ -378,6 +381,7 @@ Item {
                     Layout.maximumWidth: page.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
                     text: vs.emptyResultsDescription
                     font.pixelSize: 13
                     color: Theme.secondaryInk
@@ -486,6 +490,7 @@ Item {
                     }
                     contentItem: Text {
                         id: destructiveLabel
+                        textFormat: Text.PlainText
                         text: destructive.text
                         font.pixelSize: 13
                         font.weight: Font.DemiBold

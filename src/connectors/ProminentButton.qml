@@ -23,6 +23,7 @@ AbstractButton {
     }
     contentItem: Text {
         id: label
+        textFormat: Text.PlainText
         text: button.text
         font.pixelSize: button.textSize
         font.weight: Font.DemiBold

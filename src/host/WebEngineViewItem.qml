@@ -18,8 +18,10 @@ WebEngineView {
     settings.navigateOnDropEnabled: false
     // Every scheme the engine cannot load reaches navigationRequested, where the model refuses
     // it (the engine would hand an accepted one to the desktop itself) and hands mail and
-    // phone addresses over in its own reduced form.
-    settings.unknownUrlSchemePolicy: WebEngineSettings.AllowAllUnknownUrlSchemes
+    // phone addresses over in its own reduced form. In a tab only a navigation the person
+    // started gets that far: the engine drops those of scripts and synthetic clicks.
+    settings.unknownUrlSchemePolicy: mainView ? WebEngineSettings.AllowAllUnknownUrlSchemes
+                                              : WebEngineSettings.AllowUnknownUrlSchemesFromUserInteraction
     settings.webRTCPublicInterfacesOnly: true
     settings.playbackRequiresUserGesture: !autoplay
 
@@ -62,6 +64,10 @@ WebEngineView {
             view.runJavaScript(script, function(result) { if (view.handle) view.handle.handleScriptResult(callbackId, result) })
         else
             view.runJavaScript(script)
+    }
+
+    function runScriptInWorld(script, worldId, callbackId) {
+        view.runJavaScript(script, worldId, function(result) { if (view.handle) view.handle.handleScriptResult(callbackId, result) })
     }
 
     function answerFeature(securityOrigin, feature, granted) {

@@ -39,7 +39,8 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
       m_speechRecognizer(collaborators.speechRecognizer),
       m_applications(collaborators.applications),
       m_fileChooser(collaborators.files),
-      m_clipboard(collaborators.clipboard)
+      m_clipboard(collaborators.clipboard),
+      m_handOffPrompt(new HandOffPrompt(this))
 {
     Q_ASSERT(m_webViews && m_launcher && m_microphone);
 
@@ -67,6 +68,17 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
         std::make_unique<BrowserTabSession>(firstTabView, WorkspaceAddresses::gmailInbox(), QStringLiteral("Gmail")));
 
     m_webView->setDelegate(this);
+    // A hand-off question belongs to the session it came in: signing out or another account
+    // drops it.
+    connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, m_handOffPrompt,
+            [this, signedInAs = std::make_shared<QString>()] {
+                const QString account = m_workspaceSessionState.isAuthenticated()
+                                            ? m_workspaceSessionState.identity().id
+                                            : QString();
+                if (account.isEmpty() || account != *signedInAs)
+                    m_handOffPrompt->decline();
+                *signedInAs = account;
+            });
     m_webView->enablePageBridge(this);
     prepareDictation();
     firstTabView->setDelegate(this);
@@ -366,6 +378,7 @@ WebViewHandle *DesktopBrowserModel::makeBrowserWebView()
 {
     WebViewHandle *view = m_webViews->makeBrowserWebView(this);
     view->setDelegate(this);
+    view->addUserScript(handOffClickRecorder());
     return view;
 }
 

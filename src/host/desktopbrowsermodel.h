@@ -6,6 +6,7 @@
 #include "foundation/sessionmodels.h"
 #include "host/apiresponse.h"
 #include "host/browsertab.h"
+#include "host/handoffprompt.h"
 #include "host/pagebridge.h"
 #include "host/hostplaceholders.h"
 #include "host/torvaneroute.h"
@@ -15,6 +16,7 @@
 #include "voice/huddlemodels.h"
 #include "voice/voicerules.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -100,6 +102,7 @@ class DesktopBrowserModel : public QObject, public WebViewDelegate, public Bridg
     Q_PROPERTY(QString voiceLoadError READ voiceLoadErrorText NOTIFY voiceLoadErrorChanged)
     Q_PROPERTY(QUuid settingsRequestID READ settingsRequestID NOTIFY settingsRequestIDChanged)
     Q_PROPERTY(TorvaneModelProvider selectedModelProvider READ selectedModelProvider NOTIFY selectedModelProviderChanged)
+    Q_PROPERTY(HandOffPrompt *handOffPrompt READ handOffPrompt CONSTANT)
 
 public:
     // What the model works with; tests pass doubles. None is owned by the model.
@@ -182,6 +185,13 @@ public:
     static std::optional<QUrl> externalHandOffURL(const QUrl &url);
     // Hands a mail or phone address to the desktop in that reduced form; false when refused.
     bool openExternally(const QUrl &url);
+    // A site in a tab hands a mail or phone address over only when a click in the tab's main
+    // frame started the navigation, one at a time, and only once the person confirms it here.
+    HandOffPrompt *handOffPrompt() const { return m_handOffPrompt; }
+    // Records, out of the page's reach, the person's last click in a tab's main frame.
+    static WebUserScript handOffClickRecorder();
+    // The script world of that record.
+    static constexpr int handOffClickWorld = 3;
 
     // ---- Request layer (the request room) ------------------------------------------------
     void performAuthenticatedAPIRequest(const QString &path, const QString &method,
@@ -626,6 +636,10 @@ private:
     FileChooser *m_fileChooser = nullptr;
     Clipboard *m_clipboard = nullptr;
     std::unique_ptr<Resources> m_resources;
+    HandOffPrompt *m_handOffPrompt = nullptr;
+    // Since when a tab's hand-off waits for the answer about its click (invalid: none waits).
+    QElapsedTimer m_handOffCheck;
+    void askToHandOff(WebViewHandle *webView, const QUrl &url);
 
     // Published state, in the order views know it.
     QList<AgentUseCasePack> m_agentPackCatalog;

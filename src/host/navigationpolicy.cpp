@@ -140,7 +140,16 @@ bool DesktopBrowserModel::decidePolicyForNavigationAction(WebViewHandle *webView
         }
     }
     if (isHandOffScheme(scheme)) {
-        QMetaObject::invokeMethod(this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
+        // A frame's own navigation never leaves the client; one that targets the main frame
+        // is checked against the person's click in that frame.
+        if (action.targetFrameIsMainFrame.value_or(false)) {
+            QMetaObject::invokeMethod(
+                this, [this, view = QPointer<WebViewHandle>(webView), url] { askToHandOff(view, url); },
+                Qt::QueuedConnection);
+        } else {
+            qCWarning(TorvaneLog::navigation()).noquote()
+                << "Refused a hand-off to the desktop from a frame scheme=" + scheme;
+        }
         return false;
     }
     // Tabs browse freely within what the engine loads itself (frames and documents of data:,
@@ -293,6 +302,65 @@ std::optional<QUrl> DesktopBrowserModel::externalHandOffURL(const QUrl &url)
         return QUrl::fromEncoded("tel:" + QUrl::toPercentEncoding(path, "+*#().-"), QUrl::StrictMode);
     }
     return std::nullopt;
+}
+
+WebUserScript DesktopBrowserModel::handOffClickRecorder()
+{
+    // Only the person's own clicks count (a script's click() or dispatched event is not
+    // trusted; Enter on a link is a trusted click), and only in the main frame: a click in a frame reaches the frame's document
+    // alone. The record lives in a world of its own, where the page cannot read or forge it,
+    // and taking it spends it.
+    static const QString source = QStringLiteral(R"JS((() => {
+  let clickedAt = -1;
+  const note = (event) => { if (event.isTrusted) clickedAt = performance.now(); };
+  window.addEventListener('click', note, true);
+  window.__kovTakeClick = () => {
+    const recent = clickedAt >= 0 && performance.now() - clickedAt < 1000;
+    clickedAt = -1;
+    return recent;
+  };
+})();)JS");
+    return {QStringLiteral("kov-handoff-click"), source, WebUserScript::InjectionPoint::documentCreation, true,
+            handOffClickWorld};
+}
+
+void DesktopBrowserModel::askToHandOff(WebViewHandle *webView, const QUrl &url)
+{
+    if (!webView)
+        return;
+    const auto handOff = externalHandOffURL(url);
+    if (!handOff) {
+        qCWarning(TorvaneLog::navigation()).noquote() << "Refused a hand-off to the desktop scheme=" + url.scheme();
+        return;
+    }
+    // One question at a time: a page that asks again while one is open or being checked is
+    // not heard. A check whose answer never came (the page went) holds nothing up for long.
+    if (m_handOffPrompt->isActive() || (m_handOffCheck.isValid() && m_handOffCheck.elapsed() < 2000)) {
+        qCInfo(TorvaneLog::navigation()).noquote() << "Ignored a hand-off while another one is open scheme="
+                                                          + url.scheme();
+        return;
+    }
+    m_handOffCheck.start();
+    QPointer<DesktopBrowserModel> self(this);
+    QPointer<WebViewHandle> view(webView);
+    webView->runJavaScriptInWorld(
+        QStringLiteral("typeof __kovTakeClick === 'function' && __kovTakeClick() === true"), handOffClickWorld,
+        [self, view, address = *handOff](const QVariant &clicked) {
+            if (!self)
+                return;
+            self->m_handOffCheck.invalidate();
+            if (!view)
+                return;
+            if (clicked.typeId() != QMetaType::Bool || !clicked.toBool()) {
+                qCWarning(TorvaneLog::navigation()).noquote()
+                    << "Refused a hand-off to the desktop without a click scheme=" + address.scheme();
+                return;
+            }
+            self->m_handOffPrompt->ask(address, view->url().host(), view, [self](const QUrl &confirmed) {
+                if (self)
+                    self->m_launcher->openUrl(confirmed);
+            });
+        });
 }
 
 bool DesktopBrowserModel::openExternally(const QUrl &url)

@@ -301,6 +301,19 @@ void WebEngineViewHandle::runJavaScript(const QString &script, ScriptCallback ca
     whenPageReady([this, script, id] { QMetaObject::invokeMethod(m_item, "runScript", Q_ARG(QVariant, script), Q_ARG(QVariant, id)); });
 }
 
+void WebEngineViewHandle::runJavaScriptInWorld(const QString &script, int worldId, ScriptCallback callback)
+{
+    int id = 0;
+    if (callback) {
+        id = m_nextScriptCallback++;
+        m_scriptCallbacks.insert(id, std::move(callback));
+    }
+    whenPageReady([this, script, worldId, id] {
+        QMetaObject::invokeMethod(m_item, "runScriptInWorld", Q_ARG(QVariant, script), Q_ARG(QVariant, worldId),
+                                  Q_ARG(QVariant, id));
+    });
+}
+
 void WebEngineViewHandle::handleScriptResult(int callbackId, const QVariant &result)
 {
     if (const auto callback = m_scriptCallbacks.take(callbackId))

@@ -126,6 +126,16 @@ public:
     virtual void loadHtml(const QString &html, const QUrl &baseUrl) = 0;
     // The callback, when given, receives the script's result (an invalid QVariant on error).
     virtual void runJavaScript(const QString &script, ScriptCallback callback = {}) = 0;
+    // The same in an isolated script world of the main frame (a WebUserScript's worldId),
+    // where the page's own scripts cannot reach. Views without an engine answer with an
+    // invalid QVariant.
+    virtual void runJavaScriptInWorld(const QString &script, int worldId, ScriptCallback callback)
+    {
+        Q_UNUSED(script)
+        Q_UNUSED(worldId)
+        if (callback)
+            callback(QVariant());
+    }
     virtual void goBack() = 0;
     virtual void goForward() = 0;
     virtual void reload() = 0;
@@ -202,6 +212,7 @@ public:
     void load(const QUrl &url, const WebLoadOptions &options) override;
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void runJavaScript(const QString &script, ScriptCallback callback = {}) override;
+    void runJavaScriptInWorld(const QString &script, int worldId, ScriptCallback callback) override;
     void goBack() override;
     void goForward() override;
     void reload() override;

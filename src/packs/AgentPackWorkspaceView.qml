@@ -46,8 +46,8 @@ Item {
                 }
                 ColumnLayout {
                     spacing: 1
-                    Text { objectName: "packWorkspace.title"; text: view.pack.title + " Workspace"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ink; elide: Text.ElideRight }
-                    Text { text: view.pack.subtitle; font.pixelSize: 10; color: Theme.secondaryInk; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; objectName: "packWorkspace.title"; text: view.pack.title + " Workspace"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ink; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; text: view.pack.subtitle; font.pixelSize: 10; color: Theme.secondaryInk; elide: Text.ElideRight }
                 }
                 Item { Layout.fillWidth: true; Layout.minimumWidth: 16 }
                 PackButton {
@@ -104,7 +104,7 @@ Item {
                     ColumnLayout {
                         spacing: 3
                         Text { text: "ACTIVE TEAM"; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: "monospace"; color: Theme.muted }
-                        Text { text: "Dedicated to " + view.pack.title.toLowerCase(); font.pixelSize: 10; color: Theme.secondaryInk; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Text { textFormat: Text.PlainText; text: "Dedicated to " + view.pack.title.toLowerCase(); font.pixelSize: 10; color: Theme.secondaryInk; elide: Text.ElideRight; Layout.fillWidth: true }
                     }
                     ColumnLayout {
                         spacing: 3
@@ -144,8 +144,8 @@ Item {
                                         ColumnLayout {
                                             spacing: 2
                                             Layout.fillWidth: true
-                                            Text { text: agentRow.modelData.name; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: agentRow.selected ? Font.DemiBold : Font.Medium; color: Theme.ink }
-                                            Text { text: agentRow.modelData.role; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.muted }
+                                            Text { textFormat: Text.PlainText; text: agentRow.modelData.name; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: agentRow.selected ? Font.DemiBold : Font.Medium; color: Theme.ink }
+                                            Text { textFormat: Text.PlainText; text: agentRow.modelData.role; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.muted }
                                         }
                                         Rectangle { Layout.alignment: Qt.AlignTop; Layout.topMargin: 5; implicitWidth: 5; implicitHeight: 5; radius: 2.5; color: "#2f9e5b"; visible: agentRow.selected }
                                     }
@@ -179,7 +179,7 @@ Item {
                                         anchors.leftMargin: 8; anchors.rightMargin: 8
                                         spacing: 8
                                         IconLabelItem { Layout.preferredWidth: 17; symbol: flow.modelData.symbol }
-                                        Text { text: flow.modelData.title; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.secondaryInk }
+                                        Text { textFormat: Text.PlainText; text: flow.modelData.title; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.secondaryInk }
                                         IconLabelItem { symbol: "arrow.right"; tint: Theme.muted }
                                     }
                                 }
@@ -202,9 +202,9 @@ Item {
                             RowLayout {
                                 spacing: 6
                                 IconLabelItem { symbol: "lock.fill"; tint: Theme.ink }
-                                Text { text: view.pack.approvalTitle; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ink; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                                Text { textFormat: Text.PlainText; text: view.pack.approvalTitle; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ink; wrapMode: Text.WordWrap; Layout.fillWidth: true }
                             }
-                            Text { text: view.pack.approvalDetail; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.secondaryInk }
+                            Text { textFormat: Text.PlainText; text: view.pack.approvalDetail; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.secondaryInk }
                         }
                     }
                 }

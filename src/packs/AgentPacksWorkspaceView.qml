@@ -73,6 +73,7 @@ Item {
                                 onClicked: view.packs.audienceRaw = modelData[1]
                                 background: Rectangle { radius: 6; color: parent.chosen ? Theme.surface : "transparent" }
                                 contentItem: Text {
+                                    textFormat: Text.PlainText
                                     text: parent.text
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
@@ -121,8 +122,8 @@ Item {
                             ColumnLayout {
                                 spacing: 2
                                 Layout.fillWidth: true
-                                Text { text: row.modelData.title; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 13; font.weight: row.selected ? Font.DemiBold : Font.Normal; color: row.selected ? Theme.ink : Theme.secondaryInk }
-                                Text { text: row.modelData.subtitle; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.muted }
+                                Text { textFormat: Text.PlainText; text: row.modelData.title; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 13; font.weight: row.selected ? Font.DemiBold : Font.Normal; color: row.selected ? Theme.ink : Theme.secondaryInk }
+                                Text { textFormat: Text.PlainText; text: row.modelData.subtitle; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.muted }
                             }
                             IconLabelItem {
                                 Layout.rightMargin: 9
@@ -164,7 +165,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 10
                 IconLabelItem { Layout.alignment: Qt.AlignHCenter; symbol: "sparkles"; tint: Theme.muted }
-                Text { Layout.alignment: Qt.AlignHCenter; text: view.packs.emptyTitle; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.ink }
+                Text { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: view.packs.emptyTitle; font.pixelSize: 17; font.weight: Font.DemiBold; color: Theme.ink }
                 Text { Layout.alignment: Qt.AlignHCenter; text: "Switch to Business to see the packs available in this version."; font.pixelSize: 13; color: Theme.secondaryInk }
             }
 
@@ -199,8 +200,8 @@ Item {
                             ColumnLayout {
                                 spacing: 4
                                 Layout.fillWidth: true
-                                Text { objectName: "packs.detailTitle"; text: view.pack.title + " pack"; font.pixelSize: 24; font.weight: Font.DemiBold; color: Theme.ink; elide: Text.ElideRight; Layout.fillWidth: true }
-                                Text { text: view.pack.overview; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 13; color: Theme.secondaryInk }
+                                Text { textFormat: Text.PlainText; objectName: "packs.detailTitle"; text: view.pack.title + " pack"; font.pixelSize: 24; font.weight: Font.DemiBold; color: Theme.ink; elide: Text.ElideRight; Layout.fillWidth: true }
+                                Text { textFormat: Text.PlainText; text: view.pack.overview; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 13; color: Theme.secondaryInk }
                             }
                             PackButton {
                                 objectName: "packs.open"
@@ -236,13 +237,13 @@ Item {
                             visible: view.packs.restrictedNotice.length > 0
                             spacing: 6
                             IconLabelItem { symbol: "lock.fill"; tint: Theme.accent }
-                            Text { text: view.packs.restrictedNotice; font.pixelSize: 12; color: Theme.accent }
+                            Text { textFormat: Text.PlainText; text: view.packs.restrictedNotice; font.pixelSize: 12; color: Theme.accent }
                         }
                         RowLayout {
                             visible: view.packs.statusMessage.length > 0
                             spacing: 6
                             IconLabelItem { symbol: "checkmark.circle.fill"; tint: "#2f9e5b" }
-                            Text { objectName: "packs.status"; text: view.packs.statusMessage; font.pixelSize: 12; color: "#2f9e5b" }
+                            Text { textFormat: Text.PlainText; objectName: "packs.status"; text: view.packs.statusMessage; font.pixelSize: 12; color: "#2f9e5b" }
                         }
                     }
 
@@ -287,14 +288,15 @@ Item {
                                             Layout.fillWidth: true
                                             RowLayout {
                                                 spacing: 6
-                                                Text { text: helperCard.modelData.name + " helper"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
+                                                Text { textFormat: Text.PlainText; text: helperCard.modelData.name + " helper"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
                                                 Text {
+                                                    textFormat: Text.PlainText
                                                     text: helperCard.modelData.status.replace(/_/g, " ").toUpperCase()
                                                     font.pixelSize: 8; font.weight: Font.DemiBold; font.family: "monospace"
                                                     color: helperCard.modelData.status === "available" ? "#2f9e5b" : Theme.accent
                                                 }
                                             }
-                                            Text { text: helperCard.modelData.role; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
+                                            Text { textFormat: Text.PlainText; text: helperCard.modelData.role; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
                                         }
                                         PackButton {
                                             objectName: "packs.use." + helperCard.modelData.id
@@ -322,7 +324,7 @@ Item {
                                                     Layout.fillWidth: true
                                                     Layout.preferredWidth: 1
                                                     implicitHeight: 25; radius: 5; color: Theme.surfaceMuted
-                                                    Text { anchors.fill: parent; anchors.leftMargin: 7; anchors.rightMargin: 7; text: modelData; elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; font.pixelSize: 10; color: Theme.secondaryInk }
+                                                    Text { textFormat: Text.PlainText; anchors.fill: parent; anchors.leftMargin: 7; anchors.rightMargin: 7; text: modelData; elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; font.pixelSize: 10; color: Theme.secondaryInk }
                                                 }
                                                 IconLabelItem { visible: index < helperCard.modelData.steps.length - 1; symbol: "arrow.right"; tint: Theme.muted }
                                             }
@@ -390,8 +392,8 @@ Item {
                                                 spacing: 3
                                                 Layout.fillWidth: true
                                                 Layout.alignment: Qt.AlignTop
-                                                Text { text: workflowCard.modelData.title; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ink }
-                                                Text { text: workflowCard.modelData.detail; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.secondaryInk }
+                                                Text { textFormat: Text.PlainText; text: workflowCard.modelData.title; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ink }
+                                                Text { textFormat: Text.PlainText; text: workflowCard.modelData.detail; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.secondaryInk }
                                             }
                                             IconLabelItem { Layout.alignment: Qt.AlignTop; Layout.topMargin: 7; symbol: "arrow.right"; tint: Theme.muted }
                                         }
@@ -424,8 +426,8 @@ Item {
                                 ColumnLayout {
                                     spacing: 3
                                     Layout.fillWidth: true
-                                    Text { text: view.pack.approvalTitle; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
-                                    Text { text: view.pack.approvalDetail; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
+                                    Text { textFormat: Text.PlainText; text: view.pack.approvalTitle; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
+                                    Text { textFormat: Text.PlainText; text: view.pack.approvalDetail; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
                                 }
                                 PackButton {
                                     objectName: "packs.policyToggle"
@@ -455,8 +457,8 @@ Item {
                                         ColumnLayout {
                                             spacing: 2
                                             Layout.fillWidth: true
-                                            Text { text: modelData[1]; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ink }
-                                            Text { text: modelData[2]; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.secondaryInk }
+                                            Text { textFormat: Text.PlainText; text: modelData[1]; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ink }
+                                            Text { textFormat: Text.PlainText; text: modelData[2]; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.secondaryInk }
                                         }
                                     }
                                 }

@@ -38,6 +38,7 @@ AbstractButton {
             spacing: 6
             IconLabelItem { symbol: button.symbol; tint: button.ink; visible: button.symbol.length > 0 }
             Text {
+                textFormat: Text.PlainText
                 text: button.text
                 color: button.ink
                 font.pixelSize: 12

@@ -87,15 +87,15 @@ ScrollView {
                                 IconLabelItem { anchors.centerIn: parent; symbol: card.modelData.symbol; tint: Theme.ink }
                             }
                             Item { Layout.fillWidth: true }
-                            Text { text: card.modelData.team; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.muted }
+                            Text { textFormat: Text.PlainText; text: card.modelData.team; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.muted }
                         }
                         ColumnLayout {
                             spacing: 5
                             Layout.fillWidth: true
-                            Text { text: card.modelData.title; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.ink }
-                            Text { text: card.modelData.detail; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
+                            Text { textFormat: Text.PlainText; text: card.modelData.title; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.ink }
+                            Text { textFormat: Text.PlainText; text: card.modelData.detail; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
                         }
-                        Text { text: card.modelData.tools; font.pixelSize: 10; color: Theme.muted }
+                        Text { textFormat: Text.PlainText; text: card.modelData.tools; font.pixelSize: 10; color: Theme.muted }
                         PackButton {
                             objectName: "skills.use." + card.modelData.id
                             fill: "transparent"

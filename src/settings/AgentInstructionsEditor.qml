@@ -65,6 +65,7 @@ ColumnLayout {
                 contentItem: RowLayout {
                     spacing: 10
                     Text {
+                        textFormat: Text.PlainText
                         text: entry.expanded ? "\u25BE" : "\u25B8"
                         color: Theme.secondaryInk
                         font.pixelSize: 12
@@ -75,6 +76,7 @@ ColumnLayout {
                     ColumnLayout {
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             text: entry.modelData.name
                             color: Theme.ink
                             font.pixelSize: 13
@@ -82,6 +84,7 @@ ColumnLayout {
                         }
                         Text {
                             objectName: "agent-instructions." + entry.profileID + ".caption"
+                            textFormat: Text.PlainText
                             text: { entry.revision; return editor.controller.profileCaption(entry.profileID) }
                             color: Theme.secondaryInk
                             font.pixelSize: 11
@@ -100,6 +103,7 @@ ColumnLayout {
                 spacing: 10
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: entry.modelData.role
                     color: Theme.secondaryInk
                     font.pixelSize: 12
@@ -113,6 +117,7 @@ ColumnLayout {
                     TextArea {
                         objectName: "agent-instructions." + entry.profileID + ".text"
                         Accessible.name: "Instructions for " + entry.modelData.name
+                        textFormat: TextEdit.PlainText
                         text: { entry.revision; return editor.controller.editorText(entry.profileID) }
                         onTextChanged: editor.controller.setDraft(entry.profileID, text)
                         wrapMode: TextEdit.Wrap
@@ -146,6 +151,7 @@ ColumnLayout {
                         objectName: "agent-instructions." + entry.profileID + ".status"
                         readonly property string status: { entry.revision; return editor.controller.instructionStatus(entry.profileID) }
                         visible: status.length > 0
+                        textFormat: Text.PlainText
                         text: status
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap

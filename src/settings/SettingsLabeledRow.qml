@@ -10,12 +10,14 @@ RowLayout {
     Layout.fillWidth: true
     spacing: 12
     Text {
+        textFormat: Text.PlainText
         text: parent.label
         color: Theme.ink
         font.pixelSize: 13
     }
     Item { Layout.fillWidth: true }
     Text {
+        textFormat: Text.PlainText
         text: parent.value
         color: parent.monospaced ? Theme.secondaryInk : Theme.ink
         font.pixelSize: 13

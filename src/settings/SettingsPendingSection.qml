@@ -8,6 +8,7 @@ SettingsSection {
     objectName: "settings.pending." + title
     Text {
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         text: pending.title + " settings are not part of this version of Kov AI yet."
         color: Theme.secondaryInk
         font.pixelSize: 13

@@ -18,6 +18,7 @@ ColumnLayout {
 
     Text {
         visible: section.title.length > 0
+        textFormat: Text.PlainText
         text: section.title
         font.pixelSize: 13
         font.weight: Font.DemiBold

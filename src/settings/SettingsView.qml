@@ -89,6 +89,7 @@ Item {
                     spacing: 8
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: view.browser ? view.browser.workspaceSessionState.message : ""
                         color: Theme.secondaryInk
                         font.pixelSize: 13
@@ -132,6 +133,7 @@ Item {
                     objectName: "settings.account-error"
                     visible: text.length > 0
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: view.browser ? view.browser.accountActionError : ""
                     color: "#c62828"
                     font.pixelSize: 11

@@ -47,6 +47,7 @@ Item {
                 spacing: 2
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     text: row.title
                     color: Theme.ink
                     font.pixelSize: 14
@@ -54,6 +55,7 @@ Item {
                 }
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: row.detail
                     color: Theme.secondaryInk
                     font.pixelSize: 11
@@ -100,12 +102,14 @@ Item {
                 contentItem: RowLayout {
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         text: disclosure.isExpanded ? "\u25BE" : "\u25B8"
                         color: Theme.secondaryInk
                         font.pixelSize: 12
                     }
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: disclosure.title
                         color: Theme.ink
                         font.pixelSize: 14
@@ -120,6 +124,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 Layout.rightMargin: 20
+                textFormat: Text.PlainText
                 text: disclosure.detail
                 color: Theme.secondaryInk
                 font.pixelSize: 13

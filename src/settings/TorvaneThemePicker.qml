@@ -79,6 +79,7 @@ GridLayout {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: card.modelData.displayName
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -87,6 +88,7 @@ GridLayout {
                 Text {
                     Layout.fillWidth: true
                     Layout.minimumHeight: 28
+                    textFormat: Text.PlainText
                     text: card.modelData.detail
                     font.pixelSize: 11
                     color: "#6e6e73"

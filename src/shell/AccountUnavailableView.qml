@@ -42,6 +42,7 @@ Rectangle {
         Text {
             objectName: "account-unavailable-message"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: view.message
             font.pixelSize: 13
             color: Theme.secondaryInk
@@ -52,6 +53,7 @@ Rectangle {
             objectName: "account-unavailable-hint"
             Layout.fillWidth: true
             visible: view.hint.length > 0
+            textFormat: Text.PlainText
             text: view.hint
             font.pixelSize: 12
             color: Theme.muted
@@ -87,6 +89,7 @@ Rectangle {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: retryButton.text
                         color: Theme.controlInk
                         font.pixelSize: 13
@@ -118,6 +121,7 @@ Rectangle {
                 FocusRing { control: manageLink; controlRadius: 4 }
             }
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: manageLink.text
                 color: Theme.secondaryInk
                 font.pixelSize: 11

@@ -141,6 +141,7 @@ Item {
             spacing: 12
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: workspace.controller.liveDemoNotice
                 color: Theme.controlInk
                 font.pixelSize: 12

@@ -28,6 +28,10 @@ Item {
         function onRefreshPaymentsRequested() { windowPaymentStore.refresh(rootView.browser) }
     }
 
+    // Every attached tool tip of the window is this engine's one shared tool tip, whose style
+    // draws its text in the automatic format: tips repeat pack, connector and page texts.
+    Component.onCompleted: ToolTip.toolTip.contentItem.textFormat = Text.PlainText
+
     // The gate and the voice companion: inert and hidden from assistive tools while the
     // settings overlay is up.
     Item {
@@ -123,6 +127,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 Layout.maximumWidth: 560
+                textFormat: Text.PlainText
                 text: rootView.controller.handOffNotice
                 color: Theme.controlInk
                 font.pixelSize: 12
@@ -132,6 +137,72 @@ Item {
                 objectName: "handoff-notice.dismiss"
                 text: "OK"
                 onClicked: rootView.controller.dismissHandOffNotice()
+            }
+        }
+    }
+
+    // A site in an in-app tab asks to hand a mail or phone address to the desktop; nothing
+    // leaves the client until the person says so here.
+    Dialog {
+        id: handOffPrompt
+        readonly property HandOffPrompt prompt: rootView.browser ? rootView.browser.handOffPrompt : null
+        objectName: "handoff-prompt"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(420, rootView.width - 48)
+        leftPadding: 16
+        rightPadding: 16
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        // Escape closes the dialog: a close that is not "Open" declines.
+        onClosed: if (prompt && prompt.isActive) prompt.decline()
+        Connections {
+            target: handOffPrompt.prompt
+            function onChanged() {
+                if (handOffPrompt.prompt.isActive)
+                    handOffPrompt.open()
+                else
+                    handOffPrompt.close()
+            }
+        }
+        title: prompt ? prompt.title : ""
+        header: Label {
+            textFormat: Text.PlainText
+            text: handOffPrompt.title
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: Theme.ink
+            padding: 16
+            bottomPadding: 4
+        }
+        contentItem: Text {
+            objectName: "handoff-prompt.message"
+            textFormat: Text.PlainText
+            text: handOffPrompt.prompt ? handOffPrompt.prompt.message : ""
+            wrapMode: Text.Wrap
+            color: Theme.secondaryInk
+            font.pixelSize: 13
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "handoff-prompt.cancel"
+                text: "Cancel"
+                Layout.bottomMargin: 14
+                onClicked: handOffPrompt.prompt.decline()
+            }
+            Button {
+                objectName: "handoff-prompt.open"
+                text: handOffPrompt.prompt ? handOffPrompt.prompt.confirmTitle : ""
+                highlighted: true
+                focus: true
+                Layout.rightMargin: 14
+                Layout.bottomMargin: 14
+                onClicked: handOffPrompt.prompt.confirm()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
         }
     }

@@ -36,6 +36,7 @@ ApplicationWindow {
         Text {
             objectName: "web-sandbox-problem"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: ShellContext.webSandboxProblem
             font.pixelSize: 13
             color: Theme.secondaryInk
@@ -55,6 +56,7 @@ ApplicationWindow {
             Keys.onEnterPressed: if (quitButton.enabled) quitButton.clicked()
             onClicked: Qt.quit()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: quitButton.text
                 color: Theme.controlInk
                 font.pixelSize: 13

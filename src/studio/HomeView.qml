@@ -54,6 +54,7 @@ ScrollView {
             Symbol { symbol: metric.symbol; size: 13 }
             Text {
                 objectName: "metric.value"
+                textFormat: Text.PlainText
                 text: metric.value
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
@@ -62,6 +63,7 @@ ScrollView {
         }
         Text {
             objectName: "metric.label"
+            textFormat: Text.PlainText
             text: metric.label
             elide: Text.ElideRight
             Layout.fillWidth: true
@@ -98,6 +100,7 @@ ScrollView {
                 spacing: 7
                 Text {
                     objectName: "home.greeting"
+                    textFormat: Text.PlainText
                     text: home.dashboard.greeting
                     font.family: Theme.usesJapaneseMotif ? Theme.japaneseSerifFamily : Qt.application.font.family
                     font.pixelSize: 34
@@ -239,6 +242,7 @@ ScrollView {
                             spacing: 3
                             Text {
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: continueRow.request.title || ""
                                 elide: Text.ElideRight
                                 font.pixelSize: 13
@@ -247,6 +251,7 @@ ScrollView {
                             }
                             Text {
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: continueRow.request.source || ""
                                 elide: Text.ElideRight
                                 font.pixelSize: 11
@@ -263,6 +268,7 @@ ScrollView {
                             spacing: 4
                             Text { text: "Agent"; font.pixelSize: 10; color: Theme.muted }
                             Text {
+                                textFormat: Text.PlainText
                                 text: continueRow.request.agent || ""
                                 elide: Text.ElideRight
                                 Layout.fillWidth: true
@@ -276,6 +282,7 @@ ScrollView {
                             spacing: 4
                             Text { text: "Updated"; font.pixelSize: 10; color: Theme.muted }
                             Text {
+                                textFormat: Text.PlainText
                                 text: continueRow.request.lastUpdated || ""
                                 elide: Text.ElideRight
                                 Layout.fillWidth: true
@@ -299,6 +306,7 @@ ScrollView {
                                 }
                                 Text {
                                     objectName: "home.percent"
+                                    textFormat: Text.PlainText
                                     text: continueRow.request.percent || ""
                                     font.pixelSize: 11
                                     color: Theme.secondaryInk
@@ -366,6 +374,7 @@ ScrollView {
                                         Layout.fillWidth: true
                                         spacing: 3
                                         Text {
+                                            textFormat: Text.PlainText
                                             text: entry.title
                                             font.pixelSize: 13
                                             font.weight: Font.DemiBold
@@ -373,6 +382,7 @@ ScrollView {
                                         }
                                         Text {
                                             Layout.fillWidth: true
+                                            textFormat: Text.PlainText
                                             text: entry.detail
                                             wrapMode: Text.WordWrap
                                             maximumLineCount: 2
@@ -384,6 +394,7 @@ ScrollView {
                                     Text {
                                         objectName: "value"
                                         Layout.leftMargin: 18 - 14
+                                        textFormat: Text.PlainText
                                         text: entry.value
                                         font.pixelSize: 11
                                         color: Theme.secondaryInk
@@ -398,6 +409,7 @@ ScrollView {
                                         Text {
                                             id: pill
                                             anchors.centerIn: parent
+                                            textFormat: Text.PlainText
                                             text: entry.actionTitle
                                             font.pixelSize: 11
                                             font.weight: Font.DemiBold
@@ -461,9 +473,10 @@ ScrollView {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 3
-                                Text { text: entry.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
+                                Text { textFormat: Text.PlainText; text: entry.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
                                 Text {
                                     Layout.fillWidth: true
+                                    textFormat: Text.PlainText
                                     text: entry.detail
                                     elide: Text.ElideRight
                                     font.pixelSize: 11
@@ -531,6 +544,7 @@ ScrollView {
                                     spacing: 2
                                     Text {
                                         Layout.fillWidth: true
+                                        textFormat: Text.PlainText
                                         text: entry.title
                                         elide: Text.ElideRight
                                         font.pixelSize: 11
@@ -539,6 +553,7 @@ ScrollView {
                                     }
                                     Text {
                                         Layout.fillWidth: true
+                                        textFormat: Text.PlainText
                                         text: entry.detail
                                         elide: Text.ElideRight
                                         font.pixelSize: 10
@@ -547,6 +562,7 @@ ScrollView {
                                 }
                                 Text {
                                     Layout.leftMargin: 6
+                                    textFormat: Text.PlainText
                                     text: entry.timestamp
                                     font.pixelSize: 10
                                     color: Theme.muted

@@ -39,6 +39,7 @@ AbstractButton {
         }
         Text {
             objectName: "model-provider-picker.label"
+            textFormat: Text.PlainText
             text: picker.studio.providerLabel
             font.pixelSize: 11
             font.weight: Font.Medium

@@ -89,6 +89,7 @@ ColumnLayout {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: team.packRowLabel
                 elide: Text.ElideRight
                 font.pixelSize: 11
@@ -152,6 +153,7 @@ ColumnLayout {
                     }
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: entry.title
                         elide: Text.ElideRight
                         font.pixelSize: 13
@@ -202,6 +204,7 @@ ColumnLayout {
                 }
                 contentItem: Text {
                     objectName: "code"
+                    textFormat: Text.PlainText
                     text: entry.code
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

@@ -48,6 +48,7 @@ AbstractButton {
             spacing: 1
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.title
                 elide: Text.ElideRight
                 font.pixelSize: 11
@@ -57,6 +58,7 @@ AbstractButton {
             Text {
                 Layout.fillWidth: true
                 visible: row.preview.length > 0
+                textFormat: Text.PlainText
                 text: row.preview
                 elide: Text.ElideRight
                 font.pixelSize: 9
@@ -65,6 +67,7 @@ AbstractButton {
         }
         Text {
             visible: row.count.length > 0
+            textFormat: Text.PlainText
             text: row.count
             font.pixelSize: 8
             font.weight: Font.Medium

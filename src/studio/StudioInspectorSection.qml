@@ -60,6 +60,7 @@ Item {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: section.title
                 font.pixelSize: 13
                 font.weight: Font.Medium

@@ -332,6 +332,7 @@ Rectangle {
                     Text {
                         objectName: "account.initials"
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: sidebarModel.initials
                         font.pixelSize: 9
                         font.weight: Font.DemiBold
@@ -344,6 +345,7 @@ Rectangle {
                     Text {
                         objectName: "account.name"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: sidebarModel.nameLine
                         elide: Text.ElideRight
                         font.pixelSize: 11
@@ -353,6 +355,7 @@ Rectangle {
                     Text {
                         objectName: "account.detail"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: sidebarModel.detailLine
                         elide: Text.ElideRight
                         font.pixelSize: 10
@@ -383,7 +386,8 @@ Rectangle {
                         Instantiator {
                             model: sidebarModel.accountMenu
                             // Plain text lines and separators are disabled rows: a menu holds one kind of item here.
-                            delegate: MenuItem {
+                            // The design system's row: the style's own draws a name as markup.
+                            delegate: TorvaneMenuItem {
                                 readonly property bool isSeparator: modelData.kind === "separator"
                                 objectName: modelData.kind === "action" ? "account." + modelData.action : ""
                                 text: isSeparator ? "" : modelData.title

@@ -5,6 +5,7 @@ import Kov
 // as written under flat chrome.
 Text {
     property string title
+    textFormat: Text.PlainText
     text: Theme.prefersFlatChrome ? title : title.toUpperCase()
     font.pixelSize: Theme.prefersFlatChrome ? 11 : 9
     font.weight: Theme.prefersFlatChrome ? Font.Normal : Font.DemiBold

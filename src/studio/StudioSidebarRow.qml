@@ -54,6 +54,7 @@ AbstractButton {
         Text {
             Layout.fillWidth: true
             Layout.rightMargin: 6
+            textFormat: Text.PlainText
             text: row.title
             elide: Text.ElideRight
             font.pixelSize: 13

@@ -26,6 +26,7 @@ RowLayout {
         }
     }
     Text {
+        textFormat: Text.PlainText
         text: row.title
         font.pixelSize: 11
         color: Theme.secondaryInk
@@ -33,6 +34,7 @@ RowLayout {
     Text {
         objectName: "value"
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         text: row.value
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignRight

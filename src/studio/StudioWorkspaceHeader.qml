@@ -80,6 +80,7 @@ Rectangle {
             }
             Text {
                 objectName: Theme.usesJapaneseMotif ? "route.title" : ""
+                textFormat: Text.PlainText
                 text: header.studio.routeTitle
                 font.family: Theme.japaneseSerifFamily
                 font.pixelSize: 14
@@ -100,6 +101,7 @@ Rectangle {
         Text {
             visible: !Theme.usesJapaneseMotif
             objectName: Theme.usesJapaneseMotif ? "" : "route.title"
+            textFormat: Text.PlainText
             text: header.studio.routeTitle
             font.pixelSize: Theme.prefersFlatChrome ? 16 : 13
             font.weight: Font.DemiBold
@@ -123,6 +125,7 @@ Rectangle {
             }
             Text {
                 objectName: "header.statusLabel"
+                textFormat: Text.PlainText
                 text: header.studio.signalLabel
                 font.pixelSize: Theme.prefersFlatChrome ? 11 : 9
                 font.weight: Theme.prefersFlatChrome ? Font.Normal : Font.Medium
@@ -136,6 +139,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.minimumWidth: 14
             visible: header.studio.handOffError.length > 0
+            textFormat: Text.PlainText
             text: header.studio.handOffError
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignRight

@@ -29,6 +29,7 @@ Rectangle {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: label.title
             font.pixelSize: 11
             font.weight: Font.Medium

@@ -23,6 +23,7 @@ Column {
         spacing: 6
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: empty.state === HuddleScreenModel.Live ? "The huddle is listening" : "Talk with your agent team"
             font.pixelSize: 22
             font.weight: Font.DemiBold
@@ -33,6 +34,7 @@ Column {
             width: Math.min(480, implicitWidth)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
             text: empty.state === HuddleScreenModel.Live
                   ? "Ask a question, name an agent, or let Kov AI invite the relevant specialists."
                   : "Choose the agents on the right, start the huddle, and speak naturally."
@@ -76,6 +78,7 @@ Column {
                 Text {
                     id: startText
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: "Start with " + (empty.screen ? empty.screen.activeCount : 0) + " agents"
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -88,6 +91,7 @@ Column {
     Text {
         objectName: "huddle.emptyDetail"
         anchors.horizontalCenter: parent.horizontalCenter
+        textFormat: Text.PlainText
         text: empty.screen ? empty.screen.lastAction : ""
         font.pixelSize: 11
         color: Theme.muted

@@ -26,6 +26,7 @@ Rectangle {
         Text {
             objectName: "huddle.badge"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: badge.label
             font.pixelSize: 10
             font.bold: true

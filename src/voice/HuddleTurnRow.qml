@@ -25,6 +25,7 @@ Rectangle {
         color: Theme.surfaceMuted
         Text {
             id: badgeText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             font.pixelSize: 10
             font.weight: Font.Medium
@@ -69,6 +70,7 @@ Rectangle {
             Row {
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     text: row.turn ? row.turn.speaker : ""
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -93,6 +95,7 @@ Rectangle {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
                 text: row.turn ? row.turn.text : ""
                 font.pixelSize: 14
                 color: row.turn && row.turn.available ? Theme.ink : Theme.secondaryInk

@@ -27,6 +27,7 @@ Item {
             FocusRing { control: segment; controlRadius: 8 }
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             text: segment.text
             color: segment.checked ? Theme.controlInk : Theme.secondaryInk
             opacity: segment.enabled ? 1 : 0.6
@@ -130,6 +131,7 @@ Item {
                 }
                 Text {
                     objectName: "huddle.headerCount"
+                    textFormat: Text.PlainText
                     text: screen.activeCount
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
@@ -189,6 +191,7 @@ Item {
                         }
                         Text {
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: screen.modeExplanation
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -211,6 +214,7 @@ Item {
                             }
                             Text {
                                 objectName: "huddle.activity"
+                                textFormat: Text.PlainText
                                 text: screen.activityText
                                 font.pixelSize: 11
                                 font.weight: Font.Medium
@@ -366,6 +370,7 @@ Item {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: participantRow.modelData.name
                                         font.pixelSize: 12
                                         font.weight: Font.DemiBold
@@ -373,6 +378,7 @@ Item {
                                     }
                                     Text {
                                         width: parent.width
+                                        textFormat: Text.PlainText
                                         text: participantRow.modelData.voice + " voice · " + participantRow.modelData.role
                                         wrapMode: Text.WordWrap
                                         maximumLineCount: 2
@@ -439,6 +445,7 @@ Item {
                     spacing: 2
                     Text {
                         objectName: "huddle.stateTitle"
+                        textFormat: Text.PlainText
                         text: screen.callStateTitle
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
@@ -447,6 +454,7 @@ Item {
                     Text {
                         objectName: "huddle.lastAction"
                         width: 245
+                        textFormat: Text.PlainText
                         text: screen.lastAction
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -518,6 +526,7 @@ Item {
                             Text {
                                 id: callText
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: screen.showsLeave ? "Leave huddle" : "Start huddle"
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold

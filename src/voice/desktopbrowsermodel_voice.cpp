@@ -204,6 +204,7 @@ QObject *DesktopBrowserModel::openCompanionWebView()
     WebViewHandle *view = m_webViews->makeCompanionWebView(this);
     // The model answers its microphone requests; its navigation rules are the tabs' rules.
     view->setDelegate(this);
+    view->addUserScript(handOffClickRecorder());
     view->addUserScript(WebUserScript{QStringLiteral("kov-companion-style"), VoiceRules::companionStyleScript(),
                                       WebUserScript::InjectionPoint::documentReady, true, 0});
     WebLoadOptions options;

@@ -133,10 +133,16 @@ private:
                                       "-dict",
                                       QFile::encodeName(m_model.dictionary),
                                       "-logfn",
-                                      "/dev/null",
-                                      "-vad_postspeech",
-                                      QByteArray::number(PocketSphinxRecognizer::endOfSpeechFrames)};
-            options += m_options;
+                                      "/dev/null"};
+            options += PocketSphinxRecognizer::tuning();
+            // The parser refuses a name given twice: a further option replaces the default.
+            for (qsizetype i = 0; i + 1 < m_options.size(); i += 2) {
+                const qsizetype at = options.indexOf(m_options.at(i));
+                if (at >= 0 && at % 2 == 0)
+                    options[at + 1] = m_options.at(i + 1);
+                else
+                    options += {m_options.at(i), m_options.at(i + 1)};
+            }
             std::vector<char *> argv;
             for (QByteArray &option : options)
                 argv.push_back(option.data());
@@ -238,6 +244,14 @@ private:
     bool m_heardSpeech = false;
     QString m_lastPartial;
 };
+
+QList<QByteArray> PocketSphinxRecognizer::tuning()
+{
+    // The first search pass alone: the second pass and the lattice search that follow it
+    // delay the final text by 0.2 to 0.3 s, and on human speech they make more word errors,
+    // not fewer (bench_dictation).
+    return {"-fwdflat", "no", "-bestpath", "no", "-vad_postspeech", QByteArray::number(endOfSpeechFrames)};
+}
 
 bool PocketSphinxRecognizer::ModelFiles::exist() const
 {

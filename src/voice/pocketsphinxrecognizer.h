@@ -25,7 +25,8 @@ public:
         bool exist() const;
     };
 
-    // decoderOptions: further engine options ("-name", "value", ...), for measurements.
+    // decoderOptions: further engine options ("-name", "value", ...), for measurements; one
+    // named in tuning() replaces the value given there.
     explicit PocketSphinxRecognizer(const ModelFiles &model, const QList<QByteArray> &decoderOptions = {},
                                     QObject *parent = nullptr);
     // Ends the session and the worker thread before returning.
@@ -41,8 +42,15 @@ public:
     void stop() override;
     void cancel() override;
 
-    // The tuning of the engine's end-of-speech detection, in 10 ms frames of silence.
-    static constexpr int endOfSpeechFrames = 50;
+    // The engine's end-of-speech detection: the silence, in 10 ms frames, after which an
+    // utterance ends. Measured on read human speech (bench_dictation): the pauses between
+    // sentences run to about half a second, so 0.5 s ended a passage after its first
+    // sentence, and 0.6 s was the shortest setting that kept every passage whole. A person
+    // dictating pauses longer than a person reading, so the client waits a full second; the
+    // final text then comes about 1.1 s after the last word.
+    static constexpr int endOfSpeechFrames = 100;
+    // The engine options the client decodes with ("-name", "value", ...).
+    static QList<QByteArray> tuning();
 
 private:
     ModelFiles m_model;

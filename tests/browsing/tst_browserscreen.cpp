@@ -9,6 +9,8 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QUrlQuery>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -62,6 +64,13 @@ class TestBrowserScreen : public QObject
                 return item;
         }
         return nullptr;
+    }
+
+    void screenshot(const QString &name)
+    {
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("browserscreen-%1.png").arg(name))));
     }
 
     QQuickItem *pill(int index) const { return visibleItem(QStringLiteral("browser.tab.%1").arg(index)); }
@@ -275,6 +284,117 @@ private Q_SLOTS:
         QTRY_COMPARE(pillTitle(0), QStringLiteral("Beta"));
         QCOMPARE(m_model->selectedBrowserTabID(), std::optional<QUuid>(m_model->browserTabs().at(0).id));
         QTRY_COMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(), page(QStringLiteral("beta")));
+    }
+
+    // A page's title is text: markup in it draws nothing and fetches nothing.
+    void tabTitlesShowMarkupAsText()
+    {
+        const QString beacon = m_service.baseUrl().toString() + QStringLiteral("/__markup/tab.png");
+        const QString title = QStringLiteral("<img src=\"%1\">Quarterly plan").arg(beacon);
+        QUrl hostile(page(QStringLiteral("hostile")));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("title"), title);
+        hostile.setQuery(query);
+        m_model->openInAppBrowserTab(hostile);
+        const int index = int(m_model->browserTabs().size()) - 1;
+        QTRY_COMPARE_WITH_TIMEOUT(pillTitle(index), title, 20000);
+        QCOMPARE(inside(pill(index), QStringLiteral("tabPill.title"))->property("textFormat").toInt(), int(0)); // PlainText
+        QVERIFY(!m_window->grabWindow().isNull());
+        // The same text in a label of the automatic format fetches the picture: the stand-in
+        // would have seen the pill's fetch.
+        QQmlComponent component(m_engine);
+        component.setData("import QtQuick\nText {}", QUrl());
+        std::unique_ptr<QQuickItem> label(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY(label);
+        label->setProperty("text", QString(title).replace(QLatin1String("tab.png"), QLatin1String("label.png")));
+        label->setParentItem(m_window->contentItem());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service.requests(QStringLiteral("/__markup/label.png")).isEmpty(), 10000);
+        QVERIFY(m_service.requests(QStringLiteral("/__markup/tab.png")).isEmpty());
+
+        // The pill's tool tip repeats the page's address: the window's one shared tool tip
+        // draws plain text too.
+        QQmlComponent tip(m_engine);
+        tip.setData("import QtQuick\nimport QtQuick.Controls\nItem { property int format: ToolTip.toolTip.contentItem.textFormat }",
+                    QUrl());
+        std::unique_ptr<QObject> reader(tip.create());
+        QVERIFY2(reader, qPrintable(tip.errorString()));
+        QCOMPARE(reader->property("format").toInt(), 0); // Text.PlainText
+    }
+
+    // A site in a tab hands a mail address to the desktop only from the person's click in its
+    // main frame, once, and only after the person confirms it.
+    void mailLinksLeaveOnlyAfterARealClickAndAConfirmation()
+    {
+        m_launcher.opened.clear();
+        m_model->openInAppBrowserTab(QUrl(m_service.baseUrl().toString() + QStringLiteral("/fixtures/handoff.html")));
+        const int index = int(m_model->browserTabs().size()) - 1;
+        QTRY_COMPARE_WITH_TIMEOUT(pillTitle(index), QStringLiteral("Hand-off fixture"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service.requests(QStringLiteral("/fixtures/handoff-frame.html")).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->isLoading(), 20000);
+        QTRY_VERIFY(placedPage());
+        QQuickItem *view = placedPage();
+        HandOffPrompt *prompt = m_model->handOffPrompt();
+        const auto run = [view](const QString &script) {
+            QVERIFY(QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, script)));
+        };
+        const auto clickPage = [this, view](QPointF at) {
+            const QPoint scene = view->mapToScene(at).toPoint();
+            QTest::mouseMove(m_window, scene);
+            QTest::qWait(50);
+            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scene);
+        };
+        // Time for the page's own twenty tries after a click (300 ms on) to come and go.
+        const auto nothingReached = [&](const char *what) {
+            QTest::qWait(1200);
+            QVERIFY2(!prompt->isActive(), what);
+            QVERIFY2(m_launcher.opened.isEmpty(), what);
+            QVERIFY2(!visibleItem(QStringLiteral("handoff-prompt.open")), what);
+        };
+
+        run(QStringLiteral("location.href = 'mailto:script@example.com'"));
+        nothingReached("script navigation");
+        run(QStringLiteral("document.getElementById('mail').click()"));
+        nothingReached("synthetic click");
+        run(QStringLiteral("document.getElementById('mail').dispatchEvent("
+                           "new MouseEvent('click', {bubbles: true, cancelable: true, view: window}))"));
+        nothingReached("dispatched click");
+        for (const char *what : {"self", "top", "click"}) {
+            run(QStringLiteral("kovFrame('%1')").arg(QLatin1String(what)));
+            nothingReached(what);
+        }
+        // The person's own click in the other origin's frame, on its link to the top window.
+        clickPage(QPointF(200, 180));
+        nothingReached("click in the cross-origin frame");
+
+        // The person's click on the page's link asks once, though the page tries twenty more.
+        clickPage(QPointF(180, 50));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("handoff-prompt.open")), 5000);
+        QCOMPARE(prompt->address(), QUrl(QStringLiteral("mailto:ada@example.com?subject=Quarterly%20plan")));
+        QCOMPARE(visibleItem(QStringLiteral("handoff-prompt.message"))->property("text").toString(),
+                 QStringLiteral("127.0.0.1 wants to open your mail app with a new message to ada@example.com."));
+        screenshot(QStringLiteral("handoff-prompt"));
+        click(visibleItem(QStringLiteral("handoff-prompt.cancel")));
+        QTRY_VERIFY(!prompt->isActive());
+        nothingReached("declined");
+
+        // By keyboard: Enter on the focused link asks too, and Escape declines.
+        view->forceActiveFocus();
+        run(QStringLiteral("document.getElementById('mail').focus()"));
+        QTest::qWait(200);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("handoff-prompt.open")), 5000);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!prompt->isActive());
+        nothingReached("escape");
+
+        clickPage(QPointF(180, 50));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("handoff-prompt.open")), 5000);
+        click(visibleItem(QStringLiteral("handoff-prompt.open")));
+        QTRY_COMPARE(m_launcher.opened.size(), 1);
+        QCOMPARE(m_launcher.opened.first(), QUrl(QStringLiteral("mailto:ada@example.com?subject=Quarterly%20plan")));
+        QTest::qWait(1200);
+        QCOMPARE(m_launcher.opened.size(), 1);
+        QVERIFY(!prompt->isActive());
     }
 };
 

@@ -5,6 +5,8 @@
 #include "support/fakewebview.h"
 #include "support/testmain.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 struct Fixture
@@ -98,8 +100,11 @@ private Q_SLOTS:
         QTest::newRow("tab: other site") << true << "main" << other << true << true << "";
         QTest::newRow("tab: other site subframe") << true << "sub" << other << true << true << "";
         QTest::newRow("tab: trusted") << true << "main" << trusted << true << true << "";
-        QTest::newRow("tab: mailto") << true << "main" << "mailto:a@example.com" << true << false << "desktop:mailto:a@example.com";
-        QTest::newRow("tab: tel") << true << "main" << "tel:5550100" << true << false << "desktop:tel:5550100";
+        // A tab's mail and phone addresses wait for the check of the person's click and then
+        // for the person's answer (tabHandOff...), never reaching the desktop on their own.
+        QTest::newRow("tab: mailto") << true << "main" << "mailto:a@example.com" << true << false << "";
+        QTest::newRow("tab: mailto subframe") << true << "sub" << "mailto:a@example.com" << true << false << "";
+        QTest::newRow("tab: tel") << true << "main" << "tel:5550100" << true << false << "";
         QTest::newRow("tab: about") << true << "main" << "about:blank" << true << true << "";
         QTest::newRow("tab: data") << true << "main" << "data:text/html,hi" << true << true << "";
         QTest::newRow("tab: javascript") << true << "main" << "javascript:alert(1)" << true << true << "";
@@ -192,6 +197,153 @@ private Q_SLOTS:
         QVERIFY(f.firstTab()->navigate(callback, false));
         QVERIFY(f.firstTab()->navigate(QUrl("https://app.kov.ai/agent.html?surface=connectors&connector=google-drive")));
         QVERIFY(f.firstTab()->navigate(QUrl("https://example.com/agent.html?surface=connectors&connector=x")));
+    }
+
+    void tabHandOffAsksOnlyAfterAClickInTheMainFrame_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("mainFrame");
+        // The record of the person's click in the page's main frame, as the page's world keeps it.
+        QTest::addColumn<QVariant>("clicked");
+        QTest::addColumn<QString>("asked"); // the reduced address the question is about; empty: none
+        QTest::newRow("click, mail") << "mailto:a@example.com?subject=Hi&X-Mailer=x" << true << QVariant(true)
+                                     << "mailto:a@example.com?subject=Hi";
+        QTest::newRow("click, phone") << "tel:+15550100;ext=1" << true << QVariant(true) << "tel:+15550100";
+        QTest::newRow("no click") << "mailto:a@example.com" << true << QVariant(false) << "";
+        QTest::newRow("no record (page gone)") << "mailto:a@example.com" << true << QVariant() << "";
+        QTest::newRow("record forged as text") << "mailto:a@example.com" << true << QVariant(QStringLiteral("true")) << "";
+        QTest::newRow("frame") << "mailto:a@example.com" << false << QVariant(true) << "";
+        QTest::newRow("address refused") << "mailto:a@example.com%0ABcc:b@example.com" << true << QVariant(true) << "";
+    }
+    void tabHandOffAsksOnlyAfterAClickInTheMainFrame()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, mainFrame);
+        QFETCH(QVariant, clicked);
+        QFETCH(QString, asked);
+        Fixture f(this);
+        FakeWebView *tab = f.firstTab();
+        tab->currentUrl = QUrl(QStringLiteral("https://shop.example.com/contact"));
+        tab->scriptResult = clicked;
+        QVERIFY(!tab->navigate(QUrl(url), mainFrame));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        HandOffPrompt *prompt = f.model->handOffPrompt();
+        QCOMPARE(prompt->isActive(), !asked.isEmpty());
+        // A frame's navigation, or an address that cannot be reduced, is refused before the
+        // page is asked anything.
+        const bool checked = mainFrame && DesktopBrowserModel::externalHandOffURL(QUrl(url));
+        QCOMPARE(tab->worldScripts.size(), checked ? 1 : 0);
+        for (const auto &[world, script] : std::as_const(tab->worldScripts))
+            QCOMPARE(world, DesktopBrowserModel::handOffClickWorld);
+        QVERIFY(f.launcher.opened.isEmpty());
+        if (asked.isEmpty())
+            return;
+        QCOMPARE(prompt->address(), QUrl(asked));
+        QVERIFY(prompt->message().startsWith(QLatin1String("shop.example.com wants to open your ")));
+        prompt->confirm();
+        QCOMPARE(f.launcher.opened, QList<QUrl>{QUrl(asked)});
+        QVERIFY(!prompt->isActive());
+        prompt->confirm();
+        QCOMPARE(f.launcher.opened.size(), 1);
+    }
+
+    void tabHandOffAsksOneQuestionAtATime()
+    {
+        Fixture f(this);
+        FakeWebView *tab = f.firstTab();
+        tab->scriptResult = true;
+        HandOffPrompt *prompt = f.model->handOffPrompt();
+        // A page that fires twenty addresses after one click: one question, about the first.
+        for (int i = 0; i < 20; ++i)
+            tab->navigate(QUrl(QStringLiteral("mailto:a%1@example.com").arg(i)));
+        QTRY_VERIFY(prompt->isActive());
+        QTest::qWait(20);
+        QCOMPARE(prompt->address(), QUrl(QStringLiteral("mailto:a0@example.com")));
+        QCOMPARE(tab->worldScripts.size(), 1);
+        // While it is open, more tries are not heard; declined, nothing reaches the desktop.
+        tab->navigate(QUrl(QStringLiteral("mailto:late@example.com")));
+        QTest::qWait(20);
+        QCOMPARE(prompt->address(), QUrl(QStringLiteral("mailto:a0@example.com")));
+        prompt->decline();
+        QVERIFY(!prompt->isActive());
+        prompt->confirm();
+        QVERIFY(f.launcher.opened.isEmpty());
+
+        // Closing the tab that asked withdraws its question.
+        f.model->openInAppBrowserTab(QUrl(QStringLiteral("https://example.com/")));
+        tab->navigate(QUrl(QStringLiteral("tel:5550100")));
+        QTRY_VERIFY(prompt->isActive());
+        QSignalSpy changed(prompt, &HandOffPrompt::changed);
+        f.model->closeBrowserTab(f.model->browserTabs().first().id);
+        QTRY_VERIFY(!prompt->isActive());
+        QVERIFY(changed.size() >= 1);
+        prompt->confirm();
+        QVERIFY(f.launcher.opened.isEmpty());
+    }
+
+    void tabHandOffQuestionEndsWithTheSession()
+    {
+        Fixture f(this);
+        FakeWebView *tab = f.firstTab();
+        tab->scriptResult = true;
+        HandOffPrompt *prompt = f.model->handOffPrompt();
+        WorkspaceIdentity ada;
+        ada.id = QStringLiteral("user-1");
+        ada.email = QStringLiteral("ada@example.com");
+        WorkspaceIdentity grace = ada;
+        grace.id = QStringLiteral("user-2");
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(ada));
+
+        tab->navigate(QUrl(QStringLiteral("mailto:a@example.com")));
+        QTRY_VERIFY(prompt->isActive());
+        // The same account's session, checked again, keeps it.
+        WorkspaceIdentity renamed = ada;
+        renamed.name = QStringLiteral("Ada L.");
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(renamed));
+        QVERIFY(prompt->isActive());
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(grace));
+        QVERIFY(!prompt->isActive());
+
+        tab->navigate(QUrl(QStringLiteral("mailto:a@example.com")));
+        QTRY_VERIFY(prompt->isActive());
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QVERIFY(!prompt->isActive());
+        prompt->confirm();
+        QVERIFY(f.launcher.opened.isEmpty());
+    }
+
+    void handOffQuestionTexts_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("confirm");
+        QTest::newRow("mail") << "mailto:a@example.com,b@example.com?subject=Hi" << "shop.example.com" << "Write an email?"
+                              << "shop.example.com wants to open your mail app with a new message to a@example.com, b@example.com."
+                              << "Open Mail App";
+        QTest::newRow("mail to field") << "mailto:?to=a@example.com" << "shop.example.com" << "Write an email?"
+                                       << "shop.example.com wants to open your mail app with a new message to a@example.com."
+                                       << "Open Mail App";
+        QTest::newRow("mail without recipient") << "mailto:?subject=Hi" << "" << "Write an email?"
+                                                << "This page wants to open your mail app with a new message."
+                                                << "Open Mail App";
+        QTest::newRow("phone") << "tel:+1%20(555)%20010-0" << "shop.example.com" << "Call this number?"
+                               << "shop.example.com wants to open your phone app to call +1 (555) 010-0."
+                               << "Open Phone App";
+    }
+    void handOffQuestionTexts()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, site);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, confirm);
+        const HandOffPrompt::Texts texts = HandOffPrompt::textsFor(QUrl(address), site);
+        QCOMPARE(texts.title, title);
+        QCOMPARE(texts.message, message);
+        QCOMPARE(texts.confirmTitle, confirm);
     }
 
     void externalHandOff_data()

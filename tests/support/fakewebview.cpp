@@ -34,6 +34,18 @@ void FakeWebView::runJavaScript(const QString &script, ScriptCallback callback)
     pendingScriptCallbacks.append(std::move(callback));
 }
 
+void FakeWebView::runJavaScriptInWorld(const QString &script, int worldId, ScriptCallback callback)
+{
+    worldScripts.append({worldId, script});
+    if (!callback)
+        return;
+    if (scriptResult) {
+        QTimer::singleShot(0, this, [callback, value = *scriptResult] { callback(value); });
+        return;
+    }
+    pendingScriptCallbacks.append(std::move(callback));
+}
+
 void FakeWebView::answerScripts(const QVariant &value)
 {
     const auto callbacks = std::exchange(pendingScriptCallbacks, {});

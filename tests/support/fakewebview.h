@@ -31,6 +31,7 @@ public:
     QList<WebLoadOptions> loadOptions;
     QList<std::pair<QString, QUrl>> htmlLoads;
     QStringList scripts;
+    QList<std::pair<int, QString>> worldScripts;
     // Also told of every script; it may outlive the view (teardown tests).
     std::function<void(const QString &script)> scriptObserver;
     QList<WebUserScript> userScripts;
@@ -52,6 +53,8 @@ public:
     void load(const QUrl &url, const WebLoadOptions &options) override;
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void runJavaScript(const QString &script, ScriptCallback callback = {}) override;
+    // Recorded in worldScripts with their world, and answered like the page's own scripts.
+    void runJavaScriptInWorld(const QString &script, int worldId, ScriptCallback callback) override;
     void goBack() override { ++backCalls; }
     void goForward() override { ++forwardCalls; }
     void reload() override { ++reloadCalls; }

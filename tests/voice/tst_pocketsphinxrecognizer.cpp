@@ -78,6 +78,21 @@ private Q_SLOTS:
         QCOMPARE(failures.size(), 0);
     }
 
+    // The engine's parser refuses an option named twice: a measurement's option replaces the
+    // client's tuning instead of failing the model's load.
+    void optionsReplaceTheTuning()
+    {
+        QVERIFY(PocketSphinxRecognizer::tuning().contains("-vad_postspeech"));
+        PocketSphinxRecognizer recognizer(m_model, {"-fwdflat", "yes", "-vad_postspeech", "30", "-bestpath", "yes"});
+        QSignalSpy finals(&recognizer, &SpeechRecognizer::finalResult);
+        QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
+        QCOMPARE(recognizer.start(WavFileAudioSource::factory(wav("open_inbox"), WavFileAudioSource::Pace::asFastAsPossible)),
+                 std::nullopt);
+        QVERIFY(finals.wait(60000));
+        QCOMPARE(failures.size(), 0);
+        QVERIFY(!finals.first().first().toString().trimmed().isEmpty());
+    }
+
     void cancelSilencesTheSession()
     {
         PocketSphinxRecognizer recognizer(m_model);

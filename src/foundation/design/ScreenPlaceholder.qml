@@ -27,6 +27,7 @@ Item {
             spacing: 8
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: placeholder.screenName
                 font.family: "monospace"
                 font.pixelSize: 12
@@ -35,6 +36,7 @@ Item {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: placeholder.purpose
                 font.pixelSize: 15
                 font.weight: Font.DemiBold

@@ -12,6 +12,7 @@ Column {
     spacing: 10
 
     Text {
+        textFormat: Text.PlainText
         text: header.eyebrow.toUpperCase()
         font.family: "monospace"
         font.pixelSize: 10
@@ -20,6 +21,7 @@ Column {
         color: Theme.accent
     }
     Text {
+        textFormat: Text.PlainText
         text: header.title
         font.family: Theme.usesJapaneseMotif ? Theme.japaneseSerifFamily : Qt.application.font.family
         font.pixelSize: Theme.usesJapaneseMotif ? 32 : 34
@@ -29,6 +31,7 @@ Column {
     }
     Text {
         width: header.width > 0 ? header.width : implicitWidth
+        textFormat: Text.PlainText
         text: header.detail
         font.pixelSize: 13
         wrapMode: Text.WordWrap

@@ -24,6 +24,7 @@ Item {
     Text {
         id: label
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: pill.title
         font.family: "monospace"
         font.pixelSize: 10

@@ -24,6 +24,7 @@ MenuItem {
         Text {
             Layout.fillWidth: true
             Layout.leftMargin: row.checkable && row.indicator ? row.indicator.width + row.spacing : 0
+            textFormat: Text.PlainText
             text: row.text
             color: row.ink
             opacity: row.enabled ? 1 : 0.6
@@ -35,6 +36,7 @@ MenuItem {
             objectName: "menu.shortcut"
             visible: row.shortcutText.length > 0
             Layout.rightMargin: row.subMenu && row.arrow ? row.arrow.width + row.spacing : 0
+            textFormat: Text.PlainText
             text: row.shortcutText
             color: row.ink
             opacity: row.enabled ? 0.75 : 0.45

@@ -45,6 +45,7 @@ AbstractButton {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: { button.browser ? button.browser.activeRoute : null; return RouteChrome.switcherSubtitle(button.browser) }
                 font.pixelSize: 11
                 color: Theme.secondaryInk
