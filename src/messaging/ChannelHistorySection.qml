@@ -40,6 +40,7 @@ MessagingSettingsPanel {
         contentItem: ColumnLayout {
             spacing: 5
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 leftPadding: choice.indicator.width + choice.spacing
                 text: choice.title
@@ -48,6 +49,7 @@ MessagingSettingsPanel {
                 color: Theme.ink
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 leftPadding: choice.indicator.width + choice.spacing
                 text: choice.detail

@@ -176,6 +176,7 @@ MessagingSettingsPanel {
                                 display: AbstractButton.IconOnly
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: card.label
                                 font.pixelSize: 15
                                 font.weight: Font.DemiBold
@@ -203,6 +204,7 @@ MessagingSettingsPanel {
                             wrapMode: Text.WrapAnywhere
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "settings.connected-channels.state"
                             Layout.fillWidth: true
                             text: card.stateLine
@@ -232,6 +234,7 @@ MessagingSettingsPanel {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             visible: card.canOpen && channels.messagesHandlerNote.length > 0
                             text: channels.messagesHandlerNote
@@ -240,6 +243,7 @@ MessagingSettingsPanel {
                             wrapMode: Text.Wrap
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             visible: card.canCall && channels.callHandlerNote.length > 0
                             text: channels.callHandlerNote
@@ -248,6 +252,7 @@ MessagingSettingsPanel {
                             wrapMode: Text.Wrap
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "settings.connected-channels.caption"
                             Layout.fillWidth: true
                             visible: card.caption.length > 0

@@ -14,6 +14,7 @@ ColumnLayout {
     Accessible.name: title
 
     Text {
+        textFormat: Text.PlainText
         text: section.title
         font.pixelSize: 13
         font.weight: Font.DemiBold

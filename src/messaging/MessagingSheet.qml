@@ -232,6 +232,7 @@ Item {
                             display: AbstractButton.IconOnly
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: openButton.text
                             font.pixelSize: 13
                             font.weight: Font.DemiBold

@@ -289,6 +289,7 @@ Rectangle {
                         anchors.margins: 20
                         spacing: 0
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "messaging.scan.title"
                             Layout.fillWidth: true
                             text: bridgeModel.scanTitle
@@ -298,6 +299,7 @@ Rectangle {
                             wrapMode: Text.Wrap
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             Layout.topMargin: 5
                             text: bridgeModel.scanDescription
@@ -386,6 +388,7 @@ Rectangle {
                                         display: AbstractButton.IconOnly
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: bridgeModel.qrNote
                                         font.pixelSize: 10
                                         font.weight: Font.Medium
@@ -476,6 +479,7 @@ Rectangle {
                                 onClicked: copies.openMessages()
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "messaging.open-messages.note"
                                 Layout.fillWidth: true
                                 visible: bridgeModel.messagesHandlerNote.length > 0
@@ -534,6 +538,7 @@ Rectangle {
                                     color: Theme.ink
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: "The sender's iMessage is blue; ZOLWEXIPRAND replies as the incoming conversation."
                                     font.pixelSize: 12
@@ -552,6 +557,7 @@ Rectangle {
                                     color: bridgeModel.isBlueRelayReady ? copies.iMessageBlue : Theme.muted
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     objectName: "messaging.relay-chip.text"
                                     text: bridgeModel.isBlueRelayReady ? "Relay online" : "Relay check"
                                     font.pixelSize: 10

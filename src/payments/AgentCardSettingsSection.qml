@@ -36,6 +36,7 @@ PaymentsSettingsSection {
         }
         Item { Layout.fillWidth: true }
         Text {
+            textFormat: Text.PlainText
             objectName: "wallet.status"
             text: wallet.statusText
             font.pixelSize: 13
@@ -56,6 +57,7 @@ PaymentsSettingsSection {
             color: Theme.secondaryInk
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "wallet.cardCount"
             text: wallet.cardCountText
             font.pixelSize: 13

@@ -110,6 +110,7 @@ ColumnLayout {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "payment.balance"
                 text: screen.balanceText
                 font.pixelSize: 38
@@ -205,6 +206,7 @@ ColumnLayout {
             SummaryRow { objectName: "payment.summary.automatic"; title: "Automatic spend"; value: screen.summaryAutomatic }
             TorvaneDivider { Layout.fillWidth: true }
             Text {
+                textFormat: Text.PlainText
                 objectName: "payment.saveState"
                 Layout.fillWidth: true
                 text: screen.saveStateText
@@ -267,6 +269,7 @@ ColumnLayout {
                 spacing: 6
                 IconLabelItem { symbol: "exclamationmark.triangle.fill"; tint: view.alertRed }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "payment.validation.text"
                     Layout.fillWidth: true
                     text: screen.firstValidationIssue

@@ -28,12 +28,14 @@ FocusScope {
         anchors.right: parent.right
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             text: stepper.title
             font.pixelSize: 13
             color: Theme.ink
         }
         Item { Layout.fillWidth: true }
         Text {
+            textFormat: Text.PlainText
             objectName: stepper.objectName + ".amount"
             text: stepper.amountText
             font.pixelSize: 13

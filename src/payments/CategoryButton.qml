@@ -37,6 +37,7 @@ AbstractButton {
             icon.height: 14
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font.pixelSize: 11

@@ -31,12 +31,14 @@ Item {
             color: tile.tone ? tile.tone.color : Theme.ink
         }
         Text {
+            textFormat: Text.PlainText
             text: tile.name
             font.pixelSize: 15
             font.weight: Font.DemiBold
             color: Theme.ink
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: tile.detail
             font.pixelSize: 13

@@ -34,6 +34,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.plan ? card.plan.name : ""
                 font.pixelSize: 20
@@ -49,12 +50,14 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: card.plan ? card.plan.price : ""
             font.pixelSize: 34
             font.weight: Font.DemiBold
             color: card.plan ? card.plan.tone.color : Theme.ink
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.plan ? card.plan.audience : ""
             font.pixelSize: 13
@@ -78,6 +81,7 @@ Item {
                         icon.height: 14
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData
                         font.pixelSize: 11

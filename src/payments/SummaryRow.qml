@@ -11,6 +11,7 @@ RowLayout {
     Layout.fillWidth: true
     spacing: 8
     Text {
+        textFormat: Text.PlainText
         Layout.alignment: Qt.AlignBaseline
         text: row.title
         font.pixelSize: 13

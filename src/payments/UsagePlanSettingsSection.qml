@@ -66,6 +66,7 @@ PaymentsSettingsSection {
                     wrapMode: Text.WordWrap
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: usage.resetText.length > 0
                     text: usage.resetText
                     font.pixelSize: 11
@@ -113,6 +114,7 @@ PaymentsSettingsSection {
                     value: usage.usageFraction
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "usage.line"
                     text: usage.usageLine
                     font.pixelSize: 13

@@ -34,6 +34,7 @@ Popup {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: confirmation.title
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: confirmation.title
             font.pixelSize: 15

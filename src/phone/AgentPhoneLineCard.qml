@@ -28,6 +28,7 @@ ColumnLayout {
         ColumnLayout {
             spacing: 1
             Text {
+                textFormat: Text.PlainText
                 text: capability.title
                 font.pixelSize: 13
                 font.weight: Font.Medium

@@ -43,6 +43,7 @@ Popup {
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.title
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.margins: 18
             Layout.bottomMargin: 10

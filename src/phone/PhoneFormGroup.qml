@@ -15,6 +15,7 @@ ColumnLayout {
     Accessible.name: title
 
     Text {
+        textFormat: Text.PlainText
         visible: group.title.length > 0
         text: group.title
         font.pixelSize: 12

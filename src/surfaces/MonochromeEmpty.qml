@@ -33,6 +33,7 @@ Rectangle {
             display: AbstractButton.IconOnly
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: empty.title
             font.pixelSize: 14
@@ -40,6 +41,7 @@ Rectangle {
             color: empty.ink
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: empty.detail
             font.pixelSize: 13

@@ -21,6 +21,7 @@ MonochromeListPage {
             onClicked: page.surface.newNote()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "monochrome.library-error"
             Layout.fillWidth: true
             visible: text.length > 0

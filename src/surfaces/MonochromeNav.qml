@@ -42,6 +42,7 @@ AbstractButton {
                 display: AbstractButton.IconOnly
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: nav.text
                 font.pixelSize: 13

@@ -60,6 +60,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "monochrome.saved-message"
             Layout.fillWidth: true
             visible: text.length > 0
@@ -68,6 +69,7 @@ Item {
             color: "#6b6b6b"
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "monochrome.note-error"
             Layout.fillWidth: true
             visible: text.length > 0

@@ -8,6 +8,7 @@ ColumnLayout {
 
     spacing: 20
     Text {
+        textFormat: Text.PlainText
         objectName: "monochrome.page-title"
         Layout.fillWidth: true
         text: parent.title
@@ -17,6 +18,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: parent.subtitle
         font.pixelSize: 14

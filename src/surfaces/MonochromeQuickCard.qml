@@ -44,6 +44,7 @@ AbstractButton {
                 display: AbstractButton.IconOnly
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.text
                 font.pixelSize: 14
@@ -51,6 +52,7 @@ AbstractButton {
                 color: card.ink
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.detail
                 font.pixelSize: 12

@@ -37,6 +37,7 @@ ScrollView {
             Layout.topMargin: 16
             spacing: 9
             Text {
+                textFormat: Text.PlainText
                 objectName: "monochrome.date"
                 text: page.surface.dateLine
                 font.pixelSize: 10

@@ -53,6 +53,7 @@ AbstractButton {
                 display: AbstractButton.IconOnly
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font

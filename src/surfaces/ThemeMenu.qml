@@ -41,6 +41,7 @@ AbstractButton {
     contentItem: Item {
         implicitWidth: label.implicitWidth + 22
         Text {
+            textFormat: Text.PlainText
             id: label
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter

@@ -34,6 +34,7 @@ UnifiedPressButton {
                 display: AbstractButton.IconOnly
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: entry.text
                 font.pixelSize: 14

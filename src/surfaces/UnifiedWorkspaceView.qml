@@ -385,12 +385,14 @@ Rectangle {
                                 Layout.fillWidth: true
                                 spacing: 5
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: toolRow.modelData.title
                                     font.pixelSize: 15
                                     font.weight: Font.DemiBold
                                     color: view.ink
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: toolRow.modelData.detail
                                     font.pixelSize: 13
