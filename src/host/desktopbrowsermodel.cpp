@@ -286,6 +286,7 @@ void DesktopBrowserModel::pageReportedReady()
     const auto pending = std::exchange(m_pendingPageHooks, {});
     if (!m_isShowingDesktopChat)
         return;
+    reapplyChatCornerClearance();
     for (const auto &[hookName, script] : pending)
         m_webView->runJavaScript(script);
 }
@@ -334,6 +335,9 @@ void DesktopBrowserModel::reload()
         loadDesktopChat();
         return;
     }
+    // A tab that never loaded has nothing to reload: it loads its address instead.
+    if (m_activeRoute.kind() == TorvaneRoute::BrowserWorkspace && loadSelectedTabIfUnloaded())
+        return;
     visibleWebView()->reload();
 }
 

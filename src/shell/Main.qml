@@ -30,6 +30,11 @@ Window {
     palette.button: Theme.surfaceMuted
     palette.buttonText: Theme.ink
 
+    // Tab into a control below the fold scrolls it into view, on every screen.
+    FocusScroller {
+        window: window
+    }
+
     // The menus build all their rows up front, which the first frame need not wait for: they
     // load later, in a strip of their own height so nothing moves when they come.
     Rectangle {
