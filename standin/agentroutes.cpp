@@ -240,7 +240,7 @@ void AgentRoutes::upload(const RecordedRequest &request, QTcpSocket *socket, con
         failure(socket, 400, QStringLiteral("The file's data is not valid base64."));
         return;
     }
-    if (decoded->size() > maximumUploadBytes) {
+    if (decoded.decoded.size() > maximumUploadBytes) {
         failure(socket, 413, QStringLiteral("File too large."));
         return;
     }

@@ -13,6 +13,18 @@ class TestFocusScroller : public QObject
 {
     Q_OBJECT
 
+    // Repeated items belong to their column only as visual children.
+    static QQuickItem *find(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase() { TestSupport::prepareEnvironment(); }
 
@@ -85,8 +97,9 @@ private Q_SLOTS:
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
+        QVERIFY(find(window->contentItem(), QStringLiteral("outer.0")));
         const auto shown = [window](const QString &name) {
-            auto *item = window->contentItem()->findChild<QQuickItem *>(name);
+            QQuickItem *item = find(window->contentItem(), name);
             if (!item)
                 return false;
             for (QQuickItem *area = item->parentItem(); area; area = area->parentItem()) {
@@ -98,7 +111,7 @@ private Q_SLOTS:
             }
             return true;
         };
-        window->contentItem()->findChild<QQuickItem *>(QStringLiteral("outer.0"))->forceActiveFocus(Qt::TabFocusReason);
+        find(window->contentItem(), QStringLiteral("outer.0"))->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(shown(QStringLiteral("outer.0")));
         for (int i = 1; i < 12; ++i) {
             QTest::keyClick(window, Qt::Key_Tab);
@@ -109,7 +122,7 @@ private Q_SLOTS:
             QTRY_VERIFY2(shown(QStringLiteral("inner.%1").arg(i)), qPrintable(QString::number(i)));
         }
         // Back to the top: the outer area follows upwards.
-        window->contentItem()->findChild<QQuickItem *>(QStringLiteral("outer.0"))->forceActiveFocus(Qt::TabFocusReason);
+        find(window->contentItem(), QStringLiteral("outer.0"))->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(shown(QStringLiteral("outer.0")));
     }
 };
