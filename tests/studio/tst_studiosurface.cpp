@@ -267,8 +267,9 @@ private Q_SLOTS:
             QTRY_VERIFY(visibleItem(QStringLiteral("settings-workspace")));
             QTest::qWait(200);
         }
-        QQuickItem *start = visibleItem(settings ? QStringLiteral("settings-workspace") : QStringLiteral("sidebar.item.Home"));
-        QVERIFY(start);
+        QQuickItem *start = nullptr;
+        const QString startName = settings ? QStringLiteral("settings-workspace") : QStringLiteral("sidebar.item.Home");
+        QTRY_VERIFY((start = visibleItem(startName)) != nullptr);
         start->forceActiveFocus(Qt::TabFocusReason);
         int scrolled = 0;
         for (int i = 0; i < 60; ++i) {
