@@ -72,5 +72,10 @@ Window {
         focus: true
         asynchronous: true
         source: "RootView.qml"
+        // A control that cannot act must look it. Set here, below the window: the window's
+        // colours above apply to every state and would overwrite these.
+        palette.disabled.buttonText: Theme.muted
+        palette.disabled.windowText: Theme.muted
+        palette.disabled.text: Theme.muted
     }
 }
