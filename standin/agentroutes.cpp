@@ -359,7 +359,7 @@ void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, co
     job->requestId = requestId;
     job->extra = *attached;
     if (isImageRequest(text))
-        job->extra += QStringLiteral("\n\n![Generated image](/api/files/read?fileId=%1)").arg(generatedImage(email));
+        job->lead = QStringLiteral("![Generated image](/api/files/read?fileId=%1)\n\n").arg(generatedImage(email));
     job->started.start();
     m_jobs.insert(job->id, job);
     reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true},
@@ -371,7 +371,7 @@ QJsonObject AgentRoutes::progressOf(Job &job)
 {
     const qint64 step = job.started.elapsed() / std::max(stepMs, 1);
     const Thread *owner = thread(job.email, job.threadId);
-    const QString answer = answerFor(job.message, owner ? owner->packSelection : QJsonObject()) + job.extra;
+    const QString answer = job.lead + answerFor(job.message, owner ? owner->packSelection : QJsonObject()) + job.extra;
     QString status = QStringLiteral("running");
     QJsonObject progress;
     if (step < 1) {

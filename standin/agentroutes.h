@@ -70,7 +70,9 @@ private:
         QString threadId;
         QString message;
         QString requestId;
-        // Appended to the answer: what the run read from attachments, or its generated image.
+        // Around the answer: the image the run generated first, what it read from
+        // attachments last.
+        QString lead;
         QString extra;
         QElapsedTimer started;
         bool finished = false;

@@ -16,9 +16,13 @@ private:
     ChatPageFixture f;
     QTemporaryDir m_dir;
 
+    // The run ended with an answer holding the text (the page may still be revealing it).
     bool answered(const QString &text)
     {
-        return QTest::qWaitFor([&] { return f.text(QStringLiteral("messageList")).contains(text) && !f.isBusy(); }, 20000);
+        const QString script = QStringLiteral("String(window.torvaneChatPageDebug.state().messages.some(function (m) {"
+                                              " return m.role === 'assistant' && String(m.content).indexOf(%1) >= 0; }))")
+                                   .arg(javaScriptLiteral(text));
+        return QTest::qWaitFor([&] { return f.evaluate(script) == QLatin1String("true") && !f.isBusy(); }, 20000);
     }
     QUrl writeFile(const QString &name, const QByteArray &content)
     {
@@ -62,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(!uploaded.value("requestId").toString().isEmpty());
 
         f.send(QStringLiteral("What do my notes say?"));
-        QVERIFY(answered(QStringLiteral("Read notes.txt: \u201cQuarterly numbers: revenue up 12%, costs flat.\u201d")));
+        QVERIFY(answered(QStringLiteral("Read **notes.txt**: \u201cQuarterly numbers: revenue up 12%, costs flat.\u201d")));
         const QJsonObject sent = QJsonDocument::fromJson(f.service.requests(QStringLiteral("/api/agent/message")).last().body).object();
         QCOMPARE(sent.value("fileIds").toArray().size(), 1);
         QVERIFY(sent.value("fileIds").toArray().first().toString().startsWith(QStringLiteral("file-")));
@@ -98,7 +102,7 @@ private Q_SLOTS:
     void generatedImageLoadsAndSaves()
     {
         f.send(QStringLiteral("Draw an image of a lighthouse"));
-        QVERIFY(answered(QStringLiteral("Save image")));
+        QVERIFY(answered(QStringLiteral("![Generated image](/api/files/read?fileId=")));
         QTRY_COMPARE_WITH_TIMEOUT(
             f.evaluate(QStringLiteral("(function(){ var i = document.querySelector('.generated-image-card img');"
                                       " return i && i.complete ? String(i.naturalWidth) + 'x' + i.naturalHeight : ''; })()")),
