@@ -66,7 +66,7 @@ Item {
             Accessible.description: row.waiting ? "Finish the sign-in in your browser" : ""
             hoverEnabled: true
             ToolTip.text: row.connector.isConnected ? "Manage connector" : "Connect tool"
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && enabled
             ToolTip.delay: 600
             implicitHeight: 34
             implicitWidth: label.implicitWidth + (spinner.visible ? spinner.width + 8 : 0) + 26
