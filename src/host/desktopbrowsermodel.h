@@ -158,7 +158,6 @@ public:
     // rectangle: not shown). The chat page keeps its composer clear of the avatar.
     Q_INVOKABLE void setMainViewSceneRect(const QRectF &rect);
     Q_INVOKABLE void setCompanionFootprint(const QRectF &rect);
-    int chatCornerClearance() const { return m_chatCornerClearance; }
     // What the request layer reads: the shared cookie store and the main view's address.
     QWebEngineCookieStore *cookieStore() const;
     QUrl mainWebViewURL() const override;
