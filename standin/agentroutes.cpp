@@ -3,8 +3,11 @@
 #include "monitorroutes.h"
 #include "standinservice.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -78,7 +81,8 @@ bool AgentRoutes::handle(const RecordedRequest &request, QTcpSocket *socket)
     }
     const bool agentPath = path == QLatin1String("/api/agent/state") || path == QLatin1String("/api/agent/new")
         || path == QLatin1String("/api/agent/message") || path == QLatin1String("/api/agent/job")
-        || path == QLatin1String("/api/agent/stream");
+        || path == QLatin1String("/api/agent/stream") || path == QLatin1String("/api/files/upload")
+        || path == QLatin1String("/api/files/read");
     if (!agentPath)
         return false;
     const Account *account = m_service.sessionAccount(request);
@@ -97,6 +101,10 @@ bool AgentRoutes::handle(const RecordedRequest &request, QTcpSocket *socket)
         job(request, socket, email);
     else if (path == QLatin1String("/api/agent/stream") && request.method == "GET")
         stream(request, socket, email);
+    else if (path == QLatin1String("/api/files/upload") && request.method == "POST")
+        upload(request, socket, email);
+    else if (path == QLatin1String("/api/files/read") && request.method == "GET")
+        readFile(request, socket, email);
     else
         failure(socket, 405, QStringLiteral("Method not allowed."));
     return true;
@@ -188,6 +196,112 @@ void AgentRoutes::newThread(const RecordedRequest &request, QTcpSocket *socket, 
     reply(socket, 200, body);
 }
 
+namespace {
+
+// The page sends these to the hosted agent as image requests; the stand-in draws one.
+bool isImageRequest(const QString &message)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:/image\\s+\\S|(?:(?:please|can you|could you)\\s+)*(?:generate|create|make|draw|design|paint)"
+                       "\\s+(?:(?:me|us)\\s+)?(?:(?:a|an|one|the)\\s+)?(?:\\w+\\s+){0,3}?(?:image|picture|illustration|logo"
+                       "|poster|icon|drawing|painting|banner)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(message.trimmed()).hasMatch();
+}
+
+} // namespace
+
+const AgentRoutes::StoredFile *AgentRoutes::file(const QString &fileId) const
+{
+    const auto it = m_files.constFind(fileId);
+    return it == m_files.cend() ? nullptr : &it.value();
+}
+
+void AgentRoutes::upload(const RecordedRequest &request, QTcpSocket *socket, const QString &email)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+    const QJsonObject body = document.object();
+    const QString name = body.value(QLatin1String("name")).toString().trimmed();
+    const QString type = body.value(QLatin1String("type")).toString();
+    const QString requestId = body.value(QLatin1String("requestId")).toString();
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (error.error != QJsonParseError::NoError || !document.isObject() || name.isEmpty() || requestId.isEmpty()
+        || !data.isString()) {
+        failure(socket, 400, QStringLiteral("Invalid upload request."));
+        return;
+    }
+    if (!type.startsWith(QLatin1String("text/"))) {
+        failure(socket, 415, QStringLiteral("Only text documents can be attached."));
+        return;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        failure(socket, 400, QStringLiteral("The file's data is not valid base64."));
+        return;
+    }
+    if (decoded.decoded.size() > maximumUploadBytes) {
+        failure(socket, 413, QStringLiteral("File too large."));
+        return;
+    }
+    // The same request id is the same upload: the file it made is returned again.
+    for (const StoredFile &existing : std::as_const(m_files)) {
+        if (existing.email == email && existing.requestId == requestId) {
+            reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("fileId"), existing.id}});
+            return;
+        }
+    }
+    StoredFile stored{QStringLiteral("file-%1").arg(m_nextFile++), email, name.left(255), type, *decoded, requestId};
+    m_files.insert(stored.id, stored);
+    reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("fileId"), stored.id}});
+}
+
+void AgentRoutes::readFile(const RecordedRequest &request, QTcpSocket *socket, const QString &email)
+{
+    const StoredFile *found = file(queryValue(request, QStringLiteral("fileId")));
+    // Another account's file is as unknown as a file that never existed.
+    if (!found || found->email != email) {
+        failure(socket, 404, QStringLiteral("File not found."));
+        return;
+    }
+    reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true},
+                                   {QStringLiteral("fileId"), found->id},
+                                   {QStringLiteral("name"), found->name},
+                                   {QStringLiteral("type"), found->type},
+                                   {QStringLiteral("data"), QString::fromLatin1(found->data.toBase64())}});
+}
+
+std::optional<QString> AgentRoutes::attachmentLines(const QString &email, const QJsonArray &fileIds) const
+{
+    QString lines;
+    for (const QJsonValue &value : fileIds) {
+        const StoredFile *found = file(value.toString());
+        if (!found || found->email != email || found->requestId.isEmpty())
+            return std::nullopt;
+        const QString text = QString::fromUtf8(found->data).simplified();
+        lines += QStringLiteral("\n- Read **%1**: \u201c%2\u201d").arg(found->name, text.left(80));
+    }
+    return lines;
+}
+
+QString AgentRoutes::generatedImage(const QString &email)
+{
+    QImage image(96, 64, QImage::Format_RGB32);
+    image.fill(QColor(0x2f, 0x6d, 0x8c));
+    for (int y = 16; y < 48; ++y) {
+        for (int x = 16; x < 80; ++x)
+            image.setPixelColor(x, y, QColor(0xf2, 0xc1, 0x4e));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    StoredFile stored{QStringLiteral("img-%1").arg(m_nextFile++), email, QStringLiteral("generated.jpg"),
+                      QStringLiteral("image/jpeg"), jpeg, QString()};
+    m_files.insert(stored.id, stored);
+    return stored.id;
+}
+
 QString AgentRoutes::answerFor(const QString &message, const QJsonObject &packSelection)
 {
     const QString scope = packSelection.isEmpty()
@@ -215,6 +329,11 @@ void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, co
         failure(socket, 400, QStringLiteral("This conversation belongs to another workspace."));
         return;
     }
+    const auto attached = attachmentLines(email, body.value(QLatin1String("fileIds")).toArray());
+    if (!attached) {
+        failure(socket, 400, QStringLiteral("An attached file was not found. Attach it again."));
+        return;
+    }
     // The same request id is the same request: the run it started is returned again.
     for (const auto &existing : std::as_const(m_jobs)) {
         if (existing->email == email && existing->requestId == requestId) {
@@ -238,6 +357,9 @@ void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, co
     job->threadId = threadId;
     job->message = text;
     job->requestId = requestId;
+    job->extra = *attached;
+    if (isImageRequest(text))
+        job->lead = QStringLiteral("![Generated image](/api/files/read?fileId=%1)\n\n").arg(generatedImage(email));
     job->started.start();
     m_jobs.insert(job->id, job);
     reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true},
@@ -249,7 +371,7 @@ QJsonObject AgentRoutes::progressOf(Job &job)
 {
     const qint64 step = job.started.elapsed() / std::max(stepMs, 1);
     const Thread *owner = thread(job.email, job.threadId);
-    const QString answer = answerFor(job.message, owner ? owner->packSelection : QJsonObject());
+    const QString answer = job.lead + answerFor(job.message, owner ? owner->packSelection : QJsonObject()) + job.extra;
     QString status = QStringLiteral("running");
     QJsonObject progress;
     if (step < 1) {

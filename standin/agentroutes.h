@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -47,6 +48,20 @@ public:
     QList<Thread> &threads(const QString &email) { return m_threads[email]; }
     int runCount() const { return int(m_jobs.size()); }
 
+    // A file of an account: an uploaded attachment (text) or an image a run generated (JPEG).
+    struct StoredFile
+    {
+        QString id;
+        QString email;
+        QString name;
+        QString type;
+        QByteArray data; // the content itself, not its base64
+        QString requestId; // of the upload that made it; empty for generated images
+    };
+    const StoredFile *file(const QString &fileId) const;
+    // The largest attachment the upload route takes, in bytes of content.
+    qsizetype maximumUploadBytes = 2 * 1024 * 1024;
+
 private:
     struct Job
     {
@@ -55,6 +70,10 @@ private:
         QString threadId;
         QString message;
         QString requestId;
+        // Around the answer: the image the run generated first, what it read from
+        // attachments last.
+        QString lead;
+        QString extra;
         QElapsedTimer started;
         bool finished = false;
     };
@@ -73,6 +92,11 @@ private:
     void job(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
     void stream(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
     void openAIResponses(const RecordedRequest &request, QTcpSocket *socket);
+    void upload(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
+    void readFile(const RecordedRequest &request, QTcpSocket *socket, const QString &email);
+    // The answer's lines about the attached files, or an error when one is not the account's.
+    std::optional<QString> attachmentLines(const QString &email, const QJsonArray &fileIds) const;
+    QString generatedImage(const QString &email);
 
     Service &m_service;
     QHash<QString, QList<Thread>> m_threads;
@@ -80,6 +104,8 @@ private:
     int m_nextThread = 1;
     int m_nextJob = 1;
     int m_nextMessage = 1;
+    QHash<QString, StoredFile> m_files;
+    int m_nextFile = 1;
 };
 
 } // namespace Standin

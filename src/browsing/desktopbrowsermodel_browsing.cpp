@@ -127,7 +127,24 @@ void DesktopBrowserModel::selectBrowserTab(const QUuid &id)
         return;
     setSelectedBrowserTabID(id);
     setActiveRoute(TorvaneRoute::browserWorkspace());
-    updateState(found->webView);
+    showSelectedBrowserTab();
+}
+
+bool DesktopBrowserModel::loadSelectedTabIfUnloaded()
+{
+    // A tab born unloaded (the first "Gmail" tab while the agent opened others) gets its page
+    // when it is first shown, as the route loader does for the first tab.
+    BrowserTabSession *session = selectedBrowserSession();
+    if (!session->webView->url().isEmpty())
+        return false;
+    loadCurrentBrowserTab(session->requestedURL, session->fallbackTitle);
+    return true;
+}
+
+void DesktopBrowserModel::showSelectedBrowserTab()
+{
+    if (!loadSelectedTabIfUnloaded())
+        updateState(selectedBrowserSession()->webView);
 }
 
 void DesktopBrowserModel::closeBrowserTab(const QUuid &id)
@@ -165,7 +182,7 @@ void DesktopBrowserModel::closeBrowserTab(const QUuid &id)
     BrowserTabSession *neighbour = m_browserTabSessions.at(std::size_t(next)).get();
     setSelectedBrowserTabID(neighbour->id);
     setActiveRoute(TorvaneRoute::browserWorkspace());
-    updateState(neighbour->webView);
+    showSelectedBrowserTab();
     refreshBrowserTabSnapshots();
 }
 

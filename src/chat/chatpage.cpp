@@ -10,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ChatPage {
 
 const QStringList &scriptFiles()
@@ -58,6 +61,28 @@ QString html()
     script.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
     page.replace(QStringLiteral("<!--__CHAT_SCRIPT__-->"), QStringLiteral("<script>\n") + script + QStringLiteral("</script>"));
     return page;
+}
+
+int cornerClearance(const QRectF &page, const QRectF &obstacle)
+{
+    // Room between the composer's last control and the obstacle.
+    constexpr qreal gap = 10;
+    if (page.isEmpty() || obstacle.isEmpty() || !page.intersects(obstacle))
+        return 0;
+    const qreal clearance = std::ceil(page.right() - obstacle.left() + gap);
+    return int(std::clamp(clearance, qreal(0), std::floor(page.width() / 2)));
+}
+
+QString cornerClearanceHook()
+{
+    return QStringLiteral("torvaneDesktopSetCornerClearance");
+}
+
+QString cornerClearanceScript(int pixels)
+{
+    return QStringLiteral("(function() {\nif (typeof window.torvaneDesktopSetCornerClearance !== \"function\") return \"missing\";\n"
+                          "window.torvaneDesktopSetCornerClearance(%1);\nreturn \"called\";\n})();")
+        .arg(std::max(pixels, 0));
 }
 
 } // namespace ChatPage

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -16,5 +17,15 @@ QString resource(const QString &name);
 QString html();
 // The connector slugs that have a logo file on the service.
 QStringList logoSlugs();
+
+// How far from its right edge the page keeps its composer so that something floating over
+// the window (the voice companion's avatar) covers none of its controls: from the
+// obstacle's left edge to the page's right edge plus a gap, 0 when they do not meet, and
+// never more than half the page. Both rectangles are in window coordinates.
+int cornerClearance(const QRectF &page, const QRectF &obstacle);
+// The page hook that takes the clearance, and the script that calls it (reporting "missing"
+// while the page has not installed it).
+QString cornerClearanceHook();
+QString cornerClearanceScript(int pixels);
 
 } // namespace ChatPage

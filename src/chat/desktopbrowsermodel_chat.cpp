@@ -107,6 +107,7 @@ void DesktopBrowserModel::pageReportedReady()
     const auto pending = std::exchange(m_pendingPageHooks, {});
     if (!m_isShowingDesktopChat)
         return;
+    reapplyChatCornerClearance();
     for (const auto &[hookName, script] : pending)
         m_webView->runJavaScript(script);
 }
@@ -114,4 +115,32 @@ void DesktopBrowserModel::pageReportedReady()
 void DesktopBrowserModel::dropPendingPageHooks()
 {
     m_pendingPageHooks.clear();
+}
+
+void DesktopBrowserModel::setMainViewSceneRect(const QRectF &rect)
+{
+    m_mainViewSceneRect = rect;
+    updateChatCornerClearance();
+}
+
+void DesktopBrowserModel::setCompanionFootprint(const QRectF &rect)
+{
+    m_companionFootprint = rect;
+    updateChatCornerClearance();
+}
+
+void DesktopBrowserModel::updateChatCornerClearance()
+{
+    const int clearance = ChatPage::cornerClearance(m_mainViewSceneRect, m_companionFootprint);
+    if (clearance == m_chatCornerClearance)
+        return;
+    m_chatCornerClearance = clearance;
+    runPageHookWhenReady(ChatPage::cornerClearanceHook(), ChatPage::cornerClearanceScript(clearance));
+}
+
+void DesktopBrowserModel::reapplyChatCornerClearance()
+{
+    // A freshly loaded page starts without it.
+    if (m_chatCornerClearance > 0)
+        m_webView->runJavaScript(ChatPage::cornerClearanceScript(m_chatCornerClearance));
 }

@@ -7,6 +7,8 @@ ColumnLayout {
     id: section
     property string title
     property var connectors: []
+    // The connector whose sign-in is under way, if any.
+    property string pendingConnectorID
     signal use(var connector)
     signal toggle(var connector)
     signal details(var connector)
@@ -42,6 +44,7 @@ ColumnLayout {
             delegate: ConnectorListRow {
                 required property var modelData
                 connector: modelData
+                waiting: section.pendingConnectorID.length > 0 && modelData.id === section.pendingConnectorID
                 width: grid.columnWidth
                 onUse: section.use(modelData)
                 onToggle: section.toggle(modelData)

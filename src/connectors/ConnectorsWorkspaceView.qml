@@ -291,6 +291,7 @@ Item {
                 Layout.fillWidth: true
                 title: "Featured"
                 connectors: vs.featuredModel
+                pendingConnectorID: screen.store ? screen.store.pendingConnectorID : ""
                 onUse: (connector) => vs.use(connector)
                 onToggle: (connector) => vs.use(connector)
                 onDetails: (connector) => vs.showDetails(connector)
@@ -302,6 +303,7 @@ Item {
                     Layout.fillWidth: true
                     title: modelData
                     connectors: { vs.featuredModel; return vs.sectionModel(modelData) }
+                    pendingConnectorID: screen.store ? screen.store.pendingConnectorID : ""
                     onUse: (connector) => vs.use(connector)
                     onToggle: (connector) => vs.use(connector)
                     onDetails: (connector) => vs.showDetails(connector)

@@ -297,6 +297,17 @@ QString ConnectorPresentation::capabilityText(const ConnectorItem &connector)
     return ConnectorRules::metadata(connector).text;
 }
 
+QString ConnectorPresentation::blockedLabel(const ConnectorItem &connector)
+{
+    if (connector.isConnected || ConnectorRules::statusAllowsConnecting(connector.connectionStatus))
+        return {};
+    if (connector.connectionStatus == QLatin1String("setup_required"))
+        return QStringLiteral("Coming soon");
+    if (connector.connectionStatus == QLatin1String("unavailable"))
+        return QStringLiteral("Unavailable");
+    return QStringLiteral("Needs setup");
+}
+
 int ConnectorPresentation::detailsCornerRadius(const QString &themeId)
 {
     return ConnectorRules::detailsPanelCornerRadius(themeId);

@@ -158,5 +158,8 @@ public:
     // {kind, text, color}: kind is a service ("gmail", ...), "document" or "letters".
     Q_INVOKABLE static QVariantMap logo(const QString &connectorID);
     Q_INVOKABLE static QString capabilityText(const ConnectorItem &connector);
+    // What a row's main button says instead of "Connect" for an app that cannot be connected
+    // yet ("Coming soon", "Unavailable", "Needs setup"); empty when it can act.
+    Q_INVOKABLE static QString blockedLabel(const ConnectorItem &connector);
     Q_INVOKABLE static int detailsCornerRadius(const QString &themeId);
 };

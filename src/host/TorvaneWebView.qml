@@ -14,7 +14,20 @@ Item {
         view.anchors.fill = root
         view.visible = true
         root.placedView = view
+        Qt.callLater(root.reportPlace)
     }
+
+    // The model keeps the page clear of what floats over the window; it needs to know where
+    // the page is. Measured once the layout has settled.
+    function reportPlace() {
+        if (!root.leaving && root.placedView && root.placedView.parent === root && root.visible)
+            root.browser.setMainViewSceneRect(root.mapToItem(null, 0, 0, root.width, root.height))
+    }
+    onWidthChanged: Qt.callLater(root.reportPlace)
+    onHeightChanged: Qt.callLater(root.reportPlace)
+    onXChanged: Qt.callLater(root.reportPlace)
+    onYChanged: Qt.callLater(root.reportPlace)
+    onVisibleChanged: Qt.callLater(root.reportPlace)
 
     Component.onCompleted: {
         const view = root.browser.mainWebViewItem(root)

@@ -230,6 +230,9 @@ void DesktopBrowserModel::reload()
         loadDesktopChat();
         return;
     }
+    // A tab that never loaded has nothing to reload: it loads its address instead.
+    if (m_activeRoute.kind() == TorvaneRoute::BrowserWorkspace && loadSelectedTabIfUnloaded())
+        return;
     visibleWebView()->reload();
 }
 

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QUuid>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -166,6 +167,10 @@ public:
     // The engine's items, for the view wrappers (built with the wrapper's QML engine).
     Q_INVOKABLE QQuickItem *mainWebViewItem(QQuickItem *context);
     Q_INVOKABLE QQuickItem *selectedBrowserWebViewItem(QQuickItem *context);
+    // Where the main view and the voice companion's avatar are in the window (an empty
+    // rectangle: not shown). The chat page keeps its composer clear of the avatar.
+    Q_INVOKABLE void setMainViewSceneRect(const QRectF &rect);
+    Q_INVOKABLE void setCompanionFootprint(const QRectF &rect);
     // What the request layer reads: the shared cookie store and the main view's address.
     QWebEngineCookieStore *cookieStore() const;
     QUrl mainWebViewURL() const override;
@@ -327,6 +332,10 @@ public:
 
     // ---- In-app browser tabs and desktop actions -----------------------------------------
     BrowserTabSession *selectedBrowserSession() const;
+    // Loads the selected tab's address when its view never had one; false when it had.
+    bool loadSelectedTabIfUnloaded();
+    // The selected tab shown: loaded when it never was, else its state published.
+    void showSelectedBrowserTab();
     void refreshBrowserTabSnapshots();
     void refreshBrowserTabSnapshot(WebViewHandle *webView);
     void loadCurrentBrowserTab(const QUrl &url, const QString &title);
@@ -706,6 +715,11 @@ private:
     QList<std::pair<QString, QString>> m_pendingPageHooks;
     // The chat page shown now has reported that its hooks exist.
     bool m_chatPageReady = false;
+    QRectF m_mainViewSceneRect;
+    QRectF m_companionFootprint;
+    int m_chatCornerClearance = 0;
+    void updateChatCornerClearance();
+    void reapplyChatCornerClearance();
     // The direct OpenAI requests (chat room), made on first use.
     QPointer<LocalOpenAIService> m_localOpenAI;
 

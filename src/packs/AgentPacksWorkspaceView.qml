@@ -102,7 +102,8 @@ Item {
                         readonly property bool selected: view.pack.id === modelData.id && view.packs.hasVisiblePack
                         objectName: "packs.row." + modelData.id
                         width: ListView.view.width - 16
-                        height: 54
+                        // A long name takes a second line rather than being cut in this narrow column.
+                        height: Math.max(54, implicitContentHeight + 14)
                         hoverEnabled: true
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
@@ -122,7 +123,7 @@ Item {
                             ColumnLayout {
                                 spacing: 2
                                 Layout.fillWidth: true
-                                Text { textFormat: Text.PlainText; text: row.modelData.title; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 13; font.weight: row.selected ? Font.DemiBold : Font.Normal; color: row.selected ? Theme.ink : Theme.secondaryInk }
+                                Text { objectName: "packs.row.title"; textFormat: Text.PlainText; text: row.modelData.title; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 13; font.weight: row.selected ? Font.DemiBold : Font.Normal; color: row.selected ? Theme.ink : Theme.secondaryInk }
                                 Text { textFormat: Text.PlainText; text: row.modelData.subtitle; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.muted }
                             }
                             IconLabelItem {
@@ -172,6 +173,9 @@ Item {
             ScrollView {
                 id: detail
                 visible: view.packs.hasVisiblePack
+                // Another pack starts at its own top, not where the last one was left.
+                readonly property string shownPackID: view.pack.id
+                onShownPackIDChanged: contentItem.contentY = contentItem.originY
                 anchors.fill: parent
                 contentWidth: availableWidth
                 clip: true
@@ -220,7 +224,7 @@ Item {
                                 readonly property bool active: view.packs.isActive(view.pack.id)
                                 symbol: active ? "checkmark" : "plus"
                                 text: active ? "Active" : "Activate pack"
-                                fill: active ? "#2f9e5b" : "#3477f5"
+                                fill: active ? "#2f9e5b" : Theme.control
                                 ink: Theme.controlInk
                                 help: "Add these helpers to the Kov AI sidebar"
                                 onClicked: view.packs.activateSelected()
@@ -303,8 +307,10 @@ Item {
                                             Layout.alignment: Qt.AlignTop
                                             implicitHeight: 28
                                             sidePadding: 9
-                                            symbol: "arrow.up.right"
-                                            text: "Use"
+                                            // A pack that is not open yet has no workspace to use its helpers in.
+                                            enabled: !view.pack.isRestricted
+                                            symbol: view.pack.isRestricted ? "" : "arrow.up.right"
+                                            text: view.pack.isRestricted ? "Coming soon" : "Use"
                                             help: "Use the " + helperCard.modelData.name + " helper in this pack workspace"
                                             onClicked: view.packs.useHelper(helperCard.modelData.id)
                                         }

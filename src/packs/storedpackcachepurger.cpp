@@ -13,7 +13,8 @@ const char walk[] = "var storage = window.localStorage;"
                     "for (var index = storage.length - 1; index >= 0; index -= 1) {"
                     "var key = storage.key(index);"
                     "if (key && (key.indexOf(\"torvane.pack.thread.\") === 0"
-                    " || key.indexOf(\"torvane.pack.conversation.\") === 0)) { storage.removeItem(key); }"
+                    " || key.indexOf(\"torvane.pack.conversation.\") === 0"
+                    " || key.indexOf(\"torvane.direct.conversation.\") === 0)) { storage.removeItem(key); }"
                     "}";
 
 } // namespace
@@ -54,7 +55,8 @@ QString StoredPackCachePurger::purgeScript()
         + QStringLiteral("\n    for (var i = 0; i < storage.length; i += 1) {\n"
                          "      var left = storage.key(i);\n"
                          "      if (left && (left.indexOf(\"torvane.pack.thread.\") === 0"
-                         " || left.indexOf(\"torvane.pack.conversation.\") === 0)) { return \"failed\"; }\n"
+                         " || left.indexOf(\"torvane.pack.conversation.\") === 0"
+                         " || left.indexOf(\"torvane.direct.conversation.\") === 0)) { return \"failed\"; }\n"
                          "    }\n    return \"purged\";\n  } catch (error) {\n    return \"failed\";\n  }\n})();");
 }
 

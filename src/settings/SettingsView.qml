@@ -246,6 +246,20 @@ Item {
                         valueRole: "raw"
                         currentIndex: view.providerRows.findIndex(row => row.raw === pane.selectedProvider)
                         onActivated: (index) => pane.selectModelProvider(view.providerRows[index].raw)
+                        // In the theme's colours, like the form's other fields.
+                        background: Rectangle {
+                            implicitHeight: 34
+                            radius: Theme.prefersFlatChrome ? 4 : 8
+                            color: Theme.surface
+                            border.width: parent.visualFocus ? 2 : 1
+                            border.color: parent.visualFocus ? Theme.accent : Theme.line
+                        }
+                        popup.background: Rectangle {
+                            radius: Theme.prefersFlatChrome ? 4 : 8
+                            color: Theme.surface
+                            border.width: 1
+                            border.color: Theme.line
+                        }
                     }
                 }
                 SettingsLabeledRow {
@@ -311,8 +325,8 @@ Item {
                     }
                 }
                 SettingsCaption {
+                    // Its line is kept while empty, so a status that comes after a save moves nothing.
                     objectName: "settings.openai.status"
-                    visible: text.length > 0
                     text: pane.openAIKeyStatus
                 }
                 SettingsCaption {

@@ -30,6 +30,11 @@ Window {
     palette.button: Theme.surfaceMuted
     palette.buttonText: Theme.ink
 
+    // Tab into a control below the fold scrolls it into view, on every screen.
+    FocusScroller {
+        window: window
+    }
+
     // The menus build all their rows up front, which the first frame need not wait for: they
     // load later, in a strip of their own height so nothing moves when they come.
     Rectangle {
@@ -67,5 +72,10 @@ Window {
         focus: true
         asynchronous: true
         source: "RootView.qml"
+        // A control that cannot act must look it. Set here, below the window: the window's
+        // colours above apply to every state and would overwrite these.
+        palette.disabled.buttonText: Theme.muted
+        palette.disabled.windowText: Theme.muted
+        palette.disabled.text: Theme.muted
     }
 }

@@ -57,12 +57,25 @@ Item {
         // Made afresh each time the companion may show, so an open panel and its call end
         // whenever the rule stops holding.
         Loader {
+            id: companion
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             active: rootView.controller.voiceCompanionVisible
             sourceComponent: VoiceCompanionView {
                 browser: rootView.browser
             }
+            // The chat page keeps its composer clear of the avatar, at every window size.
+            function reportFootprint() {
+                const avatar = companion.item ? companion.item.avatar : null
+                if (rootView.browser)
+                    rootView.browser.setCompanionFootprint(avatar && avatar.visible
+                        ? avatar.mapToItem(null, 0, 0, avatar.width, avatar.height) : Qt.rect(0, 0, 0, 0))
+            }
+            onItemChanged: Qt.callLater(companion.reportFootprint)
+            onXChanged: Qt.callLater(companion.reportFootprint)
+            onYChanged: Qt.callLater(companion.reportFootprint)
+            onWidthChanged: Qt.callLater(companion.reportFootprint)
+            onHeightChanged: Qt.callLater(companion.reportFootprint)
         }
     }
 

@@ -94,6 +94,10 @@ void RootController::setSessionState(const WorkspaceSessionState &state)
             setSettingsPresented(false);
         }
     }
+    // Home and the sidebar read the connected apps from the store long before anyone opens
+    // Connectors: load them as soon as an account is known (the store spaces its own calls).
+    if (state.isAuthenticated())
+        Q_EMIT refreshConnectorsRequested(false);
     if (state.isAuthenticated() && !wasAuthenticated)
         workspaceAppeared();
     if (!state.isAuthenticated() && !m_liveDemoNotice.isEmpty())

@@ -160,6 +160,12 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         const auto pushWorkflow = [root, browser] {
             root->setRequestedMonitoredWorkflowID(browser->requestedMonitoredWorkflowIDText());
         };
+        // Wired before the starting values: an account already signed in loads its connected apps.
+        WorkspaceStore *store = m_workspaceStore;
+        connect(root, &RootController::updateConnectorSessionRequested, browser,
+                [store, browser] { store->updateConnectorSession(browser); });
+        connect(root, &RootController::refreshConnectorsRequested, browser,
+                [store, browser](bool force) { store->refreshConnectors(browser, force); });
         // The starting values first: the controller reacts to later changes only.
         pushSession();
         pushSettings();
@@ -178,11 +184,6 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         connect(root, &RootController::refreshSessionRequested, browser, &DesktopBrowserModel::refreshWorkspaceSession);
         // The browser comes back from a Google sign-in through a later launch.
         connect(this, &ShellContext::launchURLReceived, browser, &DesktopBrowserModel::handleAuthCallbackURL);
-        WorkspaceStore *store = m_workspaceStore;
-        connect(root, &RootController::updateConnectorSessionRequested, browser,
-                [store, browser] { store->updateConnectorSession(browser); });
-        connect(root, &RootController::refreshConnectorsRequested, browser,
-                [store, browser](bool force) { store->refreshConnectors(browser, force); });
         connect(root, &RootController::refreshConversationHistoryRequested, browser,
                 &DesktopBrowserModel::refreshConversationHistory);
     }

@@ -43,32 +43,45 @@ AbstractButton {
             }
         }
         ColumnLayout {
+            // Takes what the icon and the count leave, never its texts' natural width, so a
+            // long preview elides instead of pushing the count out of the row.
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.minimumWidth: 0
             Layout.rightMargin: 5
             spacing: 1
             Text {
+                objectName: "threadTitle"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 text: row.title
+                textFormat: Text.PlainText
+                maximumLineCount: 1
                 elide: Text.ElideRight
                 font.pixelSize: 11
                 font.weight: row.selected ? Font.DemiBold : Font.Normal
                 color: row.selected ? Theme.ink : Theme.secondaryInk
             }
             Text {
+                objectName: "threadPreview"
                 Layout.fillWidth: true
                 visible: row.preview.length > 0
                 textFormat: Text.PlainText
                 text: row.preview
+                textFormat: Text.PlainText
+                maximumLineCount: 1
                 elide: Text.ElideRight
                 font.pixelSize: 9
                 color: Theme.muted
             }
         }
         Text {
+            objectName: "threadCount"
+            Layout.alignment: Qt.AlignVCenter
             visible: row.count.length > 0
             textFormat: Text.PlainText
             text: row.count
+            textFormat: Text.PlainText
             font.pixelSize: 8
             font.weight: Font.Medium
             font.family: "monospace"

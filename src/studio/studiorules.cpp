@@ -3,6 +3,7 @@
 #include "foundation/text.h"
 #include "foundation/torvanetheme.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -124,11 +125,39 @@ QString historyLabel(const QString &searchText)
     return searchText.isEmpty() ? QStringLiteral("Recent chats") : QStringLiteral("Chat results");
 }
 
+QString plainPreviewText(const QString &markdown)
+{
+    // The preview is the first answer's own Markdown: the row shows it as one line of words,
+    // so block markers, emphasis, code ticks and link targets go and line breaks become spaces.
+    static const QRegularExpression fence(QStringLiteral("^\\s*(```|~~~)"));
+    static const QRegularExpression blockMarker(
+        QStringLiteral("^\\s*(?:#{1,6}\\s+|>\\s?|[-*+]\\s+\\[[ xX]\\]\\s+|[-*+]\\s+|\\d{1,9}[.)]\\s+)+"));
+    static const QRegularExpression rule(QStringLiteral("^\\s*([-*_])(\\s*\\1){2,}\\s*$"));
+    static const QRegularExpression image(QStringLiteral("!\\[([^\\]]*)\\]\\([^)]*\\)"));
+    static const QRegularExpression link(QStringLiteral("\\[([^\\]]*)\\]\\([^)]*\\)"));
+    static const QRegularExpression emphasis(QStringLiteral("\\*{1,3}|~~|`+|(?<![\\w])_{1,3}|_{1,3}(?![\\w])"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+
+    QStringList words;
+    for (QString line : markdown.split(QLatin1Char('\n'))) {
+        if (fence.match(line).hasMatch() || rule.match(line).hasMatch())
+            continue;
+        line.remove(blockMarker);
+        line.replace(image, QStringLiteral("\\1"));
+        line.replace(link, QStringLiteral("\\1"));
+        line.remove(emphasis);
+        line = line.trimmed();
+        if (!line.isEmpty())
+            words.append(line);
+    }
+    return words.join(QLatin1Char(' ')).replace(spaces, QStringLiteral(" "));
+}
+
 QString threadPreviewLine(const DesktopConversationThread &thread)
 {
     if (thread.preview == QLatin1String("Start a fresh conversation"))
         return {};
-    return thread.preview;
+    return plainPreviewText(thread.preview);
 }
 
 QString threadCountText(const DesktopConversationThread &thread)

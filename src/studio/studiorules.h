@@ -50,7 +50,9 @@ QList<DesktopConversationThread> visibleThreads(const QList<DesktopConversationT
                                                 const QString &searchText);
 // The raw text decides: spaces alone already make the list "results".
 QString historyLabel(const QString &searchText);
-// The preview line of a saved conversation; empty when it should not show.
+// Markdown reduced to one line of plain words.
+QString plainPreviewText(const QString &markdown);
+// The preview line of a saved conversation, as plain text; empty when it should not show.
 QString threadPreviewLine(const DesktopConversationThread &thread);
 QString threadCountText(const DesktopConversationThread &thread);
 

@@ -10,6 +10,8 @@ Column {
     objectName: "voice-companion"
     required property DesktopBrowserModel browser
     property bool expanded: false
+    // The avatar button, which the window keeps clear of the page's controls.
+    readonly property Item avatar: toggle
 
     spacing: 10
     padding: 20

@@ -153,13 +153,32 @@ private Q_SLOTS:
         qunsetenv("TORVANE_API_BASE_URL");
     }
 
+    void theFirstTabLoadsWhenFirstShown()
+    {
+        // The agent opened a tab beside the first one, which was never loaded.
+        m_model->openInAppBrowserTab(QUrl(page(QStringLiteral("alpha"))));
+        QTRY_VERIFY(pill(1));
+        QVERIFY(m_model->browserTabSessions().front()->webView->url().isEmpty());
+        click(inside(pill(0), QStringLiteral("tabPill.select")));
+        QTRY_COMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(),
+                     WorkspaceAddresses::gmailInbox().toString());
+        QCOMPARE(m_model->browserTabSessions().front()->webView->url(), WorkspaceAddresses::gmailInbox());
+        QTRY_VERIFY(placedPage());
+        QCOMPARE(placedPage()->property("url").toUrl(), WorkspaceAddresses::gmailInbox());
+        // Reload reaches the same view.
+        click(visibleItem(QStringLiteral("browser.reload")));
+        QTRY_COMPARE(placedPage()->property("url").toUrl(), WorkspaceAddresses::gmailInbox());
+        m_model->closeBrowserTab(m_model->browserTabs().at(1).id);
+        QTRY_VERIFY(!pill(1));
+    }
+
     void tabsOpenedElsewhereShowInTheStrip()
     {
         for (const char *name : {"alpha", "beta", "gamma"})
             m_model->openInAppBrowserTab(QUrl(page(QLatin1String(name))));
         QTRY_VERIFY(visibleItem(QStringLiteral("route.browser")));
         QTRY_VERIFY(pill(3));
-        // The first, never loaded, tab is closed with its close button: three remain.
+        // The first tab is closed with its close button: three remain.
         // The row places the pills on a later frame.
         QTRY_VERIFY(pill(3)->x() > pill(2)->x() && pill(2)->x() > pill(1)->x() && pill(1)->x() > pill(0)->x());
         click(inside(pill(0), QStringLiteral("tabPill.close")));

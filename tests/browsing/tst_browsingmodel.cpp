@@ -136,6 +136,46 @@ private Q_SLOTS:
         QCOMPARE(f.tab(0)->loads.size(), 1);
     }
 
+    void anUnloadedTabLoadsWhenFirstShown()
+    {
+        Fixture f(this);
+        f.openTabs(1);
+        QVERIFY(f.tab(0)->loads.isEmpty());
+        f.model->selectBrowserTab(f.tabID(0));
+        QCOMPARE(f.tab(0)->loads, QList<QUrl>{WorkspaceAddresses::gmailInbox()});
+        QCOMPARE(f.model->currentURLString(), WorkspaceAddresses::gmailInbox().toString());
+        QCOMPARE(f.model->browserTabs().at(0).title, QStringLiteral("Gmail"));
+        // Shown again, it is not loaded again.
+        f.model->selectBrowserTab(f.tabID(1));
+        f.model->selectBrowserTab(f.tabID(0));
+        QCOMPARE(f.tab(0)->loads.size(), 1);
+    }
+
+    void closingTheSelectedTabLoadsAnUnloadedNeighbour()
+    {
+        Fixture f(this);
+        f.openTabs(1);
+        f.model->closeBrowserTab(f.tabID(1));
+        QCOMPARE(f.tabCount(), 1);
+        QCOMPARE(f.tab(0)->loads, QList<QUrl>{WorkspaceAddresses::gmailInbox()});
+    }
+
+    void reloadingAnUnloadedTabLoadsIt()
+    {
+        Fixture f(this);
+        f.openTabs(1);
+        // The view exists but never had an address, as after the agent opened a tab beside it.
+        f.model->selectBrowserTab(f.tabID(1));
+        f.model->browserTabSessions().at(0)->requestedURL = QUrl(QStringLiteral("https://first.test/"));
+        f.model->setSelectedBrowserTabID(f.tabID(0));
+        f.model->reload();
+        QCOMPARE(f.tab(0)->loads, QList<QUrl>{QUrl(QStringLiteral("https://first.test/"))});
+        QCOMPARE(f.tab(0)->reloadCalls, 0);
+        f.model->reload();
+        QCOMPARE(f.tab(0)->loads.size(), 1);
+        QCOMPARE(f.tab(0)->reloadCalls, 1);
+    }
+
     void typedAddressesLoadIntoTheSelectedTab()
     {
         Fixture f(this);

@@ -47,6 +47,8 @@ public:
     FakeDesktopLauncher launcher;
     FakeMicrophoneAuthorization microphone;
     FakeKeySource keys;
+    // Answers the attach and save dialogs.
+    FakeFileChooser files;
     // Set before start() to dictate through it; none leaves dictation unavailable.
     SpeechRecognizer *speechRecognizer = nullptr;
     TorvaneSettings *settings = nullptr;
@@ -72,8 +74,9 @@ public:
         cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
         mirror->storeCookies({cookie});
         mirror->attach(profile->quickProfile()->cookieStore());
-        model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{settings, views.get(), &launcher, &microphone, speechRecognizer});
+        DesktopBrowserModel::Collaborators collaborators{settings, views.get(), &launcher, &microphone, speechRecognizer};
+        collaborators.files = &files;
+        model = std::make_unique<DesktopBrowserModel>(collaborators);
         model->setSessionCookieMirror(mirror.get());
         model->setOpenAIKeySource(&keys);
         views->setQmlEngine(engine.get());

@@ -6,6 +6,7 @@ kov_add_test(tst_openairules SOURCES chat/tst_openairules.cpp)
 kov_add_test(tst_localopenai SOURCES chat/tst_localopenai.cpp LIBS kov-standin)
 kov_add_test(tst_chatpagescripts SOURCES chat/tst_chatpagescripts.cpp WEBENGINE)
 kov_add_test(tst_chatpage SOURCES chat/tst_chatpage.cpp WEBENGINE LIBS kov-standin)
+kov_add_test(tst_chatfiles SOURCES chat/tst_chatfiles.cpp WEBENGINE LIBS kov-standin)
 kov_add_test(tst_chatpackworkspace SOURCES chat/tst_chatpackworkspace.cpp WEBENGINE LIBS kov-standin)
 # A benchmark, not a test: built here, run by hand.
 qt_add_executable(bench_chatrender chat/bench_chatrender.cpp)

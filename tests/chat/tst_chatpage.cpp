@@ -260,6 +260,46 @@ private Q_SLOTS:
         f.settings->remove(hint);
     }
 
+    void directAnswersSurviveAReload()
+    {
+        const QString hint = *OpenAIRules::keyHintSettingsKey(QStringLiteral("user-1"));
+        f.settings->setValue(hint, true);
+        f.keys.key = QStringLiteral("sk-stand-in");
+        f.service.agent().openAIKey = QStringLiteral("sk-stand-in");
+        auto active = [&] { return f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId")); };
+        const QString before = active();
+        f.model->startNewChat();
+        QTRY_VERIFY_WITH_TIMEOUT(active() != before && active().startsWith(QStringLiteral("thread-")), 10000);
+        f.send(QStringLiteral("Kept   across\nreloads"));
+        QVERIFY(answered(QStringLiteral("Stand-in OpenAI answer: Kept")));
+        const QString thread = active();
+        f.settings->remove(hint);
+
+        // The service knows nothing of the turn; the page brings it back and names the thread.
+        QVERIFY(f.showChat());
+        f.model->openConversationThread(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Stand-in OpenAI answer: Kept")), 15000);
+        QVERIFY(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Kept")));
+        QCOMPARE(f.evaluate(QStringLiteral("String(document.querySelectorAll('#messageList article.message').length)")),
+                 QStringLiteral("2"));
+        const auto listed = [&]() -> std::optional<DesktopConversationThread> {
+            for (const DesktopConversationThread &t : f.model->nativeHistory().threads) {
+                if (t.id == thread)
+                    return t;
+            }
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed() && listed()->title == QStringLiteral("Kept across reloads"), 10000);
+        QVERIFY(listed()->preview.startsWith(QStringLiteral("Stand-in OpenAI answer: Kept")));
+        QCOMPARE(listed()->messageCount, 2);
+
+        // They belong to the account: a sign-out on the page forgets them.
+        f.evaluate(QStringLiteral("window.torvaneDesktopResetForSignedOutSession()"));
+        QCOMPARE(f.evaluate(QStringLiteral("String(Object.keys(localStorage).filter(function (k) {"
+                                           " return k.indexOf('torvane.direct.') === 0; }).length)")),
+                 QStringLiteral("0"));
+    }
+
     void refusedKeyDeclinesToTheService()
     {
         // OpenAI refuses the key: the direct path declines and the hosted agent answers.

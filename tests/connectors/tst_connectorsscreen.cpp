@@ -137,6 +137,9 @@ private Q_SLOTS:
         m_service = std::make_unique<Standin::Service>();
         QVERIFY(m_service->listen());
         m_service->addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada Lovelace"));
+        // The shell loads the connected apps as soon as the account is known: that first load,
+        // and the screen's own, fail (the first test offers "Try again").
+        m_service->script("GET", listPath, Standin::ScriptedReply::json(503, R"({"ok":false})"), 2);
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", m_service->baseUrl().toString().toUtf8());
         TorvaneSettings *settings = TestSupport::freshSharedSettings(this);
@@ -174,9 +177,10 @@ private Q_SLOTS:
 
     void aFailedFirstLoadOffersTryAgain()
     {
-        m_service->script("GET", listPath, Standin::ScriptedReply::json(503, R"({"ok":false})"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service->requests(listPath).isEmpty(), 10000);
         m_model->load(TorvaneRoute::connectors());
         QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("connectors.loadFailure")), 10000);
+        m_service->clearScripts();
         QVERIFY(!visibleItem(QStringLiteral("connectors.loading")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.empty")));
         QCOMPARE(visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
@@ -210,6 +214,13 @@ private Q_SLOTS:
         QVERIFY(!visibleItem(QStringLiteral("connectors.loadFailure")));
         QCOMPARE(visibleItem(QStringLiteral("connectors.row.gmail.use"))->property("text").toString(), QStringLiteral("Manage"));
         QCOMPARE(visibleItem(QStringLiteral("connectors.row.slack.use"))->property("text").toString(), QStringLiteral("Connect"));
+        // Apps that cannot be connected yet say why, and their button cannot be pressed.
+        for (const auto &[slug, label] : {std::pair{"quickbooks", "Coming soon"}, std::pair{"whatsapp", "Unavailable"}}) {
+            QQuickItem *button = visibleItem(QStringLiteral("connectors.row.%1.use").arg(QLatin1String(slug)));
+            QVERIFY2(button, slug);
+            QCOMPARE(button->property("text").toString(), QLatin1String(label));
+            QVERIFY(!button->isEnabled());
+        }
         QCOMPARE(visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
                  QStringLiteral("2 of 14 accounts connected."));
         screenshot(QStringLiteral("list"));
@@ -299,6 +310,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_launcher.opened.size(), 1, 10000);
         QCOMPARE(m_launcher.opened.first().host(), QStringLiteral("connect.composio.dev"));
         QVERIFY(store()->isAwaitingConnectorSignIn());
+        // The row waits with the sign-in.
+        QQuickItem *slackButton = visibleItem(QStringLiteral("connectors.row.slack.use"));
+        QTRY_COMPARE(slackButton->property("text").toString(), QString::fromUtf8("Waiting\u2026"));
+        QVERIFY(!slackButton->isEnabled());
+        QVERIFY(visibleItem(QStringLiteral("connectors.row.slack.waiting")));
         QCOMPARE(visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
                  QString::fromUtf8("Finish Slack sign-in in your browser. Waiting for confirmation\u2026"));
         // The provider confirms; the window becomes active again and the shell refreshes.
@@ -307,6 +323,26 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
                                   QStringLiteral("Slack is connected. You can use it with Kov AI now."), 10000);
         QVERIFY(visibleItem(QStringLiteral("connectors.installed.slack")));
+        QTRY_COMPARE(visibleItem(QStringLiteral("connectors.row.slack.use"))->property("text").toString(), QStringLiteral("Manage"));
+    }
+
+    void rowMenusKeepClearOfTheWindowEdge()
+    {
+        scrollToTop();
+        // Slack sits in the right-hand column of Featured.
+        QQuickItem *button = visibleItem(QStringLiteral("connectors.row.slack.menu"));
+        QVERIFY(button);
+        click(button);
+        QObject *menu = button->findChild<QObject *>(QStringLiteral("connectors.row.slack.menuPopup"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *content = menu->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        const QRectF shown = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
+        QVERIFY2(shown.right() <= m_window->width() - 8, qPrintable(QString::number(shown.right())));
+        screenshot(QStringLiteral("row-menu"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
     }
 
     void detailsThenConfirmThenDisconnect()

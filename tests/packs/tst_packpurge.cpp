@@ -114,6 +114,7 @@ private Q_SLOTS:
                                         "(function() { localStorage.setItem('torvane.pack.thread.ada.business-commerce', 't1');"
                                         "localStorage.setItem('torvane.pack.conversation.ada.business-commerce.t1', '{}');"
                                         "localStorage.setItem('torvane.pack.conversation.bob.business-saas.t9', '{}');"
+                                        "localStorage.setItem('torvane.direct.conversation.ada.t2', '{}');"
                                         "localStorage.setItem('torvane.desktop.theme', 'washi');"
                                         "localStorage.setItem('torvane.packs', 'kept');"
                                         "return 'written'; })()")),
@@ -121,7 +122,8 @@ private Q_SLOTS:
             const QString keysKept = evaluate(
                 main, QStringLiteral("Object.keys(localStorage).filter(function(k) {"
                                      " return k.indexOf('torvane.pack.thread.') !== 0"
-                                     " && k.indexOf('torvane.pack.conversation.') !== 0; }).sort().join(',')"));
+                                     " && k.indexOf('torvane.pack.conversation.') !== 0"
+                                     " && k.indexOf('torvane.direct.conversation.') !== 0; }).sort().join(',')"));
             QVERIFY(keysKept.contains(QStringLiteral("torvane.desktop.theme,torvane.packs")));
 
             model.signOutWorkspace();

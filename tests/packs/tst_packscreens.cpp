@@ -1,9 +1,11 @@
 #include "foundation/torvanesettings.h"
+#include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
 #include "packs/packrules.h"
 #include "support/signedinrootview.h"
 #include "support/testmain.h"
 
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -21,6 +23,36 @@ public:
     TestPackScreens() : SignedInRootViewTest(QStringLiteral("packs")) {}
 
 private:
+    static QQuickItem *findNamed(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findNamed(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static QList<QQuickItem *> namedWithPrefix(QQuickItem *item, const QString &prefix)
+    {
+        QList<QQuickItem *> out;
+        if (!item->isVisible())
+            return out;
+        if (item->objectName().startsWith(prefix))
+            out.append(item);
+        for (QQuickItem *child : item->childItems())
+            out += namedWithPrefix(child, prefix);
+        return out;
+    }
+    static QQuickItem *scrolledArea(QQuickItem *item)
+    {
+        for (QQuickItem *area = item ? item->parentItem() : nullptr; area; area = area->parentItem()) {
+            if (area->inherits("QQuickFlickable"))
+                return area;
+        }
+        return nullptr;
+    }
+
     // What the chat page in the main web view answers.
     QString inChatPage(const QString &script)
     {
@@ -49,6 +81,9 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(QStringLiteral("packs.row.business-local-services")));
         QVERIFY(!visibleItem(QStringLiteral("packs.activeShortcut")));
 
+        // The theme's own control colour, not a blue of its own.
+        QCOMPARE(visibleItem(QStringLiteral("packs.activate"))->property("fill").value<QColor>(),
+                 TorvaneTheme::current(*m_settings).palette().control);
         clickNamed(QStringLiteral("packs.activate"));
         QTRY_COMPARE(textOf(QStringLiteral("packs.status")),
                      QStringLiteral("Commerce Workspace is ready with 3 focused helpers."));
@@ -57,11 +92,34 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(QStringLiteral("packs.activeShortcut")));
         screenshot(QStringLiteral("browser"));
 
+        // The long name shows whole in the narrow list.
+        QQuickItem *healthcareRow = visibleItem(QStringLiteral("packs.row.business-healthcare"));
+        QVERIFY(healthcareRow);
+        QQuickItem *rowTitle = findNamed(healthcareRow, QStringLiteral("packs.row.title"));
+        QVERIFY(rowTitle);
+        QCOMPARE(rowTitle->property("text").toString(), QStringLiteral("Healthcare Administration"));
+        QVERIFY(!rowTitle->property("truncated").toBool());
+
+        // Scrolled down in one pack, the next one opens at its top.
+        QQuickItem *detail = scrolledArea(visibleItem(QStringLiteral("packs.detailTitle")));
+        QVERIFY(detail);
+        detail->setProperty("contentY", 300);
+        QTRY_VERIFY(detail->property("contentY").toReal() > 100);
+
         // The restricted pack can be read but not opened.
         clickNamed(QStringLiteral("packs.row.business-healthcare"));
         QTRY_COMPARE(textOf(QStringLiteral("packs.detailTitle")), QStringLiteral("Healthcare Administration pack"));
+        QTRY_COMPARE(detail->property("contentY").toReal(), detail->property("originY").toReal());
         QCOMPARE(textOf(QStringLiteral("packs.open")), QStringLiteral("Coming soon"));
         QVERIFY(!visibleItem(QStringLiteral("packs.open"))->isEnabled());
+        // So are its helpers: each says so and cannot be used.
+        const QList<QQuickItem *> uses = namedWithPrefix(m_window->contentItem(), QStringLiteral("packs.use."));
+        QVERIFY(!uses.isEmpty());
+        for (QQuickItem *use : uses) {
+            QCOMPARE(use->property("text").toString(), QStringLiteral("Coming soon"));
+            QVERIFY(!use->isEnabled());
+        }
+        screenshot(QStringLiteral("restricted"));
         QVERIFY(!visibleItem(QStringLiteral("packs.status")));
         browser()->openPackWorkspace(*AgentPackCatalog::pack(QStringLiteral("business-healthcare")), std::nullopt,
                                      std::nullopt);

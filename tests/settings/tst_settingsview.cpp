@@ -11,6 +11,7 @@
 #include "support/testmain.h"
 
 #include <QClipboard>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -169,16 +170,29 @@ private Q_SLOTS:
         QQuickItem *field = visibleItem(QStringLiteral("settings.openai.key"));
         QVERIFY(field);
         reveal(field);
-        QVERIFY(!visibleItem(QStringLiteral("settings.openai.save"))->isEnabled());
+        QQuickItem *save = visibleItem(QStringLiteral("settings.openai.save"));
+        QVERIFY(!save->isEnabled());
+        const auto labelColour = [](QQuickItem *button) {
+            QObject *label = button->property("contentItem").value<QObject *>();
+            return label ? label->property("color").value<QColor>() : QColor();
+        };
+        // A button that cannot act looks it.
+        const QColor disabledLabel = labelColour(save);
         click(QStringLiteral("settings.openai.key"));
         QTRY_VERIFY(field->hasActiveFocus());
         for (const char c : QByteArrayLiteral("sk-from-the-keyboard"))
             QTest::keyClick(m_window, c);
         QCOMPARE(field->property("text").toString(), QStringLiteral("sk-from-the-keyboard"));
+        QTRY_VERIFY(save->isEnabled());
+        QVERIFY2(labelColour(save) != disabledLabel, qPrintable(disabledLabel.name() + QLatin1Char(' ') + labelColour(save).name()));
+        reveal(save);
+        const qreal buttonsAt = save->mapToScene(QPointF(0, 0)).y();
         click(QStringLiteral("settings.openai.save"));
         QQuickItem *status = visibleItem(QStringLiteral("settings.openai.status"));
         QVERIFY(status);
         QTRY_COMPARE(status->property("text").toString(), QStringLiteral("API key saved in Keychain for this account."));
+        // The status takes a line kept for it: the buttons stay where they were.
+        QCOMPARE(save->mapToScene(QPointF(0, 0)).y(), buttonsAt);
         QCOMPARE(field->property("text").toString(), QString());
         QVERIFY(visibleItem(QStringLiteral("settings.openai.remove"))->isEnabled());
         const QString item = MemorySecretStore::itemKey(OpenAIKeychain::service(),

@@ -159,6 +159,33 @@ private Q_SLOTS:
         QCOMPARE(root.messagingPresented(), !closes);
     }
 
+    void aSignedInAccountLoadsItsConnectedApps_data()
+    {
+        QTest::addColumn<WorkspaceSessionState>("first");
+        QTest::addColumn<WorkspaceSessionState>("next");
+        QTest::addColumn<int>("refreshes");
+        WorkspaceIdentity other;
+        other.id = QStringLiteral("user-2");
+        QTest::newRow("signed in at launch") << signedIn() << signedIn() << 1;
+        QTest::newRow("checked, then signed in") << WorkspaceSessionState::checking() << signedIn() << 1;
+        QTest::newRow("another account") << signedIn() << WorkspaceSessionState::authenticated(other) << 2;
+        QTest::newRow("signed out") << WorkspaceSessionState::checking() << WorkspaceSessionState::signedOut() << 0;
+    }
+
+    void aSignedInAccountLoadsItsConnectedApps()
+    {
+        QFETCH(WorkspaceSessionState, first);
+        QFETCH(WorkspaceSessionState, next);
+        QFETCH(int, refreshes);
+        RootController root;
+        QSignalSpy connectors(&root, &RootController::refreshConnectorsRequested);
+        start(root, first);
+        root.setSessionState(next);
+        QCOMPARE(connectors.size(), refreshes);
+        for (const QList<QVariant> &call : connectors)
+            QCOMPARE(call.first().toBool(), false);
+    }
+
     void signInSheetOnlyWhileSignedIn()
     {
         RootController root;

@@ -195,6 +195,33 @@ private Q_SLOTS:
         QCOMPARE(StudioRules::threadCountText(savedThread("4", "t", "", 12)), QStringLiteral("12"));
     }
 
+    void previewIsOnePlainLine_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("bold and list") << QStringLiteral("**Plan**\n- first step\n- second *step*")
+                                       << QStringLiteral("Plan first step second step");
+        QTest::newRow("heading and numbered") << QStringLiteral("## Summary\n1. Ship it\n2) Tell them")
+                                              << QStringLiteral("Summary Ship it Tell them");
+        QTest::newRow("link image code") << QStringLiteral("See [the doc](https://x.test/a) ![chart](c.png) `run()`")
+                                         << QStringLiteral("See the doc chart run()");
+        QTest::newRow("fence and rule dropped") << QStringLiteral("Here:\n```js\nlet a = 1;\n```\n---\n> quoted")
+                                                << QStringLiteral("Here: let a = 1; quoted");
+        QTest::newRow("snake_case kept") << QStringLiteral("Use __init__ and snake_case")
+                                         << QStringLiteral("Use init and snake_case");
+        QTest::newRow("task list") << QStringLiteral("- [x] done\n- [ ] todo") << QStringLiteral("done todo");
+        QTest::newRow("spaces collapse") << QStringLiteral("  a\t\tb \r\n\n c  ") << QStringLiteral("a b c");
+        QTest::newRow("plain stays") << QStringLiteral("Draft the launch") << QStringLiteral("Draft the launch");
+    }
+
+    void previewIsOnePlainLine()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, plain);
+        QCOMPARE(StudioRules::plainPreviewText(markdown), plain);
+        QCOMPARE(StudioRules::threadPreviewLine(savedThread("1", "t", markdown)), plain);
+    }
+
     void identityLinesPerSessionState_data()
     {
         QTest::addColumn<WorkspaceSessionState>("state");

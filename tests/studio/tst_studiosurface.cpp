@@ -5,6 +5,11 @@
 #include "support/signedinrootview.h"
 #include "support/testmain.h"
 
+#include "agentroutes.h"
+
+#include <QJsonObject>
+#include <QSize>
+
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -14,6 +19,28 @@
 class TestStudioSurface : public SignedInRootViewTest
 {
     Q_OBJECT
+
+    // Inside every scrolled area around it, the item shows whole.
+    static bool shownInItsScrolledAreas(QQuickItem *item)
+    {
+        for (QQuickItem *area = item->parentItem(); area; area = area->parentItem()) {
+            if (!area->inherits("QQuickFlickable"))
+                continue;
+            const QRectF rect = item->mapRectToItem(area, QRectF(0, 0, item->width(), item->height()));
+            if (rect.height() <= area->height() && (rect.top() < -0.5 || rect.bottom() > area->height() + 0.5))
+                return false;
+        }
+        return true;
+    }
+    static qreal scrolledAreaOffset(QQuickItem *item)
+    {
+        qreal offset = 0;
+        for (QQuickItem *area = item->parentItem(); area; area = area->parentItem()) {
+            if (area->inherits("QQuickFlickable"))
+                offset += area->property("contentY").toReal();
+        }
+        return offset;
+    }
 
 public:
     TestStudioSurface() : SignedInRootViewTest(QStringLiteral("studio")) {}
@@ -37,7 +64,52 @@ private Q_SLOTS:
         QVERIFY(!visibleItem(QStringLiteral("header.openIn")));
         QVERIFY(!visibleItem(QStringLiteral("workspace-inspector")));
         QVERIFY(visibleItem(QStringLiteral("header.workspaceMenu")));
+        // The stand-in account has two connected apps; Home knows without a visit to Connectors.
+        const auto metricValue = [this] {
+            QQuickItem *metric = visibleItem(QStringLiteral("home.metric.Connected tools"));
+            return metric ? metric->property("metric").toMap().value(QStringLiteral("value")).toString() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(metricValue(), QStringLiteral("2"), 10000);
         screenshot(QStringLiteral("home"));
+    }
+
+    void recentChatsRowIsOnePlainLine()
+    {
+        // A conversation whose first answer is long Markdown, as the service keeps it.
+        Standin::AgentRoutes::Thread thread;
+        thread.id = QStringLiteral("thread-markdown");
+        thread.title = QStringLiteral("Quarterly planning");
+        thread.updatedAt = QStringLiteral("2026-03-02T09:00:00.000Z");
+        const auto message = [](const char *role, const QString &content) {
+            return QJsonObject{{QStringLiteral("id"), QString::fromLatin1(role) + QStringLiteral("-1")},
+                               {QStringLiteral("role"), QString::fromLatin1(role)},
+                               {QStringLiteral("content"), content},
+                               {QStringLiteral("threadId"), QStringLiteral("thread-markdown")}};
+        };
+        thread.messages = {message("user", QStringLiteral("Plan the quarter")),
+                           message("assistant", QStringLiteral("**Plan** for the quarter:\n- hire two engineers\n- ship the "
+                                                               "new onboarding flow\n- review pricing with finance"))};
+        m_service.agent().threads(QStringLiteral("ada@example.com")).append(thread);
+
+        clickNamed(QStringLiteral("sidebar.item.Agent"));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = visibleItem(QStringLiteral("thread.thread-markdown"))) != nullptr, 30000);
+        QQuickItem *preview = row->findChild<QQuickItem *>(QStringLiteral("threadPreview"));
+        QQuickItem *count = row->findChild<QQuickItem *>(QStringLiteral("threadCount"));
+        QVERIFY(preview && count);
+        QTRY_COMPARE(preview->property("text").toString(),
+                     QStringLiteral("Plan for the quarter: hire two engineers ship the new onboarding flow review pricing "
+                                    "with finance"));
+        QCOMPARE(preview->property("lineCount").toInt(), 1);
+        QVERIFY(preview->property("truncated").toBool());
+        QCOMPARE(count->property("text").toString(), QStringLiteral("2"));
+        // The count sits beside the preview, inside the row.
+        const QRectF previewRect = preview->mapRectToItem(row, QRectF(0, 0, preview->width(), preview->height()));
+        const QRectF countRect = count->mapRectToItem(row, QRectF(0, 0, count->width(), count->height()));
+        QVERIFY2(countRect.left() >= previewRect.right(), qPrintable(QStringLiteral("%1 < %2").arg(countRect.left()).arg(previewRect.right())));
+        QVERIFY(countRect.right() <= row->width());
+        QVERIFY(row->height() < 50);
+        screenshot(QStringLiteral("recent-chats"));
     }
 
     void everyDestinationIsReachedFromTheSidebar_data()
@@ -174,6 +246,96 @@ private Q_SLOTS:
         QVERIFY(!m_settings->sidebarVisible());
         clickNamed(QStringLiteral("header.sidebarToggle"));
         QTRY_VERIFY(visibleItem(QStringLiteral("studio-sidebar")));
+    }
+
+    // Tab walks the sidebar and the settings form; whatever takes the focus shows.
+    void keyboardFocusScrollsIntoView_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::newRow("sidebar") << false;
+        QTest::newRow("settings") << true;
+    }
+
+    void keyboardFocusScrollsIntoView()
+    {
+        QFETCH(bool, settings);
+        m_window->resize(1080, 720);
+        RootController *root = ShellContext::instance()->root();
+        browser()->loadRoute(TorvaneRoute::Home);
+        if (settings) {
+            root->setSettingsPresented(true);
+            QTRY_VERIFY(visibleItem(QStringLiteral("settings-workspace")));
+            QTest::qWait(200);
+        }
+        QQuickItem *start = nullptr;
+        const QString startName = settings ? QStringLiteral("settings-workspace") : QStringLiteral("sidebar.item.Home");
+        QTRY_VERIFY((start = visibleItem(startName)) != nullptr);
+        start->forceActiveFocus(Qt::TabFocusReason);
+        int scrolled = 0;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QQuickItem *focused = m_window->activeFocusItem();
+            QVERIFY(focused);
+            QTRY_VERIFY2(shownInItsScrolledAreas(focused), qPrintable(QStringLiteral("%1 (tab %2)").arg(focused->objectName()).arg(i)));
+            scrolled += scrolledAreaOffset(focused) > 0 ? 1 : 0;
+        }
+        // The walk went below the fold at least once.
+        QVERIFY(scrolled > 0);
+        if (settings) {
+            root->setSettingsPresented(false);
+            QTRY_VERIFY(!visibleItem(QStringLiteral("settings-workspace")));
+        }
+        m_window->resize(1366, 768);
+    }
+
+    // The Send button stays clear of the voice companion's avatar at every window size.
+    void companionNeverCoversTheComposer_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("inspector");
+        QTest::newRow("smallest") << QSize(1080, 720) << false;
+        QTest::newRow("laptop, inspector") << QSize(1366, 768) << true;
+        QTest::newRow("laptop, no inspector") << QSize(1366, 768) << false;
+        QTest::newRow("large, no inspector") << QSize(1920, 1080) << false;
+    }
+
+    void companionNeverCoversTheComposer()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, inspector);
+        m_settings->setVoiceCompanionEnabled(true);
+        m_settings->setShowInspector(inspector);
+        m_window->resize(size);
+        browser()->loadRoute(TorvaneRoute::Agent);
+        QQuickItem *avatar = nullptr;
+        QTRY_VERIFY((avatar = visibleItem(QStringLiteral("voice-companion.toggle"))) != nullptr);
+        const auto sendRect = [this]() -> QRectF {
+            QQuickItem *page = browser()->mainWebViewItem(nullptr);
+            if (!page || !page->isVisible())
+                return {};
+            auto result = std::make_shared<QVariant>();
+            bool done = false;
+            browser()->webView()->runJavaScript(
+                QStringLiteral("(function(){ var b = document.getElementById('sendButton');"
+                               " if (!b) return ''; var r = b.getBoundingClientRect();"
+                               " return [r.left, r.top, r.width, r.height].join(','); })()"),
+                [result, &done](const QVariant &value) { *result = value; done = true; });
+            if (!QTest::qWaitFor([&] { return done; }, 5000))
+                return {};
+            const QStringList parts = result->toString().split(QLatin1Char(','));
+            if (parts.size() != 4)
+                return {};
+            const QPointF origin = page->mapToScene(QPointF(0, 0));
+            return QRectF(origin.x() + parts[0].toDouble(), origin.y() + parts[1].toDouble(), parts[2].toDouble(),
+                          parts[3].toDouble());
+        };
+        const auto avatarRect = [&] { return avatar->mapRectToScene(QRectF(0, 0, avatar->width(), avatar->height())); };
+        QTRY_VERIFY_WITH_TIMEOUT(!sendRect().isEmpty() && !sendRect().intersects(avatarRect()), 15000);
+        QVERIFY(sendRect().right() <= m_window->width());
+        screenshot(QStringLiteral("companion-%1x%2%3").arg(size.width()).arg(size.height()).arg(inspector ? "-inspector" : ""));
+        m_settings->setVoiceCompanionEnabled(false);
+        QTRY_VERIFY(!visibleItem(QStringLiteral("voice-companion.toggle")));
+        m_window->resize(1366, 768);
     }
 
     void everyStudioThemeRenders_data()

@@ -70,6 +70,9 @@
   var threadCache = new Map();
   var hostedRequestIds = new Map();
   var rejectedReplies = new Map();
+  // Turns answered with the user's own OpenAI key, by account and thread (see "Direct turns").
+  var directTurns = new Map();
+  var DIRECT_PREFIX = "torvane.direct.conversation.";
   var imageCache = new Map();
   var activity = { current: "", list: [], summary: "", turn: 0 };
   var lastSnapshot = "";
@@ -148,6 +151,7 @@
 
   function forgetAccountData(account) {
     rejectedReplies.clear();
+    directTurns.clear();
     threadCache.clear();
     hostedRequestIds.clear();
     loadRevision += 1;
@@ -158,7 +162,8 @@
       for (var i = 0; i < window.localStorage.length; i += 1) {
         var key = window.localStorage.key(i);
         if (key && (key.indexOf("torvane.pack.thread." + encoded + ".") === 0 ||
-                    key.indexOf("torvane.pack.conversation." + encoded + ".") === 0)) {
+                    key.indexOf("torvane.pack.conversation." + encoded + ".") === 0 ||
+                    key.indexOf(DIRECT_PREFIX + encoded + ".") === 0)) {
           doomed.push(key);
         }
       }
@@ -311,6 +316,7 @@
       state = next;
       cacheThreadState(state, true);
       mergeCachedPackConversation();
+      mergeDirectTurns();
       restoreRejectedReply();
       render({ scroll: !background });
       if (now() - connected.refreshedAt > 300000) { refreshConnectedApps(false); }
@@ -757,7 +763,7 @@
   function renderHeader() {
     var threads = state.threads || [];
     var active = threads.filter(function (t) { return t && t.id === state.activeThreadId; })[0];
-    var title = active && typeof active.title === "string" ? active.title : "";
+    var title = active && typeof active.title === "string" ? withDirectTurns({ id: String(active.id), title: active.title }).title : "";
     el.workspaceTitle.textContent = title && title !== "New chat" ? title : "Kov AI operator";
     var mode = state.runtime && typeof state.runtime.mode === "string" && state.runtime.mode ? state.runtime.mode : "Live backend";
     el.runtimeMode.textContent = mode + " \u00b7 " + provider.title;
@@ -809,12 +815,12 @@
       activeThreadId: String(state.activeThreadId || "default"),
       accountID: accountId(),
       threads: (state.threads || []).filter(function (t) { return t && typeof t === "object"; }).map(function (t) {
-        return {
+        return withDirectTurns({
           id: String(t.id), title: typeof t.title === "string" ? t.title : "New chat",
           preview: typeof t.preview === "string" ? t.preview : "",
           updatedAt: typeof t.updatedAt === "string" ? t.updatedAt : "",
           messageCount: typeof t.messageCount === "number" ? t.messageCount : 0
-        };
+        });
       })
     };
     var text = JSON.stringify(snapshot);
@@ -962,6 +968,7 @@
       }
       state.runtime = { mode: "Local OpenAI" + (reply.model ? " \u00b7 " + reply.model : "") };
       finishAssistantTurn(reply.text, "local-openai");
+      saveDirectTurn(state.messages[state.messages.length - 1]);
       el.accountBadge.textContent = "Local";
       setStatus("Answered with local OpenAI.", 1500);
       return true;
@@ -1817,6 +1824,103 @@
     if (selection) { storageSet(key, JSON.stringify({ packSelection: selection })); } else { storageRemove(key); }
   }
 
+  // ---- Direct turns ----------------------------------------------------------------------
+  // The service never sees a turn answered with the user's own OpenAI key: its thread stays
+  // "New chat" and empty there. The page keeps those turns on this computer, per account and
+  // thread, lays them over what the service returns, and names the thread after them.
+
+  var DIRECT_MESSAGES = 200;
+  var DIRECT_CONTENT = 20000;
+
+  function directKey(account, threadId) { return DIRECT_PREFIX + encodeURIComponent(account) + "." + threadId; }
+
+  function validDirectMessage(m) {
+    return m && typeof m === "object" && typeof m.id === "string" && m.id &&
+      (m.role === "user" || m.role === "assistant") && typeof m.content === "string";
+  }
+
+  function storedDirectTurns(threadId) {
+    var account = storageAccount();
+    if (!account || !threadId || threadId === "default") { return []; }
+    var key = directKey(account, threadId);
+    if (directTurns.has(key)) { return directTurns.get(key); }
+    var stored = storedObject(key);
+    var messages = stored && Array.isArray(stored.messages) ? stored.messages.filter(validDirectMessage) : [];
+    directTurns.set(key, messages);
+    return messages;
+  }
+
+  // Keeps the answer and the question it answered.
+  function saveDirectTurn(answer) {
+    var account = storageAccount();
+    var threadId = answer && answer.threadId;
+    if (!account || !threadId || threadId === "default") { return; }
+    var question = state.messages.filter(function (m) {
+      return m.role === "user" && m.threadId === threadId && String(m.id).indexOf("local-user-") === 0;
+    }).pop();
+    var kept = storedDirectTurns(threadId).slice();
+    [question, answer].forEach(function (m) {
+      if (!m || kept.some(function (k) { return k.id === String(m.id); })) { return; }
+      kept.push({ id: String(m.id), role: m.role, content: String(m.content || "").slice(0, DIRECT_CONTENT),
+                  createdAt: typeof m.createdAt === "string" ? m.createdAt : iso(), threadId: threadId });
+    });
+    kept = kept.slice(-DIRECT_MESSAGES);
+    var key = directKey(account, threadId);
+    var others = storageKeys(DIRECT_PREFIX + encodeURIComponent(account) + ".").filter(function (k) { return k !== key; })
+      .map(function (k) {
+        var stored = storedObject(k);
+        return { key: k, savedAt: stored ? stored.savedAt : undefined };
+      });
+    Pack.keysToEvict(others).forEach(function (k) { directTurns.delete(k); storageRemove(k); });
+    directTurns.set(key, kept);
+    storageSet(key, JSON.stringify({ savedAt: now(), messages: kept }));
+  }
+
+  // Adds the kept turns the loaded state lacks, in time order.
+  function mergeDirectTurns() {
+    var kept = storedDirectTurns(state.activeThreadId);
+    if (!kept.length) { return; }
+    var known = {};
+    state.messages.forEach(function (m) { known[String(m.id)] = true; });
+    var missing = kept.filter(function (m) { return !known[m.id]; });
+    if (!missing.length) { return; }
+    var last = 0;
+    var timed = state.messages.concat(missing.map(function (m) {
+      return { id: m.id, role: m.role, content: m.content, createdAt: m.createdAt, threadId: m.threadId };
+    })).map(function (m) {
+      var at = Date.parse(m.createdAt);
+      // A message without a time stays after the one before it.
+      last = isNaN(at) ? last : at;
+      return { at: last, message: m };
+    });
+    timed.sort(function (a, b) { return a.at - b.at; });
+    state.messages = timed.map(function (entry) { return entry.message; });
+  }
+
+  function directTitle(text) {
+    return text.replace(/\s+/g, " ").trim().slice(0, 60);
+  }
+
+  // A thread summary with its kept turns: a title and preview the service could not give,
+  // and the turns counted.
+  function withDirectTurns(thread) {
+    var kept = storedDirectTurns(thread.id);
+    if (!kept.length) { return thread; }
+    var out = {};
+    Object.keys(thread).forEach(function (key) { out[key] = thread[key]; });
+    var question = kept.filter(function (m) { return m.role === "user"; })[0];
+    var answer = kept.filter(function (m) { return m.role === "assistant"; }).pop();
+    if (question && (!String(out.title || "").trim() || out.title === "New chat")) {
+      out.title = directTitle(question.content) || out.title;
+    }
+    if (answer && typeof out.preview === "string" &&
+        (!out.preview.trim() || out.preview === "Start a fresh conversation")) {
+      out.preview = answer.content.trim().slice(0, 240);
+    }
+    if (typeof out.messageCount === "number") { out.messageCount += kept.length; }
+    return out;
+  }
+
   function fillModelSelect(pack) {
     var select = el.modelSelect;
     select.textContent = "";
@@ -2038,6 +2142,12 @@
     setEditorText(String(prompt || ""));
     el.promptInput.dispatchEvent(new Event("input", { bubbles: true }));
     el.promptInput.focus();
+  };
+  // Something of the client floats over the page's bottom-right corner (the voice companion's
+  // avatar): the composer ends this many pixels short of the right edge.
+  window.torvaneDesktopSetCornerClearance = function (pixels) {
+    var value = Math.max(0, Math.min(Math.round(Number(pixels) || 0), 2000));
+    document.documentElement.style.setProperty("--corner-clearance", value + "px");
   };
   window.torvaneDesktopResetForSignedOutSession = function () {
     forgetAccountData(accountId());

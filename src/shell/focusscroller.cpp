@@ -1,0 +1,109 @@
+#include "shell/focusscroller.h"
+
+#include <QQuickItem>
+
+#include <algorithm>
+
+namespace {
+
+bool isFlickable(const QQuickItem *item)
+{
+    return item->inherits("QQuickFlickable");
+}
+
+qreal realProperty(const QObject *object, const char *name)
+{
+    return object->property(name).toReal();
+}
+
+} // namespace
+
+FocusScroller::FocusScroller(QObject *parent)
+    : QObject(parent)
+{ }
+
+void FocusScroller::setWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    if (m_window)
+        connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusScroller::focusMoved);
+    Q_EMIT windowChanged();
+}
+
+void FocusScroller::setMargin(qreal margin)
+{
+    if (qFuzzyCompare(m_margin, margin))
+        return;
+    m_margin = margin;
+    Q_EMIT marginChanged();
+}
+
+void FocusScroller::focusMoved()
+{
+    if (m_window)
+        reveal(m_window->activeFocusItem());
+}
+
+qreal FocusScroller::scrolledPosition(qreal position, qreal viewport, qreal start, qreal end, qreal margin,
+                                      qreal minimum, qreal maximum)
+{
+    if (viewport <= 0 || maximum < minimum)
+        return position;
+    const qreal visibleEnd = position + viewport;
+    qreal next = position;
+    if (end - start + 2 * margin > viewport) {
+        // Larger than the area: only an item out of sight moves, to its start.
+        if (end > position && start < visibleEnd)
+            return position;
+        next = start - margin;
+    } else if (start - margin < position) {
+        next = start - margin;
+    } else if (end + margin > visibleEnd) {
+        next = end + margin - viewport;
+    }
+    return std::clamp(next, minimum, maximum);
+}
+
+void FocusScroller::reveal(QQuickItem *item) const
+{
+    if (!item || isFlickable(item))
+        return;
+    QQuickItem *target = item;
+    for (QQuickItem *ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+        if (!isFlickable(ancestor) || !ancestor->isVisible())
+            continue;
+        auto *content = ancestor->property("contentItem").value<QQuickItem *>();
+        if (!content || !content->isAncestorOf(target))
+            continue;
+        const QRectF area = target->mapRectToItem(content, QRectF(0, 0, target->width(), target->height()));
+        // Only an axis whose content is larger than the area scrolls.
+        if (realProperty(ancestor, "contentHeight") > ancestor->height()) {
+            const qreal contentY = realProperty(ancestor, "contentY");
+            const qreal minimumY = realProperty(ancestor, "originY") - realProperty(ancestor, "topMargin");
+            const qreal maximumY = std::max(minimumY,
+                                            realProperty(ancestor, "originY") + realProperty(ancestor, "contentHeight")
+                                                + realProperty(ancestor, "bottomMargin") - ancestor->height());
+            const qreal nextY = scrolledPosition(contentY, ancestor->height(), area.top(), area.bottom(), m_margin,
+                                                 minimumY, maximumY);
+            if (!qFuzzyCompare(nextY, contentY))
+                ancestor->setProperty("contentY", nextY);
+        }
+        if (realProperty(ancestor, "contentWidth") > ancestor->width()) {
+            const qreal contentX = realProperty(ancestor, "contentX");
+            const qreal minimumX = realProperty(ancestor, "originX") - realProperty(ancestor, "leftMargin");
+            const qreal maximumX = std::max(minimumX,
+                                            realProperty(ancestor, "originX") + realProperty(ancestor, "contentWidth")
+                                                + realProperty(ancestor, "rightMargin") - ancestor->width());
+            const qreal nextX = scrolledPosition(contentX, ancestor->width(), area.left(), area.right(), m_margin,
+                                                 minimumX, maximumX);
+            if (!qFuzzyCompare(nextX, contentX))
+                ancestor->setProperty("contentX", nextX);
+        }
+        // An area inside another scrolled area is shown in its turn.
+        target = ancestor;
+    }
+}
