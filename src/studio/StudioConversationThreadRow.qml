@@ -55,7 +55,6 @@ AbstractButton {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 text: row.title
-                textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 font.pixelSize: 11
@@ -68,7 +67,6 @@ AbstractButton {
                 visible: row.preview.length > 0
                 textFormat: Text.PlainText
                 text: row.preview
-                textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 font.pixelSize: 9
@@ -81,7 +79,6 @@ AbstractButton {
             visible: row.count.length > 0
             textFormat: Text.PlainText
             text: row.count
-            textFormat: Text.PlainText
             font.pixelSize: 8
             font.weight: Font.Medium
             font.family: "monospace"
