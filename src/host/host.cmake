@@ -8,7 +8,6 @@ list(APPEND KOV_CORE_SOURCES
   host/browseruseragent.cpp host/browseruseragent.h
   host/desktopbrowsermodel.cpp host/desktopbrowsermodel.h
   host/handoffprompt.cpp host/handoffprompt.h
-  host/desktopbrowsermodel_pending.cpp
   host/desktopbrowsermodel_requests.cpp
   host/desktopbrowsermodel_bridge.cpp
   host/hostplaceholders.h

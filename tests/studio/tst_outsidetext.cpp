@@ -1,5 +1,6 @@
 #include "agentroutes.h"
 #include "host/desktopbrowsermodel.h"
+#include "studio/studiorules.h"
 #include "support/signedinrootview.h"
 #include "support/testmain.h"
 
@@ -70,7 +71,10 @@ private Q_SLOTS:
             },
             30000));
         const QList<QQuickItem *> titles = itemsShowing(row, title);
-        const QList<QQuickItem *> previews = itemsShowing(row, preview);
+        // The row shows the preview's one plain line (Markdown marks out); the markup stays.
+        const QString previewLine = StudioRules::plainPreviewText(preview);
+        QVERIFY(previewLine.startsWith(QStringLiteral("<img src=")));
+        const QList<QQuickItem *> previews = itemsShowing(row, previewLine);
         QVERIFY(!titles.isEmpty());
         QVERIFY(!previews.isEmpty());
         for (QQuickItem *text : titles + previews) {
