@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSettings>
@@ -87,7 +88,17 @@ private Q_SLOTS:
         // Breeze ships SVG only: without Qt's SVG icon engine no icon of the client shows.
         QVERIFY2(QIcon::hasThemeIcon(icon),
                  qPrintable(icon + QStringLiteral(" not found by QIcon (is the Qt SVG icon engine, Debian libqt6svg6, installed?)")));
-        QVERIFY(!QIcon::fromTheme(icon).pixmap(16, 16).isNull());
+        const QImage image = QIcon::fromTheme(icon).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!image.isNull());
+        // Views tint every icon into one colour, keeping only its shape: an icon that covers
+        // most of its square (a full-colour emblem, a filled badge) tints into a blob.
+        int covered = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                covered += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        }
+        QVERIFY2(covered < image.width() * image.height() * 8 / 10,
+                 qPrintable(icon + QStringLiteral(" tints into a solid shape")));
     }
 
     void knownSymbols_data()
