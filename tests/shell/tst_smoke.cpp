@@ -1,4 +1,6 @@
 #include "foundation/torvanelog.h"
+#include "foundation/torvanesettings.h"
+#include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
 #include "shell/shellcontext.h"
 #include "support/testmain.h"
@@ -49,18 +51,26 @@ WorkspaceSessionState signedIn()
 
 } // namespace
 
-// Starts the real QML root offscreen, opens the agent route with its web view, and quits;
-// a clean run writes no QML warning at any point.
+// Starts the real QML root offscreen in each theme (each builds its own surface), opens the
+// agent route with its web view, and quits; a clean run writes no QML warning at any point.
 class TestSmoke : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void rootLoadsAndQuits_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const TorvaneTheme &theme : TorvaneTheme::all())
+            QTest::newRow(qPrintable(theme.id())) << theme.id();
+    }
+
     void rootLoadsAndQuits()
     {
+        QFETCH(QString, theme);
         QmlWarnings warnings;
         // Nothing listens there: the first session check never reaches a real host.
         qputenv("TORVANE_API_BASE_URL", "http://127.0.0.1:9");
-        TestSupport::freshSharedSettings(this);
+        TestSupport::freshSharedSettings(this)->setInterfaceStyle(theme);
         auto *engine = new QQmlApplicationEngine;
         engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
         QCOMPARE(engine->rootObjects().size(), 1);
