@@ -1,6 +1,8 @@
 # Shared types, runtime configuration, logging, JSON and text helpers, the settings object.
 list(APPEND KOV_CORE_SOURCES
+  foundation/agentpackmodels.cpp foundation/agentpackmodels.h
   foundation/appnotifier.cpp foundation/appnotifier.h
+  foundation/huddlemodels.cpp foundation/huddlemodels.h
   foundation/json.cpp foundation/json.h
   foundation/phonemodels.cpp foundation/phonemodels.h
   foundation/runtimelibrary.h

@@ -13,7 +13,7 @@
 #include "host/webviewhandle.h"
 #include "host/workspaceorigin.h"
 #include "host/phonerules.h"
-#include "voice/huddlemodels.h"
+#include "foundation/huddlemodels.h"
 #include "voice/voicerules.h"
 
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // The stored-pack purge schedule the host model keeps; the pack records come from the packs
 // room.
 
-#include "packs/agentpackmodels.h"
+#include "foundation/agentpackmodels.h"
 
 #include <QList>
 #include <QObject>

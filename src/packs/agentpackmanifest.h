@@ -4,7 +4,7 @@
 // or mistyped key anywhere fails the whole document) and converted to the display records.
 
 #include "foundation/json.h"
-#include "packs/agentpackmodels.h"
+#include "foundation/agentpackmodels.h"
 
 #include <QByteArray>
 #include <QList>

@@ -4,7 +4,7 @@
 // the workspace payload, the page scripts and their answers, the prompt texts, the agent
 // names an activation leaves, and the skills library.
 
-#include "packs/agentpackmodels.h"
+#include "foundation/agentpackmodels.h"
 
 #include <QByteArray>
 #include <QJsonObject>

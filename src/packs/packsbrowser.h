@@ -4,7 +4,7 @@
 // library; the QML lays them out and binds.
 
 #include "foundation/workspacemodels.h"
-#include "packs/agentpackmodels.h"
+#include "foundation/agentpackmodels.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "foundation/sessionmodels.h"
 #include "host/apiresponse.h"
-#include "voice/huddlemodels.h"
+#include "foundation/huddlemodels.h"
 #include "voice/voicerules.h"
 
 #include <QObject>

@@ -29,7 +29,6 @@ target_link_libraries(kov-microphone PUBLIC Qt6::Core Qt6::Multimedia)
 # Realtime voice and huddles: the huddle records, the voice rules, the model's voice
 # operations, the huddle screen and the voice companion.
 list(APPEND KOV_CORE_SOURCES
-  voice/huddlemodels.cpp voice/huddlemodels.h
   voice/voicerules.cpp voice/voicerules.h
   voice/desktopbrowsermodel_voice.cpp
 )

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/huddlemodels.h"
+#include "foundation/huddlemodels.h"
 
 #include <QByteArray>
 #include <QJsonValue>

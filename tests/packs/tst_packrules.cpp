@@ -2,7 +2,7 @@
 // operations, without a model.
 
 #include "packs/agentpackmanifest.h"
-#include "packs/agentpackmodels.h"
+#include "foundation/agentpackmodels.h"
 #include "packs/packrules.h"
 #include "support/testmain.h"
 

@@ -1,5 +1,5 @@
 #include "support/testmain.h"
-#include "voice/huddlemodels.h"
+#include "foundation/huddlemodels.h"
 
 #include <QJsonDocument>
 

@@ -1,4 +1,4 @@
-#include "packs/agentpackmodels.h"
+#include "foundation/agentpackmodels.h"
 
 #include <QMap>
 
