@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/desktopactionresult.h"
 #include "host/browsertab.h"
 
 #include <QByteArray>
@@ -13,18 +14,6 @@
 
 #include <functional>
 #include <optional>
-
-// The outcome of one desktop action as the agent hears it: a success text or a failure text.
-struct DesktopActionResult
-{
-    bool ok = false;
-    std::optional<QString> message;
-    std::optional<QString> error;
-
-    static DesktopActionResult success(const QString &message) { return {true, message, std::nullopt}; }
-    static DesktopActionResult failure(const QString &error) { return {false, std::nullopt, error}; }
-    friend bool operator==(const DesktopActionResult &, const DesktopActionResult &) = default;
-};
 
 // The decisions of the in-app browser and the desktop actions, without the model: every
 // function is pure, so each rule is tested by a table of cases.

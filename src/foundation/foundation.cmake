@@ -2,6 +2,7 @@
 list(APPEND KOV_CORE_SOURCES
   foundation/agentpackmodels.cpp foundation/agentpackmodels.h
   foundation/appnotifier.cpp foundation/appnotifier.h
+  foundation/desktopactionresult.h
   foundation/huddlemodels.cpp foundation/huddlemodels.h
   foundation/json.cpp foundation/json.h
   foundation/phonemodels.cpp foundation/phonemodels.h

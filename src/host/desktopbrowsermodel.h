@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browsing/browsingrules.h"
 #include "foundation/authmodels.h"
+#include "foundation/desktopactionresult.h"
 #include "foundation/modelprovider.h"
 #include "foundation/sessionmodels.h"
 #include "host/apiresponse.h"
