@@ -6,6 +6,7 @@ list(APPEND KOV_CORE_SOURCES
   chat/desktopbrowsermodel_history.cpp
   chat/desktopbrowsermodel_openai.cpp
   chat/localopenaiservice.cpp chat/localopenaiservice.h
+  chat/openaikeychain.cpp chat/openaikeychain.h
   chat/openaikeysource.h
   chat/openairules.cpp chat/openairules.h
 )

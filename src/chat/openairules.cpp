@@ -1,6 +1,6 @@
 #include "chat/openairules.h"
 
-#include "settings/openaikeychain.h"
+#include "chat/openaikeychain.h"
 #include "foundation/text.h"
 
 #include <QCryptographicHash>

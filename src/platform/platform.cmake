@@ -6,7 +6,15 @@ list(APPEND KOV_CORE_SOURCES
   platform/filechooser.cpp platform/filechooser.h
   platform/microphoneauthorization.cpp platform/microphoneauthorization.h
   platform/sandboxedhelper.cpp platform/sandboxedhelper.h
+  platform/secretstore.h
+  platform/systemsecretstore.cpp platform/systemsecretstore.h
 )
+# The desktop keyring (Secret Service) through QtKeychain, over D-Bus.
+find_package(Qt6 REQUIRED COMPONENTS DBus)
+find_package(Qt6Keychain REQUIRED)
+# Everything that links kov-core (tests in other folders included) must see these targets.
+set_target_properties(qt6keychain PROPERTIES IMPORTED_GLOBAL TRUE)
+list(APPEND KOV_CORE_LIBS Qt6::DBus qt6keychain)
 list(APPEND KOV_CORE_QML
   platform/FileChooserDialog.qml
 )

@@ -1,13 +1,6 @@
-# Settings: the settings pane, the OpenAI key in the desktop keyring, the theme picker, the
-# agent-instructions editor and the support page.
-find_package(Qt6 REQUIRED COMPONENTS DBus)
-find_package(Qt6Keychain REQUIRED)
-# Everything that links kov-core (tests in other folders included) must see these targets.
-set_target_properties(qt6keychain PROPERTIES IMPORTED_GLOBAL TRUE)
+# Settings: the settings pane (saving the OpenAI key through the chat room's key store), the
+# theme picker, the agent-instructions editor and the support page.
 list(APPEND KOV_CORE_SOURCES
-  settings/secretstore.h
-  settings/systemsecretstore.cpp settings/systemsecretstore.h
-  settings/openaikeychain.cpp settings/openaikeychain.h
   settings/settingsrules.cpp settings/settingsrules.h
   settings/settingscontroller.cpp settings/settingscontroller.h
   settings/supportpage.cpp settings/supportpage.h
@@ -23,4 +16,3 @@ list(APPEND KOV_CORE_QML
   settings/AgentInstructionsEditor.qml
   settings/SupportWorkspaceView.qml
 )
-list(APPEND KOV_CORE_LIBS Qt6::DBus qt6keychain)

@@ -4,7 +4,7 @@
 #include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
 #include "platform/desktoplauncher.h"
-#include "settings/openaikeychain.h"
+#include "chat/openaikeychain.h"
 #include "settings/settingsrules.h"
 
 #include <QColor>

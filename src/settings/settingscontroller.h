@@ -2,7 +2,7 @@
 
 #include "foundation/sessionmodels.h"
 #include "host/desktopbrowsermodel.h"
-#include "settings/openaikeychain.h"
+#include "chat/openaikeychain.h"
 
 #include <QHash>
 #include <QObject>

@@ -11,8 +11,8 @@
 #include "shell/rootcontroller.h"
 #include "shell/websandbox.h"
 #include "foundation/torvanesettings.h"
-#include "settings/openaikeychain.h"
-#include "settings/systemsecretstore.h"
+#include "chat/openaikeychain.h"
+#include "platform/systemsecretstore.h"
 #include "productconfig.h"
 
 #include <QCoreApplication>

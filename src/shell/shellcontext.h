@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("connectors/workspacestore.h")
-Q_MOC_INCLUDE("settings/openaikeychain.h")
+Q_MOC_INCLUDE("chat/openaikeychain.h")
 
 class QQmlEngine;
 class QJSEngine;

@@ -12,3 +12,4 @@ kov_add_test(tst_chatpackworkspace SOURCES chat/tst_chatpackworkspace.cpp WEBENG
 qt_add_executable(bench_chatrender chat/bench_chatrender.cpp)
 target_link_libraries(bench_chatrender PRIVATE kov-core-app kov-test-support Qt6::Test kov-standin)
 kov_enable_warnings(bench_chatrender)
+kov_add_test(tst_openaikeychain SOURCES chat/tst_openaikeychain.cpp support/memorysecretstore.h)

@@ -4,8 +4,8 @@
 
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
-#include "settings/memorysecretstore.h"
-#include "settings/openaikeychain.h"
+#include "support/memorysecretstore.h"
+#include "chat/openaikeychain.h"
 #include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
 #include "support/testmain.h"

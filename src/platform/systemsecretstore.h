@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/secretstore.h"
+#include "platform/secretstore.h"
 
 // The desktop's keyring through QtKeychain (the Secret Service via libsecret on most
 // desktops), never with QtKeychain's plain-file fallback. The Secret Service is asked

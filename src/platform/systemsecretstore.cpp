@@ -1,4 +1,4 @@
-#include "settings/systemsecretstore.h"
+#include "platform/systemsecretstore.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

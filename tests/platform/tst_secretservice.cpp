@@ -3,8 +3,8 @@
 // a locked keyring is reported as locked, never as "no key".
 
 #include "foundation/torvanesettings.h"
-#include "settings/openaikeychain.h"
-#include "settings/systemsecretstore.h"
+#include "chat/openaikeychain.h"
+#include "platform/systemsecretstore.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "chat/openaikeysource.h"
 
-#include "settings/secretstore.h"
+#include "platform/secretstore.h"
 
 #include <QObject>
 #include <QPointer>

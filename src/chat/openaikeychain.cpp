@@ -1,4 +1,4 @@
-#include "settings/openaikeychain.h"
+#include "chat/openaikeychain.h"
 
 #include "foundation/text.h"
 #include "foundation/torvanelog.h"

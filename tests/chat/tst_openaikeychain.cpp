@@ -1,6 +1,6 @@
 #include "foundation/torvanesettings.h"
-#include "settings/memorysecretstore.h"
-#include "settings/openaikeychain.h"
+#include "support/memorysecretstore.h"
+#include "chat/openaikeychain.h"
 #include "support/testmain.h"
 
 #include <QCryptographicHash>
