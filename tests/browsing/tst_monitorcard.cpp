@@ -169,17 +169,18 @@ private Q_SLOTS:
         picture(QStringLiteral("waiting"));
 
         // Screenshots of a run: live, with pause and control.
+        const QString longPage = QStringLiteral("Drive \u2014 every shared document of the planning team, this quarter");
         service->monitor().setRuns(email, QJsonArray{QJsonObject{
             {QStringLiteral("id"), QStringLiteral("screens")},
             {QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"), QStringLiteral("  Tidy the drive\n")}}},
             {QStringLiteral("liveSession"), QJsonObject{{QStringLiteral("provider"), QStringLiteral("daytona")},
-                                                        {QStringLiteral("pageTitle"), QStringLiteral("Drive")}}}}});
+                                                        {QStringLiteral("pageTitle"), longPage}}}}});
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("LIVE"); }));
         QVERIFY(item(QStringLiteral("monitor.frame"))->isVisible());
         QVERIFY(!item(QStringLiteral("monitor.placeholder"))->isVisible());
         QCOMPARE(text(QStringLiteral("monitor.runTitle")), QStringLiteral("Tidy the drive"));
-        QCOMPARE(text(QStringLiteral("monitor.pageLabel")), QStringLiteral("Drive"));
-        // The capture time stays whole inside the card.
+        QCOMPARE(text(QStringLiteral("monitor.pageLabel")), longPage);
+        // A long page line gives way: the capture time stays whole inside the card.
         QVERIFY(QTest::qWaitFor([this] { return insideCard(QStringLiteral("monitor.capturedAt")); }));
         QCOMPARE(buttons(), (QStringList{QStringLiteral("refresh"), QStringLiteral("pause"), QStringLiteral("control")}));
         picture(QStringLiteral("live"));
