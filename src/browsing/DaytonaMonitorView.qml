@@ -323,53 +323,66 @@ Rectangle {
         closePolicy: Popup.CloseOnEscape
         // Only a close of the sheet's own (Escape) needs writing back.
         onClosed: if (card.sheetWanted) card.isControlPresented = false
-        header: RowLayout {
-            spacing: 8
-            Item { width: 6 }
-            IconLabel {
-                icon.name: Icons.name("cursorarrow.motionlines")
-                icon.color: Theme.ink
-                display: AbstractButton.IconOnly
-            }
-            Label {
-                text: "Live browser control"
-                font.weight: Font.DemiBold
-                Layout.topMargin: 14
-                Layout.bottomMargin: 14
-            }
-            Item { Layout.fillWidth: true }
-            Button {
-                objectName: "monitor.controlDone"
-                text: "Done"
-                Layout.rightMargin: 14
-                onClicked: card.isControlPresented = false
-                // Escape is "Done" even while the page has the keyboard: the engine keeps
-                // the keys it is given, so the sheet's own Escape handling never sees them.
-                Shortcut {
-                    sequences: [StandardKey.Cancel]
-                    enabled: controlSheet.opened
-                    onActivated: card.isControlPresented = false
+        // The header comes first in the sheet's own items, so the first Tab reaches "Done"
+        // before the page, which shows no focus of its own.
+        contentItem: ColumnLayout {
+            spacing: 0
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item { width: 6 }
+                IconLabel {
+                    icon.name: Icons.name("cursorarrow.motionlines")
+                    icon.color: Theme.ink
+                    display: AbstractButton.IconOnly
+                }
+                Label {
+                    text: "Live browser control"
+                    font.weight: Font.DemiBold
+                    Layout.topMargin: 14
+                    Layout.bottomMargin: 14
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "monitor.controlDone"
+                    text: "Done"
+                    Layout.rightMargin: 14
+                    onClicked: card.isControlPresented = false
+                    // Escape is "Done" even while the page has the keyboard: the engine keeps
+                    // the keys it is given, so the sheet's own Escape handling never sees them.
+                    Shortcut {
+                        sequences: [StandardKey.Cancel]
+                        enabled: controlSheet.opened
+                        onActivated: card.isControlPresented = false
+                    }
                 }
             }
-        }
-        contentItem: Loader {
-            id: sheetLoader
-            // Keyed like the card's: a new kind of live view gets a new view and profile.
-            property string identity: panel.liveViewIdentity
-            active: controlSheet.visible
-            onIdentityChanged: {
-                if (!active)
-                    return
-                active = false
-                active = Qt.binding(function() { return controlSheet.visible })
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: Theme.line
             }
-            sourceComponent: BrowserbaseLiveView {
-                objectName: "monitor.controlLiveView"
-                url: card.monitor.liveViewURL
-                browserRunnerBase: panel.browserRunnerBase
-                liveViewDomain: card.monitor.liveViewDomain
-                browser: card.browser
-                interactive: true
+            Loader {
+                id: sheetLoader
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                // Keyed like the card's: a new kind of live view gets a new view and profile.
+                property string identity: panel.liveViewIdentity
+                active: controlSheet.visible
+                onIdentityChanged: {
+                    if (!active)
+                        return
+                    active = false
+                    active = Qt.binding(function() { return controlSheet.visible })
+                }
+                sourceComponent: BrowserbaseLiveView {
+                    objectName: "monitor.controlLiveView"
+                    url: card.monitor.liveViewURL
+                    browserRunnerBase: panel.browserRunnerBase
+                    liveViewDomain: card.monitor.liveViewDomain
+                    browser: card.browser
+                    interactive: true
+                }
             }
         }
     }

@@ -31,6 +31,29 @@ Item {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
 
+        // Shows the selected pill whole: a tab opened or chosen past the edge scrolls in.
+        function revealSelected() {
+            for (let i = 0; i < pillRepeater.count; ++i) {
+                const pill = pillRepeater.itemAt(i)
+                if (!pill || !pill.isSelected)
+                    continue
+                const start = pill.x - pills.spacing
+                const end = pill.x + pill.width + pills.spacing
+                if (start < contentX)
+                    contentX = Math.max(0, start)
+                else if (end > contentX + width)
+                    contentX = Math.max(0, Math.min(contentWidth - width, end - width))
+                return
+            }
+        }
+
+        Connections {
+            target: strip.browser
+            function onSelectedBrowserTabIDChanged() { Qt.callLater(scroller.revealSelected) }
+        }
+        onContentWidthChanged: Qt.callLater(scroller.revealSelected)
+        onWidthChanged: Qt.callLater(scroller.revealSelected)
+
         Row {
             id: pills
             leftPadding: 10
@@ -40,6 +63,7 @@ Item {
             // model of the list itself would then build every pill afresh, dropping a click
             // that was under way on one of them.
             Repeater {
+                id: pillRepeater
                 model: strip.browser.browserTabs.length
                 delegate: BrowserTabPill {
                     required property int index
@@ -53,6 +77,18 @@ Item {
                     onClose: if (entry) strip.browser.closeBrowserTab(entry.id)
                 }
             }
+        }
+    }
+
+    // A mouse wheel turns vertically, which the sideways strip would ignore: it scrolls the
+    // pills too. Sideways wheels and touchpads reach the strip's own flicking first.
+    WheelHandler {
+        target: null
+        onWheel: (event) => {
+            const delta = Math.abs(event.angleDelta.x) > Math.abs(event.angleDelta.y) ? event.angleDelta.x
+                                                                                      : event.angleDelta.y
+            const end = Math.max(0, scroller.contentWidth - scroller.width)
+            scroller.contentX = Math.max(0, Math.min(end, scroller.contentX - delta / 2))
         }
     }
 

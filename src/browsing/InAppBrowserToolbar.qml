@@ -122,10 +122,15 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "arrow.up.forward.app"
             help: "Open in another browser"
-            onClicked: handOffMenu.popup(menuButton, 0, menuButton.height)
+            onClicked: {
+                // Asked each time: a browser may have been installed or removed meanwhile.
+                handOffMenu.chromeName = toolbar.browser.chromeHandOffName()
+                handOffMenu.popup(menuButton, 0, menuButton.height)
+            }
 
             Menu {
                 id: handOffMenu
+                property string chromeName
                 objectName: "browser.handOffMenu"
                 MenuItem {
                     objectName: "browser.handOff.default"
@@ -134,7 +139,10 @@ Item {
                 }
                 MenuItem {
                     objectName: "browser.handOff.chrome"
-                    text: toolbar.browser.chromeHandOffName()
+                    // Offered only when installed, as the header's "Open in" does.
+                    visible: handOffMenu.chromeName.length > 0
+                    height: visible ? implicitHeight : 0
+                    text: handOffMenu.chromeName
                     onTriggered: toolbar.browser.openCurrentInChrome()
                 }
             }

@@ -48,7 +48,7 @@ FileChooser *DesktopBrowserModel::fileChooser() const
 QString DesktopBrowserModel::chromeHandOffName() const
 {
     const auto browser = installedBrowser(*applicationLauncher(), chromeBundle);
-    return browser ? browser->name : QStringLiteral("Google Chrome");
+    return browser ? browser->name : QString();
 }
 
 void DesktopBrowserModel::openURL(const QUrl &url, const QString &bundleIdentifier, const QString &applicationName,

@@ -363,7 +363,7 @@ public:
     Q_INVOKABLE void openCurrentInTorvaneBrowser();
     Q_INVOKABLE void openCurrentInChrome();
     Q_INVOKABLE void openCurrentInSafari();
-    // "Google Chrome", or "Chromium" when only Chromium is installed.
+    // "Google Chrome", or "Chromium" when only Chromium is installed; empty when neither is.
     Q_INVOKABLE QString chromeHandOffName() const;
     using DesktopActionCompletion = std::function<void(const DesktopActionResult &result)>;
     void openURL(const QUrl &url, const QString &bundleIdentifier, const QString &applicationName, const QString &label,

@@ -56,7 +56,9 @@ ScrollView {
         }
         GridLayout {
             Layout.fillWidth: true
-            columns: Math.max(1, Math.floor((width + 14) / 259))
+            // Counted from the page's column, not the grid's own width: the grid is never
+            // wider than its cards' maximum, so one column would keep itself one column.
+            columns: Math.max(1, Math.floor((parent.width + 14) / 259))
             columnSpacing: 14
             rowSpacing: 14
             Repeater {

@@ -29,8 +29,11 @@ void FocusScroller::setWindow(QQuickWindow *window)
     if (m_window)
         disconnect(m_window, nullptr, this, nullptr);
     m_window = window;
-    if (m_window)
+    if (m_window) {
         connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusScroller::focusMoved);
+        // Sent by the render thread where there is one: queued to this object's thread.
+        connect(m_window, &QQuickWindow::frameSwapped, this, &FocusScroller::frameLaidOut, Qt::QueuedConnection);
+    }
     Q_EMIT windowChanged();
 }
 
@@ -44,8 +47,24 @@ void FocusScroller::setMargin(qreal margin)
 
 void FocusScroller::focusMoved()
 {
-    if (m_window)
-        reveal(m_window->activeFocusItem());
+    if (!m_window)
+        return;
+    reveal(m_window->activeFocusItem());
+    // A control that takes the focus as it appears (a field that opens focused) has no place
+    // in its layout yet, and nested layouts settle over a few frames: shown again after each
+    // of the next frames.
+    m_framesToReveal = revealFrames;
+    m_window->update();
+}
+
+void FocusScroller::frameLaidOut()
+{
+    if (m_framesToReveal <= 0 || !m_window)
+        return;
+    --m_framesToReveal;
+    reveal(m_window->activeFocusItem());
+    if (m_framesToReveal > 0)
+        m_window->update();
 }
 
 qreal FocusScroller::scrolledPosition(qreal position, qreal viewport, qreal start, qreal end, qreal margin,

@@ -41,7 +41,10 @@ Q_SIGNALS:
 
 private:
     void focusMoved();
+    void frameLaidOut();
 
     QPointer<QQuickWindow> m_window;
     qreal m_margin = 12;
+    static constexpr int revealFrames = 4;
+    int m_framesToReveal = 0;
 };

@@ -14,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 
 // The browser screen in the real root view, offscreen, driven by mouse and keyboard, with
@@ -221,6 +222,15 @@ private Q_SLOTS:
 
     void handOffMenuNamesTheInstalledBrowser()
     {
+        // Neither Chrome nor Chromium: the default browser alone is offered.
+        const QStringList installed = m_applications.installed;
+        m_applications.installed.clear();
+        click(visibleItem(QStringLiteral("browser.handOff")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("browser.handOff.default")));
+        QVERIFY(!visibleItem(QStringLiteral("browser.handOff.chrome")));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!visibleItem(QStringLiteral("browser.handOff.default")));
+        m_applications.installed = installed;
         click(visibleItem(QStringLiteral("browser.handOff")));
         QTRY_VERIFY(visibleItem(QStringLiteral("browser.handOff.chrome")));
         QCOMPARE(visibleItem(QStringLiteral("browser.handOff.default"))->property("text").toString(),
@@ -231,6 +241,40 @@ private Q_SLOTS:
         QTRY_COMPARE(m_applications.launches.size(), 1);
         QCOMPARE(m_applications.launches.first().first, QStringLiteral("chromium.desktop"));
         QCOMPARE(m_applications.launches.first().second, QList<QUrl>{QUrl(page(QStringLiteral("delta")))});
+    }
+
+    void aTabPastTheStripsEdgeCanBeReached()
+    {
+        const qsizetype before = m_model->browserTabs().size();
+        const auto selected = m_model->selectedBrowserTabID();
+        for (int i = 0; i < 8; ++i)
+            m_model->openInAppBrowserTab(QUrl(page(QStringLiteral("alpha"))));
+        const int last = int(m_model->browserTabs().size()) - 1;
+        QTRY_VERIFY(pill(last));
+        QQuickItem *scroller = pill(last)->parentItem()->parentItem()->parentItem();
+        QVERIFY(scroller->inherits("QQuickFlickable"));
+        const auto shown = [scroller](QQuickItem *item) {
+            const QRectF rect = item->mapRectToItem(scroller, QRectF(0, 0, item->width(), item->height()));
+            return rect.left() >= -0.5 && rect.right() <= scroller->width() + 0.5;
+        };
+        QTRY_VERIFY(scroller->property("contentWidth").toReal() > scroller->width());
+        // The new tab is selected, and shows whole rather than under "+".
+        QTRY_VERIFY(shown(pill(last)));
+        QVERIFY(!shown(pill(0)));
+        // The mouse wheel brings the first pills back.
+        const QPointF at = scroller->mapToScene(QPointF(scroller->width() / 2, scroller->height() / 2));
+        for (int i = 0; i < 20 && !shown(pill(0)); ++i) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window, &wheel);
+            QTest::qWait(20);
+        }
+        QVERIFY(shown(pill(0)));
+        while (m_model->browserTabs().size() > before)
+            m_model->closeBrowserTab(m_model->browserTabs().last().id);
+        QTRY_VERIFY(!pill(int(before)));
+        if (selected)
+            m_model->selectBrowserTab(*selected);
     }
 
     void pictureWithThreeTabs()

@@ -85,6 +85,15 @@ class TestMonitorCard : public QObject
         const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
         return cardBox.contains(pillBox) && pillBox.contains(labelBox);
     }
+    // The named item shows whole inside the card's padding.
+    bool insideCard(const QString &name) const
+    {
+        QQuickItem *shown = item(name);
+        QQuickItem *card = item(QStringLiteral("card"));
+        const QRectF box = shown->mapRectToScene(QRectF(0, 0, shown->implicitWidth(), shown->height()));
+        const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).adjusted(8, 8, -8, -8);
+        return shown->isVisible() && cardBox.contains(box);
+    }
     void picture(const QString &name)
     {
         QVERIFY(window->grabWindow().save(
@@ -160,16 +169,19 @@ private Q_SLOTS:
         picture(QStringLiteral("waiting"));
 
         // Screenshots of a run: live, with pause and control.
+        const QString longPage = QStringLiteral("Drive \u2014 every shared document of the planning team, this quarter");
         service->monitor().setRuns(email, QJsonArray{QJsonObject{
             {QStringLiteral("id"), QStringLiteral("screens")},
             {QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"), QStringLiteral("  Tidy the drive\n")}}},
             {QStringLiteral("liveSession"), QJsonObject{{QStringLiteral("provider"), QStringLiteral("daytona")},
-                                                        {QStringLiteral("pageTitle"), QStringLiteral("Drive")}}}}});
+                                                        {QStringLiteral("pageTitle"), longPage}}}}});
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("LIVE"); }));
         QVERIFY(item(QStringLiteral("monitor.frame"))->isVisible());
         QVERIFY(!item(QStringLiteral("monitor.placeholder"))->isVisible());
         QCOMPARE(text(QStringLiteral("monitor.runTitle")), QStringLiteral("Tidy the drive"));
-        QCOMPARE(text(QStringLiteral("monitor.pageLabel")), QStringLiteral("Drive"));
+        QCOMPARE(text(QStringLiteral("monitor.pageLabel")), longPage);
+        // A long page line gives way: the capture time stays whole inside the card.
+        QVERIFY(QTest::qWaitFor([this] { return insideCard(QStringLiteral("monitor.capturedAt")); }));
         QCOMPARE(buttons(), (QStringList{QStringLiteral("refresh"), QStringLiteral("pause"), QStringLiteral("control")}));
         picture(QStringLiteral("live"));
 
@@ -251,6 +263,13 @@ private Q_SLOTS:
             return sheet != nullptr;
         }));
         QVERIFY(sheet->width() >= 960 - 1);
+        // The first Tab in the sheet lands on "Done", with its focus shown.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor([this] {
+            QQuickItem *focused = window->activeFocusItem();
+            return focused && focused->objectName() == QLatin1String("monitor.controlDone")
+                && focused->property("visualFocus").toBool();
+        }));
         // Once clicked, the page holds the keyboard; Escape still closes the sheet.
         auto *page = sheet->findChild<QQuickItem *>(QStringLiteral("liveView.engine"));
         QVERIFY(page);

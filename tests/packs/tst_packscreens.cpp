@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -136,6 +137,15 @@ private Q_SLOTS:
         browser()->load(TorvaneRoute::skills());
         QTRY_VERIFY(visibleItem(QStringLiteral("skills-view")));
         QTRY_VERIFY(visibleItem(QStringLiteral("skills.card.workflow-router")));
+        // The cards fill the page in as many columns as fit, not one narrow column.
+        QQuickItem *first = visibleItem(QStringLiteral("skills.card.workflow-router"));
+        QQuickItem *view = visibleItem(QStringLiteral("skills-view"));
+        QVERIFY(view->width() >= 900);
+        QSet<int> columns;
+        for (QQuickItem *card : namedWithPrefix(view, QStringLiteral("skills.card.")))
+            columns.insert(qRound(card->mapToItem(view, QPointF()).x()));
+        QVERIFY2(columns.size() >= 3, qPrintable(QString::number(columns.size())));
+        QVERIFY(first->width() >= 245 && first->width() <= 340);
         clickNamed(QStringLiteral("skills.search"));
         typeText(QStringLiteral("gmail"));
         QTRY_VERIFY(!visibleItem(QStringLiteral("skills.card.workflow-router")));

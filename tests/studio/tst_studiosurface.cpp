@@ -8,6 +8,7 @@
 #include "agentroutes.h"
 
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSize>
 
 #include <QQuickItem>
@@ -221,9 +222,14 @@ private Q_SLOTS:
     void agentCreatorByKeyboard()
     {
         browser()->loadRoute(TorvaneRoute::Home);
+        // At the window's smallest size the agent team sits at the foot of a scrolled sidebar.
+        m_window->resize(1080, 720);
+        const auto restoreSize = qScopeGuard([this] { m_window->resize(1366, 768); });
         clickNamed(QStringLiteral("agentTeam.creatorToggle"));
         QTRY_VERIFY(visibleItem(QStringLiteral("agentTeam.draft")));
         QTRY_VERIFY(visibleItem(QStringLiteral("agentTeam.draft"))->hasActiveFocus());
+        // The field opens focused and in view, not below the sidebar's fold.
+        QTRY_VERIFY(shownInItsScrolledAreas(visibleItem(QStringLiteral("agentTeam.draft"))));
         typeText(QStringLiteral(" Growth Lead "));
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(!visibleItem(QStringLiteral("agentTeam.draft")));
