@@ -187,18 +187,16 @@ void DesktopBrowserModel::workspaceSessionStateDidChange(const WorkspaceSessionS
     // no account-transition reset would arm it.
     if (m_workspaceSessionState.isAuthenticated())
         m_storedPackCachePurgeSchedule.isArmed = true;
-    if (!SessionRules::changesAccount(previous, m_workspaceSessionState))
-        return;
-    invalidatePendingSessionRequests();
-    // Before the refresh the session reply starts: the new account must never see the
-    // previous one's number, routing or callers, even when its own refresh fails.
-    forgetAgentPhone();
-    // The run the previous account's agent asked the monitor to follow is not the next one's.
-    setRequestedMonitoredWorkflowID(std::nullopt);
-    // A call, a microphone or a start in flight belongs to the account that started it; it
-    // must not go on behind the gate, nor reach the next account.
-    endRealtimeVoiceForAccountChange();
-    stopSpeechRecognition(true, true);
+    const bool changesAccount = SessionRules::changesAccount(previous, m_workspaceSessionState);
+    if (changesAccount) {
+        invalidatePendingSessionRequests();
+        // The run the previous account's agent asked the monitor to follow is not the next one's.
+        setRequestedMonitoredWorkflowID(std::nullopt);
+    }
+    // Before the refresh the session reply starts and before any view hears of it: the rooms
+    // drop what the previous account had (its phone line) and stop what it started (a call,
+    // the microphone), so that none of it goes on behind the gate or reaches the next account.
+    m_roomHooks.sessionDidChange({previous, m_workspaceSessionState, changesAccount});
 }
 
 void DesktopBrowserModel::invalidatePendingSessionRequests()

@@ -3,6 +3,7 @@
 
 #include "host/desktopbrowsermodel.h"
 
+#include "browsing/browsinghooks.h"
 #include "browsing/browsingrules.h"
 #include "browsing/managedliveview.h"
 #include "foundation/text.h"
@@ -331,4 +332,32 @@ void DesktopBrowserModel::openCurrentInSafari()
     qCInfo(TorvaneLog::browser()).noquote() << QStringLiteral("Safari handoff host=") + hostForLog(url);
     openURL(url, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), label,
             [](const DesktopActionResult &) {});
+}
+
+namespace {
+
+class BrowserRouteOpener final : public RouteOpener
+{
+public:
+    explicit BrowserRouteOpener(DesktopBrowserModel &model) : m_model(model) { }
+    void openRoute(const TorvaneRoute &) override
+    {
+        BrowserTabSession *session = m_model.selectedBrowserSession();
+        if (session->webView->url().isEmpty())
+            m_model.loadCurrentBrowserTab(WorkspaceAddresses::gmailInbox(), QStringLiteral("Gmail"));
+        else
+            m_model.updateState(session->webView);
+    }
+    // A tab that never loaded has nothing to reload: it loads its address instead.
+    bool reloadRoute(const TorvaneRoute &) override { return m_model.loadSelectedTabIfUnloaded(); }
+
+private:
+    DesktopBrowserModel &m_model;
+};
+
+} // namespace
+
+void installBrowsingRoomHooks(DesktopBrowserModel &model)
+{
+    model.roomHooks().addRouteOpener(TorvaneRoute::BrowserWorkspace, std::make_unique<BrowserRouteOpener>(model));
 }

@@ -22,3 +22,4 @@ list(APPEND KOV_CORE_RESOURCES
   chat/page/chat.js
   chat/page/connector-logos.txt
 )
+list(APPEND KOV_CORE_SOURCES chat/chatpagehooks.cpp chat/chatpagehooks.h)

@@ -3,6 +3,8 @@
 
 #include "host/desktopbrowsermodel.h"
 
+#include "chat/chathooks.h"
+#include "chat/chatpagehooks.h"
 #include "chat/chatpage.h"
 #include "chat/conversationrules.h"
 #include "foundation/torvanelog.h"
@@ -28,7 +30,7 @@ void DesktopBrowserModel::loadDesktopChat()
 {
     setActiveRoute(TorvaneRoute::agent());
     setSelectedPackHelperID(std::nullopt);
-    m_pendingPackWorkspacePrompt.reset();
+    dropPendingPackWorkspacePrompt();
     m_isShowingDesktopChat = true;
     setCurrentURLString(WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded));
     const QUrl current = m_webView->url();
@@ -48,8 +50,8 @@ void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
         return;
     }
     m_chatPageLoadExpected = true;
-    // Until the new page reports ready, a hook script could still reach the page being replaced.
-    m_chatPageReady = false;
+    if (m_chatPage)
+        m_chatPage->pageWillLoad();
     m_webView->loadHtml(html, baseURL);
 }
 
@@ -86,61 +88,63 @@ void DesktopBrowserModel::startNewChat()
 
 void DesktopBrowserModel::runPageHookWhenReady(const QString &hookName, const QString &script)
 {
-    if (m_isShowingDesktopChat && !m_chatPageReady) {
-        m_pendingPageHooks.removeIf([&](const auto &entry) { return entry.first == hookName; });
-        m_pendingPageHooks.append({hookName, script});
-        return;
-    }
-    QPointer<DesktopBrowserModel> self(this);
-    m_webView->runJavaScript(script, [self, hookName, script](const QVariant &result) {
-        if (!self || result.toString() != QLatin1String("missing"))
-            return;
-        // The page has not installed its hooks yet; it reports ready once it has.
-        self->m_pendingPageHooks.removeIf([&](const auto &entry) { return entry.first == hookName; });
-        self->m_pendingPageHooks.append({hookName, script});
-    });
+    if (m_chatPage)
+        m_chatPage->runWhenReady(hookName, script);
 }
 
 void DesktopBrowserModel::pageReportedReady()
 {
-    m_chatPageReady = true;
-    const auto pending = std::exchange(m_pendingPageHooks, {});
-    if (!m_isShowingDesktopChat)
-        return;
-    reapplyChatCornerClearance();
-    for (const auto &[hookName, script] : pending)
-        m_webView->runJavaScript(script);
+    if (m_chatPage)
+        m_chatPage->pageReportedReady();
 }
 
 void DesktopBrowserModel::dropPendingPageHooks()
 {
-    m_pendingPageHooks.clear();
+    if (m_chatPage)
+        m_chatPage->dropPending();
 }
 
 void DesktopBrowserModel::setMainViewSceneRect(const QRectF &rect)
 {
-    m_mainViewSceneRect = rect;
-    updateChatCornerClearance();
+    if (m_chatPage)
+        m_chatPage->setMainViewSceneRect(rect);
 }
 
 void DesktopBrowserModel::setCompanionFootprint(const QRectF &rect)
 {
-    m_companionFootprint = rect;
-    updateChatCornerClearance();
+    if (m_chatPage)
+        m_chatPage->setCompanionFootprint(rect);
 }
 
-void DesktopBrowserModel::updateChatCornerClearance()
-{
-    const int clearance = ChatPage::cornerClearance(m_mainViewSceneRect, m_companionFootprint);
-    if (clearance == m_chatCornerClearance)
-        return;
-    m_chatCornerClearance = clearance;
-    runPageHookWhenReady(ChatPage::cornerClearanceHook(), ChatPage::cornerClearanceScript(clearance));
-}
+namespace {
 
-void DesktopBrowserModel::reapplyChatCornerClearance()
+class ChatRouteOpener final : public RouteOpener
 {
-    // A freshly loaded page starts without it.
-    if (m_chatCornerClearance > 0)
-        m_webView->runJavaScript(ChatPage::cornerClearanceScript(m_chatCornerClearance));
+public:
+    explicit ChatRouteOpener(DesktopBrowserModel &model) : m_model(model) { }
+    void openRoute(const TorvaneRoute &) override { m_model.loadDesktopChat(); }
+    bool reloadRoute(const TorvaneRoute &) override
+    {
+        if (!m_model.isShowingDesktopChat())
+            return false;
+        m_model.loadDesktopChat();
+        return true;
+    }
+    void surfaceWillChange(const std::optional<TorvaneRoute> &next) override
+    {
+        // A pack's workspace is the chat page too: its hooks stay for it.
+        if (!next || (next->kind() != TorvaneRoute::Agent && !next->isPackWorkspace()))
+            m_model.dropPendingPageHooks();
+    }
+
+private:
+    DesktopBrowserModel &m_model;
+};
+
+} // namespace
+
+void installChatRoomHooks(DesktopBrowserModel &model)
+{
+    model.setChatPageHooks(new ChatPageHooks(&model, &model));
+    model.roomHooks().addRouteOpener(TorvaneRoute::Agent, std::make_unique<ChatRouteOpener>(model));
 }

@@ -3,6 +3,7 @@
 
 #include "host/desktopbrowsermodel.h"
 
+#include "chat/chatpagehooks.h"
 #include "chat/localopenaiservice.h"
 #include "chat/openairules.h"
 #include "foundation/torvanelog.h"
@@ -11,14 +12,13 @@
 
 LocalOpenAIService *DesktopBrowserModel::localOpenAIService()
 {
-    if (!m_localOpenAI)
-        m_localOpenAI = new LocalOpenAIService(this);
-    return m_localOpenAI;
+    return m_chatPage ? m_chatPage->localOpenAI() : nullptr;
 }
 
 void DesktopBrowserModel::setOpenAIKeySource(OpenAIKeySource *source)
 {
-    localOpenAIService()->setKeySource(source);
+    if (LocalOpenAIService *service = localOpenAIService())
+        service->setKeySource(source);
 }
 
 bool DesktopBrowserModel::isLocalOpenAIFallbackEnabled() const
@@ -66,7 +66,8 @@ void DesktopBrowserModel::handleLocalOpenAIRequest(const QJsonObject &body)
     case Action::cancel:
         // The page stopped waiting (its own time limit is shorter than the request's): a late
         // answer would be paid for and then dropped.
-        if (m_localOpenAI && m_localOpenAI->cancel(request.id))
+        if (LocalOpenAIService *service = m_chatPage ? m_chatPage->existingLocalOpenAI() : nullptr;
+            service && service->cancel(request.id))
             qCInfo(TorvaneLog::navigation()) << "Direct OpenAI request ended after the page gave up";
         return;
     case Action::message:
@@ -95,8 +96,13 @@ void DesktopBrowserModel::requestLocalOpenAIResponse(const QString &id, const QS
                                                      const QList<OpenAIRules::Turn> &conversationHistory,
                                                      std::function<void(const std::variant<QString, QString> &)> done)
 {
+    LocalOpenAIService *service = localOpenAIService();
+    if (!service) {
+        done(std::variant<QString, QString>(std::in_place_index<1>, QStringLiteral("OpenAI is not available.")));
+        return;
+    }
     // The account that picks the keychain item is read now, on the GUI thread.
-    localOpenAIService()->request(
+    service->request(
         id, signedInAccountID(), openAIResponsesEndpoint(), OpenAIRules::instructions(subagent, workspaceContext),
         OpenAIRules::inputTurns(conversationHistory, message),
         [done = std::move(done)](const LocalOpenAIService::Outcome &outcome) {

@@ -23,8 +23,6 @@ public:
 Q_SIGNALS:
     // "Torvane.runLiveBrowserDemo", posted by the menu command.
     void runLiveBrowserDemo();
-    // "Torvane.connectorAuthorizationCompleted", with the connector's slug.
-    void connectorAuthorizationCompleted(const QString &connector);
     // The desktop could not open a page the user asked to see in a browser; the shell
     // tells the user.
     void desktopHandOffFailed(const QUrl &url);

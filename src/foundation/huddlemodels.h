@@ -61,6 +61,25 @@ public:
     friend bool operator==(const HuddleParticipant &, const HuddleParticipant &) = default;
 };
 
+// Why a realtime voice start ended; what the model's start operation completes with.
+struct RealtimeVoiceStartOutcome
+{
+    enum Kind {
+        succeeded,
+        signInRequired,
+        connectionFailed,
+        evaluationFailed,
+        // Left, or replaced by a newer start, before the page answered; callers ignore it.
+        cancelled,
+    };
+    Kind kind = succeeded;
+    QString message;
+
+    bool isSuccess() const { return kind == succeeded; }
+    static RealtimeVoiceStartOutcome success() { return {succeeded, {}}; }
+    static RealtimeVoiceStartOutcome failure(Kind kind, const QString &message) { return {kind, message}; }
+};
+
 // The huddle the client asks the page to run.
 struct HuddleConfiguration
 {

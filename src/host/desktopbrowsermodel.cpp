@@ -19,6 +19,12 @@
 
 namespace {
 
+DesktopBrowserModel::RoomHookInstaller &roomHookInstaller()
+{
+    static DesktopBrowserModel::RoomHookInstaller installer = nullptr;
+    return installer;
+}
+
 template<typename T, typename Signal>
 void assign(DesktopBrowserModel *model, T &member, const T &value, Signal signal)
 {
@@ -80,7 +86,6 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
                 *signedInAs = account;
             });
     m_webView->enablePageBridge(this);
-    prepareDictation();
     firstTabView->setDelegate(this);
 
     setSelectedBrowserTabID(m_browserTabSessions.front()->id);
@@ -99,12 +104,21 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
         disconnect(*launchAnswer);
     });
 
+    if (RoomHookInstaller install = roomHookInstaller())
+        install(*this);
+
     qCInfo(TorvaneLog::lifecycle()) << "Desktop browser model initialized";
     load(TorvaneRoute::home());
 }
 
+void DesktopBrowserModel::setRoomHookInstaller(RoomHookInstaller installer)
+{
+    roomHookInstaller() = installer;
+}
+
 DesktopBrowserModel::~DesktopBrowserModel()
 {
+    // Dictation ends first: the recogniser may belong to the resources released below.
     stopSpeechRecognition(false, true);
     // Views go first: they must not call back into a half-destroyed model, and the engine
     // wants its pages gone before the profile.
@@ -130,39 +144,18 @@ Clipboard *DesktopBrowserModel::clipboard() const
 void DesktopBrowserModel::load(const TorvaneRoute &route)
 {
     qCInfo(TorvaneLog::navigation()).noquote() << "Opening surface" << route.telemetryName();
-    if (route.kind() != TorvaneRoute::Agent && !route.isPackWorkspace())
-        dropPendingPageHooks();
+    m_roomHooks.surfaceWillChange(route);
     setActiveRoute(route);
     if (route.refreshesSessionOnLoad())
         refreshWorkspaceSession();
 
-    switch (route.kind()) {
-    case TorvaneRoute::Home:
-    case TorvaneRoute::Messaging:
-    case TorvaneRoute::AgentPacks:
-    case TorvaneRoute::Connectors:
-    case TorvaneRoute::Skills:
-    case TorvaneRoute::Pricing:
-    case TorvaneRoute::Support: showNativeRoute(route); return;
-    case TorvaneRoute::Agent: loadDesktopChat(); return;
-    case TorvaneRoute::Voice: loadRealtimeVoiceAgent(); return;
-    case TorvaneRoute::BrowserWorkspace: {
-        BrowserTabSession *session = selectedBrowserSession();
-        if (session->webView->url().isEmpty())
-            loadCurrentBrowserTab(WorkspaceAddresses::gmailInbox(), QStringLiteral("Gmail"));
-        else
-            updateState(session->webView);
+    // Routes with a page of their own (the chat page, the voice page, a tab, a pack's
+    // workspace) are opened by the room that owns them; the rest are native screens.
+    if (m_roomHooks.openRoute(route))
         return;
-    }
-    case TorvaneRoute::PackWorkspace: {
-        const auto found = pack(route.packID());
-        if (!found)
-            load(TorvaneRoute::agentPacks());
-        else
-            openPackWorkspace(*found, std::nullopt, std::nullopt);
-        return;
-    }
-    }
+    if (route.nativeAddress().isEmpty())
+        qCWarning(TorvaneLog::navigation()).noquote() << "No room opens the surface" << route.telemetryName();
+    showNativeRoute(route);
 }
 
 void DesktopBrowserModel::showNativeRoute(const TorvaneRoute &route)
@@ -184,7 +177,7 @@ void DesktopBrowserModel::load(const QUrl &url)
 {
     qCInfo(TorvaneLog::navigation()).noquote()
         << "Loading hosted surface host=" + (url.host().isEmpty() ? QStringLiteral("unknown") : url.host());
-    dropPendingPageHooks();
+    m_roomHooks.surfaceWillChange(std::nullopt);
     setActiveRoute(routeFor(url).value_or(TorvaneRoute::agent()));
     m_isShowingDesktopChat = false;
     setCurrentURLString(url.toString(QUrl::FullyEncoded));
@@ -210,28 +203,9 @@ void DesktopBrowserModel::goForward()
 
 void DesktopBrowserModel::reload()
 {
-    if (m_activeRoute.isPackWorkspace()) {
-        if (const auto found = pack(m_activeRoute.packID())) {
-            std::optional<AgentPackHelper> helper;
-            if (m_selectedPackHelperID) {
-                for (const AgentPackHelper &candidate : found->helpers) {
-                    if (candidate.id == *m_selectedPackHelperID) {
-                        helper = candidate;
-                        break;
-                    }
-                }
-            }
-            m_isShowingDesktopChat = false;
-            openPackWorkspace(*found, helper, std::nullopt);
-            return;
-        }
-    }
-    if (m_activeRoute.kind() == TorvaneRoute::Agent && m_isShowingDesktopChat) {
-        loadDesktopChat();
-        return;
-    }
-    // A tab that never loaded has nothing to reload: it loads its address instead.
-    if (m_activeRoute.kind() == TorvaneRoute::BrowserWorkspace && loadSelectedTabIfUnloaded())
+    // A room whose route shows a page it built (the chat page, a pack's workspace, a tab that
+    // never loaded) loads it afresh itself.
+    if (m_roomHooks.reloadRoute(m_activeRoute))
         return;
     visibleWebView()->reload();
 }
@@ -373,6 +347,16 @@ std::optional<TorvaneRoute> DesktopBrowserModel::routeFor(const QUrl &url)
     if (has("/agent.html"))
         return TorvaneRoute::agent();
     return std::nullopt;
+}
+
+std::optional<AgentUseCasePack> DesktopBrowserModel::pack(const QString &id) const
+{
+    const QString canonical = AgentPackCatalog::canonicalPackID(id);
+    for (const AgentUseCasePack &candidate : m_agentPackCatalog) {
+        if (candidate.id == canonical)
+            return candidate;
+    }
+    return AgentPackCatalog::pack(canonical);
 }
 
 // ---- Web views -------------------------------------------------------------------------------

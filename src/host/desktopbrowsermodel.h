@@ -8,13 +8,13 @@
 #include "host/browsertab.h"
 #include "host/handoffprompt.h"
 #include "host/pagebridge.h"
+#include "host/roomhooks.h"
 #include "host/hostplaceholders.h"
 #include "host/torvaneroute.h"
 #include "host/webviewhandle.h"
 #include "host/workspaceorigin.h"
 #include "host/phonerules.h"
 #include "foundation/huddlemodels.h"
-#include "voice/voicerules.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -49,6 +49,10 @@ class SessionCookieMirror;
 class SpeechRecognizer;
 class TorvaneSettings;
 class TorvaneTheme;
+class PackWorkspaceDriver; // packs room
+class ChatPageHooks; // chat room
+class DictationSession; // voice room
+class VoiceSession; // voice room
 
 // The one central model of the client: the surface the window shows, the main web view and
 // the in-app tabs, the navigation policy of every web view, and the state of each feature.
@@ -134,6 +138,15 @@ public:
 
     void keepResources(std::unique_ptr<Resources> resources) { m_resources = std::move(resources); }
 
+    // ---- Room hooks ----------------------------------------------------------------------
+    // What the rooms above the host registered: their route openers, session listeners and
+    // the addresses they claim. The host's own code reaches the rooms only through these.
+    RoomHooks &roomHooks() { return m_roomHooks; }
+    // Registers the rooms' hooks on every model as its initialiser ends; the composition root
+    // sets it once per process (tests install the same one).
+    using RoomHookInstaller = void (*)(DesktopBrowserModel &model);
+    static void setRoomHookInstaller(RoomHookInstaller installer);
+
     // ---- Surface: routes and pages -------------------------------------------------------
     void load(const TorvaneRoute &route);
     void load(const QUrl &url);
@@ -149,6 +162,12 @@ public:
     void updateState(WebViewHandle *webView = nullptr);
     // The chat page says its hooks are installed: requests kept for it are delivered now.
     void pageReportedReady();
+    // Page hooks kept for the chat page are dropped when the surface leaves it.
+    void dropPendingPageHooks();
+    // The chat room's page state, which the chat operations forward to; the composition root
+    // gives every model one (none: page hooks and the direct OpenAI path do nothing).
+    void setChatPageHooks(ChatPageHooks *hooks) { m_chatPage = hooks; }
+    ChatPageHooks *chatPageHooks() const { return m_chatPage; }
 
     static QUrl hostedWorkspaceURL(const QUrl &url, const QUrl &base);
     static QString displayTitle(const QUrl &url);
@@ -317,7 +336,7 @@ public:
     void injectPendingAgentPrompt();
     // Runs a delayed pack step (hand-over retries); tests drive the steps without waiting.
     using PackStepScheduler = std::function<void(int delayMs, std::function<void()> step)>;
-    void setPackStepScheduler(PackStepScheduler scheduler) { m_packStepScheduler = std::move(scheduler); }
+    void setPackStepScheduler(PackStepScheduler scheduler);
     // The same operations for views, by identifier; unknown identifiers do nothing.
     Q_INVOKABLE void openPackWorkspaceByID(const QString &packID, const QString &helperID = {});
     Q_INVOKABLE void selectPackHelperByID(const QString &packID, const QString &helperID);
@@ -326,8 +345,13 @@ public:
     Q_INVOKABLE void useSubagentNamed(const QString &name) { useSubagent(name); }
     void injectAgentPrompt(const QString &prompt, const std::optional<QString> &subagent,
                            std::function<void(bool prepared)> completion);
-    const std::optional<PendingAgentPrompt> &pendingAgentPrompt() const { return m_pendingAgentPrompt; }
-    const std::optional<QString> &pendingPackWorkspacePrompt() const { return m_pendingPackWorkspacePrompt; }
+    const std::optional<PendingAgentPrompt> &pendingAgentPrompt() const;
+    const std::optional<QString> &pendingPackWorkspacePrompt() const;
+    // The plain chat page replaces a pack's workspace: its starter prompt is not sent.
+    void dropPendingPackWorkspacePrompt();
+    // The packs room's state between pack operations (the pending prompts, the step
+    // scheduler), which they forward to; the composition root gives every model one.
+    void setPackWorkspaceDriver(PackWorkspaceDriver *driver) { m_packDriver = driver; }
     StoredPackCachePurgeSchedule &storedPackCachePurgeSchedule() { return m_storedPackCachePurgeSchedule; }
 
     // ---- In-app browser tabs and desktop actions -----------------------------------------
@@ -404,7 +428,7 @@ public:
     // The voice page from the current configuration, computed afresh on every call.
     QUrl currentRealtimeVoiceURL() const;
     QUrl companionVoiceURL() const { return currentRealtimeVoiceURL(); }
-    using RealtimeVoiceStartCompletion = std::function<void(const VoiceRules::StartOutcome &outcome)>;
+    using RealtimeVoiceStartCompletion = std::function<void(const RealtimeVoiceStartOutcome &outcome)>;
     // The completion runs exactly once while the model lives; a start that a stop or a newer
     // start ends completes as cancelled.
     void startRealtimeVoiceSession(const std::optional<HuddleConfiguration> &huddle,
@@ -423,6 +447,10 @@ public:
     Q_INVOKABLE void confirmRealtimeVoiceCall() { confirmRealtimeVoiceCall(std::function<void(bool)>()); }
     // Stops a call or a start in flight when the account leaves or changes.
     void endRealtimeVoiceForAccountChange();
+    // The voice room's state of realtime calls, which the voice operations forward to; the
+    // composition root gives every model one (none: voice does nothing).
+    void setVoiceSession(VoiceSession *session) { m_voiceSession = session; }
+    VoiceSession *voiceSession() const { return m_voiceSession; }
     // The voice companion's own web view, loading the voice page; null while a call of the
     // main web view goes on, so that the two never run a call at once.
     Q_INVOKABLE QObject *openCompanionWebView();
@@ -434,12 +462,12 @@ public:
     static constexpr int companionStopWaitMs = 2000;
     void startSpeechRecognition(const QString &draft) override;
     void stopSpeechRecognition(bool notifyWeb, bool cancelTask) override;
-    bool isDictating() const override { return m_isDictating; }
-    // Connects the recogniser's results; called once by the initialiser.
-    void prepareDictation();
-    // Starts a recording session; returns the audio's start error when it could not start.
-    std::optional<QString> beginAudioRecognition(const QString &draft);
-    QString mergeSpeechTranscript(const QString &recognized) const;
+    bool isDictating() const override;
+    // The voice room's dictation (the recogniser, the task, the draft), which the dictation
+    // operations forward to; the composition root gives every model one over the
+    // collaborators' recogniser (none: dictation is unavailable).
+    void setDictationSession(DictationSession *session) { m_dictation = session; }
+    SpeechRecognizer *speechRecognizer() const { return m_speechRecognizer; }
     void publishSpeechUpdate(const QString &status, const std::optional<QString> &transcript,
                              const std::optional<QString> &message);
 
@@ -462,6 +490,8 @@ public:
     void placeAgentPhoneCall(const AgentPhoneOutboundRequest &request, AgentPhoneCompletion completion);
     void disconnectAgentPhone(AgentPhoneCompletion completion);
     static QString displayAgentPhoneError(const AgentPhoneFailure &failure);
+    // A change of account forgets the previous account's line before the new one loads.
+    void forgetAgentPhone();
 
     // ---- Published state -----------------------------------------------------------------
     QList<AgentUseCasePack> agentPackCatalog() const { return m_agentPackCatalog; }
@@ -597,6 +627,9 @@ Q_SIGNALS:
     void sessionGenerationRenewed();
     // The model ended or forgot a call on its own (the page ended it, or the account changed).
     void realtimeVoiceCallEnded();
+    // "Torvane.connectorAuthorizationCompleted": a connector's sign-in came back to a tab,
+    // with the connector's slug.
+    void connectorAuthorizationCompleted(const QString &connector);
 
 private:
     bool isMainWebView(const WebViewHandle *webView) const { return webView && webView == m_webView; }
@@ -605,9 +638,9 @@ private:
     void applyNavigationState();
     void showNativeRoute(const TorvaneRoute &route);
     // Runs a page hook now, or keeps it until the chat page reports ready when the page does
-    // not define it yet. The script must evaluate to "missing" when the hook is absent.
+    // not define it yet (the chat room's ChatPageHooks keeps it). The script must evaluate to
+    // "missing" when the hook is absent.
     void runPageHookWhenReady(const QString &hookName, const QString &script);
-    void dropPendingPageHooks();
     // A load of the built-in chat page reaches the policy as one data: URL; exactly that
     // navigation is let through.
     void loadChatPage(const QUrl &baseURL);
@@ -626,13 +659,12 @@ private:
     void finishAgentPhoneMutation(const std::variant<AgentPhoneEnvelope, AgentPhoneFailure> &result,
                                   const AgentPhoneCompletion &completion);
     void applyAgentPhoneEnvelope(const AgentPhoneEnvelope &envelope);
-    // A change of account forgets the previous account's line before the new one loads.
-    void forgetAgentPhone();
     void forgetRealtimeVoiceCall();
+    RoomHooks m_roomHooks;
     QPointer<SessionCookieMirror> m_sessionCookieMirror;
     QPointer<AuthenticatedRequestLayer> m_requestLayer;
     StoredPackCachePurgeStarter m_storedPackCachePurgeStarter;
-    PackStepScheduler m_packStepScheduler;
+    PackWorkspaceDriver *m_packDriver = nullptr;
     // End of the session state machine block
 
     // Collaborators
@@ -692,16 +724,9 @@ private:
     WebViewHandle *m_webView = nullptr;
     std::vector<std::unique_ptr<BrowserTabSession>> m_browserTabSessions;
     bool m_isShowingDesktopChat = false;
-    std::optional<QString> m_pendingPackWorkspacePrompt;
-    std::optional<PendingAgentPrompt> m_pendingAgentPrompt;
-    QString m_speechDraftPrefix;
-    // Realtime voice: what scheduled start steps reach, and the start in flight.
-    std::shared_ptr<VoiceRules::StartEnvironment> m_voiceStartEnvironment;
-    std::shared_ptr<VoiceRules::StartTicket> m_voiceStartTicket;
-    QUrl m_liveVoicePageURL;
-    bool m_isDictating = false;
-    // The recogniser's session belongs to this model and its results are wanted.
-    bool m_hasRecognitionTask = false;
+    // Realtime voice: the start in flight and the call that connected (the voice room's).
+    VoiceSession *m_voiceSession = nullptr;
+    DictationSession *m_dictation = nullptr;
     bool m_isWorkspaceSessionRefreshInFlight = false;
     bool m_didMigrateLegacySessionCookie = false;
     StoredPackCachePurgeSchedule m_storedPackCachePurgeSchedule;
@@ -711,17 +736,9 @@ private:
     // Digests of the chat page addresses the main view loaded, so that going back or forward
     // to one of those history entries passes (and no other data: address).
     QList<QByteArray> m_chatPageHistoryDigests;
-    // Page hooks waiting for the chat page to report ready, by hook name.
-    QList<std::pair<QString, QString>> m_pendingPageHooks;
-    // The chat page shown now has reported that its hooks exist.
-    bool m_chatPageReady = false;
-    QRectF m_mainViewSceneRect;
-    QRectF m_companionFootprint;
-    int m_chatCornerClearance = 0;
-    void updateChatCornerClearance();
-    void reapplyChatCornerClearance();
-    // The direct OpenAI requests (chat room), made on first use.
-    QPointer<LocalOpenAIService> m_localOpenAI;
+    // The chat page's readiness, the hooks kept for it, its corner clearance and its direct
+    // OpenAI requests (the chat room's).
+    ChatPageHooks *m_chatPage = nullptr;
 
     friend class DesktopBrowserModelTestAccess;
 };

@@ -23,3 +23,4 @@ list(APPEND KOV_CORE_QML
   host/TorvaneWebView.qml
   host/WebEngineViewItem.qml
 )
+list(APPEND KOV_CORE_SOURCES host/roomhooks.cpp host/roomhooks.h)

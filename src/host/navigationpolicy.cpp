@@ -132,12 +132,18 @@ bool DesktopBrowserModel::decidePolicyForNavigationAction(WebViewHandle *webView
         return false;
     }
 
-    if (action.targetFrameIsMainFrame.value_or(false)) {
-        if (const auto slug = connectorCallbackSlug(url)) {
-            QMetaObject::invokeMethod(this, [this, slug = *slug] { completeConnectorAuthorization(slug); },
-                                      Qt::QueuedConnection);
-            return false;
-        }
+    // A room's own address (a connector's sign-in callback) is refused here and handed to
+    // the room that claims it, on the next turn; it asks again then, in case it went meanwhile.
+    const NavigationRequest request{url, false, action.targetFrameIsMainFrame.value_or(false)};
+    if (m_roomHooks.claimant(request)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, request] {
+                if (NavigationHook *hook = m_roomHooks.claimant(request))
+                    hook->handle(request);
+            },
+            Qt::QueuedConnection);
+        return false;
     }
     if (isHandOffScheme(scheme)) {
         // A frame's own navigation never leaves the client; one that targets the main frame
@@ -212,29 +218,13 @@ void DesktopBrowserModel::didFinishNavigation(WebViewHandle *webView)
     applyDesktopThemeToWebView(
         TorvaneTheme::fromId(m_desktopPreferences.interfaceStyle).value_or(TorvaneTheme::WashiStudio));
     publishModelProviderSelection();
-
-    if (m_activeRoute.isPackWorkspace()) {
-        if (const auto found = pack(m_activeRoute.packID())) {
-            configurePackWorkspace(*found, 0, 0);
-            return;
-        }
-    }
-    if (m_activeRoute.kind() == TorvaneRoute::Agent && m_pendingAgentPrompt) {
-        const PendingAgentPrompt prompt = *m_pendingAgentPrompt;
-        QPointer<DesktopBrowserModel> self(this);
-        injectAgentPrompt(prompt.prompt(), prompt.subagent(), [self, prompt](bool prepared) {
-            if (self && prepared && self->m_pendingAgentPrompt == prompt)
-                self->m_pendingAgentPrompt.reset();
-        });
-    }
+    m_roomHooks.mainViewDidFinish();
 }
 
 void DesktopBrowserModel::didFailNavigation(WebViewHandle *webView, const WebLoadError &error, bool provisional)
 {
-    if (isMainWebView(webView) && m_activeRoute.kind() == TorvaneRoute::Voice && !error.cancelled) {
-        setVoiceLoadError(QStringLiteral("Voice could not load. Check your connection and try again."));
-        setVoiceSignal(DesktopSurfaceSignal::Offline);
-    }
+    if (isMainWebView(webView))
+        m_roomHooks.mainViewDidFail(error);
     qCCritical(TorvaneLog::navigation()).noquote()
         << (provisional ? QStringLiteral("Provisional navigation failed host=") : QStringLiteral("Navigation failed host="))
                + hostForLog(webView->url()) + QStringLiteral(" error=") + error.description;

@@ -5,19 +5,11 @@
 
 #include "foundation/torvanelog.h"
 #include "foundation/torvaneruntime.h"
+#include "packs/packhooks.h"
 #include "packs/packrules.h"
+#include "packs/packworkspacedriver.h"
 
 #include <QTimer>
-
-std::optional<AgentUseCasePack> DesktopBrowserModel::pack(const QString &id) const
-{
-    const QString canonical = AgentPackCatalog::canonicalPackID(id);
-    for (const AgentUseCasePack &candidate : m_agentPackCatalog) {
-        if (candidate.id == canonical)
-            return candidate;
-    }
-    return AgentPackCatalog::pack(canonical);
-}
 
 bool DesktopBrowserModel::isPackWorkspaceActive() const
 {
@@ -58,8 +50,9 @@ void DesktopBrowserModel::openPackWorkspace(const AgentUseCasePack &pack, const 
     setActiveRoute(TorvaneRoute::packWorkspace(pack.id));
     setSelectedPackHelperID(helper ? std::optional<QString>(helper->id) : std::nullopt);
     setSelectedPackWorkflowID(std::nullopt);
-    m_pendingPackWorkspacePrompt =
-        starterPrompt ? std::optional<QString>(starterPrompt->trimmed()) : std::optional<QString>();
+    if (m_packDriver)
+        m_packDriver->pendingWorkspacePrompt() =
+            starterPrompt ? std::optional<QString>(starterPrompt->trimmed()) : std::optional<QString>();
     const bool wasShowingChat = m_isShowingDesktopChat;
     m_isShowingDesktopChat = true;
     setCurrentURLString(PackRules::workspaceAddress(pack.id));
@@ -86,7 +79,7 @@ void DesktopBrowserModel::configurePackWorkspace(const AgentUseCasePack &pack, d
         if (!shown || shown->id != pack.id)
             return; // the user has moved on
         const auto script = PackRules::openPackWorkspaceScript(PackRules::workspacePayload(
-            pack, self->m_selectedPackHelperID, self->m_selectedPackWorkflowID, self->m_pendingPackWorkspacePrompt));
+            pack, self->m_selectedPackHelperID, self->m_selectedPackWorkflowID, self->pendingPackWorkspacePrompt()));
         if (!script)
             return;
         self->m_webView->runJavaScript(*script, [self, pack, attempt](const QVariant &result) {
@@ -96,12 +89,13 @@ void DesktopBrowserModel::configurePackWorkspace(const AgentUseCasePack &pack, d
                 self->configurePackWorkspace(pack, PackRules::packHandOverRetryMs / 1000.0, attempt + 1);
                 return;
             }
-            self->m_pendingPackWorkspacePrompt.reset();
+            if (self->m_packDriver)
+                self->m_packDriver->pendingWorkspacePrompt().reset();
         });
     };
     const int delayMs = qRound(afterSeconds * 1000);
-    if (m_packStepScheduler)
-        m_packStepScheduler(delayMs, step);
+    if (m_packDriver)
+        m_packDriver->schedule(delayMs, step);
     else
         QTimer::singleShot(delayMs, this, step);
 }
@@ -109,7 +103,7 @@ void DesktopBrowserModel::configurePackWorkspace(const AgentUseCasePack &pack, d
 QJsonObject DesktopBrowserModel::packWorkspacePayload(const AgentUseCasePack &pack) const
 {
     return PackRules::workspacePayload(pack, m_selectedPackHelperID, m_selectedPackWorkflowID,
-                                       m_pendingPackWorkspacePrompt);
+                                       pendingPackWorkspacePrompt());
 }
 
 void DesktopBrowserModel::selectPackHelper(const std::optional<AgentPackHelper> &helper, const AgentUseCasePack &pack)
@@ -132,7 +126,8 @@ void DesktopBrowserModel::preparePackWorkflow(const AgentPackWorkflow &workflow,
     if (!shown || shown->id != pack.id)
         openPackWorkspace(pack, std::nullopt, prompt);
     setSelectedPackWorkflowID(workflow.id);
-    m_pendingPackWorkspacePrompt = prompt;
+    if (m_packDriver)
+        m_packDriver->pendingWorkspacePrompt() = prompt;
     configurePackWorkspace(pack, 0, 0);
 }
 
@@ -140,9 +135,9 @@ void DesktopBrowserModel::prepareAgentPrompt(const QString &prompt, const QStrin
 {
     const auto pending =
         PendingAgentPrompt::make(prompt, subagent.isEmpty() ? std::nullopt : std::optional<QString>(subagent));
-    if (!pending)
+    if (!pending || !m_packDriver)
         return;
-    m_pendingAgentPrompt = pending;
+    m_packDriver->pendingAgentPrompt() = pending;
     // A page in a pack's mode would send the prompt into the pack's conversation and scope
     // under the plain agent's header: the plain chat page comes first, and the prompt waits
     // for it.
@@ -155,16 +150,40 @@ void DesktopBrowserModel::prepareAgentPrompt(const QString &prompt, const QStrin
     injectPendingAgentPrompt();
 }
 
+const std::optional<PendingAgentPrompt> &DesktopBrowserModel::pendingAgentPrompt() const
+{
+    static const std::optional<PendingAgentPrompt> none;
+    return m_packDriver ? std::as_const(*m_packDriver).pendingAgentPrompt() : none;
+}
+
+const std::optional<QString> &DesktopBrowserModel::pendingPackWorkspacePrompt() const
+{
+    static const std::optional<QString> none;
+    return m_packDriver ? std::as_const(*m_packDriver).pendingWorkspacePrompt() : none;
+}
+
+void DesktopBrowserModel::dropPendingPackWorkspacePrompt()
+{
+    if (m_packDriver)
+        m_packDriver->pendingWorkspacePrompt().reset();
+}
+
+void DesktopBrowserModel::setPackStepScheduler(PackStepScheduler scheduler)
+{
+    if (m_packDriver)
+        m_packDriver->setStepScheduler(std::move(scheduler));
+}
+
 void DesktopBrowserModel::injectPendingAgentPrompt()
 {
-    if (!m_pendingAgentPrompt)
+    if (!m_packDriver || !m_packDriver->pendingAgentPrompt())
         return;
-    const PendingAgentPrompt value = *m_pendingAgentPrompt;
-    QPointer<DesktopBrowserModel> self(this);
-    injectAgentPrompt(value.prompt(), value.subagent(), [self, value](bool prepared) {
+    const PendingAgentPrompt value = *m_packDriver->pendingAgentPrompt();
+    QPointer<PackWorkspaceDriver> driver(m_packDriver);
+    injectAgentPrompt(value.prompt(), value.subagent(), [driver, value](bool prepared) {
         // A newer prompt stays pending even when an older one arrived.
-        if (self && prepared && self->m_pendingAgentPrompt == value)
-            self->m_pendingAgentPrompt.reset();
+        if (driver && prepared && driver->pendingAgentPrompt() == value)
+            driver->pendingAgentPrompt().reset();
     });
 }
 
@@ -245,4 +264,74 @@ void DesktopBrowserModel::useAgentPackHelperByID(const QString &packID, const QS
         return;
     if (const auto helper = firstWithID(found->helpers, helperID))
         useAgentPackHelper(found->title, *helper, found->approvalDetail);
+}
+
+namespace {
+
+class PackWorkspaceOpener final : public RouteOpener
+{
+public:
+    explicit PackWorkspaceOpener(DesktopBrowserModel &model) : m_model(model) { }
+    void openRoute(const TorvaneRoute &route) override
+    {
+        const auto found = m_model.pack(route.packID());
+        if (!found)
+            m_model.load(TorvaneRoute::agentPacks());
+        else
+            m_model.openPackWorkspace(*found, std::nullopt, std::nullopt);
+    }
+    // The workspace is built again, with the helper it had, on a fresh chat page.
+    bool reloadRoute(const TorvaneRoute &route) override
+    {
+        const auto found = m_model.pack(route.packID());
+        if (!found)
+            return false;
+        std::optional<AgentPackHelper> helper;
+        if (const auto helperID = m_model.selectedPackHelperID()) {
+            for (const AgentPackHelper &candidate : found->helpers) {
+                if (candidate.id == *helperID) {
+                    helper = candidate;
+                    break;
+                }
+            }
+        }
+        m_model.setShowingDesktopChat(false);
+        m_model.openPackWorkspace(*found, helper, std::nullopt);
+        return true;
+    }
+
+private:
+    DesktopBrowserModel &m_model;
+};
+
+// A page finished in the main view: a pack's workspace gets its payload, the agent's chat
+// the prompt kept for it.
+class PackPageWatch final : public NavigationHook
+{
+public:
+    explicit PackPageWatch(DesktopBrowserModel &model) : m_model(model) { }
+    void mainViewDidFinish() override
+    {
+        const TorvaneRoute route = m_model.activeRoute();
+        if (route.isPackWorkspace()) {
+            if (const auto found = m_model.pack(route.packID())) {
+                m_model.configurePackWorkspace(*found, 0, 0);
+                return;
+            }
+        }
+        if (route.kind() == TorvaneRoute::Agent)
+            m_model.injectPendingAgentPrompt();
+    }
+
+private:
+    DesktopBrowserModel &m_model;
+};
+
+} // namespace
+
+void installPackRoomHooks(DesktopBrowserModel &model)
+{
+    model.setPackWorkspaceDriver(new PackWorkspaceDriver(&model));
+    model.roomHooks().addRouteOpener(TorvaneRoute::PackWorkspace, std::make_unique<PackWorkspaceOpener>(model));
+    model.roomHooks().addNavigationHook(std::make_unique<PackPageWatch>(model));
 }

@@ -13,3 +13,4 @@ list(APPEND KOV_CORE_QML
   packs/AgentPackWorkspaceView.qml
   packs/SkillsWorkspaceView.qml
 )
+list(APPEND KOV_CORE_SOURCES packs/packworkspacedriver.cpp packs/packworkspacedriver.h)

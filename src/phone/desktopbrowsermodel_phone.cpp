@@ -4,6 +4,8 @@
 
 #include "host/desktopbrowsermodel.h"
 
+#include "phone/phonehooks.h"
+
 #include "foundation/torvanelog.h"
 
 #include <QPointer>
@@ -133,4 +135,29 @@ void DesktopBrowserModel::forgetAgentPhone()
 {
     setAgentPhoneState(AgentPhoneState::unavailable());
     setAgentPhoneError(QString());
+}
+
+namespace {
+
+// The new account must never see the previous one's number, routing or callers, even when its
+// own refresh fails.
+class PhoneAccountWatch final : public SessionListener
+{
+public:
+    explicit PhoneAccountWatch(DesktopBrowserModel &model) : m_model(model) { }
+    void sessionDidChange(const SessionChange &change) override
+    {
+        if (change.changesAccount)
+            m_model.forgetAgentPhone();
+    }
+
+private:
+    DesktopBrowserModel &m_model;
+};
+
+} // namespace
+
+void installPhoneRoomHooks(DesktopBrowserModel &model)
+{
+    model.roomHooks().addSessionListener(std::make_unique<PhoneAccountWatch>(model));
 }

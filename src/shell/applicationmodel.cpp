@@ -1,14 +1,19 @@
 #include "shell/applicationmodel.h"
 
+#include "browsing/browsinghooks.h"
+#include "chat/chathooks.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
 #include "host/webviewhandle.h"
+#include "packs/packhooks.h"
 #include "packs/storedpackcachepurger.h"
+#include "phone/phonehooks.h"
 #include "platform/desktoplauncher.h"
 #include "platform/microphoneauthorization.h"
 #include "voice/speechrecognizer.h"
+#include "voice/voicehooks.h"
 
 #include <QQuickWebEngineProfile>
 
@@ -28,8 +33,18 @@ struct ApplicationResources final : DesktopBrowserModel::Resources
 
 } // namespace
 
+void installRoomHooks(DesktopBrowserModel &model)
+{
+    installChatRoomHooks(model);
+    installVoiceRoomHooks(model);
+    installBrowsingRoomHooks(model);
+    installPackRoomHooks(model);
+    installPhoneRoomHooks(model);
+}
+
 DesktopBrowserModel *makeApplicationModel(QObject *parent)
 {
+    DesktopBrowserModel::setRoomHookInstaller(&installRoomHooks);
     auto resources = std::make_unique<ApplicationResources>();
     auto *model = new DesktopBrowserModel(DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &resources->views,
                                                                              &resources->launcher, &resources->microphone,

@@ -341,11 +341,6 @@ void RootController::runLiveBrowserDemo()
     }
 }
 
-void RootController::connectorAuthorizationCompleted()
-{
-    Q_EMIT refreshConnectorsRequested(true);
-}
-
 void RootController::dismissLiveDemoNotice()
 {
     if (m_liveDemoNotice.isEmpty())

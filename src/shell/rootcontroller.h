@@ -129,8 +129,6 @@ public:
     Q_INVOKABLE void applicationActivated();
     // The menu's live browser demo command.
     Q_INVOKABLE void runLiveBrowserDemo();
-    // A connector's sign-in callback arrived.
-    Q_INVOKABLE void connectorAuthorizationCompleted();
     Q_INVOKABLE void dismissLiveDemoNotice();
     // "Try again" on the unavailable screen.
     Q_INVOKABLE void retryUnavailable();

@@ -3,6 +3,7 @@
 #include "browsing/monitorstore.h"
 #include "foundation/appnotifier.h"
 #include "foundation/torvaneruntime.h"
+#include "connectors/connectorhooks.h"
 #include "connectors/workspacestore.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/requestlayer.h"
@@ -44,8 +45,6 @@ ShellContext::ShellContext(QObject *parent)
             m_workspaceStore->setSelectedSection(*section);
     });
     connect(notifier, &AppNotifier::runLiveBrowserDemo, m_root, &RootController::runLiveBrowserDemo);
-    connect(notifier, &AppNotifier::connectorAuthorizationCompleted, m_root,
-            &RootController::connectorAuthorizationCompleted);
     connect(notifier, &AppNotifier::desktopHandOffFailed, m_root, &RootController::desktopHandOffFailed);
     connect(m_root, &RootController::followWorkflowRequested, m_monitor, &DaytonaMonitorStore::followWorkflow);
     connect(m_root, &RootController::runGuestDemoRequested, m_monitor, &DaytonaMonitorStore::runGuestDemo);
@@ -141,10 +140,14 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         disconnect(m_browser, nullptr, m_root, nullptr);
         disconnect(m_root, nullptr, m_browser, nullptr);
         disconnect(this, &ShellContext::launchURLReceived, m_browser, nullptr);
+        m_browser->roomHooks().removeNavigationHook(m_connectorCallback);
     }
+    m_connectorCallback = nullptr;
     m_browser = browser;
     m_monitor->setBrowser(browser);
     if (browser) {
+        // The connectors room claims its sign-in callback and refreshes the store itself.
+        m_connectorCallback = installConnectorCallback(*browser, m_workspaceStore);
         // The direct OpenAI path reads the user's saved key from the keyring.
         browser->setOpenAIKeySource(openAIKeychain());
         RootController *root = m_root;

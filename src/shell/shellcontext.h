@@ -16,6 +16,7 @@ class DesktopBrowserModel;
 class WorkspaceStore;
 class OpenAIKeychain;
 class DaytonaMonitorStore;
+class NavigationHook;
 
 // The application's services for the views: the root view's controller, the menu's
 // commands and what the process learned at start-up. One instance per process, owned by
@@ -89,4 +90,6 @@ private:
     DaytonaMonitorStore *m_monitor = nullptr;
     QString m_webSandboxProblem;
     OpenAIKeychain *m_openAIKeychain = nullptr;
+    // The connector callback's claim on the model in use (the model owns it).
+    NavigationHook *m_connectorCallback = nullptr;
 };

@@ -2,9 +2,13 @@
 // calls and huddles there, the huddle microphone and snapshot.
 #include "host/desktopbrowsermodel.h"
 
+#include "voice/dictationsession.h"
+#include "voice/voicehooks.h"
+#include "voice/voicerules.h"
+#include "voice/voicesession.h"
+
 #include "foundation/torvanelog.h"
 #include "foundation/torvaneruntime.h"
-#include "host/asyncevaluation.h"
 #include "platform/desktoplauncher.h"
 
 #include <QPointer>
@@ -28,7 +32,10 @@ QUrl DesktopBrowserModel::currentRealtimeVoiceURL() const
 
 bool DesktopBrowserModel::isRealtimeVoiceCallLive() const
 {
-    return !m_liveVoicePageURL.isEmpty() && m_webView && m_webView->url() == m_liveVoicePageURL;
+    if (!m_voiceSession)
+        return false;
+    const QUrl page = m_voiceSession->livePageURL();
+    return !page.isEmpty() && m_webView && m_webView->url() == page;
 }
 
 void DesktopBrowserModel::confirmRealtimeVoiceCall(std::function<void(bool live)> completion)
@@ -41,12 +48,12 @@ void DesktopBrowserModel::confirmRealtimeVoiceCall(std::function<void(bool live)
     }
     // The page may have ended its own call (its button, a dropped connection): only the page
     // can say. A page that cannot tell keeps the call we remember.
-    const QUrl page = m_liveVoicePageURL;
+    const QUrl page = m_voiceSession->livePageURL();
     QPointer<DesktopBrowserModel> self(this);
     m_webView->runJavaScript(VoiceRules::callStateScript(), [self, page, completion](const QVariant &answer) {
         if (!self)
             return;
-        const bool stillOurs = self->isRealtimeVoiceCallLive() && self->m_liveVoicePageURL == page;
+        const bool stillOurs = self->isRealtimeVoiceCallLive() && self->m_voiceSession->livePageURL() == page;
         if (stillOurs && VoiceRules::readCallState(answer) == VoiceRules::PageCallState::ended) {
             qCInfo(TorvaneLog::voice()).noquote() << QStringLiteral("Realtime voice call ended by the page");
             self->forgetRealtimeVoiceCall();
@@ -58,28 +65,21 @@ void DesktopBrowserModel::confirmRealtimeVoiceCall(std::function<void(bool live)
 
 void DesktopBrowserModel::forgetRealtimeVoiceCall()
 {
-    if (m_liveVoicePageURL.isEmpty())
-        return;
-    m_liveVoicePageURL.clear();
-    Q_EMIT realtimeVoiceCallEnded();
+    if (m_voiceSession && m_voiceSession->forgetLivePage())
+        Q_EMIT realtimeVoiceCallEnded();
 }
 
 void DesktopBrowserModel::endRealtimeVoiceForAccountChange()
 {
-    const bool starting = m_voiceStartTicket && m_voiceStartTicket->state == VoiceRules::StartTicket::running;
-    if (!starting && m_liveVoicePageURL.isEmpty())
+    if (!m_voiceSession || (!m_voiceSession->isStarting() && m_voiceSession->livePageURL().isEmpty()))
         return;
     qCInfo(TorvaneLog::voice()).noquote() << QStringLiteral("Realtime voice stopped for a change of account");
     // A start still running completes as cancelled, and a page that connects anyway is
     // stopped at once (the start's own rule for a stopped ticket).
-    if (starting)
-        m_voiceStartTicket->state = VoiceRules::StartTicket::stopped;
+    m_voiceSession->stop();
     if (m_webView)
         m_webView->runJavaScript(VoiceRules::stopScript());
-    if (m_liveVoicePageURL.isEmpty())
-        Q_EMIT realtimeVoiceCallEnded();
-    else
-        forgetRealtimeVoiceCall();
+    Q_EMIT realtimeVoiceCallEnded();
 }
 
 void DesktopBrowserModel::loadRealtimeVoiceAgent()
@@ -90,7 +90,7 @@ void DesktopBrowserModel::loadRealtimeVoiceAgent()
         setVoiceLoadError(std::nullopt);
         setActiveRoute(TorvaneRoute::voice());
         m_isShowingDesktopChat = false;
-        setCurrentURLString(m_liveVoicePageURL.toString(QUrl::FullyEncoded));
+        setCurrentURLString(m_voiceSession->livePageURL().toString(QUrl::FullyEncoded));
         QPointer<DesktopBrowserModel> self(this);
         confirmRealtimeVoiceCall([self](bool live) {
             if (self && !live && self->m_activeRoute.kind() == TorvaneRoute::Voice)
@@ -98,7 +98,8 @@ void DesktopBrowserModel::loadRealtimeVoiceAgent()
         });
         return;
     }
-    m_liveVoicePageURL.clear();
+    if (m_voiceSession)
+        m_voiceSession->forgetLivePage();
     setVoiceLoadError(std::nullopt);
     setVoiceSignal(DesktopSurfaceSignal::Connecting);
     setActiveRoute(TorvaneRoute::voice());
@@ -128,47 +129,19 @@ void DesktopBrowserModel::startRealtimeVoiceSession(const std::optional<HuddleCo
         loadRealtimeVoiceAgent();
     const int delayMs = !pagePresent || m_webView->isLoading() ? VoiceRules::startDelayMs : 0;
 
-    if (!m_voiceStartEnvironment) {
-        auto environment = std::make_shared<VoiceRules::StartEnvironment>();
-        QPointer<DesktopBrowserModel> self(this);
-        environment->schedule = [self](int ms, std::function<void()> step) {
-            if (self)
-                QTimer::singleShot(ms, self.data(), std::move(step));
-        };
-        environment->evaluate = [self](const QString &body, auto answer) {
-            if (!self)
-                return;
-            evaluateAsyncFunction(self->m_webView, body,
-                                  std::chrono::milliseconds(VoiceRules::startEvaluationDeadlineMs), self.data(),
-                                  [answer](const AsyncEvaluationResult &result) { answer(result.value, result.error); });
-        };
-        environment->stopPage = [self] {
-            if (self)
-                self->m_webView->runJavaScript(VoiceRules::stopScript());
-        };
-        m_voiceStartEnvironment = environment;
+    if (!m_voiceSession) {
+        completion(RealtimeVoiceStartOutcome::failure(RealtimeVoiceStartOutcome::evaluationFailed,
+                                                      VoiceRules::noLiveConnectionText()));
+        return;
     }
-    // A newer start replaces the one in flight without stopping the page: the page's one
-    // call is the newer start's now.
-    if (m_voiceStartTicket && m_voiceStartTicket->state == VoiceRules::StartTicket::running)
-        m_voiceStartTicket->state = VoiceRules::StartTicket::superseded;
-    m_voiceStartTicket = std::make_shared<VoiceRules::StartTicket>();
-    QPointer<DesktopBrowserModel> self(this);
-    const std::weak_ptr<VoiceRules::StartTicket> ticket = m_voiceStartTicket;
-    VoiceRules::runStart(m_voiceStartEnvironment, m_voiceStartTicket, delayMs, 0, huddleJSON,
-                         [self, ticket, completion = std::move(completion)](const VoiceRules::StartOutcome &outcome) {
-                             if (self && outcome.isSuccess() && ticket.lock() == self->m_voiceStartTicket)
-                                 self->m_liveVoicePageURL = self->m_webView->url();
-                             completion(outcome);
-                         });
+    m_voiceSession->start(huddleJSON, delayMs, std::move(completion));
 }
 
 void DesktopBrowserModel::stopRealtimeVoiceSession()
 {
     qCInfo(TorvaneLog::voice()).noquote() << QStringLiteral("Realtime voice stop requested");
-    if (m_voiceStartTicket && m_voiceStartTicket->state == VoiceRules::StartTicket::running)
-        m_voiceStartTicket->state = VoiceRules::StartTicket::stopped;
-    m_liveVoicePageURL.clear();
+    if (m_voiceSession)
+        m_voiceSession->stop();
     m_webView->runJavaScript(VoiceRules::stopScript());
 }
 
@@ -243,4 +216,60 @@ void DesktopBrowserModel::closeCompanionWebView(QObject *handle)
     };
     view->runJavaScript(VoiceRules::companionStopScript(), [blank](const QVariant &) { blank(); });
     QTimer::singleShot(companionStopWaitMs, view.data(), blank);
+}
+
+namespace {
+
+class VoiceRouteOpener final : public RouteOpener
+{
+public:
+    explicit VoiceRouteOpener(DesktopBrowserModel &model) : m_model(model) { }
+    void openRoute(const TorvaneRoute &) override { m_model.loadRealtimeVoiceAgent(); }
+
+private:
+    DesktopBrowserModel &m_model;
+};
+
+class VoicePageWatch final : public NavigationHook
+{
+public:
+    explicit VoicePageWatch(DesktopBrowserModel &model) : m_model(model) { }
+    void mainViewDidFail(const WebLoadError &error) override
+    {
+        if (m_model.activeRoute().kind() != TorvaneRoute::Voice || error.cancelled)
+            return;
+        m_model.setVoiceLoadError(QStringLiteral("Voice could not load. Check your connection and try again."));
+        m_model.setVoiceSignal(DesktopSurfaceSignal::Offline);
+    }
+
+private:
+    DesktopBrowserModel &m_model;
+};
+
+// A call, a microphone or a start in flight belongs to the account that started it.
+class VoiceAccountWatch final : public SessionListener
+{
+public:
+    explicit VoiceAccountWatch(DesktopBrowserModel &model) : m_model(model) { }
+    void sessionDidChange(const SessionChange &change) override
+    {
+        if (!change.changesAccount)
+            return;
+        m_model.endRealtimeVoiceForAccountChange();
+        m_model.stopSpeechRecognition(true, true);
+    }
+
+private:
+    DesktopBrowserModel &m_model;
+};
+
+} // namespace
+
+void installVoiceRoomHooks(DesktopBrowserModel &model)
+{
+    model.setDictationSession(new DictationSession(&model, model.speechRecognizer(), &model));
+    model.setVoiceSession(new VoiceSession(&model, &model));
+    model.roomHooks().addRouteOpener(TorvaneRoute::Voice, std::make_unique<VoiceRouteOpener>(model));
+    model.roomHooks().addNavigationHook(std::make_unique<VoicePageWatch>(model));
+    model.roomHooks().addSessionListener(std::make_unique<VoiceAccountWatch>(model));
 }

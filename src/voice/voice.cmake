@@ -48,3 +48,5 @@ list(APPEND KOV_CORE_QML
 list(APPEND KOV_CORE_QML
   voice/VoiceCompanionView.qml
 )
+list(APPEND KOV_CORE_SOURCES voice/voicesession.cpp voice/voicesession.h)
+list(APPEND KOV_CORE_SOURCES voice/dictationsession.cpp voice/dictationsession.h)

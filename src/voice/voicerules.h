@@ -56,24 +56,8 @@ struct StartAnswer
 // Anything but an object reads as an empty answer; flags that are not bools read false.
 StartAnswer readStartAnswer(const QJsonValue &answer);
 
-// Why a start ended.
-struct StartOutcome
-{
-    enum Kind {
-        succeeded,
-        signInRequired,
-        connectionFailed,
-        evaluationFailed,
-        // Left, or replaced by a newer start, before the page answered; callers ignore it.
-        cancelled,
-    };
-    Kind kind = succeeded;
-    QString message;
-
-    bool isSuccess() const { return kind == succeeded; }
-    static StartOutcome success() { return {succeeded, {}}; }
-    static StartOutcome failure(Kind kind, const QString &message) { return {kind, message}; }
-};
+// Why a start ended (a foundation record, since the model's start operation completes with it).
+using StartOutcome = RealtimeVoiceStartOutcome;
 
 inline QString signInRequiredText() { return QStringLiteral("Sign in to Kov AI before starting a realtime call."); }
 inline QString noLiveConnectionText() { return QStringLiteral("Realtime voice did not establish a live connection."); }

@@ -1,14 +1,14 @@
 // The connector sign-in callback in the real web engine: a web view other than the main
 // one (an in-app tab) that is about to load the callback page switches the window to the
-// connectors route, and the shell answers with a forced refresh of the connected apps; the
-// main view loads the same page as any trusted page.
+// connectors route, and the connectors room, which claims the page, refreshes its store at
+// once; the main view loads the same page as any trusted page.
 
+#include "connectors/connectorhooks.h"
 #include "connectors/workspacestore.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
-#include "foundation/appnotifier.h"
 #include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
 #include "standinservice.h"
@@ -77,7 +77,7 @@ private Q_SLOTS:
         WorkspaceStore *store = shell->workspaceStore();
         QTRY_VERIFY_WITH_TIMEOUT(!store->isRefreshingConnectors(), 15000);
 
-        QSignalSpy completions(AppNotifier::instance(), &AppNotifier::connectorAuthorizationCompleted);
+        QSignalSpy completions(&model, &DesktopBrowserModel::connectorAuthorizationCompleted);
         const QUrl callback(service.baseUrl().toString()
                             + QStringLiteral("/agent.html?surface=connectors&connector=Slack"));
 
@@ -105,6 +105,51 @@ private Q_SLOTS:
         QCOMPARE(requestsWithQuery(service, QStringLiteral("/agent.html"), QStringLiteral("connector")), 0);
 
         shell->setBrowser(nullptr);
+        qunsetenv("TORVANE_LOCAL_QA");
+        qunsetenv("TORVANE_API_BASE_URL");
+    }
+
+    // No shell, no root controller, no app-wide notification: the model and the store alone,
+    // with the connectors room's claim between them.
+    void theCallbackRefreshesTheStoreWithoutTheShell()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen());
+        service.addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada"));
+        qputenv("TORVANE_LOCAL_QA", "1");
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        TestSupport::freshSharedSettings(this);
+
+        QTemporaryDir storage;
+        {
+            SessionCookieMirror seed(storage.filePath(QStringLiteral("cookies")));
+            seed.storeCookies({sessionCookie(service.startSession(email), service.baseUrl().host())});
+        }
+        SessionCookieMirror mirror(storage.filePath(QStringLiteral("cookies")));
+        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
+        QQmlEngine engine;
+        WebEngineViewFactory views(&profile);
+        views.setQmlEngine(&engine);
+        FakeDesktopLauncher launcher;
+        FakeMicrophoneAuthorization microphone;
+        DesktopBrowserModel model({TorvaneSettings::shared(), &views, &launcher, &microphone});
+        model.setSessionCookieMirror(&mirror);
+        WorkspaceStore store;
+        installConnectorCallback(model, &store);
+        QTRY_VERIFY_WITH_TIMEOUT(model.workspaceSessionState().isAuthenticated(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isWorkspaceSessionRefreshInFlight(), 15000);
+        QVERIFY(!store.hasLoadedConnectorState());
+        QCOMPARE(service.requests(QStringLiteral("/api/connectors")).size(), 0);
+
+        QSignalSpy completions(&model, &DesktopBrowserModel::connectorAuthorizationCompleted);
+        WebViewHandle *tab = model.makeBrowserWebView();
+        tab->load(QUrl(service.baseUrl().toString() + QStringLiteral("/agent.html?surface=connectors&connector=github")));
+        QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, 20000);
+        QCOMPARE(completions.first().first().toString(), QStringLiteral("github"));
+        QCOMPARE(model.activeRoute(), TorvaneRoute::connectors());
+        QTRY_VERIFY_WITH_TIMEOUT(service.requests(QStringLiteral("/api/connectors")).size() == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isRefreshingConnectors() && store.hasLoadedConnectorState(), 15000);
+
         qunsetenv("TORVANE_LOCAL_QA");
         qunsetenv("TORVANE_API_BASE_URL");
     }

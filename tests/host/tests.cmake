@@ -7,3 +7,4 @@ kov_add_test(tst_webviewpolicy SOURCES host/tst_webviewpolicy.cpp WEBENGINE LIBS
 kov_add_test(tst_webviewlifetime SOURCES host/tst_webviewlifetime.cpp WEBENGINE)
 kov_add_test(tst_webprofile SOURCES host/tst_webprofile.cpp WEBENGINE LIBS kov-standin)
 kov_add_test(tst_routechrome SOURCES host/tst_routechrome.cpp)
+kov_add_test(tst_roomhooks SOURCES host/tst_roomhooks.cpp)

@@ -1,3 +1,4 @@
+#include "connectors/connectorhooks.h"
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
@@ -190,6 +191,7 @@ private Q_SLOTS:
     void connectorCallbackInATab()
     {
         Fixture f(this);
+        installConnectorCallback(*f.model, nullptr);
         const QUrl callback("https://app.kov.ai/agent.html?surface=connectors&connector=google_drive");
         QVERIFY(!f.firstTab()->navigate(callback));
         QTRY_COMPARE(f.model->activeRoute(), TorvaneRoute::connectors());

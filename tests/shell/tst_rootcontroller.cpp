@@ -246,15 +246,6 @@ private Q_SLOTS:
         QCOMPARE(payments.size(), paymentRefreshes);
     }
 
-    void connectorCallbackForcesARefresh()
-    {
-        RootController root;
-        QSignalSpy connectors(&root, &RootController::refreshConnectorsRequested);
-        root.connectorAuthorizationCompleted();
-        QCOMPARE(connectors.size(), 1);
-        QCOMPARE(connectors.first().first().toBool(), true);
-    }
-
     void liveDemoOpensTheInspector()
     {
         m_settings->setShowInspector(false);

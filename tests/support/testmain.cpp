@@ -2,7 +2,9 @@
 
 #include "foundation/json.h"
 #include "foundation/torvanesettings.h"
+#include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
+#include "shell/applicationmodel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,6 +29,8 @@ void prepareEnvironment()
     qunsetenv("OPENAI_API_KEY");
     // The engine runs with the features the client gives it.
     WebProfile::applyRequiredEngineFeatures();
+    // Every model a test builds gets the rooms' hooks, as the application's does.
+    DesktopBrowserModel::setRoomHookInstaller(&installRoomHooks);
 }
 
 TorvaneSettings *freshSharedSettings(QObject *parent)

@@ -1,0 +1,82 @@
+#include "chat/chatpagehooks.h"
+
+#include "chat/chatpage.h"
+#include "chat/localopenaiservice.h"
+#include "host/desktopbrowsermodel.h"
+
+ChatPageHooks::ChatPageHooks(DesktopBrowserModel *model, QObject *parent) : QObject(parent), m_model(model) { }
+
+void ChatPageHooks::runWhenReady(const QString &hookName, const QString &script)
+{
+    if (!m_model)
+        return;
+    if (m_model->isShowingDesktopChat() && !m_ready) {
+        m_pending.removeIf([&](const auto &entry) { return entry.first == hookName; });
+        m_pending.append({hookName, script});
+        return;
+    }
+    QPointer<ChatPageHooks> self(this);
+    m_model->webView()->runJavaScript(script, [self, hookName, script](const QVariant &result) {
+        if (!self || result.toString() != QLatin1String("missing"))
+            return;
+        // The page has not installed its hooks yet; it reports ready once it has.
+        self->m_pending.removeIf([&](const auto &entry) { return entry.first == hookName; });
+        self->m_pending.append({hookName, script});
+    });
+}
+
+void ChatPageHooks::pageReportedReady()
+{
+    m_ready = true;
+    const auto pending = std::exchange(m_pending, {});
+    if (!m_model || !m_model->isShowingDesktopChat())
+        return;
+    reapplyCornerClearance();
+    for (const auto &[hookName, script] : pending)
+        m_model->webView()->runJavaScript(script);
+}
+
+void ChatPageHooks::dropPending()
+{
+    m_pending.clear();
+}
+
+void ChatPageHooks::setMainViewSceneRect(const QRectF &rect)
+{
+    m_mainViewSceneRect = rect;
+    updateCornerClearance();
+}
+
+void ChatPageHooks::setCompanionFootprint(const QRectF &rect)
+{
+    m_companionFootprint = rect;
+    updateCornerClearance();
+}
+
+void ChatPageHooks::updateCornerClearance()
+{
+    const int clearance = ChatPage::cornerClearance(m_mainViewSceneRect, m_companionFootprint);
+    if (clearance == m_cornerClearance)
+        return;
+    m_cornerClearance = clearance;
+    runWhenReady(ChatPage::cornerClearanceHook(), ChatPage::cornerClearanceScript(clearance));
+}
+
+void ChatPageHooks::reapplyCornerClearance()
+{
+    // A freshly loaded page starts without it.
+    if (m_cornerClearance > 0 && m_model)
+        m_model->webView()->runJavaScript(ChatPage::cornerClearanceScript(m_cornerClearance));
+}
+
+LocalOpenAIService *ChatPageHooks::localOpenAI()
+{
+    if (!m_localOpenAI)
+        m_localOpenAI = new LocalOpenAIService(this);
+    return m_localOpenAI;
+}
+
+LocalOpenAIService *ChatPageHooks::existingLocalOpenAI() const
+{
+    return m_localOpenAI;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <utility>
+
+class DesktopBrowserModel;
+class LocalOpenAIService;
+
+// The built-in chat page's state on the client side, for one model: whether the page shown
+// has reported that its hooks exist, the hook scripts kept until it does, the corner it keeps
+// clear of the voice companion, and the direct OpenAI requests it asked for. The model's chat
+// operations forward here; the chat room's hook installer gives every model one.
+class ChatPageHooks : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChatPageHooks(DesktopBrowserModel *model, QObject *parent = nullptr);
+
+    // A new chat page loads: until it reports ready, a hook script could still reach the page
+    // being replaced, so scripts are kept.
+    void pageWillLoad() { m_ready = false; }
+    // Runs a page hook now, or keeps it (one per hook name, the latest) until the chat page
+    // reports ready. The script must evaluate to "missing" when the hook is absent.
+    void runWhenReady(const QString &hookName, const QString &script);
+    // The page's hooks exist: what was kept for it runs now.
+    void pageReportedReady();
+    void dropPending();
+    bool hasPending() const { return !m_pending.isEmpty(); }
+
+    void setMainViewSceneRect(const QRectF &rect);
+    void setCompanionFootprint(const QRectF &rect);
+
+    // The direct OpenAI requests, made on first use.
+    LocalOpenAIService *localOpenAI();
+    // The same, or none when no request was ever made.
+    LocalOpenAIService *existingLocalOpenAI() const;
+
+private:
+    void updateCornerClearance();
+    void reapplyCornerClearance();
+
+    QPointer<DesktopBrowserModel> m_model;
+    // Page hooks waiting for the chat page to report ready, by hook name.
+    QList<std::pair<QString, QString>> m_pending;
+    // The chat page shown now has reported that its hooks exist.
+    bool m_ready = false;
+    QRectF m_mainViewSceneRect;
+    QRectF m_companionFootprint;
+    int m_cornerClearance = 0;
+    QPointer<LocalOpenAIService> m_localOpenAI;
+};
