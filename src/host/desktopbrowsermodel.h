@@ -28,7 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant> // account block
+#include <variant>
 #include <vector>
 
 class ApplicationLauncher;
@@ -43,7 +43,7 @@ struct Turn;
 class MicrophoneAuthorization;
 class QQuickItem;
 class QWebEngineCookieStore;
-class SecureRandomSource; // account block
+class SecureRandomSource;
 class AuthenticatedRequestLayer;
 class SessionCookieMirror;
 class SpeechRecognizer;
@@ -231,7 +231,6 @@ public:
     void setSessionGeneration(const QUuid &generation) { m_sessionGeneration = generation; }
     bool isWorkspaceSessionRefreshInFlight() const { return m_isWorkspaceSessionRefreshInFlight; }
     bool didMigrateLegacySessionCookie() const { return m_didMigrateLegacySessionCookie; }
-    // Session state machine
     // The cookies the legacy session copy reads and writes (not owned); none: nothing to copy.
     void setSessionCookieMirror(SessionCookieMirror *mirror);
     SessionCookieMirror *sessionCookieMirror() const;
@@ -247,7 +246,6 @@ public:
     void applyDesktopPreferences(const DesktopAccountPreferences &preferences);
     // The longest wait for the cookie store during the one-time legacy session copy.
     static constexpr int legacySessionCookieCopyTimeLimitMs = 3000;
-    // End of the session state machine block
 
     // ---- Preferences and theme (the account room) ----------------------------------------
     void applyDesktopThemeToWebView(const TorvaneTheme &theme);
@@ -311,8 +309,6 @@ private:
     SecureRandomSource *m_secureRandom = nullptr;
 
 public:
-    // End of the account block
-
     // ---- Chat page and theme scripts (the bridge and chat page rooms) --------------------
     static QString desktopChatHTML();
     static QString desktopThemeApplicationScript(const TorvaneTheme &defaultTheme);
@@ -644,7 +640,6 @@ private:
     // A load of the built-in chat page reaches the policy as one data: URL; exactly that
     // navigation is let through.
     void loadChatPage(const QUrl &baseURL);
-    // Session state machine
     void workspaceSessionStateDidChange(const WorkspaceSessionState &previous);
     void dispatchChatReset(const WorkspaceSessionState &state);
     void migrateLegacySessionCookie(const QString &host, std::function<void()> completion);
@@ -665,7 +660,6 @@ private:
     QPointer<AuthenticatedRequestLayer> m_requestLayer;
     StoredPackCachePurgeStarter m_storedPackCachePurgeStarter;
     PackWorkspaceDriver *m_packDriver = nullptr;
-    // End of the session state machine block
 
     // Collaborators
     TorvaneSettings *m_settings = nullptr;

@@ -174,7 +174,9 @@ QObject *DesktopBrowserModel::openCompanionWebView()
 {
     if (isRealtimeVoiceCallLive())
         return nullptr;
-    WebViewHandle *view = m_webViews->makeCompanionWebView(this);
+    // The companion's views belong to the voice session, with the call state they stand beside.
+    WebViewHandle *view =
+        m_webViews->makeCompanionWebView(m_voiceSession ? static_cast<QObject *>(m_voiceSession) : this);
     // The model answers its microphone requests; its navigation rules are the tabs' rules.
     view->setDelegate(this);
     view->addUserScript(handOffClickRecorder());

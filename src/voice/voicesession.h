@@ -14,8 +14,9 @@
 class DesktopBrowserModel;
 
 // The realtime voice state of one model: the start in flight (its ticket, and what its
-// scheduled steps reach) and the page whose call connected. The model's voice operations
-// forward here; the composition root makes one for every model.
+// scheduled steps reach), the page whose call connected, and the voice companion's web views
+// (their parent). The model's voice operations forward here; the composition root makes one
+// for every model.
 class VoiceSession : public QObject
 {
     Q_OBJECT
