@@ -19,6 +19,7 @@ list(APPEND KOV_CORE_RESOURCES
   chat/page/markdown.js
   chat/page/mentions.js
   chat/page/packscope.js
+  chat/page/renderrules.js
   chat/page/chat.js
   chat/page/connector-logos.txt
 )

@@ -19,7 +19,7 @@ const QStringList &scriptFiles()
 {
     static const QStringList files{QStringLiteral("eventstream.js"), QStringLiteral("markdown.js"),
                                    QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js"), QStringLiteral("packscope.js"),
-                                   QStringLiteral("chat.js")};
+                                   QStringLiteral("renderrules.js"), QStringLiteral("chat.js")};
     return files;
 }
 

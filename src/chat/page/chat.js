@@ -479,29 +479,36 @@
   }
 
   // ---- Rendering -------------------------------------------------------------------------
+  // Proportional to what changed: each listed message has an entry that remembers what it
+  // painted, and a render touches only the entries whose message looks different. A thread
+  // builds its newest messages first and older ones in slices as they near the view; a long
+  // message shows its first part with "Show more"; one answer reveals at a time.
 
+  var Rules = window.TorvaneRenderRules;
+  var INITIAL_MESSAGES = 40;
+  var MINIMUM_MESSAGES = 8;
+  var BUILD_BUDGET_MS = 16;
+  var SLICE_BUDGET_MS = 10;
+  var MESSAGE_LIMIT = 40000;
   var entries = new Map();
   var renderedEpoch = -1;
+  // What the last render listed, and the part of it that is built: from `first` on.
+  var builtPart = { messages: [], keys: [], first: 0, anchor: null, built: 0 };
+  var reveal = { entry: null, timer: null, credit: 0, lastTick: 0 };
   var reducedMotion = window.matchMedia ? window.matchMedia("(prefers-reduced-motion: reduce)") : { matches: false };
+  var olderSentinel = document.createElement("div");
+  olderSentinel.className = "older-messages";
+  olderSentinel.setAttribute("aria-hidden", "true");
+  var olderObserver = window.IntersectionObserver ? new IntersectionObserver(function (records) {
+    if (records.some(function (r) { return r.isIntersecting; })) { scheduleOlder(); }
+  }, { root: el.threadScroll, rootMargin: "1600px 0px 0px 0px" }) : null;
+  var olderTimer = null;
 
-  function visibleMessages() {
-    return state.messages.filter(function (m) {
-      var id = String(m.id || "");
-      return id !== "local-ai-welcome" && id.indexOf("local-openai-setup") !== 0;
-    });
-  }
+  function setText(node, text) { if (node.textContent !== text) { node.textContent = text; } }
+  function setAttribute(node, name, value) { if (node.getAttribute(name) !== value) { node.setAttribute(name, value); } }
 
-  function displayedContent(message) {
-    var content = typeof message.content === "string" ? message.content : "";
-    if (message.role === "user" && content.indexOf("[[TORVANE_WORKSPACE_CONTEXT]]") === 0) {
-      var marker = "[[END_TORVANE_WORKSPACE_CONTEXT]]";
-      var at = content.indexOf(marker);
-      if (at !== -1) {
-        return content.slice(at + marker.length).replace(/^\s*user request:/i, "").trim();
-      }
-    }
-    return content;
-  }
+  function visibleMessages() { return Rules.visibleMessages(state.messages); }
+  function displayedContent(message) { return Rules.displayedContent(message); }
 
   function nearBottom() {
     var s = el.threadScroll;
@@ -509,7 +516,7 @@
   }
   function scrollToBottom() { el.threadScroll.scrollTop = el.threadScroll.scrollHeight; }
 
-  function createEntry(message) {
+  function createEntry(key, message) {
     var article = document.createElement("article");
     var isUser = message.role === "user";
     article.className = "message " + (isUser ? "user" : "assistant");
@@ -526,71 +533,112 @@
     article.appendChild(avatar);
     article.appendChild(column);
     var entry = {
-      id: message.id, article: article, column: column, bubble: bubble, target: "", shown: "", pending: false,
-      timer: null, credit: 0, lastTick: 0, turn: activity.turn, live: busy && !isUser, activityPanel: null, loader: null,
-      epoch: epoch, painted: null
+      key: key, article: article, column: column, bubble: bubble, target: "", shown: "", pending: false,
+      turn: activity.turn, live: busy && !isUser, activityPanel: null, activityShows: null, loader: null,
+      epoch: epoch, painted: null, look: null, limit: MESSAGE_LIMIT, more: null,
+      markdown: Markdown.createRenderer(bubble, { generatedImage: generatedImageCard })
     };
-    entries.set(message.id, entry);
+    entries.set(key, entry);
     return entry;
   }
 
-  function stopReveal(entry) {
-    if (entry.timer) { clearInterval(entry.timer); entry.timer = null; }
+  function forgetEntry(entry) {
+    stopReveal(entry);
+    entry.article.remove();
+    entries.delete(entry.key);
   }
 
-  // Repaints only when the shown text changed. Only reveal ticks measure the scroll position:
-  // reading layout after every bubble of a full render would force a layout per message.
+  function emptyBubble(entry) {
+    entry.markdown.clear();
+    entry.painted = null;
+  }
+
+  function showMore(entry, needed) {
+    if (!needed) {
+      if (entry.more) { entry.more.remove(); entry.more = null; }
+      return;
+    }
+    if (entry.more) { return; }
+    var button = document.createElement("button");
+    button.type = "button";
+    button.className = "show-more";
+    button.textContent = "Show more";
+    button.addEventListener("click", function () {
+      entry.limit += MESSAGE_LIMIT;
+      paint(entry);
+    });
+    entry.column.appendChild(button);
+    entry.more = button;
+  }
+
+  // Repaints only what the shown text added (the Markdown renderer keeps the complete lines
+  // it built). Only reveal ticks measure the scroll position: reading layout after every
+  // bubble of a render would force a layout per message.
   function paint(entry, fromReveal) {
-    entry.article.setAttribute("aria-busy", entry.shown !== entry.target ? "true" : "false");
-    if (entry.painted === entry.shown) { return; }
-    var keep = fromReveal && nearBottom();
-    Markdown.renderMarkdownInto(entry.bubble, entry.shown, { generatedImage: generatedImageCard });
-    entry.painted = entry.shown;
-    if (keep) { scrollToBottom(); }
+    setAttribute(entry.article, "aria-busy", entry.shown !== entry.target ? "true" : "false");
+    var cut = Rules.shownLength(entry.shown, entry.limit);
+    var text = cut < entry.shown.length ? entry.shown.slice(0, cut) : entry.shown;
+    if (entry.painted !== text) {
+      var keep = fromReveal && nearBottom();
+      entry.markdown.render(text);
+      entry.painted = text;
+      if (keep) { scrollToBottom(); }
+    }
+    showMore(entry, cut < entry.shown.length);
   }
 
-  // The next word: optional white space, non-space characters, trailing white space, at
-  // most 32 UTF-16 units, never ending inside a surrogate pair.
-  function nextWord(text, from) {
-    var match = /^\s*\S*\s*/.exec(text.slice(from));
-    var length = match && match[0].length ? match[0].length : text.length - from;
-    length = Math.min(length, 32);
-    var last = text.charCodeAt(from + length - 1);
-    if (length > 1 && last >= 0xd800 && last <= 0xdbff) { length -= 1; }
-    return length;
+  function stopReveal(entry) {
+    if (reveal.entry !== entry || !reveal.timer) { return; }
+    clearInterval(reveal.timer);
+    reveal.timer = null;
+    reveal.entry = null;
   }
 
+  // One answer reveals at a time, on one timer: an answer still revealing when another
+  // starts shows whole at once.
   function startReveal(entry) {
-    if (entry.timer) { return; }
+    if (reveal.entry === entry) { return; }
     if (reducedMotion.matches) {
       entry.shown = entry.target;
       paint(entry);
       return;
     }
-    entry.lastTick = performance.now();
-    entry.credit = 0;
-    entry.timer = setInterval(function () {
-      if (entry.epoch !== epoch || !document.body.contains(entry.article)) {
-        stopReveal(entry);
-        return;
+    var earlier = reveal.entry;
+    if (earlier) {
+      stopReveal(earlier);
+      if (earlier.epoch === epoch && earlier.article.isConnected) {
+        earlier.shown = earlier.target;
+        paint(earlier);
       }
-      var t = performance.now();
-      entry.credit += Math.min(t - entry.lastTick, 100) / 45;
-      entry.lastTick = t;
-      var n = Math.min(Math.floor(entry.credit), 3);
-      if (n >= 1) {
-        var at = entry.shown.length;
-        for (var i = 0; i < n && at < entry.target.length; i += 1) { at += nextWord(entry.target, at); }
-        entry.shown = entry.target.slice(0, at);
-        entry.credit -= n;
-        paint(entry, true);
-      }
-      if (entry.shown.length >= entry.target.length) {
-        stopReveal(entry);
-        entry.shown = entry.target;
-        paint(entry, true);
-      }
-    }, 32);
+    }
+    reveal.entry = entry;
+    reveal.lastTick = performance.now();
+    reveal.credit = 0;
+    reveal.timer = setInterval(revealTick, 32);
+  }
+
+  function revealTick() {
+    var entry = reveal.entry;
+    if (!entry || entry.epoch !== epoch || !entry.article.isConnected) {
+      stopReveal(entry);
+      return;
+    }
+    var t = performance.now();
+    reveal.credit += Math.min(t - reveal.lastTick, 100) / 45;
+    reveal.lastTick = t;
+    var n = Math.min(Math.floor(reveal.credit), 3);
+    if (n >= 1) {
+      var at = entry.shown.length;
+      for (var i = 0; i < n && at < entry.target.length; i += 1) { at += Rules.nextWord(entry.target, at); }
+      entry.shown = entry.target.slice(0, at);
+      reveal.credit -= n;
+      paint(entry, true);
+    }
+    if (entry.shown.length >= entry.target.length) {
+      stopReveal(entry);
+      entry.shown = entry.target;
+      paint(entry, true);
+    }
   }
 
   function makeLoader() {
@@ -662,6 +710,9 @@
       entry.column.insertBefore(entry.activityPanel, entry.bubble);
     }
     var panel = entry.activityPanel;
+    var shows = [busy, activity.summary].concat(activity.list).join("\u0000");
+    if (entry.activityShows === shows) { return; }
+    entry.activityShows = shows;
     panel.textContent = "";
     var summary = document.createElement("summary");
     summary.textContent = busy ? "Working" : "Activity";
@@ -686,24 +737,24 @@
     renderActivityPanel(entry, isCurrent);
     if (isPending) {
       if (!entry.loader) {
-        entry.bubble.textContent = "";
-        entry.painted = null;
+        emptyBubble(entry);
+        showMore(entry, false);
         entry.loader = makeLoader();
         entry.bubble.appendChild(entry.loader);
       }
-      entry.loader.querySelector(".dovi-response-loader__label").textContent =
-        entry.activityPanel ? "" : (activity.current || "Working on your request\u2026");
-      entry.article.setAttribute("aria-busy", "true");
+      setText(entry.loader.querySelector(".dovi-response-loader__label"),
+              entry.activityPanel ? "" : (activity.current || "Working on your request\u2026"));
+      setAttribute(entry.article, "aria-busy", "true");
       entry.pending = true;
       return;
     }
-    if (entry.loader) { entry.loader = null; entry.bubble.textContent = ""; entry.painted = null; }
+    if (entry.loader) { entry.loader = null; emptyBubble(entry); }
     entry.pending = false;
     var target = displayedContent(message);
-    if (target.indexOf(entry.shown) !== 0) { entry.shown = ""; }
+    if (target.lastIndexOf(entry.shown, 0) !== 0) { entry.shown = ""; }
     entry.target = target;
     if (message.role === "user" || !entry.live || reducedMotion.matches) {
-      if (!entry.timer) {
+      if (reveal.entry !== entry) {
         entry.shown = target;
         paint(entry);
       }
@@ -712,97 +763,201 @@
     if (entry.shown !== target) { startReveal(entry); } else { paint(entry); }
   }
 
+  // An entry of the current turn follows the turn's activity even when its message did not
+  // change; so does one whose panel must go.
+  function followsActivity(entry) {
+    return entry.pending || !!entry.activityPanel || (entry.live && entry.turn === activity.turn);
+  }
+
+  // A final answer that continues its run's progress text keeps revealing from there.
+  function adoptProgressEntry(key, message, present) {
+    var target = displayedContent(message);
+    var found = null;
+    entries.forEach(function (candidate, id) {
+      if (found || id.indexOf("progress-") !== 0 || present().has(id)) { return; }
+      if (candidate.shown && target.lastIndexOf(candidate.shown, 0) === 0) { found = candidate; }
+    });
+    if (!found) { return null; }
+    entries.delete(found.key);
+    found.key = key;
+    found.article.dataset.messageId = message.id;
+    entries.set(key, found);
+    return found;
+  }
+
   function renderMessages() {
     var list = el.messageList;
     var messages = visibleMessages();
-    el.welcomePanel.hidden = messages.length > 0;
+    var keys = Rules.keysOf(messages);
+    if (el.welcomePanel.hidden !== messages.length > 0) { el.welcomePanel.hidden = messages.length > 0; }
     if (renderedEpoch !== epoch) {
       entries.forEach(stopReveal);
       entries.clear();
       list.textContent = "";
       renderedEpoch = epoch;
+      builtPart.anchor = null;
+      builtPart.built = 0;
     }
-    var present = new Set(messages.map(function (m) { return m.id; }));
-    var previous = null;
+    var total = messages.length;
+    var first = Rules.windowStart(total, builtPart.anchor === null ? -1 : keys.indexOf(builtPart.anchor), builtPart.built,
+                                  Math.min(INITIAL_MESSAGES, total));
+    var changed = Rules.changes(function (key) { var e = entries.get(key); return e ? e.look : undefined; },
+                                Array.from(entries.keys()), messages, keys, first);
+    // A run's progress entry may live on as its final answer.
+    changed.remove.forEach(function (key) { if (key.indexOf("progress-") !== 0) { forgetEntry(entries.get(key)); } });
+    var update = new Set(changed.update);
+    var presentKeys = null;
+    function present() {
+      if (!presentKeys) { presentKeys = new Set(keys); }
+      return presentKeys;
+    }
     var lastLive = null;
-    messages.forEach(function (message) {
-      var entry = entries.get(message.id);
-      if (!entry && message.role !== "user" && !message.pending) {
-        // A final answer that continues its run's progress text keeps revealing from there.
-        var target = displayedContent(message);
-        entries.forEach(function (candidate, id) {
-          if (entry || String(id).indexOf("progress-") !== 0 || present.has(id)) { return; }
-          if (candidate.shown && target.indexOf(candidate.shown) === 0) {
-            entries.delete(id);
-            candidate.id = message.id;
-            candidate.article.dataset.messageId = message.id;
-            entries.set(message.id, candidate);
-            entry = candidate;
-          }
-        });
+    var i;
+    for (i = total - 1; i >= first; i -= 1) {
+      if (keys[i] === null) { continue; }
+      var entry = entries.get(keys[i]);
+      if (!entry && messages[i].role !== "user" && !messages[i].pending) { entry = adoptProgressEntry(keys[i], messages[i], present); }
+      if (!entry) { entry = createEntry(keys[i], messages[i]); }
+      if (!lastLive && entry.live && entry.turn === activity.turn) { lastLive = entry; }
+    }
+    // Newest first: a thread never built paints its newest messages within the budget and
+    // leaves the older ones to the slices.
+    var started = performance.now();
+    var painted = 0;
+    for (i = total - 1; i >= first; i -= 1) {
+      if (keys[i] === null) { continue; }
+      var current = entries.get(keys[i]);
+      var fresh = current.look === null;
+      if (fresh && painted >= MINIMUM_MESSAGES && performance.now() - started > BUILD_BUDGET_MS) { break; }
+      if (update.has(i) || followsActivity(current)) {
+        updateEntry(current, messages[i], current === lastLive);
+        current.look = Rules.lookOf(messages[i]);
+        if (fresh) { painted += 1; }
       }
-      if (!entry) { entry = createEntry(message); }
+    }
+    first = i + 1;
+    var built = new Set();
+    for (i = first; i < total; i += 1) { if (keys[i] !== null) { built.add(keys[i]); } }
+    entries.forEach(function (entry, key) { if (!built.has(key)) { forgetEntry(entry); } });
+    placeEntries(messages, keys, first);
+    builtPart = { messages: messages, keys: keys, first: first, anchor: first < total ? keys[first] : null, built: total - first };
+  }
+
+  // Puts the built entries in the thread's order, touching only those out of place, with the
+  // marker of older messages first while some are not built.
+  function placeEntries(messages, keys, first) {
+    var list = el.messageList;
+    var previous = null;
+    if (first > 0) {
+      if (list.firstChild !== olderSentinel) { list.insertBefore(olderSentinel, list.firstChild); }
+      previous = olderSentinel;
+      if (olderObserver) { olderObserver.observe(olderSentinel); }
+    } else if (olderSentinel.parentNode) {
+      if (olderObserver) { olderObserver.unobserve(olderSentinel); }
+      olderSentinel.remove();
+    }
+    for (var i = first; i < messages.length; i += 1) {
+      if (keys[i] === null) { continue; }
+      var article = entries.get(keys[i]).article;
       var expected = previous ? previous.nextSibling : list.firstChild;
-      if (expected !== entry.article) { list.insertBefore(entry.article, expected); }
-      previous = entry.article;
-      if (entry.live && entry.turn === activity.turn) { lastLive = entry; }
-    });
-    messages.forEach(function (message) {
-      var entry = entries.get(message.id);
-      updateEntry(entry, message, entry === lastLive);
-    });
-    entries.forEach(function (entry, id) {
-      if (!present.has(id)) {
-        stopReveal(entry);
-        entry.article.remove();
-        entries.delete(id);
+      if (expected !== article) { list.insertBefore(article, expected); }
+      previous = article;
+    }
+  }
+
+  function scheduleOlder() {
+    if (olderTimer === null) { olderTimer = setTimeout(buildOlder, 0); }
+  }
+
+  // One slice of older messages, newest of them first, above the built part; the view keeps
+  // its place. The observer looks again afterwards, so slices go on while the marker is near.
+  function buildOlder() {
+    olderTimer = null;
+    if (renderedEpoch !== epoch || builtPart.first <= 0 || !olderSentinel.parentNode) { return; }
+    var scroller = el.threadScroll;
+    var before = scroller.scrollHeight;
+    var started = performance.now();
+    var messages = builtPart.messages;
+    var keys = builtPart.keys;
+    var i = builtPart.first - 1;
+    var anchor = olderSentinel.nextSibling;
+    for (; i >= 0; i -= 1) {
+      if (keys[i] === null) { continue; }
+      if (performance.now() - started > SLICE_BUDGET_MS) { break; }
+      var entry = entries.get(keys[i]);
+      if (!entry) {
+        // History, never revealed.
+        entry = createEntry(keys[i], messages[i]);
+        entry.live = false;
       }
-    });
+      updateEntry(entry, messages[i], false);
+      entry.look = Rules.lookOf(messages[i]);
+      el.messageList.insertBefore(entry.article, anchor);
+      anchor = entry.article;
+    }
+    builtPart.first = i + 1;
+    builtPart.anchor = keys[builtPart.first] === undefined ? null : keys[builtPart.first];
+    builtPart.built = messages.length - builtPart.first;
+    if (builtPart.first <= 0) {
+      if (olderObserver) { olderObserver.unobserve(olderSentinel); }
+      olderSentinel.remove();
+    }
+    scroller.scrollTop += scroller.scrollHeight - before;
+    if (builtPart.first > 0 && olderObserver) {
+      olderObserver.unobserve(olderSentinel);
+      olderObserver.observe(olderSentinel);
+    }
   }
 
   function renderHeader() {
     var threads = state.threads || [];
     var active = threads.filter(function (t) { return t && t.id === state.activeThreadId; })[0];
     var title = active && typeof active.title === "string" ? withDirectTurns({ id: String(active.id), title: active.title }).title : "";
-    el.workspaceTitle.textContent = title && title !== "New chat" ? title : "Kov AI operator";
     var mode = state.runtime && typeof state.runtime.mode === "string" && state.runtime.mode ? state.runtime.mode : "Live backend";
-    el.runtimeMode.textContent = mode + " \u00b7 " + provider.title;
-    if (openPack) {
-      var texts = Pack.texts(openPack, mode, provider.title);
-      el.workspaceTitle.textContent = texts.workspaceTitle;
-      el.runtimeMode.textContent = texts.runtimeText;
-      el.threadTitle.textContent = texts.welcomeTitle;
-      el.welcomeCopy.textContent = texts.welcomeText;
-      el.workspaceSectionTitle.textContent = texts.sectionTitle;
-    } else {
-      el.threadTitle.textContent = "What should Kov AI handle?";
-      el.welcomeCopy.textContent = "Type a task or tap the mic to dictate a prompt.";
-      el.workspaceSectionTitle.textContent = "Operator workspace";
-    }
+    var texts = openPack ? Pack.texts(openPack, mode, provider.title) : {
+      workspaceTitle: title && title !== "New chat" ? title : "Kov AI operator",
+      runtimeText: mode + " \u00b7 " + provider.title,
+      welcomeTitle: "What should Kov AI handle?",
+      welcomeText: "Type a task or tap the mic to dictate a prompt.",
+      sectionTitle: "Operator workspace"
+    };
+    setText(el.workspaceTitle, texts.workspaceTitle);
+    setText(el.runtimeMode, texts.runtimeText);
+    setText(el.threadTitle, texts.welcomeTitle);
+    setText(el.welcomeCopy, texts.welcomeText);
+    setText(el.workspaceSectionTitle, texts.sectionTitle);
     var user = state.account && state.account.user;
-    el.accountBadge.textContent = !user || user.guest || !user.id ? "Guest \u00b7 Free" :
-      (user.email || user.name || "Signed in");
+    setText(el.accountBadge, !user || user.guest || !user.id ? "Guest \u00b7 Free" : String(user.email || user.name || "Signed in"));
     var usage = state.account && state.account.usage;
-    el.usageMeta.textContent = usage && usage.turnsLimit ? (usage.turnsUsed || 0) + "/" + usage.turnsLimit + " turns" : "";
+    setText(el.usageMeta, usage && usage.turnsLimit ? (usage.turnsUsed || 0) + "/" + usage.turnsLimit + " turns" : "");
   }
 
+  var shownEvents = null;
+
   function renderEvents() {
-    var list = el.eventList;
-    list.textContent = "";
     var events = (state.events || []).slice(0, 6);
     if (!events.length) {
       events = [{ title: "Live backend ready", detail: "Events will appear here when Kov AI uses tools." }];
     }
-    events.forEach(function (event) {
-      var item = document.createElement("li");
-      var strong = document.createElement("strong");
-      strong.textContent = event.title || event.type || "Activity";
-      item.appendChild(strong);
-      item.appendChild(document.createTextNode(" " + (event.detail || event.status || "")));
-      list.appendChild(item);
+    var lines = events.map(function (event) {
+      return [String(event.title || event.type || "Activity"), " " + (event.detail || event.status || "")];
     });
-    el.workspaceMeta.textContent = visibleMessages().length + " messages \u00b7 " + (state.artifacts || []).length +
-      " artifacts \u00b7 " + (state.events || []).length + " events";
+    var key = JSON.stringify(lines);
+    if (key !== shownEvents) {
+      shownEvents = key;
+      var list = el.eventList;
+      list.textContent = "";
+      lines.forEach(function (line) {
+        var item = document.createElement("li");
+        var strong = document.createElement("strong");
+        strong.textContent = line[0];
+        item.appendChild(strong);
+        item.appendChild(document.createTextNode(line[1]));
+        list.appendChild(item);
+      });
+    }
+    setText(el.workspaceMeta, builtPart.messages.length + " messages \u00b7 " + (state.artifacts || []).length +
+      " artifacts \u00b7 " + (state.events || []).length + " events");
   }
 
   function recordEvent(title, detail, status) {
@@ -1630,11 +1785,11 @@
   }
 
   function updateControls() {
-    el.sendButton.disabled = busy || attaching;
-    el.micButton.disabled = busy;
-    el.attachButton.disabled = busy || attaching;
-    el.promptInput.contentEditable = busy ? "false" : "true";
-    el.promptInput.setAttribute("aria-disabled", busy ? "true" : "false");
+    if (el.sendButton.disabled !== (busy || attaching)) { el.sendButton.disabled = busy || attaching; }
+    if (el.micButton.disabled !== busy) { el.micButton.disabled = busy; }
+    if (el.attachButton.disabled !== (busy || attaching)) { el.attachButton.disabled = busy || attaching; }
+    setAttribute(el.promptInput, "contenteditable", busy ? "false" : "true");
+    setAttribute(el.promptInput, "aria-disabled", busy ? "true" : "false");
   }
 
   function renderPromptCards() {
