@@ -136,13 +136,16 @@ private Q_SLOTS:
         const QString place = QStringLiteral(
             "(function(){ var a = document.querySelector('[data-message-id=\"' + window.keptId + '\"]');"
             " return String(Math.round(a.getBoundingClientRect().top)); })()");
-        f.evaluate(QStringLiteral("(function(){ document.getElementById('threadScroll').scrollTop = 0;"
-                                  " window.keptId = document.querySelector('#messageList article').dataset.messageId; return 'ok'; })()"));
-        const int builtBefore = int(articles().size());
-        const QString kept = f.evaluate(place);
-        QTRY_VERIFY_WITH_TIMEOUT(articles().size() > builtBefore, 10000);
-        QTest::qWait(100);
-        QCOMPARE(f.evaluate(place), kept);
+        // In one task, so that no slice comes between.
+        const QStringList before = f.evaluate(QStringLiteral(
+            "(function(){ document.getElementById('threadScroll').scrollTop = 0;"
+            " var top = document.querySelector('#messageList article'); window.keptId = top.dataset.messageId;"
+            " return document.querySelectorAll('#messageList article').length + ',' + Math.round(top.getBoundingClientRect().top); })()"))
+                                       .split(QLatin1Char(','));
+        QCOMPARE(before.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(articles().size() > before.at(0).toInt(), 10000);
+        // Within a pixel: the thread's heights are fractional, its scroll position is not.
+        QVERIFY2(std::abs(f.evaluate(place).toInt() - before.at(1).toInt()) <= 1, qPrintable(f.evaluate(place) + " / " + before.at(1)));
 
         // Going on up builds the whole thread, in order.
         QVERIFY(QTest::qWaitFor(

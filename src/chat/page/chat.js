@@ -704,6 +704,7 @@
       if (!show) { return; }
     }
     if (!entry.activityPanel) {
+      entry.activityShows = null;
       entry.activityPanel = document.createElement("details");
       entry.activityPanel.className = "response-activity";
       entry.activityPanel.open = true;
