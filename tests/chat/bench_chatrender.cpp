@@ -7,8 +7,8 @@
 // How the chat page keeps up with long conversations, measured inside the real page shown
 // in a window: threads of 200, 2,000 and 20,000 messages opened from the stand-in, an idle
 // refresh that brings nothing new, a long answer streamed into each thread, and one reply
-// of 5 MB of Markdown. Each prints how soon the newest message is on screen after the
-// reply arrived, the longest task (long-task entries, over 50 ms) and the frames later than
+// of 5 MB of Markdown. Each prints how soon the newest message is on screen (after the page
+// asked the service, and when rendered again from the state it holds), the longest task (long-task entries, over 50 ms) and the frames later than
 // 50 ms (gaps between animation frames).
 class BenchChatRender : public QObject
 {
@@ -69,7 +69,7 @@ private:
     {
         f.evaluate(QStringLiteral(
                        "(function(){ window.benchProbe.reset(); performance.clearResourceTimings();"
-                       " window.benchOpen = {shown: 0};"
+                       " window.benchOpen = {shown: 0, start: performance.now()};"
                        " var seen = new MutationObserver(function () {"
                        "   if (!document.querySelector('[data-message-id=\"%2\"]')) { return; }"
                        "   seen.disconnect();"
@@ -80,11 +80,21 @@ private:
         if (!QTest::qWaitFor([&] { return f.evaluate(QStringLiteral("String(window.benchOpen.shown > 0)")) == QLatin1String("true"); },
                              180000))
             return -1;
-        return f.evaluate(QStringLiteral(
-                              "(function(){ var r = performance.getEntriesByType('resource').filter(function (e) {"
-                              " return e.name.indexOf('/api/agent/state') !== -1; }).pop();"
-                              " return String(r ? window.benchOpen.shown - r.responseEnd : -1); })()"))
-            .toDouble();
+        return f.evaluate(QStringLiteral("String(window.benchOpen.shown - window.benchOpen.start)")).toDouble();
+    }
+
+    // Renders the shown thread's state again from scratch (as after another thread) and
+    // answers the milliseconds of that script and until the next frame, "script / frame".
+    QString renderAgain()
+    {
+        f.evaluate(QStringLiteral("window.benchCopy = JSON.parse(JSON.stringify(window.torvaneChatPageDebug.state()));"
+                                  " window.benchRender = null; 'ok'"));
+        f.evaluate(QStringLiteral("(function(){ var t = performance.now(); window.torvaneChatPageDebug.setState(window.benchCopy);"
+                                  " var script = performance.now() - t; requestAnimationFrame(function () {"
+                                  " window.benchRender = script.toFixed(1) + ' ms of script, on screen after '"
+                                  " + (performance.now() - t).toFixed(1) + ' ms'; }); return 'ok'; })()"));
+        QTest::qWaitFor([&] { return f.evaluate(QStringLiteral("String(!!window.benchRender)")) == QLatin1String("true"); }, 180000);
+        return f.evaluate(QStringLiteral("window.benchRender"));
     }
 
 private Q_SLOTS:
@@ -161,7 +171,12 @@ private Q_SLOTS:
         QVERIFY2(shown >= 0, "the newest message never showed");
         // Let the older messages near the view build.
         QTest::qWait(1500);
-        qInfo("%d messages, opened: newest on screen %.0f ms after the reply; %s", count, shown, figures(probe()).constData());
+        qInfo("%d messages, opened: newest on screen %.0f ms after the page asked (with the service's reply); %s", count, shown,
+              figures(probe()).constData());
+        f.evaluate(QStringLiteral("window.benchProbe.reset(); 'ok'"));
+        const QString again = renderAgain();
+        QTest::qWait(1500);
+        qInfo("%d messages, rendered from its state: %s; %s", count, qPrintable(again), figures(probe()).constData());
 
         // The periodic refresh when nothing changed: no element of the thread is touched.
         f.evaluate(QStringLiteral(
@@ -205,7 +220,11 @@ private Q_SLOTS:
         const double shown = openThread(threadId, QStringLiteral("m1"));
         QVERIFY2(shown >= 0, "the reply never showed");
         QTest::qWait(1500);
-        qInfo("5 MB reply: on screen %.0f ms after the reply arrived; %s", shown, figures(probe()).constData());
+        qInfo("5 MB reply: on screen %.0f ms after the page asked (with the service's reply); %s", shown, figures(probe()).constData());
+        f.evaluate(QStringLiteral("window.benchProbe.reset(); 'ok'"));
+        const QString again = renderAgain();
+        QTest::qWait(1500);
+        qInfo("5 MB reply, rendered from its state: %s; %s", qPrintable(again), figures(probe()).constData());
     }
 };
 
