@@ -89,6 +89,9 @@ private:
     {
         f.evaluate(QStringLiteral("window.benchCopy = JSON.parse(JSON.stringify(window.torvaneChatPageDebug.state()));"
                                   " window.benchRender = null; 'ok'"));
+        // The copy is no task of the page's own: its long-task entry comes and goes first.
+        QTest::qWait(400);
+        f.evaluate(QStringLiteral("window.benchProbe.reset(); 'ok'"));
         f.evaluate(QStringLiteral("(function(){ var t = performance.now(); window.torvaneChatPageDebug.setState(window.benchCopy);"
                                   " var script = performance.now() - t; requestAnimationFrame(function () {"
                                   " window.benchRender = script.toFixed(1) + ' ms of script, on screen after '"
@@ -173,7 +176,6 @@ private Q_SLOTS:
         QTest::qWait(1500);
         qInfo("%d messages, opened: newest on screen %.0f ms after the page asked (with the service's reply); %s", count, shown,
               figures(probe()).constData());
-        f.evaluate(QStringLiteral("window.benchProbe.reset(); 'ok'"));
         const QString again = renderAgain();
         QTest::qWait(1500);
         qInfo("%d messages, rendered from its state: %s; %s", count, qPrintable(again), figures(probe()).constData());
@@ -221,7 +223,6 @@ private Q_SLOTS:
         QVERIFY2(shown >= 0, "the reply never showed");
         QTest::qWait(1500);
         qInfo("5 MB reply: on screen %.0f ms after the page asked (with the service's reply); %s", shown, figures(probe()).constData());
-        f.evaluate(QStringLiteral("window.benchProbe.reset(); 'ok'"));
         const QString again = renderAgain();
         QTest::qWait(1500);
         qInfo("5 MB reply, rendered from its state: %s; %s", qPrintable(again), figures(probe()).constData());

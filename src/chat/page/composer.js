@@ -293,8 +293,8 @@
     if (el.sendButton.disabled !== (page.busy || page.attaching)) { el.sendButton.disabled = page.busy || page.attaching; }
     if (el.micButton.disabled !== page.busy) { el.micButton.disabled = page.busy; }
     if (el.attachButton.disabled !== (page.busy || page.attaching)) { el.attachButton.disabled = page.busy || page.attaching; }
-    page.setAttribute(el.promptInput, "contenteditable", page.busy ? "false" : "true");
-    page.setAttribute(el.promptInput, "aria-disabled", page.busy ? "true" : "false");
+    page.updateAttribute(el.promptInput, "contenteditable", page.busy ? "false" : "true");
+    page.updateAttribute(el.promptInput, "aria-disabled", page.busy ? "true" : "false");
   }
 
   function renderPromptCards() {

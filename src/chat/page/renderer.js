@@ -8,6 +8,7 @@
   var imageCache = page.imageCache;
   var Markdown = window.TorvaneMarkdown;
   var Pack = window.TorvanePackScope;
+  var Rules = window.TorvaneRenderRules;
 
   // ---- Rendering -------------------------------------------------------------------------
   // Proportional to what changed: each listed message has an entry that remembers what it
@@ -15,7 +16,6 @@
   // builds its newest messages first and older ones in slices as they near the view; a long
   // message shows its first part with "Show more"; one answer reveals at a time.
 
-  var Rules = window.TorvaneRenderRules;
   var INITIAL_MESSAGES = 40;
   var MINIMUM_MESSAGES = 8;
   var BUILD_BUDGET_MS = 16;
@@ -35,8 +35,8 @@
   }, { root: el.threadScroll, rootMargin: "1600px 0px 0px 0px" }) : null;
   var olderTimer = null;
 
-  function setText(node, text) { if (node.textContent !== text) { node.textContent = text; } }
-  function setAttribute(node, name, value) { if (node.getAttribute(name) !== value) { node.setAttribute(name, value); } }
+  function updateText(node, text) { if (node.textContent !== text) { node.textContent = text; } }
+  function updateAttribute(node, name, value) { if (node.getAttribute(name) !== value) { node.setAttribute(name, value); } }
 
   function visibleMessages() { return Rules.visibleMessages(page.state.messages); }
   function displayedContent(message) { return Rules.displayedContent(message); }
@@ -106,7 +106,7 @@
   // it built). Only reveal ticks measure the scroll position: reading layout after every
   // bubble of a render would force a layout per message.
   function paint(entry, fromReveal) {
-    setAttribute(entry.article, "aria-busy", entry.shown !== entry.target ? "true" : "false");
+    updateAttribute(entry.article, "aria-busy", entry.shown !== entry.target ? "true" : "false");
     var cut = Rules.shownLength(entry.shown, entry.limit);
     var text = cut < entry.shown.length ? entry.shown.slice(0, cut) : entry.shown;
     if (entry.painted !== text) {
@@ -274,9 +274,9 @@
         entry.loader = makeLoader();
         entry.bubble.appendChild(entry.loader);
       }
-      setText(entry.loader.querySelector(".dovi-response-loader__label"),
+      updateText(entry.loader.querySelector(".dovi-response-loader__label"),
               entry.activityPanel ? "" : (page.activity.current || "Working on your request\u2026"));
-      setAttribute(entry.article, "aria-busy", "true");
+      updateAttribute(entry.article, "aria-busy", "true");
       entry.pending = true;
       return;
     }
@@ -453,15 +453,15 @@
       welcomeText: "Type a task or tap the mic to dictate a prompt.",
       sectionTitle: "Operator workspace"
     };
-    setText(el.workspaceTitle, texts.workspaceTitle);
-    setText(el.runtimeMode, texts.runtimeText);
-    setText(el.threadTitle, texts.welcomeTitle);
-    setText(el.welcomeCopy, texts.welcomeText);
-    setText(el.workspaceSectionTitle, texts.sectionTitle);
+    updateText(el.workspaceTitle, texts.workspaceTitle);
+    updateText(el.runtimeMode, texts.runtimeText);
+    updateText(el.threadTitle, texts.welcomeTitle);
+    updateText(el.welcomeCopy, texts.welcomeText);
+    updateText(el.workspaceSectionTitle, texts.sectionTitle);
     var user = page.state.account && page.state.account.user;
-    setText(el.accountBadge, !user || user.guest || !user.id ? "Guest \u00b7 Free" : String(user.email || user.name || "Signed in"));
+    updateText(el.accountBadge, !user || user.guest || !user.id ? "Guest \u00b7 Free" : String(user.email || user.name || "Signed in"));
     var usage = page.state.account && page.state.account.usage;
-    setText(el.usageMeta, usage && usage.turnsLimit ? (usage.turnsUsed || 0) + "/" + usage.turnsLimit + " turns" : "");
+    updateText(el.usageMeta, usage && usage.turnsLimit ? (usage.turnsUsed || 0) + "/" + usage.turnsLimit + " turns" : "");
   }
 
   var shownEvents = null;
@@ -488,7 +488,7 @@
         list.appendChild(item);
       });
     }
-    setText(el.workspaceMeta, builtPart.messages.length + " messages \u00b7 " + (page.state.artifacts || []).length +
+    updateText(el.workspaceMeta, builtPart.messages.length + " messages \u00b7 " + (page.state.artifacts || []).length +
       " artifacts \u00b7 " + (page.state.events || []).length + " events");
   }
 
@@ -592,7 +592,7 @@
     return card;
   }
 
-  page.setAttribute = setAttribute;
+  page.updateAttribute = updateAttribute;
   page.visibleMessages = visibleMessages;
   page.displayedContent = displayedContent;
   page.nearBottom = nearBottom;
