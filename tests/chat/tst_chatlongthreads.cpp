@@ -162,6 +162,38 @@ private Q_SLOTS:
                  QStringLiteral("false"));
     }
 
+    void manyUnseenAnswersShareOneReveal()
+    {
+        f.evaluate(QStringLiteral("window.torvaneDesktopNewThread(), 'ok'"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId"))
+                                     .startsWith(QStringLiteral("thread-")),
+                                 10000);
+        const QString threadId = f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId"));
+        // How many answers reveal at once, at most (a revealing answer is busy, not pending).
+        f.evaluate(QStringLiteral(
+            "(function(){ window.mostRevealing = 0; var list = document.getElementById('messageList');"
+            " window.revealWatch = new MutationObserver(function () {"
+            "   var n = list.querySelectorAll('article[aria-busy=\"true\"]:not(.pending)').length;"
+            "   window.mostRevealing = Math.max(window.mostRevealing, n); });"
+            " window.revealWatch.observe(list, {subtree: true, attributes: true, childList: true}); return 'ok'; })()"));
+        f.send(QStringLiteral("Hello there"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.isBusy(), 10000);
+        // Answers the page has not seen arrive with the run's final state.
+        Standin::AgentRoutes::Thread *target = thread(threadId);
+        QVERIFY(target);
+        for (int i = 0; i < 30; ++i)
+            target->messages.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("unseen-%1").arg(i)},
+                                                {QStringLiteral("role"), QStringLiteral("assistant")},
+                                                {QStringLiteral("content"), QStringLiteral("Unseen answer %1 with a few words to reveal.").arg(i)},
+                                                {QStringLiteral("createdAt"), QStringLiteral("2026-01-01T00:00:00Z")},
+                                                {QStringLiteral("threadId"), threadId}});
+        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Here is the stand-in answer to Hello there"))
+                                     && !f.isBusy(),
+                                 20000);
+        QCOMPARE(f.evaluate(QStringLiteral("window.revealWatch.disconnect(), String(window.mostRevealing)")), QStringLiteral("1"));
+        QVERIFY(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Unseen answer 29 with a few words to reveal.")));
+    }
+
     void aVeryLongMessageShowsTheRestOnRequest()
     {
         QString answer;
