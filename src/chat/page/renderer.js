@@ -165,7 +165,8 @@
       reveal.credit -= n;
       paint(entry, true);
     }
-    if (entry.shown.length >= entry.target.length) {
+    // Past what a long message shows before "Show more", the rest would reveal unseen.
+    if (entry.shown.length >= entry.target.length || Rules.shownLength(entry.shown, entry.limit) < entry.shown.length) {
       stopReveal(entry);
       entry.shown = entry.target;
       paint(entry, true);
