@@ -209,11 +209,14 @@ private Q_SLOTS:
                                              " if (!b) { return 'none'; } b.click(); return b.textContent; })()"));
         };
         const int firstPart = shown();
-        QVERIFY2(firstPart > 30000 && firstPart <= 40000, qPrintable(QString::number(firstPart)));
+        QVERIFY2(firstPart > 15000 && firstPart <= 20000, qPrintable(QString::number(firstPart)));
         QCOMPARE(more(), QStringLiteral("Show more"));
         QVERIFY(shown() > firstPart);
-        QCOMPARE(more(), QStringLiteral("Show more"));
-        QCOMPARE(more(), QStringLiteral("none"));
+        // Each press shows as much again, up to the end.
+        int presses = 1;
+        while (more() == QLatin1String("Show more"))
+            ++presses;
+        QCOMPARE(presses, 5);
         // Paragraph lines join with spaces in place of their line breaks.
         QCOMPARE(shown(), int(answer.size()) - 1);
     }

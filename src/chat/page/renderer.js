@@ -20,7 +20,7 @@
   var MINIMUM_MESSAGES = 8;
   var BUILD_BUDGET_MS = 16;
   var SLICE_BUDGET_MS = 10;
-  var MESSAGE_LIMIT = 40000;
+  var MESSAGE_LIMIT = 20000;
   var entries = new Map();
   var renderedEpoch = -1;
   // What the last render listed, and the part of it that is built: from `first` on.
