@@ -384,7 +384,8 @@
     if (first > 0) {
       if (list.firstChild !== olderSentinel) { list.insertBefore(olderSentinel, list.firstChild); }
       previous = olderSentinel;
-      if (olderObserver) { olderObserver.observe(olderSentinel); }
+      // Without an observer the older messages build in slices all the same.
+      if (olderObserver) { olderObserver.observe(olderSentinel); } else { scheduleOlder(); }
     } else if (olderSentinel.parentNode) {
       if (olderObserver) { olderObserver.unobserve(olderSentinel); }
       olderSentinel.remove();
@@ -439,6 +440,8 @@
     if (builtPart.first > 0 && olderObserver) {
       olderObserver.unobserve(olderSentinel);
       olderObserver.observe(olderSentinel);
+    } else if (builtPart.first > 0) {
+      scheduleOlder();
     }
   }
 
