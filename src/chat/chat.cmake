@@ -19,6 +19,12 @@ list(APPEND KOV_CORE_RESOURCES
   chat/page/markdown.js
   chat/page/mentions.js
   chat/page/packscope.js
+  chat/page/renderrules.js
+  chat/page/pagestate.js
+  chat/page/renderer.js
+  chat/page/runfollower.js
+  chat/page/composer.js
+  chat/page/packmode.js
   chat/page/chat.js
   chat/page/connector-logos.txt
 )

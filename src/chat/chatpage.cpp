@@ -19,6 +19,8 @@ const QStringList &scriptFiles()
 {
     static const QStringList files{QStringLiteral("eventstream.js"), QStringLiteral("markdown.js"),
                                    QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js"), QStringLiteral("packscope.js"),
+                                   QStringLiteral("renderrules.js"), QStringLiteral("pagestate.js"), QStringLiteral("renderer.js"),
+                                   QStringLiteral("runfollower.js"), QStringLiteral("composer.js"), QStringLiteral("packmode.js"),
                                    QStringLiteral("chat.js")};
     return files;
 }

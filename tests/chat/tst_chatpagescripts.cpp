@@ -41,7 +41,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         for (const QString &name : {QStringLiteral("eventstream.js"), QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js"),
-                                   QStringLiteral("packscope.js")}) {
+                                   QStringLiteral("packscope.js"), QStringLiteral("renderrules.js")}) {
             const QJSValue loaded = m_js.evaluate(ChatPage::resource(name), name);
             QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
         }
@@ -325,6 +325,107 @@ private Q_SLOTS:
             "   var f = document.createElement('figure'); f.textContent = id; return f; }});"
             " return out.innerHTML; })()").arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
         QCOMPARE(inPage(script), html);
+    }
+
+    // The renderer's rules: which messages a new state changes, how much of a thread is
+    // built, how far a long message shows and how a reveal advances.
+    void renderRules_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        call(QStringLiteral(
+            "var R = TorvaneRenderRules;"
+            " function painted(list) { var looks = new Map(); list.forEach(function (m) { looks.set(m.id, R.lookOf(m)); });"
+            "   return { look: function (k) { return looks.get(k); }, keys: Array.from(looks.keys()) }; }"
+            " function changed(before, after, first) { var p = painted(before); var c = R.changes(p.look, p.keys, after,"
+            "   R.keysOf(after), first || 0); return { update: c.update.map(function (i) { return after[i].id; }), remove: c.remove }; }"
+            " var thread = [{id: 'u1', role: 'user', content: 'Hi'}, {id: 'a1', role: 'assistant', content: 'Hello'},"
+            "   {id: 'u2', role: 'user', content: 'More?'}, {id: 'a2', role: 'assistant', content: 'Sure'}];"
+            " function copy(list) { return JSON.parse(JSON.stringify(list)); }"));
+        QTest::newRow("a refresh that brings nothing new changes nothing")
+            << "changed(thread, copy(thread))" << R"({"update":[],"remove":[]})";
+        QTest::newRow("a streamed answer changes only itself")
+            << "(function () { var next = copy(thread); next[3].content += ' thing'; return changed(thread, next); })()"
+            << R"({"update":["a2"],"remove":[]})";
+        QTest::newRow("a new turn adds two")
+            << "changed(thread, thread.concat([{id: 'u3', role: 'user', content: 'Q'}, {id: 'p', role: 'assistant', pending: true}]))"
+            << R"({"update":["u3","p"],"remove":[]})";
+        QTest::newRow("the placeholder becomes the answer")
+            << "changed(thread.concat([{id: 'p', role: 'assistant', pending: true}]), thread.concat([{id: 'p', role: 'assistant', content: 'A'}]))"
+            << R"({"update":["p"],"remove":[]})";
+        QTest::newRow("a message gone is removed")
+            << "changed(thread, thread.filter(function (m) { return m.id !== 'a1'; }))" << R"({"update":[],"remove":["a1"]})";
+        QTest::newRow("another thread replaces all")
+            << "changed(thread, [{id: 'x', role: 'user', content: 'Hi'}])" << R"({"update":["x"],"remove":["u1","a1","u2","a2"]})";
+        QTest::newRow("messages before the built part are neither painted nor kept")
+            << "changed(thread, copy(thread), 2)" << R"({"update":[],"remove":["u1","a1"]})";
+        QTest::newRow("the same words from the pack's context look the same")
+            << "changed([{id: 'u', role: 'user', content: 'Plan'}], [{id: 'u', role: 'user', content:"
+               " '[[TORVANE_WORKSPACE_CONTEXT]]pack[[END_TORVANE_WORKSPACE_CONTEXT]] User request: Plan'}])"
+            << R"({"update":[],"remove":[]})";
+        QTest::newRow("a missing role reads as the assistant's")
+            << "changed([{id: 'm', content: 'x'}], [{id: 'm', role: 'assistant', content: 'x'}])" << R"({"update":[],"remove":[]})";
+        QTest::newRow("a repeated id is shown once, a missing one by its place")
+            << "R.keysOf([{id: 'a'}, {id: 'a'}, {}, {id: 7}, {id: ''}])" << "[\"a\",null,\"\\u00002\",\"7\",\"\\u00004\"]";
+        QTest::newRow("listing leaves out the welcome and setup notes")
+            << "R.visibleMessages([{id: 'local-ai-welcome'}, {id: 'local-openai-setup-1'}, {id: 'm'}]).map(function (m) { return m.id; })"
+            << R"(["m"])";
+        QTest::newRow("a thread never built starts with its newest forty")
+            << "[R.windowStart(20000, -1, 0, 40), R.windowStart(12, -1, 0, 12)]" << "[19960,0]";
+        QTest::newRow("the built part keeps its oldest message as messages arrive")
+            << "R.windowStart(2002, 1500, 500, 40)" << "1500";
+        QTest::newRow("the oldest built gone: as many as were built")
+            << "R.windowStart(2000, -1, 300, 40)" << "1700";
+        QTest::newRow("a long message shows up to the last line break in reach")
+            << "R.shownLength('aaaa\\nbbbb\\ncccc', 12)" << "10";
+        QTest::newRow("without a line break in the second half: the limit")
+            << "R.shownLength('a\\nbbbbbbbbbbbbbbbbb', 12)" << "12";
+        QTest::newRow("never inside a surrogate pair")
+            << "R.shownLength('abc\\ud83d\\ude00defghijk', 4)" << "3";
+        QTest::newRow("short messages show whole") << "R.shownLength('short', 40000)" << "5";
+        QTest::newRow("a word with its spaces") << "R.nextWord('  hello  world', 0)" << "9";
+        QTest::newRow("a long word in pieces of 32") << QStringLiteral("R.nextWord('%1', 0)").arg(QString(100, QLatin1Char('x'))) << "32";
+        QTest::newRow("a reveal never splits a surrogate pair")
+            << QStringLiteral("R.nextWord('%1\\ud83d\\ude00', 0)").arg(QString(31, QLatin1Char('x'))) << "31";
+    }
+
+    void renderRules()
+    {
+        QFETCH(QString, expression);
+        QTEST(json(expression), "expected");
+    }
+
+    // A growing text renders to the same document as rendering it whole, whichever way it
+    // grows; a text that is no continuation starts over.
+    void markdownGrowsInPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs, lists and a fence")
+            << "## Plan\n\nFirst **step** and `code`.\n- one\n- two\n1. three\n\n```js\nlet a = 1;\n\nlet b;\n```\n> done\nlast line";
+        QTest::newRow("an open fence at the end") << "text\n```\ncode\n  more";
+        QTest::newRow("CRLF line ends") << "a\r\nb\r\n\r\n- c\r\n";
+        QTest::newRow("a generated image line") << "Here:\n![Generated image](/api/files/read?fileId=img_1)\nafter";
+        QTest::newRow("a list continued after its first item") << "- a\n- b\n* c\n\n2. d\n3. e";
+    }
+
+    void markdownGrowsInPlace()
+    {
+        QFETCH(QString, text);
+        const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        const QString script = QStringLiteral(
+            "(function(){ var text = %1; var options = {generatedImage: function(id){"
+            "   var f = document.createElement('figure'); f.textContent = id; return f; }};"
+            " var whole = document.createElement('div'); TorvaneMarkdown.renderMarkdownInto(whole, text, options);"
+            " var out = [];"
+            " [1, 2, 5].forEach(function (step) { var grown = document.createElement('div');"
+            "   var r = TorvaneMarkdown.createRenderer(grown, options);"
+            "   for (var end = 0; end < text.length; end += step) { r.render(text.slice(0, end)); }"
+            "   r.render(text); out.push(grown.innerHTML === whole.innerHTML ? 'same' : grown.innerHTML); });"
+            " var other = document.createElement('div'); var r2 = TorvaneMarkdown.createRenderer(other, options);"
+            " r2.render(text); r2.render('fresh **start**');"
+            " out.push(other.innerHTML === '<p>fresh <strong>start</strong></p>' ? 'same' : other.innerHTML);"
+            " return out.join(','); })()").arg(literal);
+        QCOMPARE(inPage(script), QStringLiteral("same,same,same,same"));
     }
 
     void assembledPageHasOneScriptElementAndFitsTheLimit()

@@ -1,0 +1,226 @@
+#include "chatpagefixture.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+// Long conversations in the chat page, shown in a window: a refresh that brings nothing new
+// touches nothing and a changed message is the only one repainted; a long thread shows its
+// newest messages first and builds older ones as they come into view; a very long message
+// shows its first part and the rest on request.
+class TestChatLongThreads : public QObject
+{
+    Q_OBJECT
+
+private:
+    ChatPageFixture f;
+    QQuickWindow window;
+
+    void seedThread(const QString &id, int count, const std::function<QString(int)> &content)
+    {
+        Standin::AgentRoutes::Thread thread;
+        thread.id = id;
+        thread.title = id;
+        thread.updatedAt = QStringLiteral("2026-01-01T00:00:00Z");
+        for (int i = 0; i < count; ++i)
+            thread.messages.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("m%1").arg(i)},
+                                               {QStringLiteral("role"), i % 2 ? QStringLiteral("assistant") : QStringLiteral("user")},
+                                               {QStringLiteral("content"), content(i)},
+                                               {QStringLiteral("createdAt"), QStringLiteral("2026-01-01T00:00:00Z")},
+                                               {QStringLiteral("threadId"), id}});
+        f.service.agent().threads(f.email).append(thread);
+    }
+
+    Standin::AgentRoutes::Thread *thread(const QString &id)
+    {
+        for (auto &t : f.service.agent().threads(f.email))
+            if (t.id == id)
+                return &t;
+        return nullptr;
+    }
+
+    bool open(const QString &threadId, const QString &newestId)
+    {
+        f.evaluate(QStringLiteral("window.torvaneDesktopOpenThread(%1), 'ok'").arg(javaScriptLiteral(threadId)));
+        return QTest::qWaitFor([&] { return articles().contains(newestId); }, 20000);
+    }
+
+    // The ids of the built messages, in the page's order.
+    QStringList articles()
+    {
+        return f.evaluate(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#messageList article'),"
+                                         " function (a) { return a.dataset.messageId; }).join(',')"))
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+
+    int stateRequests() { return int(f.service.requests(QStringLiteral("/api/agent/state")).size()); }
+
+    // Refreshes the page's state and answers the elements the refresh changed, by the id of
+    // the message each belongs to ("-" for none).
+    QStringList refreshTouches()
+    {
+        const int before = stateRequests();
+        f.evaluate(QStringLiteral(
+            "(function(){ window.touched = [];"
+            " window.toucher = new MutationObserver(function (records) { records.forEach(function (r) {"
+            "   var node = r.target.nodeType === 1 ? r.target : r.target.parentNode;"
+            "   var article = node && node.closest ? node.closest('article') : null;"
+            "   window.touched.push(article ? article.dataset.messageId : '-'); }); });"
+            " window.toucher.observe(document.getElementById('threadScroll'), {childList: true, subtree: true,"
+            "   characterData: true, attributes: true});"
+            " window.torvaneDesktopRefreshConversationHistory(); return 'ok'; })()"));
+        if (!QTest::qWaitFor([&] { return stateRequests() > before; }, 10000))
+            return {QStringLiteral("<no refresh>")};
+        QTest::qWait(500);
+        QStringList touched = f.evaluate(QStringLiteral("window.toucher.disconnect(), window.touched.join(',')"))
+                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        touched.removeDuplicates();
+        return touched;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(f.start(this));
+        QVERIFY(f.showChat());
+        window.resize(1000, 700);
+        QQuickItem *view = f.model->mainWebViewItem(nullptr);
+        QVERIFY(view);
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(1000, 700));
+        view->setVisible(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (QQuickItem *view = f.model->mainWebViewItem(nullptr))
+            view->setParentItem(nullptr);
+        f.stop();
+    }
+
+    void aRefreshRepaintsOnlyWhatChanged()
+    {
+        seedThread(QStringLiteral("quiet"), 30, [](int i) { return QStringLiteral("Message **%1** of the thread.").arg(i); });
+        QVERIFY(open(QStringLiteral("quiet"), QStringLiteral("m29")));
+        QTRY_COMPARE_WITH_TIMEOUT(articles().size(), 30, 10000);
+
+        QCOMPARE(refreshTouches(), QStringList());
+
+        QJsonObject changed = thread(QStringLiteral("quiet"))->messages.at(17).toObject();
+        changed.insert(QStringLiteral("content"), QStringLiteral("Message 17, **edited**."));
+        thread(QStringLiteral("quiet"))->messages.replace(17, changed);
+        QCOMPARE(refreshTouches(), QStringList{QStringLiteral("m17")});
+        QCOMPARE(f.evaluate(QStringLiteral("document.querySelector('[data-message-id=\"m17\"] .bubble').innerText")),
+                 QStringLiteral("Message 17, edited."));
+        QCOMPARE(articles().size(), 30);
+    }
+
+    void aLongThreadShowsItsNewestFirstAndOlderOnesAsTheyComeIntoView()
+    {
+        const int total = 3000;
+        seedThread(QStringLiteral("long"), total, [](int i) { return QStringLiteral("Line %1 of a long thread.").arg(i); });
+        QVERIFY(open(QStringLiteral("long"), QStringLiteral("m%1").arg(total - 1)));
+        const QStringList first = articles();
+        QVERIFY2(first.size() >= 8 && first.size() < total, qPrintable(QString::number(first.size())));
+        QCOMPARE(first.last(), QStringLiteral("m%1").arg(total - 1));
+        // At the bottom, the newest message is in view.
+        QCOMPARE(f.evaluate(QStringLiteral(
+                     "(function(){ var s = document.getElementById('threadScroll');"
+                     " return String(s.scrollHeight - s.scrollTop - s.clientHeight <= 120); })()")),
+                 QStringLiteral("true"));
+
+        // Scrolled to the top of what is built, older messages build above and the message
+        // that was at the top stays where it was on screen.
+        const QString place = QStringLiteral(
+            "(function(){ var a = document.querySelector('[data-message-id=\"' + window.keptId + '\"]');"
+            " return String(Math.round(a.getBoundingClientRect().top)); })()");
+        // In one task, so that no slice comes between.
+        const QStringList before = f.evaluate(QStringLiteral(
+            "(function(){ document.getElementById('threadScroll').scrollTop = 0;"
+            " var top = document.querySelector('#messageList article'); window.keptId = top.dataset.messageId;"
+            " return document.querySelectorAll('#messageList article').length + ',' + Math.round(top.getBoundingClientRect().top); })()"))
+                                       .split(QLatin1Char(','));
+        QCOMPARE(before.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(articles().size() > before.at(0).toInt(), 10000);
+        // Within a pixel: the thread's heights are fractional, its scroll position is not.
+        QVERIFY2(std::abs(f.evaluate(place).toInt() - before.at(1).toInt()) <= 1, qPrintable(f.evaluate(place) + " / " + before.at(1)));
+
+        // Going on up builds the whole thread, in order.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                f.evaluate(QStringLiteral("document.getElementById('threadScroll').scrollTop = 0, 'ok'"));
+                return articles().size() == total;
+            },
+            60000));
+        QStringList expected;
+        for (int i = 0; i < total; ++i)
+            expected << QStringLiteral("m%1").arg(i);
+        QCOMPARE(articles(), expected);
+        QCOMPARE(f.evaluate(QStringLiteral("String(!!document.querySelector('#messageList .older-messages'))")),
+                 QStringLiteral("false"));
+    }
+
+    void manyUnseenAnswersShareOneReveal()
+    {
+        f.evaluate(QStringLiteral("window.torvaneDesktopNewThread(), 'ok'"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId"))
+                                     .startsWith(QStringLiteral("thread-")),
+                                 10000);
+        const QString threadId = f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId"));
+        // How many answers reveal at once, at most (a revealing answer is busy, not pending).
+        f.evaluate(QStringLiteral(
+            "(function(){ window.mostRevealing = 0; var list = document.getElementById('messageList');"
+            " window.revealWatch = new MutationObserver(function () {"
+            "   var n = list.querySelectorAll('article[aria-busy=\"true\"]:not(.pending)').length;"
+            "   window.mostRevealing = Math.max(window.mostRevealing, n); });"
+            " window.revealWatch.observe(list, {subtree: true, attributes: true, childList: true}); return 'ok'; })()"));
+        f.send(QStringLiteral("Hello there"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.isBusy(), 10000);
+        // Answers the page has not seen arrive with the run's final state.
+        Standin::AgentRoutes::Thread *target = thread(threadId);
+        QVERIFY(target);
+        for (int i = 0; i < 30; ++i)
+            target->messages.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("unseen-%1").arg(i)},
+                                                {QStringLiteral("role"), QStringLiteral("assistant")},
+                                                {QStringLiteral("content"), QStringLiteral("Unseen answer %1 with a few words to reveal.").arg(i)},
+                                                {QStringLiteral("createdAt"), QStringLiteral("2026-01-01T00:00:00Z")},
+                                                {QStringLiteral("threadId"), threadId}});
+        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Here is the stand-in answer to Hello there"))
+                                     && !f.isBusy(),
+                                 20000);
+        QCOMPARE(f.evaluate(QStringLiteral("window.revealWatch.disconnect(), String(window.mostRevealing)")), QStringLiteral("1"));
+        QVERIFY(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Unseen answer 29 with a few words to reveal.")));
+    }
+
+    void aVeryLongMessageShowsTheRestOnRequest()
+    {
+        QString answer;
+        for (int i = 0; answer.size() < 100000; ++i)
+            answer += QStringLiteral("Paragraph line %1 of a very long answer, written out to fill the page.\n").arg(i);
+        seedThread(QStringLiteral("huge"), 2, [&](int i) { return i ? answer : QStringLiteral("Write a lot."); });
+        QVERIFY(open(QStringLiteral("huge"), QStringLiteral("m1")));
+        auto shown = [&] {
+            return f.evaluate(QStringLiteral("String(document.querySelector('[data-message-id=\"m1\"] .bubble').textContent.length)")).toInt();
+        };
+        auto more = [&] {
+            return f.evaluate(QStringLiteral("(function(){ var b = document.querySelector('[data-message-id=\"m1\"] .show-more');"
+                                             " if (!b) { return 'none'; } b.click(); return b.textContent; })()"));
+        };
+        const int firstPart = shown();
+        QVERIFY2(firstPart > 15000 && firstPart <= 20000, qPrintable(QString::number(firstPart)));
+        QCOMPARE(more(), QStringLiteral("Show more"));
+        QVERIFY(shown() > firstPart);
+        // Each press shows as much again, up to the end.
+        int presses = 1;
+        while (more() == QLatin1String("Show more"))
+            ++presses;
+        QCOMPARE(presses, 5);
+        // Paragraph lines join with spaces in place of their line breaks.
+        QCOMPARE(shown(), int(answer.size()) - 1);
+    }
+};
+
+KOV_TEST_MAIN(TestChatLongThreads)
+#include "tst_chatlongthreads.moc"
