@@ -1,24 +1,24 @@
 #include "foundation/agentpackmodels.h"
 
+#include "foundation/agentpackmanifest.h"
+#include "foundation/rawenum.h"
+#include "foundation/torvanelog.h"
+
+#include <QFile>
 #include <QMap>
 
-QList<AgentPackAudience> AgentPackAudiences::allCases()
-{
-    return {AgentPackAudience::Business, AgentPackAudience::Personal};
-}
+namespace {
+constexpr RawEnum::Row<AgentPackAudience> kAudiences[] = {
+    {AgentPackAudience::Business, "business"},
+    {AgentPackAudience::Personal, "personal"},
+};
+} // namespace
 
-QString AgentPackAudiences::raw(AgentPackAudience audience)
-{
-    return audience == AgentPackAudience::Personal ? QStringLiteral("personal") : QStringLiteral("business");
-}
-
+QList<AgentPackAudience> AgentPackAudiences::allCases() { return RawEnum::values(kAudiences); }
+QString AgentPackAudiences::raw(AgentPackAudience audience) { return RawEnum::raw(kAudiences, audience); }
 std::optional<AgentPackAudience> AgentPackAudiences::fromRaw(const QString &raw)
 {
-    if (raw == QLatin1String("business"))
-        return AgentPackAudience::Business;
-    if (raw == QLatin1String("personal"))
-        return AgentPackAudience::Personal;
-    return std::nullopt;
+    return RawEnum::fromRaw(kAudiences, raw);
 }
 
 QString AgentUseCasePack::workspaceScopeInstruction() const
@@ -387,11 +387,54 @@ AgentUseCasePack localServices()
 
 } // namespace
 
-const QList<AgentUseCasePack> &AgentPackCatalog::all()
+const QList<AgentUseCasePack> &AgentPackCatalog::legacyAll()
 {
-    // A function-local static is initialised once, thread-safely, on first use.
     static const QList<AgentUseCasePack> catalog{commerce(), restaurants(), healthcare(), realEstate(),
                                                  saas(),     agency(),      localServices()};
+    return catalog;
+}
+
+Json::Decoded<QList<AgentUseCasePack>> AgentPackCatalog::decodeBuiltIn(const QByteArray &document)
+{
+    using Result = Json::Decoded<QList<AgentUseCasePack>>;
+    const auto envelope = AgentPackManifestEnvelope::decode(document, AgentPackSource::BuiltIn);
+    if (!envelope)
+        return Result::failure(envelope.error());
+    if (envelope->packs.isEmpty())
+        return Result::failure(QStringLiteral("no packs"));
+    QList<AgentUseCasePack> packs;
+    for (const RemoteAgentPack &remote : envelope->packs) {
+        std::optional<AgentUseCasePack> display = remote.makeDisplayPack();
+        if (!display)
+            return Result::failure(
+                QStringLiteral("pack \"%1\": unknown audience \"%2\"").arg(remote.id, remote.audience));
+        // Lookups take the first pack of an id; a second one would never be reachable.
+        for (const AgentUseCasePack &earlier : packs) {
+            if (earlier.id == display->id)
+                return Result::failure(QStringLiteral("pack \"%1\" appears twice").arg(display->id));
+        }
+        packs.append(std::move(*display));
+    }
+    return packs;
+}
+
+const QList<AgentUseCasePack> &AgentPackCatalog::all()
+{
+    // Read once, thread-safely, on first use. The document is part of the program and its test
+    // reads it; should it still fail, the catalog is empty and says why in the log.
+    static const QList<AgentUseCasePack> catalog = [] {
+        QFile file(QString::fromLatin1(builtInResource));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCCritical(TorvaneLog::lifecycle()) << "The built-in agent packs are missing:" << file.errorString();
+            return QList<AgentUseCasePack>();
+        }
+        auto decoded = decodeBuiltIn(file.readAll());
+        if (!decoded) {
+            qCCritical(TorvaneLog::lifecycle()) << "The built-in agent packs could not be read:" << decoded.error();
+            return QList<AgentUseCasePack>();
+        }
+        return std::move(decoded).value();
+    }();
     return catalog;
 }
 
