@@ -181,7 +181,6 @@ inline constexpr const char *builtInResource = ":/Kov/foundation/agentpacks.json
 
 // The seven built-in packs, in catalog order, read from the built-in document once.
 const QList<AgentUseCasePack> &all();
-const QList<AgentUseCasePack> &legacyAll();
 // A built-in document's packs: it must decode strictly, hold at least one pack, every pack of
 // a known audience and no id twice; anything else refuses the whole document with the reason.
 Json::Decoded<QList<AgentUseCasePack>> decodeBuiltIn(const QByteArray &document);

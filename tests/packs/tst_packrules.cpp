@@ -99,30 +99,6 @@ private Q_SLOTS:
                                 "claim or send for approval."));
     }
 
-    void builtInDocumentMatchesTheLiterals()
-    {
-        const QList<AgentUseCasePack> &legacy = AgentPackCatalog::legacyAll();
-        const QList<AgentUseCasePack> &all = AgentPackCatalog::all();
-        QCOMPARE(all.size(), legacy.size());
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            const AgentUseCasePack &a = all.at(i);
-            const AgentUseCasePack &b = legacy.at(i);
-            QCOMPARE(a.id, b.id);
-            QCOMPARE(a.title, b.title);
-            QCOMPARE(a.subtitle, b.subtitle);
-            QCOMPARE(a.overview, b.overview);
-            QCOMPARE(a.approvalTitle, b.approvalTitle);
-            QCOMPARE(a.approvalDetail, b.approvalDetail);
-            QCOMPARE(a.helpers.size(), b.helpers.size());
-            for (qsizetype h = 0; h < a.helpers.size(); ++h)
-                QVERIFY2(a.helpers.at(h) == b.helpers.at(h), qPrintable(a.helpers.at(h).id));
-            for (qsizetype w = 0; w < a.workflows.size(); ++w)
-                QVERIFY2(a.workflows.at(w) == b.workflows.at(w), qPrintable(a.workflows.at(w).id));
-            QCOMPARE(a.accessPolicy, b.accessPolicy);
-            QVERIFY2(a == b, qPrintable(a.id));
-        }
-    }
-
     void builtInDocumentRefusal_data()
     {
         QTest::addColumn<QByteArray>("document");
