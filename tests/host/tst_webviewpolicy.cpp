@@ -6,6 +6,7 @@
 #include "host/webprofile.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
+#include "support/realengine.h"
 #include "support/testmain.h"
 
 #include <QHttpServer>
@@ -44,14 +45,7 @@ private:
 };
 
 // The script's result, waited for.
-QString evaluate(WebViewHandle *view, const QString &script)
-{
-    std::optional<QVariant> result;
-    view->runJavaScript(script, [&result](const QVariant &value) { result = value; });
-    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 5000))
-        return {};
-    return result.value_or(QVariant()).toString();
-}
+using TestSupport::evaluate;
 
 // Navigation log lines, captured while a test runs.
 QMutex logMutex;

@@ -13,6 +13,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QAbstractItemModelTester>
@@ -28,14 +29,7 @@ const QString email = QStringLiteral("ada@example.com");
 const QString otherEmail = QStringLiteral("grace@example.com");
 const QString password = QStringLiteral("correct horse battery staple");
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
+using TestSupport::sessionCookie;
 
 QVariant role(const ChannelBindingsModel &model, int row, ChannelBindingsModel::Role r)
 {

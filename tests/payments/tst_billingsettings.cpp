@@ -11,6 +11,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QAbstractItemModelTester>
@@ -30,14 +31,7 @@ const QString checkoutPath = QStringLiteral("/api/billing/checkout");
 const QString walletPath = QStringLiteral("/api/wallet/agentcard");
 const QString walletHost = QStringLiteral("auth.agentcard.test");
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
+using TestSupport::sessionCookie;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QNetworkCookie>
@@ -44,10 +45,8 @@ public:
             return false;
         if (!m_service.account(email))
             m_service.addAccount(email, QStringLiteral("correct horse battery staple"), email.section('@', 0, 0));
-        QNetworkCookie cookie("torvane_session", m_service.startSession(email).toUtf8());
-        cookie.setDomain(m_service.baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+        const QNetworkCookie cookie =
+            TestSupport::sessionCookie(m_service.startSession(email), m_service.baseUrl().host());
         bool stored = false;
         mirror->storeCookies({cookie}, [&] { stored = true; });
         if (!QTest::qWaitFor([&] { return stored; }, 5000))

@@ -10,6 +10,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -57,10 +58,7 @@ class TestSettingsController : public QObject
     {
         service->addAccount(QStringLiteral("ada@example.com"), password, QStringLiteral("Ada Lovelace"));
         const QString token = service->startSession(QStringLiteral("ada@example.com"));
-        QNetworkCookie cookie("torvane_session", token.toUtf8());
-        cookie.setDomain(service->baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+        const QNetworkCookie cookie = TestSupport::sessionCookie(token, service->baseUrl().host());
         SessionCookieMirror(folder->path()).storeCookies({cookie});
         startClient();
         QVERIFY(QTest::qWaitFor([&] {
