@@ -66,19 +66,14 @@ void captureMessages(QtMsgType type, const QMessageLogContext &context, const QS
 struct EngineFixture
 {
     explicit EngineFixture(QObject *owner)
-        : profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")))
     {
         TestSupport::freshSharedSettings(owner);
-        views.setQmlEngine(&engine);
         model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &views, &launcher, &microphone});
+            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &web.views, &launcher, &microphone});
     }
     ~EngineFixture() { model.reset(); }
 
-    QTemporaryDir storage;
-    WebProfile profile;
-    QQmlEngine engine;
-    WebEngineViewFactory views{&profile};
+    TestSupport::RealWebEngine web;
     FakeDesktopLauncher launcher;
     FakeMicrophoneAuthorization microphone;
     std::unique_ptr<DesktopBrowserModel> model;
@@ -253,14 +248,10 @@ private Q_SLOTS:
             "<iframe src='%1/frame.html'></iframe>"
             "<iframe src='data:text/html,inner'></iframe>").arg(other.base()).toUtf8());
 
-        QTemporaryDir storage;
-        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
-        QQmlEngine engine;
-        WebEngineViewFactory views(&profile);
-        views.setQmlEngine(&engine);
+        TestSupport::RealWebEngine web;
         FakeDesktopLauncher launcher;
         FakeMicrophoneAuthorization microphone;
-        DesktopBrowserModel model({TorvaneSettings::shared(), &views, &launcher, &microphone});
+        DesktopBrowserModel model({TorvaneSettings::shared(), &web.views, &launcher, &microphone});
         WebViewHandle *main = model.webView();
 
         // The built-in chat page gets through once, with the workspace as its origin.
