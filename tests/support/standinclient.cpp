@@ -39,14 +39,21 @@ QString StandinClient::storeSession(const QString &email, const QDateTime &expir
     return token;
 }
 
-bool StandinClient::start(bool signedIn, const std::function<void(DesktopBrowserModel::Collaborators &)> &adjust)
+void StandinClient::build(const Adjust &adjust)
 {
     DesktopBrowserModel::Collaborators collaborators{settings, &views, &launcher, &microphone};
     if (adjust)
         adjust(collaborators);
+    // The old model ends before its cookie store.
+    model.reset();
     mirror = std::make_unique<SessionCookieMirror>(folder.path());
     model = std::make_unique<DesktopBrowserModel>(collaborators);
     model->setSessionCookieMirror(mirror.get());
+}
+
+bool StandinClient::start(bool signedIn, const Adjust &adjust)
+{
+    build(adjust);
     const auto wanted = signedIn ? WorkspaceSessionState::Authenticated : WorkspaceSessionState::SignedOut;
     return QTest::qWaitFor(
         [&] { return model->workspaceSessionState().kind() == wanted && !model->isWorkspaceSessionRefreshInFlight(); },

@@ -38,9 +38,12 @@ public:
     // happened earlier (the account is added when the stand-in does not know it yet); returns
     // the session's token.
     QString storeSession(const QString &email, const QDateTime &expiry = {});
+    using Adjust = std::function<void(DesktopBrowserModel::Collaborators &)>;
     // Builds the model over the stored cookies and waits until its first session check has
     // settled: signed in, or signed out. `adjust` may hand the model other collaborators.
-    bool start(bool signedIn = true, const std::function<void(DesktopBrowserModel::Collaborators &)> &adjust = {});
+    bool start(bool signedIn = true, const Adjust &adjust = {});
+    // Builds the model alone, for tests that look at it before its first check settles.
+    void build(const Adjust &adjust = {});
     // Ends the model and its cookie store; start() may build them again over the same folder.
     void stop();
 
