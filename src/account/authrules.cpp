@@ -40,11 +40,8 @@ Json::Decoded<DesktopAuthMutationEnvelope> replyEnvelope(const DesktopAPIResult 
 {
     if (!result.isSuccess())
         return Json::Decoded<DesktopAuthMutationEnvelope>::failure(result.error().description());
-    QString parseError;
-    const std::optional<QJsonObject> object = Json::parseObject(result.response().data, &parseError);
-    if (!object)
-        return Json::Decoded<DesktopAuthMutationEnvelope>::failure(undecodableReplyDescription(parseError));
-    auto decoded = DesktopAuthMutationEnvelope::fromJson(*object);
+    auto decoded = Json::decodeObject<DesktopAuthMutationEnvelope>(result.response().data,
+                                                                   &DesktopAuthMutationEnvelope::fromJson);
     if (!decoded)
         return Json::Decoded<DesktopAuthMutationEnvelope>::failure(undecodableReplyDescription(decoded.error()));
     return decoded;

@@ -2,34 +2,27 @@
 
 #include "account/authrules.h"
 #include "foundation/appnotifier.h"
+#include "foundation/rawenum.h"
 #include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
 #include "platform/desktoplauncher.h"
 #include "productconfig.h"
 
+namespace {
+constexpr RawEnum::Row<DesktopAuthenticationForm::Field> kFields[] = {
+    {DesktopAuthenticationForm::Field::name, "name"},
+    {DesktopAuthenticationForm::Field::email, "email"},
+    {DesktopAuthenticationForm::Field::password, "password"},
+    {DesktopAuthenticationForm::Field::confirmation, "confirmation"},
+};
+} // namespace
+
 std::optional<DesktopAuthenticationForm::Field> DesktopAuthenticationForm::fieldFromRaw(const QString &raw)
 {
-    if (raw == QLatin1String("name"))
-        return Field::name;
-    if (raw == QLatin1String("email"))
-        return Field::email;
-    if (raw == QLatin1String("password"))
-        return Field::password;
-    if (raw == QLatin1String("confirmation"))
-        return Field::confirmation;
-    return std::nullopt;
+    return RawEnum::fromRaw(kFields, raw);
 }
 
-QString DesktopAuthenticationForm::rawValue(Field field)
-{
-    switch (field) {
-    case Field::name: return QStringLiteral("name");
-    case Field::email: return QStringLiteral("email");
-    case Field::password: return QStringLiteral("password");
-    case Field::confirmation: return QStringLiteral("confirmation");
-    }
-    return {};
-}
+QString DesktopAuthenticationForm::rawValue(Field field) { return RawEnum::raw(kFields, field); }
 
 DesktopAuthenticationForm::DesktopAuthenticationForm(QObject *parent) : QObject(parent) { }
 

@@ -159,14 +159,8 @@ InstructionReplyOutcome interpretInstructionReply(const DesktopAPIResult &result
         return outcome;
     }
     const DesktopAPIResponse &response = result.response();
-    QString parseError;
-    const std::optional<QJsonObject> object = Json::parseObject(response.data, &parseError);
-    if (!object) {
-        outcome.result = DesktopAPIRequestError::server(
-            AuthRules::undecodableReplyDescription(parseError));
-        return outcome;
-    }
-    const auto decoded = AccountPreferencesEnvelope::fromJson(*object);
+    const auto decoded =
+        Json::decodeObject<AccountPreferencesEnvelope>(response.data, &AccountPreferencesEnvelope::fromJson);
     if (!decoded) {
         outcome.result = DesktopAPIRequestError::server(
             AuthRules::undecodableReplyDescription(decoded.error()));

@@ -35,9 +35,5 @@ Json::Decoded<WorkspaceSessionEnvelope> WorkspaceSessionEnvelope::fromJson(const
 
 Json::Decoded<WorkspaceSessionEnvelope> WorkspaceSessionEnvelope::decode(const QByteArray &body)
 {
-    QString error;
-    const std::optional<QJsonValue> value = Json::parseValue(body, &error);
-    if (!value)
-        return Json::Decoded<WorkspaceSessionEnvelope>::failure(error);
-    return fromJson(*value);
+    return Json::decodeValue<WorkspaceSessionEnvelope>(body, &WorkspaceSessionEnvelope::fromJson);
 }

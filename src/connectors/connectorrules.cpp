@@ -1,5 +1,6 @@
 #include "connectors/connectorrules.h"
 
+#include "foundation/rawenum.h"
 #include "foundation/text.h"
 #include "foundation/urlpath.h"
 #include "productconfig.h"
@@ -25,109 +26,68 @@ DesktopConnectorEnvelope::RemoteConnector::fromJson(const QJsonValue &value)
 
 Json::Decoded<DesktopConnectorEnvelope> DesktopConnectorEnvelope::fromJson(const QByteArray &body)
 {
-    QString parseError;
-    const auto object = Json::parseObject(body, &parseError);
-    if (!object)
-        return Json::Decoded<DesktopConnectorEnvelope>::failure(parseError);
-    Json::Reader r(*object, QStringLiteral("connectors reply"));
-    DesktopConnectorEnvelope e;
-    e.ok = r.boolean(QStringLiteral("ok"));
-    e.configured = r.boolean(QStringLiteral("configured"));
-    e.available = r.boolean(QStringLiteral("available"));
-    e.reason = r.optionalString(QStringLiteral("reason"));
-    e.connectedCount = r.integer(QStringLiteral("connectedCount"));
-    for (RemoteConnector &c : r.records<RemoteConnector>(QStringLiteral("connectors"), &RemoteConnector::fromJson, true))
-        e.connectors.append(std::move(c));
-    e.error = r.optionalString(QStringLiteral("error"));
-    return r.finish(std::move(e));
+    const auto fill = [](Json::Reader &r, DesktopConnectorEnvelope &e) {
+        e.ok = r.boolean(QStringLiteral("ok"));
+        e.configured = r.boolean(QStringLiteral("configured"));
+        e.available = r.boolean(QStringLiteral("available"));
+        e.reason = r.optionalString(QStringLiteral("reason"));
+        e.connectedCount = r.integer(QStringLiteral("connectedCount"));
+        for (RemoteConnector &c :
+             r.records<RemoteConnector>(QStringLiteral("connectors"), &RemoteConnector::fromJson, true))
+            e.connectors.append(std::move(c));
+        e.error = r.optionalString(QStringLiteral("error"));
+    };
+    return Json::decodeObject<DesktopConnectorEnvelope>(body, fill, QStringLiteral("connectors reply"));
 }
 
 Json::Decoded<DesktopConnectorActionEnvelope> DesktopConnectorActionEnvelope::fromJson(const QByteArray &body)
 {
-    QString parseError;
-    const auto object = Json::parseObject(body, &parseError);
-    if (!object)
-        return Json::Decoded<DesktopConnectorActionEnvelope>::failure(parseError);
-    Json::Reader r(*object, QStringLiteral("connector action reply"));
-    DesktopConnectorActionEnvelope e;
-    e.ok = r.boolean(QStringLiteral("ok"));
-    e.alreadyConnected = r.optionalBool(QStringLiteral("alreadyConnected"));
-    e.redirectUrl = r.optionalString(QStringLiteral("redirectUrl"));
-    e.error = r.optionalString(QStringLiteral("error"));
-    return r.finish(std::move(e));
+    const auto fill = [](Json::Reader &r, DesktopConnectorActionEnvelope &e) {
+        e.ok = r.boolean(QStringLiteral("ok"));
+        e.alreadyConnected = r.optionalBool(QStringLiteral("alreadyConnected"));
+        e.redirectUrl = r.optionalString(QStringLiteral("redirectUrl"));
+        e.error = r.optionalString(QStringLiteral("error"));
+    };
+    return Json::decodeObject<DesktopConnectorActionEnvelope>(body, fill, QStringLiteral("connector action reply"));
 }
 
 // ---- Scope and filter ----------------------------------------------------------------------
 
-std::optional<ConnectorScope> ConnectorScope::fromRaw(const QString &raw)
-{
-    for (ConnectorScope scope : allCases()) {
-        if (scope.raw() == raw)
-            return scope;
-    }
-    return std::nullopt;
-}
+namespace {
 
-QList<ConnectorScope> ConnectorScope::allCases()
+// Each case with its raw value and its title.
+template<typename E>
+struct TitledRow
 {
-    return {All, Torvane, Workspace, Personal};
-}
+    E value;
+    const char *raw;
+    const char *title;
+};
 
-QString ConnectorScope::raw() const
-{
-    switch (m_value) {
-    case All: return QStringLiteral("all");
-    case Torvane: return QStringLiteral("torvane");
-    case Workspace: return QStringLiteral("workspace");
-    case Personal: return QStringLiteral("personal");
-    }
-    return {};
-}
+constexpr TitledRow<ConnectorScope::Value> kScopes[] = {
+    {ConnectorScope::All, "all", "All"},
+    {ConnectorScope::Torvane, "torvane", "By Kov AI"},
+    {ConnectorScope::Workspace, "workspace", "Business"},
+    {ConnectorScope::Personal, "personal", "Personal"},
+};
 
-QString ConnectorScope::title() const
-{
-    switch (m_value) {
-    case All: return QStringLiteral("All");
-    case Torvane: return QStringLiteral("By Kov AI");
-    case Workspace: return QStringLiteral("Business");
-    case Personal: return QStringLiteral("Personal");
-    }
-    return {};
-}
+constexpr TitledRow<ConnectorFilter::Value> kFilters[] = {
+    {ConnectorFilter::All, "all", "All connectors"},
+    {ConnectorFilter::Connected, "connected", "Connected"},
+    {ConnectorFilter::Available, "available", "Available"},
+};
 
-std::optional<ConnectorFilter> ConnectorFilter::fromRaw(const QString &raw)
-{
-    for (ConnectorFilter filter : allCases()) {
-        if (filter.raw() == raw)
-            return filter;
-    }
-    return std::nullopt;
-}
+} // namespace
 
-QList<ConnectorFilter> ConnectorFilter::allCases()
-{
-    return {All, Connected, Available};
-}
+std::optional<ConnectorScope> ConnectorScope::fromRaw(const QString &raw) { return RawEnum::fromRaw(kScopes, raw); }
+QList<ConnectorScope> ConnectorScope::allCases() { return RawEnum::values<ConnectorScope>(kScopes); }
+QString ConnectorScope::raw() const { return RawEnum::raw(kScopes, m_value); }
+QString ConnectorScope::title() const { return QString::fromUtf8(RawEnum::rowOf(kScopes, m_value).title); }
 
-QString ConnectorFilter::raw() const
-{
-    switch (m_value) {
-    case All: return QStringLiteral("all");
-    case Connected: return QStringLiteral("connected");
-    case Available: return QStringLiteral("available");
-    }
-    return {};
-}
-
-QString ConnectorFilter::title() const
-{
-    switch (m_value) {
-    case All: return QStringLiteral("All connectors");
-    case Connected: return QStringLiteral("Connected");
-    case Available: return QStringLiteral("Available");
-    }
-    return {};
-}
+std::optional<ConnectorFilter> ConnectorFilter::fromRaw(const QString &raw) { return RawEnum::fromRaw(kFilters, raw); }
+QList<ConnectorFilter> ConnectorFilter::allCases() { return RawEnum::values<ConnectorFilter>(kFilters); }
+QString ConnectorFilter::raw() const { return RawEnum::raw(kFilters, m_value); }
+QString ConnectorFilter::title() const { return QString::fromUtf8(RawEnum::rowOf(kFilters, m_value).title); }
 
 namespace ConnectorRules {
 

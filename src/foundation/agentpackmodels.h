@@ -3,6 +3,7 @@
 // The agent pack records every pack surface works on, the built-in catalog of seven business
 // packs and the lookups shared by the pack screens.
 
+#include "foundation/json.h"
 #include "foundation/workspacemodels.h"
 
 #include <QList>
@@ -174,8 +175,15 @@ public:
 
 namespace AgentPackCatalog {
 
-// The seven built-in packs, in catalog order.
+// The document of the built-in packs: a catalog in the served format (agentpackmanifest.h)
+// that also carries each pack's presentation texts.
+inline constexpr const char *builtInResource = ":/Kov/foundation/agentpacks.json";
+
+// The seven built-in packs, in catalog order, read from the built-in document once.
 const QList<AgentUseCasePack> &all();
+// A built-in document's packs: it must decode strictly, hold at least one pack, every pack of
+// a known audience and no id twice; anything else refuses the whole document with the reason.
+Json::Decoded<QList<AgentUseCasePack>> decodeBuiltIn(const QByteArray &document);
 // The legacy identifiers map to their current ones; any other text is returned unchanged.
 QString canonicalPackID(const QString &id);
 // The built-in pack with the (legacy-mapped) identifier; never the served catalog.

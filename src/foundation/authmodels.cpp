@@ -1,25 +1,22 @@
 #include "foundation/authmodels.h"
 
+#include "foundation/rawenum.h"
+
 // ---- DesktopAuthIntent
+
+namespace {
+constexpr RawEnum::Row<DesktopAuthIntent::Value> kIntents[] = {
+    {DesktopAuthIntent::SignIn, "sign-in"},
+    {DesktopAuthIntent::SignUp, "sign-up"},
+};
+} // namespace
 
 std::optional<DesktopAuthIntent> DesktopAuthIntent::fromRaw(const QString &raw)
 {
-    if (raw == QLatin1String("sign-in"))
-        return DesktopAuthIntent(SignIn);
-    if (raw == QLatin1String("sign-up"))
-        return DesktopAuthIntent(SignUp);
-    return std::nullopt;
+    return RawEnum::fromRaw(kIntents, raw);
 }
-
-QList<DesktopAuthIntent> DesktopAuthIntent::allCases()
-{
-    return {DesktopAuthIntent(SignIn), DesktopAuthIntent(SignUp)};
-}
-
-QString DesktopAuthIntent::raw() const
-{
-    return m_value == SignUp ? QStringLiteral("sign-up") : QStringLiteral("sign-in");
-}
+QList<DesktopAuthIntent> DesktopAuthIntent::allCases() { return RawEnum::values<DesktopAuthIntent>(kIntents); }
+QString DesktopAuthIntent::raw() const { return RawEnum::raw(kIntents, m_value); }
 
 // ---- DesktopAuthProviders
 

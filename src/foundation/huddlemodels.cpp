@@ -1,18 +1,20 @@
 #include "huddlemodels.h"
 
-QString HuddleSelectionMode::raw(Value mode)
-{
-    return mode == All ? QStringLiteral("all") : QStringLiteral("relevant");
-}
+#include "foundation/rawenum.h"
 
+namespace {
+constexpr RawEnum::Row<HuddleSelectionMode::Value> kSelectionModes[] = {
+    {HuddleSelectionMode::Relevant, "relevant"},
+    {HuddleSelectionMode::All, "all"},
+};
+} // namespace
+
+QString HuddleSelectionMode::raw(Value mode) { return RawEnum::raw(kSelectionModes, mode); }
 std::optional<HuddleSelectionMode::Value> HuddleSelectionMode::fromRaw(const QString &raw)
 {
-    if (raw == QLatin1String("relevant"))
-        return Relevant;
-    if (raw == QLatin1String("all"))
-        return All;
-    return std::nullopt;
+    return RawEnum::fromRaw(kSelectionModes, raw);
 }
+QList<HuddleSelectionMode::Value> HuddleSelectionMode::allCases() { return RawEnum::values(kSelectionModes); }
 
 TorvaneModelProvider HuddleParticipant::provider() const
 {
@@ -118,9 +120,5 @@ Json::Decoded<HuddleSnapshot> HuddleSnapshot::fromJson(const QJsonValue &value)
 
 Json::Decoded<HuddleSnapshot> HuddleSnapshot::fromJson(const QByteArray &utf8)
 {
-    QString error;
-    const std::optional<QJsonValue> value = Json::parseValue(utf8, &error);
-    if (!value)
-        return Json::Decoded<HuddleSnapshot>::failure(error);
-    return fromJson(*value);
+    return Json::decodeValue<HuddleSnapshot>(utf8, [](const QJsonValue &value) { return fromJson(value); });
 }

@@ -23,7 +23,7 @@ public:
     static QString raw(Value mode);
     // Exact match of the raw value; any other word is no mode.
     static std::optional<Value> fromRaw(const QString &raw);
-    static QList<Value> allCases() { return {Relevant, All}; }
+    static QList<Value> allCases();
 };
 
 // One agent that can take part in a huddle.

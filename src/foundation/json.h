@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -169,20 +170,38 @@ private:
     QString m_error;
 };
 
-// The prologue every service reply's decoder shares: bytes that must hold one JSON object, read
-// into a record by `fill(reader, record)` and finished by the reader. A body that is no object
-// fails with where it departed from the grammar.
-template<typename T, typename Fill>
-Decoded<T> decodeObject(const QByteArray &bytes, Fill &&fill, const QString &context = {})
+// The prologue every service reply's decoder shares: bytes that must hold one JSON object,
+// then the record. `read` is either a filler, `read(reader, record)` over a reader of the
+// object (finished by the reader, with `context` before its errors), or the record's own
+// decoder, `read(object)` giving a Decoded<T>. A body that is no object fails with where it
+// departed from the grammar, or with "expected a JSON object".
+template<typename T, typename Read>
+Decoded<T> decodeObject(const QByteArray &bytes, Read &&read, const QString &context = {})
 {
     QString error;
     const std::optional<QJsonObject> object = parseObject(bytes, &error);
     if (!object)
         return Decoded<T>::failure(error);
-    Reader reader(*object, context);
-    T record;
-    fill(reader, record);
-    return reader.finish(record);
+    if constexpr (std::is_invocable_v<Read &, Reader &, T &>) {
+        Reader reader(*object, context);
+        T record;
+        read(reader, record);
+        return reader.finish(std::move(record));
+    } else {
+        return std::invoke(read, *object);
+    }
+}
+
+// The same for records whose decoder takes any JSON value and refuses what is no object with
+// its own context: the bytes must hold one JSON value of any type, handed to `decode`.
+template<typename T, typename Decode>
+Decoded<T> decodeValue(const QByteArray &bytes, Decode &&decode)
+{
+    QString error;
+    const std::optional<QJsonValue> value = parseValue(bytes, &error);
+    if (!value)
+        return Decoded<T>::failure(error);
+    return std::invoke(decode, *value);
 }
 
 // A JSON writer that keeps keys in insertion order and writes compact bytes, for bodies

@@ -1,5 +1,6 @@
 #include "foundation/modelprovider.h"
 
+#include "foundation/rawenum.h"
 #include "productconfig.h"
 
 #include <QUrlQuery>
@@ -22,15 +23,6 @@ constexpr ProviderRow kProviders[] = {
     {TorvaneModelProvider::Cursor, "cursor", "Cursor Composer", "Cursor Composer \u00B7 isolated", "terminal"},
 };
 
-const ProviderRow &rowOf(TorvaneModelProvider::Value value)
-{
-    for (const auto &entry : kProviders) {
-        if (entry.value == value)
-            return entry;
-    }
-    return kProviders[0];
-}
-
 // QUrlQuery reads "%xx" in a value as already encoded; the billing page must receive the
 // source word exactly as given, so a literal percent sign is encoded first.
 QString queryValue(const QString &text)
@@ -44,39 +36,32 @@ QString queryValue(const QString &text)
 
 std::optional<TorvaneModelProvider> TorvaneModelProvider::fromRaw(const QString &raw)
 {
-    for (const auto &entry : kProviders) {
-        if (raw == QLatin1String(entry.raw))
-            return TorvaneModelProvider(entry.value);
-    }
-    return std::nullopt;
+    return RawEnum::fromRaw(kProviders, raw);
 }
 
 QList<TorvaneModelProvider> TorvaneModelProvider::allCases()
 {
-    QList<TorvaneModelProvider> out;
-    for (const auto &entry : kProviders)
-        out.append(TorvaneModelProvider(entry.value));
-    return out;
+    return RawEnum::values<TorvaneModelProvider>(kProviders);
 }
 
 QString TorvaneModelProvider::raw() const
 {
-    return QString::fromUtf8(rowOf(m_value).raw);
+    return RawEnum::raw(kProviders, m_value);
 }
 
 QString TorvaneModelProvider::title() const
 {
-    return QString::fromUtf8(rowOf(m_value).title);
+    return QString::fromUtf8(RawEnum::rowOf(kProviders, m_value).title);
 }
 
 QString TorvaneModelProvider::menuTitle() const
 {
-    return QString::fromUtf8(rowOf(m_value).menuTitle);
+    return QString::fromUtf8(RawEnum::rowOf(kProviders, m_value).menuTitle);
 }
 
 QString TorvaneModelProvider::symbol() const
 {
-    return QString::fromUtf8(rowOf(m_value).symbol);
+    return QString::fromUtf8(RawEnum::rowOf(kProviders, m_value).symbol);
 }
 
 QVariantList ModelProviders::rows()

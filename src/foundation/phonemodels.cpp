@@ -137,11 +137,7 @@ Json::Decoded<AgentPhoneEnvelope> AgentPhoneEnvelope::fromJson(const QJsonValue 
 
 Json::Decoded<AgentPhoneEnvelope> AgentPhoneEnvelope::decode(const QByteArray &body)
 {
-    QString error;
-    const std::optional<QJsonValue> value = Json::parseValue(body, &error);
-    if (!value)
-        return Json::Decoded<AgentPhoneEnvelope>::failure(error);
-    return fromJson(*value);
+    return Json::decodeValue<AgentPhoneEnvelope>(body, &AgentPhoneEnvelope::fromJson);
 }
 
 namespace {

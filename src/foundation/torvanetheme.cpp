@@ -1,5 +1,6 @@
 #include "foundation/torvanetheme.h"
 
+#include "foundation/rawenum.h"
 #include "foundation/torvanesettings.h"
 
 #include <QFontDatabase>
@@ -125,7 +126,7 @@ QString rgbaColor(const Rgba &c)
 struct ThemeText
 {
     TorvaneTheme::Value value;
-    const char *id;
+    const char *raw; // the theme's id
     const char *displayName;
     const char *detail;
 };
@@ -146,11 +147,7 @@ constexpr ThemeText themeTexts[] = {
 
 const ThemeText &textsOf(TorvaneTheme theme)
 {
-    for (const ThemeText &t : themeTexts) {
-        if (t.value == theme.value())
-            return t;
-    }
-    return themeTexts[0];
+    return RawEnum::rowOf(themeTexts, theme.value());
 }
 
 } // namespace
@@ -195,24 +192,17 @@ TorvaneTheme TorvaneTheme::current(const TorvaneSettings &settings)
 
 std::optional<TorvaneTheme> TorvaneTheme::fromId(const QString &id)
 {
-    for (const ThemeText &t : themeTexts) {
-        if (id == QLatin1String(t.id))
-            return TorvaneTheme(t.value);
-    }
-    return std::nullopt;
+    return RawEnum::fromRaw(themeTexts, id);
 }
 
 QList<TorvaneTheme> TorvaneTheme::all()
 {
-    QList<TorvaneTheme> themes;
-    for (const ThemeText &t : themeTexts)
-        themes.append(t.value);
-    return themes;
+    return RawEnum::values<TorvaneTheme>(themeTexts);
 }
 
 QString TorvaneTheme::id() const
 {
-    return QString::fromLatin1(textsOf(*this).id);
+    return RawEnum::raw(themeTexts, m_value);
 }
 
 QString TorvaneTheme::displayName() const

@@ -1,71 +1,34 @@
 #include "foundation/workspacemodels.h"
 
+#include "foundation/rawenum.h"
 #include "foundation/torvanetheme.h"
-
-#include <iterator>
 
 namespace {
 
-template<typename E>
-struct RawEntry
-{
-    E value;
-    const char *raw;
-};
-
-template<typename E, size_t N>
-std::optional<E> lookupRaw(const RawEntry<E> (&table)[N], const QString &raw)
-{
-    for (const auto &entry : table) {
-        if (raw == QString::fromUtf8(entry.raw))
-            return entry.value;
-    }
-    return std::nullopt;
-}
-
-template<typename E, size_t N>
-QString rawOf(const RawEntry<E> (&table)[N], E value)
-{
-    for (const auto &entry : table) {
-        if (entry.value == value)
-            return QString::fromUtf8(entry.raw);
-    }
-    return QString::fromUtf8(table[0].raw);
-}
-
-template<typename W, typename E, size_t N>
-QList<W> casesOf(const RawEntry<E> (&table)[N])
-{
-    QList<W> out;
-    for (const auto &entry : table)
-        out.append(W(entry.value));
-    return out;
-}
-
-constexpr RawEntry<WorkspaceSection::Value> kSections[] = {
+constexpr RawEnum::Row<WorkspaceSection::Value> kSections[] = {
     {WorkspaceSection::Overview, "overview"},     {WorkspaceSection::Agents, "agents"},
     {WorkspaceSection::Requests, "requests"},     {WorkspaceSection::Approvals, "approvals"},
     {WorkspaceSection::Connectors, "connectors"}, {WorkspaceSection::Browser, "browser"},
     {WorkspaceSection::Security, "security"},     {WorkspaceSection::Pricing, "pricing"},
 };
 
-constexpr RawEntry<AccentTone::Value> kTones[] = {
+constexpr RawEnum::Row<AccentTone::Value> kTones[] = {
     {AccentTone::Ink, "ink"},   {AccentTone::Green, "green"}, {AccentTone::Blue, "blue"},
     {AccentTone::Clay, "clay"}, {AccentTone::Gold, "gold"},   {AccentTone::Mint, "mint"},
     {AccentTone::Slate, "slate"},
 };
 
-constexpr RawEntry<AgentLoad::Value> kLoads[] = {
+constexpr RawEnum::Row<AgentLoad::Value> kLoads[] = {
     {AgentLoad::Idle, "Idle"}, {AgentLoad::Active, "Active"}, {AgentLoad::Drafting, "Drafting"},
     {AgentLoad::Review, "Review"},
 };
 
-constexpr RawEntry<RequestStatus::Value> kRequestStatuses[] = {
+constexpr RawEnum::Row<RequestStatus::Value> kRequestStatuses[] = {
     {RequestStatus::Routed, "Routed"}, {RequestStatus::Drafting, "Drafting"},
     {RequestStatus::Waiting, "Waiting"}, {RequestStatus::Complete, "Complete"},
 };
 
-constexpr RawEntry<ApprovalState::Value> kApprovalStates[] = {
+constexpr RawEnum::Row<ApprovalState::Value> kApprovalStates[] = {
     {ApprovalState::Waiting, "Needs review"}, {ApprovalState::Approved, "Approved"},
     {ApprovalState::Paused, "Paused"},
 };
@@ -81,21 +44,14 @@ QColor rgb(double r, double g, double b)
 
 std::optional<WorkspaceSection> WorkspaceSection::fromRaw(const QString &raw)
 {
-    if (auto v = lookupRaw(kSections, raw))
-        return WorkspaceSection(*v);
-    return std::nullopt;
+    return RawEnum::fromRaw(kSections, raw);
 }
-QList<WorkspaceSection> WorkspaceSection::allCases() { return casesOf<WorkspaceSection>(kSections); }
-QString WorkspaceSection::raw() const { return rawOf(kSections, m_value); }
+QList<WorkspaceSection> WorkspaceSection::allCases() { return RawEnum::values<WorkspaceSection>(kSections); }
+QString WorkspaceSection::raw() const { return RawEnum::raw(kSections, m_value); }
 
-std::optional<AccentTone> AccentTone::fromRaw(const QString &raw)
-{
-    if (auto v = lookupRaw(kTones, raw))
-        return AccentTone(*v);
-    return std::nullopt;
-}
-QList<AccentTone> AccentTone::allCases() { return casesOf<AccentTone>(kTones); }
-QString AccentTone::raw() const { return rawOf(kTones, m_value); }
+std::optional<AccentTone> AccentTone::fromRaw(const QString &raw) { return RawEnum::fromRaw(kTones, raw); }
+QList<AccentTone> AccentTone::allCases() { return RawEnum::values<AccentTone>(kTones); }
+QString AccentTone::raw() const { return RawEnum::raw(kTones, m_value); }
 
 QColor AccentTone::color() const
 {
@@ -120,29 +76,20 @@ QColor AccentTone::softColor() const
     return soft;
 }
 
-std::optional<AgentLoad> AgentLoad::fromRaw(const QString &raw)
-{
-    if (auto v = lookupRaw(kLoads, raw))
-        return AgentLoad(*v);
-    return std::nullopt;
-}
-QString AgentLoad::raw() const { return rawOf(kLoads, m_value); }
+std::optional<AgentLoad> AgentLoad::fromRaw(const QString &raw) { return RawEnum::fromRaw(kLoads, raw); }
+QString AgentLoad::raw() const { return RawEnum::raw(kLoads, m_value); }
 
 std::optional<RequestStatus> RequestStatus::fromRaw(const QString &raw)
 {
-    if (auto v = lookupRaw(kRequestStatuses, raw))
-        return RequestStatus(*v);
-    return std::nullopt;
+    return RawEnum::fromRaw(kRequestStatuses, raw);
 }
-QString RequestStatus::raw() const { return rawOf(kRequestStatuses, m_value); }
+QString RequestStatus::raw() const { return RawEnum::raw(kRequestStatuses, m_value); }
 
 std::optional<ApprovalState> ApprovalState::fromRaw(const QString &raw)
 {
-    if (auto v = lookupRaw(kApprovalStates, raw))
-        return ApprovalState(*v);
-    return std::nullopt;
+    return RawEnum::fromRaw(kApprovalStates, raw);
 }
-QString ApprovalState::raw() const { return rawOf(kApprovalStates, m_value); }
+QString ApprovalState::raw() const { return RawEnum::raw(kApprovalStates, m_value); }
 
 size_t qHash(WorkspaceSection value, size_t seed) { return qHash(value.raw(), seed); }
 size_t qHash(AccentTone value, size_t seed) { return qHash(value.raw(), seed); }

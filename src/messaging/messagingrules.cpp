@@ -1,5 +1,6 @@
 #include "messaging/messagingrules.h"
 
+#include "foundation/rawenum.h"
 #include "foundation/text.h"
 
 #include <QDir>
@@ -152,16 +153,11 @@ Json::Decoded<MessagingRoute> MessagingRoute::fromJson(const QJsonValue &value)
 
 Json::Decoded<MessagingRouteEnvelope> MessagingRouteEnvelope::fromJson(const QByteArray &body)
 {
-    QString error;
-    const auto object = Json::parseObject(body, &error);
-    if (!object)
-        return Json::Decoded<MessagingRouteEnvelope>::failure(error);
-    Json::Reader r(*object);
-    MessagingRouteEnvelope envelope;
-    envelope.ok = r.boolean(QStringLiteral("ok"));
-    envelope.route = r.record<MessagingRoute>(QStringLiteral("route"), &MessagingRoute::fromJson, false);
-    envelope.error = r.optionalString(QStringLiteral("error"));
-    return r.finish(envelope);
+    return Json::decodeObject<MessagingRouteEnvelope>(body, [](Json::Reader &r, MessagingRouteEnvelope &envelope) {
+        envelope.ok = r.boolean(QStringLiteral("ok"));
+        envelope.route = r.record<MessagingRoute>(QStringLiteral("route"), &MessagingRoute::fromJson, false);
+        envelope.error = r.optionalString(QStringLiteral("error"));
+    });
 }
 
 RouteReply evaluateRouteReply(const DesktopAPIResult &result)
@@ -514,27 +510,32 @@ QString noPhoneCallHandler()
 
 // ---- The compose sheet ------------------------------------------------------------------------
 
+namespace {
+
+// The raw value of a channel is its name.
+struct ChannelRow
+{
+    ComposeChannel value;
+    const char *raw;
+    const char *symbol;
+    const char *placeholder;
+};
+
+constexpr ChannelRow kChannels[] = {
+    {ComposeChannel::iMessage, "iMessage", "message", "Phone number or Apple ID"},
+    {ComposeChannel::sms, "SMS", "text.bubble", "Phone number or Apple ID"},
+    {ComposeChannel::whatsApp, "WhatsApp", "phone.bubble.left", "Phone number"},
+};
+
+} // namespace
+
 ComposeChannelInfo channelInfo(ComposeChannel channel)
 {
-    switch (channel) {
-    case ComposeChannel::iMessage:
-        return {QStringLiteral("iMessage"), QStringLiteral("message"), QStringLiteral("Phone number or Apple ID")};
-    case ComposeChannel::sms:
-        return {QStringLiteral("SMS"), QStringLiteral("text.bubble"), QStringLiteral("Phone number or Apple ID")};
-    case ComposeChannel::whatsApp:
-        return {QStringLiteral("WhatsApp"), QStringLiteral("phone.bubble.left"), QStringLiteral("Phone number")};
-    }
-    return {};
+    const ChannelRow &row = RawEnum::rowOf(kChannels, channel);
+    return {QString::fromUtf8(row.raw), QString::fromUtf8(row.symbol), QString::fromUtf8(row.placeholder)};
 }
 
-std::optional<ComposeChannel> composeChannelFromRaw(const QString &raw)
-{
-    for (ComposeChannel channel : {ComposeChannel::iMessage, ComposeChannel::sms, ComposeChannel::whatsApp}) {
-        if (channelInfo(channel).name == raw)
-            return channel;
-    }
-    return std::nullopt;
-}
+std::optional<ComposeChannel> composeChannelFromRaw(const QString &raw) { return RawEnum::fromRaw(kChannels, raw); }
 
 QString openedStatus(const QString &channel)
 {
@@ -570,16 +571,11 @@ Json::Decoded<ChannelBinding> ChannelBinding::fromJson(const QJsonValue &value)
 
 Json::Decoded<ChannelsEnvelope> ChannelsEnvelope::fromJson(const QByteArray &body)
 {
-    QString error;
-    const auto object = Json::parseObject(body, &error);
-    if (!object)
-        return Json::Decoded<ChannelsEnvelope>::failure(error);
-    Json::Reader r(*object);
-    ChannelsEnvelope envelope;
-    envelope.ok = r.boolean(QStringLiteral("ok"));
-    envelope.bindings = r.records<ChannelBinding>(QStringLiteral("bindings"), &ChannelBinding::fromJson, false);
-    envelope.enabled = r.boolean(QStringLiteral("enabled"), false);
-    return r.finish(std::move(envelope));
+    return Json::decodeObject<ChannelsEnvelope>(body, [](Json::Reader &r, ChannelsEnvelope &envelope) {
+        envelope.ok = r.boolean(QStringLiteral("ok"));
+        envelope.bindings = r.records<ChannelBinding>(QStringLiteral("bindings"), &ChannelBinding::fromJson, false);
+        envelope.enabled = r.boolean(QStringLiteral("enabled"), false);
+    });
 }
 
 std::optional<ChannelsEnvelope> evaluateChannelsReply(const DesktopAPIResult &result)
@@ -625,17 +621,20 @@ ConversationReply evaluateConversationReply(const DesktopAPIResult &result, bool
         "Could not save or load your preferences. Check your connection and sign-in, then try again.");
     if (!result.isSuccess() || result.response().statusCode != 200)
         return {std::nullopt, failure};
-    const auto object = Json::parseObject(result.response().data);
-    if (!object)
+    struct Envelope
+    {
+        bool ok = false;
+        std::optional<ConversationValues> preferences;
+    };
+    const auto envelope = Json::decodeObject<Envelope>(result.response().data, [](Json::Reader &r, Envelope &e) {
+        e.ok = r.boolean(QStringLiteral("ok"));
+        e.preferences =
+            r.record<ConversationValues>(QStringLiteral("preferences"), &ConversationValues::fromJson, false);
+        r.optionalString(QStringLiteral("error"));
+    });
+    if (!envelope || !envelope->ok || !envelope->preferences)
         return {std::nullopt, failure};
-    Json::Reader r(*object);
-    const bool ok = r.boolean(QStringLiteral("ok"));
-    const auto preferences =
-        r.record<ConversationValues>(QStringLiteral("preferences"), &ConversationValues::fromJson, false);
-    r.optionalString(QStringLiteral("error"));
-    if (!r.ok() || !ok || !preferences)
-        return {std::nullopt, failure};
-    return {preferences, save ? QStringLiteral("Saved across your devices.")
+    return {envelope->preferences, save ? QStringLiteral("Saved across your devices.")
                               : QStringLiteral("Synced with your Kov AI account.")};
 }
 
@@ -644,18 +643,22 @@ PinReply evaluatePinReply(const DesktopAPIResult &result)
     const QString unreachable = QStringLiteral("Could not create a PIN. Check your connection and try again.");
     if (!result.isSuccess())
         return {std::nullopt, unreachable};
-    const auto object = Json::parseObject(result.response().data);
-    if (!object)
+    struct Envelope
+    {
+        bool ok = false;
+        std::optional<QString> pin;
+        std::optional<QString> error;
+    };
+    const auto envelope = Json::decodeObject<Envelope>(result.response().data, [](Json::Reader &r, Envelope &e) {
+        e.ok = r.boolean(QStringLiteral("ok"));
+        e.pin = r.optionalString(QStringLiteral("pin"));
+        e.error = r.optionalString(QStringLiteral("error"));
+    });
+    if (!envelope)
         return {std::nullopt, unreachable};
-    Json::Reader r(*object);
-    const bool ok = r.boolean(QStringLiteral("ok"));
-    const auto pin = r.optionalString(QStringLiteral("pin"));
-    const auto error = r.optionalString(QStringLiteral("error"));
-    if (!r.ok())
-        return {std::nullopt, unreachable};
-    if (result.response().statusCode == 200 && ok && pin)
-        return {pin, QStringLiteral("Keep this PIN private. It is only displayed here after creation.")};
-    return {std::nullopt, error.value_or(QStringLiteral("Could not create a PIN. Try again."))};
+    if (result.response().statusCode == 200 && envelope->ok && envelope->pin)
+        return {envelope->pin, QStringLiteral("Keep this PIN private. It is only displayed here after creation.")};
+    return {std::nullopt, envelope->error.value_or(QStringLiteral("Could not create a PIN. Try again."))};
 }
 
 } // namespace MessagingRules

@@ -1,7 +1,7 @@
 #include "packs/packrules.h"
 
 #include "host/javascript.h"
-#include "packs/agentpackmanifest.h"
+#include "foundation/agentpackmanifest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,7 @@
 #include "agentpaymentmodels.h"
 
+#include "foundation/rawenum.h"
+
 #include <QJsonArray>
 #include <QUrl>
 
@@ -7,55 +9,44 @@
 
 // ---- Categories and setup states ---------------------------------------------------------
 
+namespace {
+
+struct CategoryRow
+{
+    AgentPaymentCategory::Value value;
+    const char *raw;
+    const char *label;
+    const char *symbol;
+};
+
+constexpr CategoryRow kCategories[] = {
+    {AgentPaymentCategory::Advertising, "advertising", "Advertising", "megaphone.fill"},
+    {AgentPaymentCategory::Software, "software", "Software", "app.badge.fill"},
+    {AgentPaymentCategory::Supplies, "supplies", "Supplies", "shippingbox.fill"},
+    {AgentPaymentCategory::Travel, "travel", "Travel", "airplane"},
+    {AgentPaymentCategory::Services, "services", "Services", "person.crop.circle.badge.checkmark"},
+};
+
+constexpr RawEnum::Row<AgentPaymentSetupState::Value> kSetupStates[] = {
+    {AgentPaymentSetupState::Unavailable, "unavailable"},
+    {AgentPaymentSetupState::SetupRequired, "setup_required"},
+    {AgentPaymentSetupState::OnboardingRequired, "onboarding_required"},
+    {AgentPaymentSetupState::Ready, "ready"},
+};
+
+} // namespace
+
 std::optional<AgentPaymentCategory> AgentPaymentCategory::fromRaw(const QString &raw)
 {
-    for (const AgentPaymentCategory category : allCases()) {
-        if (category.raw() == raw)
-            return category;
-    }
-    return std::nullopt;
+    return RawEnum::fromRaw(kCategories, raw);
 }
-
 QList<AgentPaymentCategory> AgentPaymentCategory::allCases()
 {
-    return {Advertising, Software, Supplies, Travel, Services};
+    return RawEnum::values<AgentPaymentCategory>(kCategories);
 }
-
-QString AgentPaymentCategory::raw() const
-{
-    switch (m_value) {
-    case Advertising: return QStringLiteral("advertising");
-    case Software: return QStringLiteral("software");
-    case Supplies: return QStringLiteral("supplies");
-    case Travel: return QStringLiteral("travel");
-    case Services: return QStringLiteral("services");
-    }
-    return {};
-}
-
-QString AgentPaymentCategory::label() const
-{
-    switch (m_value) {
-    case Advertising: return QStringLiteral("Advertising");
-    case Software: return QStringLiteral("Software");
-    case Supplies: return QStringLiteral("Supplies");
-    case Travel: return QStringLiteral("Travel");
-    case Services: return QStringLiteral("Services");
-    }
-    return {};
-}
-
-QString AgentPaymentCategory::symbol() const
-{
-    switch (m_value) {
-    case Advertising: return QStringLiteral("megaphone.fill");
-    case Software: return QStringLiteral("app.badge.fill");
-    case Supplies: return QStringLiteral("shippingbox.fill");
-    case Travel: return QStringLiteral("airplane");
-    case Services: return QStringLiteral("person.crop.circle.badge.checkmark");
-    }
-    return {};
-}
+QString AgentPaymentCategory::raw() const { return RawEnum::raw(kCategories, m_value); }
+QString AgentPaymentCategory::label() const { return QString::fromUtf8(RawEnum::rowOf(kCategories, m_value).label); }
+QString AgentPaymentCategory::symbol() const { return QString::fromUtf8(RawEnum::rowOf(kCategories, m_value).symbol); }
 
 AgentPaymentCategories::AgentPaymentCategories(std::initializer_list<AgentPaymentCategory::Value> values)
 {
@@ -75,23 +66,9 @@ QList<AgentPaymentCategory> AgentPaymentCategories::values() const
 
 std::optional<AgentPaymentSetupState> AgentPaymentSetupState::fromRaw(const QString &raw)
 {
-    for (const Value value : {Unavailable, SetupRequired, OnboardingRequired, Ready}) {
-        if (AgentPaymentSetupState(value).raw() == raw)
-            return AgentPaymentSetupState(value);
-    }
-    return std::nullopt;
+    return RawEnum::fromRaw(kSetupStates, raw);
 }
-
-QString AgentPaymentSetupState::raw() const
-{
-    switch (m_value) {
-    case Unavailable: return QStringLiteral("unavailable");
-    case SetupRequired: return QStringLiteral("setup_required");
-    case OnboardingRequired: return QStringLiteral("onboarding_required");
-    case Ready: return QStringLiteral("ready");
-    }
-    return {};
-}
+QString AgentPaymentSetupState::raw() const { return RawEnum::raw(kSetupStates, m_value); }
 
 // ---- Policy ------------------------------------------------------------------------------
 

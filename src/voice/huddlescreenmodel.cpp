@@ -394,10 +394,8 @@ void HuddleScreenModel::handleAccessReply(const QUuid &requestID, const DesktopA
     } else if (result.response().statusCode < 200 || result.response().statusCode > 299) {
         error = QStringLiteral("Realtime access status returned HTTP %1.").arg(result.response().statusCode);
     } else {
-        QString parseError;
-        const auto value = Json::parseValue(result.response().data, &parseError);
-        const auto decoded = value ? RealtimeVoiceAccessStatus::fromJson(*value)
-                                   : Json::Decoded<RealtimeVoiceAccessStatus>::failure(parseError);
+        const auto decoded = Json::decodeValue<RealtimeVoiceAccessStatus>(result.response().data,
+                                                                          &RealtimeVoiceAccessStatus::fromJson);
         if (decoded)
             status = decoded.value();
         else

@@ -8,6 +8,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QJsonObject>
@@ -28,14 +29,7 @@ const QString signedOutHook = QStringLiteral("window.torvaneDesktopResetForSigne
 const QString unavailableHook = QStringLiteral("window.torvaneDesktopResetForUnavailableSession?.()");
 const QString invalidResponseText = QStringLiteral("Kov AI received an invalid response from the messaging service.");
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie cookie(QByteArray("torvane_session"), value.toUtf8());
-    cookie.setDomain(domain);
-    cookie.setPath(QStringLiteral("/"));
-    cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return cookie;
-}
+using TestSupport::sessionCookie;
 
 } // namespace
 

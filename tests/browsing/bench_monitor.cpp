@@ -11,6 +11,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>
@@ -94,10 +95,7 @@ private Q_SLOTS:
         service.monitor().seedLocalQA(email);
         QTemporaryDir folder;
         SessionCookieMirror mirror(folder.path());
-        QNetworkCookie cookie(QByteArray(Standin::Service::SessionCookieName), service.startSession(email).toUtf8());
-        cookie.setDomain(service.baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        const QNetworkCookie cookie = TestSupport::sessionCookie(service.startSession(email), service.baseUrl().host());
         mirror.storeCookies({cookie});
         QObject owner;
         FakeWebViewFactory views;

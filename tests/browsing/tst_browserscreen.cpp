@@ -6,6 +6,7 @@
 #include "shell/shellcontext.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
+#include "support/finders.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -40,23 +41,9 @@ class TestBrowserScreen : public QObject
         return m_service.baseUrl().toString() + QStringLiteral("/pages/") + name;
     }
 
-    // Items made by repeaters have no object parent: the search walks the visual tree.
-    static QQuickItem *findVisible(QQuickItem *item, const QString &name)
-    {
-        if (!item || !item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findVisible(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     QQuickItem *visibleItem(const QString &name) const
     {
-        if (QQuickItem *found = findVisible(m_window->contentItem(), name))
+        if (QQuickItem *found = TestSupport::visibleItem(m_window, name))
             return found;
         // Popups (the hand-off menu) live in the window's overlay.
         const auto items = m_window->findChildren<QQuickItem *>(name);
@@ -76,7 +63,7 @@ class TestBrowserScreen : public QObject
 
     QQuickItem *pill(int index) const { return visibleItem(QStringLiteral("browser.tab.%1").arg(index)); }
 
-    QQuickItem *inside(QQuickItem *parent, const QString &name) const { return findVisible(parent, name); }
+    QQuickItem *inside(QQuickItem *parent, const QString &name) const { return TestSupport::findVisible(parent, name); }
 
     void click(QQuickItem *item)
     {

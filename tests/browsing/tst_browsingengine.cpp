@@ -5,6 +5,7 @@
 #include "hostiledocuments.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
+#include "support/realengine.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -15,14 +16,7 @@
 
 namespace {
 
-QString evaluate(WebViewHandle *view, const QString &script)
-{
-    auto result = std::make_shared<std::optional<QVariant>>();
-    view->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([result] { return result->has_value(); }, 5000))
-        return {};
-    return result->value_or(QVariant()).toString();
-}
+using TestSupport::evaluate;
 
 // Records what one web view reports.
 class RecordingDelegate : public WebViewDelegate
@@ -53,10 +47,7 @@ class TestBrowsingEngine : public QObject
     Q_OBJECT
 
     Standin::Service m_service;
-    std::unique_ptr<QTemporaryDir> m_storage;
-    std::unique_ptr<WebProfile> m_profile;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<WebEngineViewFactory> m_views;
+    std::unique_ptr<TestSupport::RealWebEngine> m_web;
     FakeDesktopLauncher m_launcher;
     FakeMicrophoneAuthorization m_microphone;
     FakeApplicationLauncher m_applications;
@@ -105,24 +96,17 @@ private Q_SLOTS:
         QVERIFY(m_service.listen() > 0);
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", m_service.baseUrl().toString().toUtf8());
-        m_storage = std::make_unique<QTemporaryDir>();
-        m_profile = std::make_unique<WebProfile>(m_storage->filePath(QStringLiteral("data")),
-                                                 m_storage->filePath(QStringLiteral("cache")));
-        m_engine = std::make_unique<QQmlEngine>();
-        m_views = std::make_unique<WebEngineViewFactory>(m_profile.get());
-        DesktopBrowserModel::Collaborators c{TorvaneSettings::shared(), m_views.get(), &m_launcher, &m_microphone};
+        m_web = std::make_unique<TestSupport::RealWebEngine>();
+        DesktopBrowserModel::Collaborators c{TorvaneSettings::shared(), &m_web->views, &m_launcher, &m_microphone};
         c.applications = &m_applications;
         c.files = &m_files;
         m_model = std::make_unique<DesktopBrowserModel>(c);
-        m_views->setQmlEngine(m_engine.get());
     }
 
     void cleanupTestCase()
     {
         m_model.reset();
-        m_views.reset();
-        m_engine.reset();
-        m_profile.reset();
+        m_web.reset();
         qunsetenv("TORVANE_LOCAL_QA");
         qunsetenv("TORVANE_API_BASE_URL");
     }
@@ -221,7 +205,7 @@ private Q_SLOTS:
         const QUrl url = standin(path + QStringLiteral("?title=Cached"));
         auto loadInNewView = [&](const WebLoadOptions &options) {
             RecordingDelegate delegate;
-            std::unique_ptr<WebViewHandle> view(m_views->makeBrowserWebView(nullptr));
+            std::unique_ptr<WebViewHandle> view(m_web->views.makeBrowserWebView(nullptr));
             view->setDelegate(&delegate);
             view->load(url, options);
             const bool done = QTest::qWaitFor([&] { return delegate.finished > 0 || !delegate.failures.isEmpty(); }, 20000);
@@ -252,7 +236,7 @@ private Q_SLOTS:
     {
         m_service.script("GET", QStringLiteral("/pages/hang"), Standin::ScriptedReply::hang());
         RecordingDelegate delegate;
-        std::unique_ptr<WebViewHandle> view(m_views->makeBrowserWebView(nullptr));
+        std::unique_ptr<WebViewHandle> view(m_web->views.makeBrowserWebView(nullptr));
         view->setDelegate(&delegate);
         view->load(standin(QStringLiteral("/pages/hang")), WebLoadOptions{std::chrono::milliseconds(800), false});
         QTRY_VERIFY_WITH_TIMEOUT(!delegate.failures.isEmpty(), 10000);
@@ -269,7 +253,7 @@ private Q_SLOTS:
         m_service.script("GET", QStringLiteral("/pages/slow"),
                          Standin::ScriptedReply::html(200, body).dripping(std::chrono::milliseconds(15)));
         RecordingDelegate delegate;
-        std::unique_ptr<WebViewHandle> view(m_views->makeBrowserWebView(nullptr));
+        std::unique_ptr<WebViewHandle> view(m_web->views.makeBrowserWebView(nullptr));
         view->setDelegate(&delegate);
         view->load(standin(QStringLiteral("/pages/slow")), WebLoadOptions{std::chrono::milliseconds(800), false});
         QTRY_VERIFY_WITH_TIMEOUT(delegate.finished > 0 || !delegate.failures.isEmpty(), 20000);

@@ -11,6 +11,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>
@@ -110,10 +111,8 @@ private Q_SLOTS:
         service->addAccount(email, QStringLiteral("pw"), QStringLiteral("Ada"));
         folder = std::make_unique<QTemporaryDir>();
         mirror = std::make_unique<SessionCookieMirror>(folder->path());
-        QNetworkCookie cookie(QByteArray(Standin::Service::SessionCookieName), service->startSession(email).toUtf8());
-        cookie.setDomain(service->baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        const QNetworkCookie cookie =
+            TestSupport::sessionCookie(service->startSession(email), service->baseUrl().host());
         mirror->storeCookies({cookie});
         model = std::make_unique<DesktopBrowserModel>(DesktopBrowserModel::Collaborators{
             TestSupport::freshSharedSettings(&owner), &views, &launcher, &microphone});

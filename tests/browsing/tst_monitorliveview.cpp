@@ -9,6 +9,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QQmlApplicationEngine>
@@ -150,10 +151,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         SessionCookieMirror mirror(folder.path());
         const QString token = service.startSession(QStringLiteral("ada@example.com"));
-        QNetworkCookie cookie(QByteArray(Standin::Service::SessionCookieName), token.toUtf8());
-        cookie.setDomain(service.baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        const QNetworkCookie cookie = TestSupport::sessionCookie(token, service.baseUrl().host());
         mirror.storeCookies({cookie});
         QObject owner;
         FakeWebViewFactory views;
@@ -261,11 +259,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         SessionCookieMirror mirror(folder.path());
         const auto session = [&](const QString &token) {
-            QNetworkCookie cookie(QByteArray(Standin::Service::SessionCookieName), token.toUtf8());
-            cookie.setDomain(service.baseUrl().host());
-            cookie.setPath(QStringLiteral("/"));
-            cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
-            return cookie;
+            return TestSupport::sessionCookie(token, service.baseUrl().host());
         };
         const QString first = service.startSession(QStringLiteral("ada@example.com"));
         mirror.storeCookies({session(first)});

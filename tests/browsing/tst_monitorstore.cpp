@@ -9,6 +9,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -38,13 +39,8 @@ class TestMonitorStore : public QObject
     Q_OBJECT
 
     std::unique_ptr<Standin::Service> service;
-    QObject owner;
-    std::unique_ptr<QTemporaryDir> folder;
-    FakeWebViewFactory views;
-    FakeDesktopLauncher launcher;
-    FakeMicrophoneAuthorization microphone;
-    std::unique_ptr<SessionCookieMirror> mirror;
-    std::unique_ptr<DesktopBrowserModel> model;
+    std::unique_ptr<TestSupport::StandinClient> client;
+    DesktopBrowserModel *model() const { return client->model.get(); }
     std::unique_ptr<DaytonaMonitorStore> store;
 
     Standin::MonitorRoutes &routes() { return service->monitor(); }
@@ -60,24 +56,13 @@ private Q_SLOTS:
         QVERIFY(service->listen());
         qputenv("TORVANE_API_BASE_URL", service->baseUrl().toString().toUtf8());
         service->addAccount(email, QStringLiteral("pw"), QStringLiteral("Ada"));
-        folder = std::make_unique<QTemporaryDir>();
-        mirror = std::make_unique<SessionCookieMirror>(folder->path());
-        QNetworkCookie cookie(QByteArray(Standin::Service::SessionCookieName), service->startSession(email).toUtf8());
-        cookie.setDomain(service->baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
-        mirror->storeCookies({cookie});
-        model = std::make_unique<DesktopBrowserModel>(DesktopBrowserModel::Collaborators{
-            TestSupport::freshSharedSettings(&owner), &views, &launcher, &microphone});
-        model->setSessionCookieMirror(mirror.get());
+        client = std::make_unique<TestSupport::StandinClient>(*service);
+        client->storeSession(email);
         // The account settles first: its arrival renews the session generation, which
         // ends whatever the store had out.
-        model->refreshWorkspaceSession();
-        QVERIFY(QTest::qWaitFor([this] {
-            return model->workspaceSessionState().isAuthenticated() && !model->isWorkspaceSessionRefreshInFlight();
-        }, 10000));
+        QVERIFY(client->start());
         store = std::make_unique<DaytonaMonitorStore>();
-        store->setBrowser(model.get());
+        store->setBrowser(model());
         store->setPollInterval(5ms);
         store->setLiveViewDomain(QStringLiteral("viewer.test"));
     }
@@ -85,9 +70,7 @@ private Q_SLOTS:
     void cleanup()
     {
         store.reset();
-        model.reset();
-        mirror.reset();
-        TorvaneSettings::setShared(nullptr);
+        client.reset();
         qunsetenv("TORVANE_API_BASE_URL");
         service.reset();
     }
@@ -180,20 +163,20 @@ private Q_SLOTS:
             if (request.rawPath.startsWith(QLatin1String("/api/platform/workflows/")))
                 workflowCalls << request.rawPath;
         }
-        const int tabs = int(model->browserTabs().size());
+        const int tabs = int(model()->browserTabs().size());
         store->takeControl();
         if (rawPath.isEmpty()) {
             QCOMPARE(workflowCalls, QStringList());
             QCOMPARE(store->connectionState(), DaytonaMonitorStore::Failed);
             QCOMPARE(store->failureMessage(), QStringLiteral("Could not load browser runs."));
-            QCOMPARE(int(model->browserTabs().size()), tabs);
+            QCOMPARE(int(model()->browserTabs().size()), tabs);
         } else {
             QCOMPARE(workflowCalls, QStringList{rawPath});
             QCOMPARE(store->connectionState(), DaytonaMonitorStore::Live);
-            QCOMPARE(int(model->browserTabs().size()), tabs + 1);
+            QCOMPARE(int(model()->browserTabs().size()), tabs + 1);
             QString control = rawPath;
             control.replace(QLatin1String("/browser-snapshot"), QLatin1String("/browser-control"));
-            QCOMPARE(views.browserViews.last()->loads.value(0).toString(QUrl::FullyEncoded),
+            QCOMPARE(client->views.browserViews.last()->loads.value(0).toString(QUrl::FullyEncoded),
                      service->baseUrl().toString() + control);
         }
     }
@@ -223,9 +206,9 @@ private Q_SLOTS:
         store->refresh(false);
         QVERIFY(settles());
         QCOMPARE(store->connectionState(), DaytonaMonitorStore::SignInRequired);
-        model->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        model()->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
         QCOMPARE(store->connectionState(), DaytonaMonitorStore::Discovering);
-        model->refreshWorkspaceSession();
+        model()->refreshWorkspaceSession();
         store->startMonitoring();
         QVERIFY(QTest::qWaitFor([this] { return store->connectionState() == DaytonaMonitorStore::Waiting; }, 10000));
     }
@@ -260,7 +243,7 @@ private Q_SLOTS:
         store->refresh(false);
         QVERIFY(QTest::qWaitFor([this] { return runLists() == 1; }));
         QVERIFY(store->isRequestInFlight());
-        model->invalidatePendingSessionRequests();
+        model()->invalidatePendingSessionRequests();
         QVERIFY(!store->isRequestInFlight());
         store->startMonitoring();
         QVERIFY(QTest::qWaitFor([this] { return runLists() >= 2; }));
@@ -288,7 +271,7 @@ private Q_SLOTS:
             QJsonObject secret = run(QStringLiteral("ada-run"), {{QStringLiteral("provider"), QStringLiteral("daytona")}});
             secret.insert(QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"), QStringLiteral("Ada's secret plan")}});
             routes().setRuns(email, {secret});
-            model->setRequestedMonitoredWorkflowID(QStringLiteral("ada-run"));
+            model()->setRequestedMonitoredWorkflowID(QStringLiteral("ada-run"));
             store->followWorkflow(QStringLiteral("ada-run"));
             QVERIFY(QTest::qWaitFor([this] { return store->hasFrame(); }));
             QCOMPARE(store->runTitle(), QStringLiteral("Ada's secret plan"));
@@ -301,13 +284,13 @@ private Q_SLOTS:
         bob.name = QStringLiteral("Bob");
         bob.email = QStringLiteral("bob@example.com");
         bob.authProvider = QStringLiteral("email");
-        model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(bob));
+        model()->setWorkspaceSessionState(WorkspaceSessionState::authenticated(bob));
         QVERIFY(!store->hasFrame());
         QVERIFY(!store->hasSelectedRun());
         QVERIFY(!store->isDemoActive());
         QCOMPARE(store->liveViewURLValue(), QUrl());
         QCOMPARE(store->runTitle(), MonitorText::defaultRunTitle());
-        QCOMPARE(model->requestedMonitoredWorkflowID(), std::nullopt);
+        QCOMPARE(model()->requestedMonitoredWorkflowID(), std::nullopt);
         // Bob's own list fails: still nothing of Ada's.
         store->startMonitoring();
         QVERIFY(QTest::qWaitFor([this] { return store->connectionState() == DaytonaMonitorStore::Failed; }));
@@ -377,12 +360,12 @@ private Q_SLOTS:
         store->refresh(false);
         QVERIFY(settles());
         QVERIFY(store->canTakeControl());
-        const int tabs = int(model->browserTabs().size());
+        const int tabs = int(model()->browserTabs().size());
         store->takeControl();
-        QCOMPARE(int(model->browserTabs().size()), tabs + 1);
-        const BrowserTabSnapshot tab = model->browserTabs().last();
+        QCOMPARE(int(model()->browserTabs().size()), tabs + 1);
+        const BrowserTabSnapshot tab = model()->browserTabs().last();
         QCOMPARE(tab.title, QStringLiteral("Live browser"));
-        QCOMPARE(views.browserViews.last()->loads.value(0).toString(QUrl::FullyEncoded),
+        QCOMPARE(client->views.browserViews.last()->loads.value(0).toString(QUrl::FullyEncoded),
                  service->baseUrl().toString() + QStringLiteral("/api/platform/workflows/r%201/browser-control"));
     }
 

@@ -9,6 +9,7 @@
 #include "host/webprofile.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QNetworkCookie>
@@ -68,10 +69,7 @@ public:
         engine = std::make_unique<QQmlEngine>();
         views = std::make_unique<WebEngineViewFactory>(profile.get());
         mirror = std::make_unique<SessionCookieMirror>(storage.filePath(QStringLiteral("cookies")));
-        QNetworkCookie cookie(QByteArray("torvane_session"), service.startSession(email).toUtf8());
-        cookie.setDomain(service.baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        const QNetworkCookie cookie = TestSupport::sessionCookie(service.startSession(email), service.baseUrl().host());
         mirror->storeCookies({cookie});
         mirror->attach(profile->quickProfile()->cookieStore());
         DesktopBrowserModel::Collaborators collaborators{settings, views.get(), &launcher, &microphone, speechRecognizer};

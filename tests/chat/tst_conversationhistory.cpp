@@ -6,6 +6,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -23,13 +24,8 @@ class TestConversationHistory : public QObject
 
 private:
     std::unique_ptr<Standin::Service> m_service;
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<SessionCookieMirror> m_mirror;
-    TorvaneSettings *m_settings = nullptr;
-    FakeWebViewFactory m_views;
-    FakeDesktopLauncher m_launcher;
-    FakeMicrophoneAuthorization m_microphone;
-    std::unique_ptr<DesktopBrowserModel> m_model;
+    std::unique_ptr<TestSupport::StandinClient> m_client;
+    DesktopBrowserModel *m_model = nullptr;
     QString m_email = QStringLiteral("ada@example.com");
 
     DesktopConversationHistory history() const { return m_model->nativeHistory(); }
@@ -53,33 +49,24 @@ private Q_SLOTS:
         QVERIFY(m_service->listen() > 0);
         qputenv("TORVANE_API_BASE_URL", m_service->baseUrl().toString().toUtf8());
         m_service->addAccount(m_email, QStringLiteral("pw"), QStringLiteral("Ada"));
-        QNetworkCookie cookie(QByteArray("torvane_session"), m_service->startSession(m_email).toUtf8());
-        cookie.setDomain(m_service->baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_mirror = std::make_unique<SessionCookieMirror>(m_folder->path());
-        m_mirror->storeCookies({cookie});
-        m_settings = TestSupport::freshSharedSettings(this);
-        m_model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{m_settings, &m_views, &m_launcher, &m_microphone});
-        m_model->setSessionCookieMirror(m_mirror.get());
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().isAuthenticated(), 10000);
+        m_client = std::make_unique<TestSupport::StandinClient>(*m_service);
+        m_client->storeSession(m_email);
+        QVERIFY(m_client->start());
+        m_model = m_client->model.get();
         QCOMPARE(history().accountID.value_or(QString()), QStringLiteral("user-1"));
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_mirror.reset();
+        m_model = nullptr;
+        m_client.reset();
         m_service.reset();
-        TorvaneSettings::setShared(nullptr);
         qunsetenv("TORVANE_API_BASE_URL");
     }
 
     void snapshotOfTheSignedInAccountIsApplied()
     {
-        QSignalSpy changed(m_model.get(), &DesktopBrowserModel::nativeHistoryChanged);
+        QSignalSpy changed(m_model, &DesktopBrowserModel::nativeHistoryChanged);
         const QJsonArray threads{QJsonObject{{"id", " t1 "}, {"title", "Plan"}, {"messageCount", 3}},
                                  QJsonObject{{"id", "bad/id"}}};
         m_model->applyConversationThreadSnapshot(snapshot(QStringLiteral("user-1"), threads));
@@ -115,7 +102,7 @@ private Q_SLOTS:
     {
         m_service->agent().threads(m_email).append({QStringLiteral("t1"), QStringLiteral("First"), {}, QStringLiteral("2026")});
         m_service->agent().threads(m_email).append({QStringLiteral("t2"), QStringLiteral("Second"), {}, QStringLiteral("2026")});
-        m_settings->setInterfaceStyle(QStringLiteral("dovi-monochrome"));
+        m_client->settings->setInterfaceStyle(QStringLiteral("dovi-monochrome"));
         m_model->refreshConversationHistory();
         QVERIFY(history().loading);
         m_model->refreshMonochromeHistory();
@@ -162,7 +149,7 @@ private Q_SLOTS:
 
     void openingAThreadFromAnotherPageLoadsTheChatFirst()
     {
-        FakeWebView *page = m_views.mainView;
+        FakeWebView *page = m_client->views.mainView;
         m_model->load(TorvaneRoute::home());
         const qsizetype loads = page->htmlLoads.size();
         m_model->openConversationThread(QStringLiteral("a b"));

@@ -13,6 +13,7 @@
 #include "shell/shellcontext.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QQmlEngine>
@@ -23,14 +24,7 @@ namespace {
 
 const QString email = QStringLiteral("ada@example.com");
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
+using TestSupport::sessionCookie;
 
 int requestsWithQuery(const Standin::Service &service, const QString &path, const QString &fragment)
 {

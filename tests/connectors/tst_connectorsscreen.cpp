@@ -15,6 +15,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>
@@ -35,14 +36,7 @@ namespace {
 const QString email = QStringLiteral("ada@example.com");
 const QString listPath = QStringLiteral("/api/connectors");
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
+using TestSupport::sessionCookie;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QSignalSpy>
@@ -33,15 +34,6 @@ public:
     void advance(int seconds) { current = current.addSecs(seconds); }
     QDateTime current = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 };
-
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
 
 // Fires a timer as if its interval had passed.
 void fire(QTimer *timer)
@@ -78,33 +70,16 @@ class TestWorkspaceStore : public QObject
 
 private:
     std::unique_ptr<Standin::Service> service;
-    std::unique_ptr<QTemporaryDir> folder;
-    QObject owner;
-    TorvaneSettings *settings = nullptr;
-    FakeWebViewFactory views;
-    FakeDesktopLauncher launcher;
-    FakeMicrophoneAuthorization microphone;
-    std::unique_ptr<SessionCookieMirror> mirror;
-    std::unique_ptr<DesktopBrowserModel> model;
+    std::unique_ptr<TestSupport::StandinClient> client;
+    DesktopBrowserModel *model() const { return client->model.get(); }
     ManualClock clock;
     std::unique_ptr<WorkspaceStore> store;
 
     void startClient(bool signedIn)
     {
-        if (signedIn) {
-            const QString token = service->startSession(email);
-            SessionCookieMirror seed(folder->path());
-            seed.storeCookies({sessionCookie(token, service->baseUrl().host())});
-        }
-        settings = TestSupport::freshSharedSettings(&owner);
-        mirror = std::make_unique<SessionCookieMirror>(folder->path());
-        model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
-        model->setSessionCookieMirror(mirror.get());
-        const auto wanted = signedIn ? WorkspaceSessionState::Authenticated : WorkspaceSessionState::SignedOut;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return model->workspaceSessionState().kind() == wanted && !model->isWorkspaceSessionRefreshInFlight(); },
-            10000));
+        if (signedIn)
+            client->storeSession(email);
+        QVERIFY(client->start(signedIn));
         store = std::make_unique<WorkspaceStore>(&clock);
         service->clearRequests();
     }
@@ -115,7 +90,7 @@ private:
     int listRequests() const { return int(service->requests(listPath).size()); }
     void loadList()
     {
-        store->refreshConnectors(model.get(), true);
+        store->refreshConnectors(model(), true);
         QVERIFY(refreshed());
         QVERIFY(store->hasLoadedConnectorState());
         service->clearRequests();
@@ -124,7 +99,7 @@ private:
     void connectSlack()
     {
         loadList();
-        store->beginConnectorAuthorization(itemOf(*store, "slack"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "slack"), model());
         QVERIFY(QTest::qWaitFor([&] { return store->isAwaitingConnectorSignIn(); }, 10000));
         QVERIFY(store->connectorAuthorizationTimer());
     }
@@ -136,21 +111,17 @@ private Q_SLOTS:
         service = std::make_unique<Standin::Service>();
         QVERIFY(service->listen());
         service->addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada Lovelace"));
-        folder = std::make_unique<QTemporaryDir>();
         qputenv("TORVANE_API_BASE_URL", service->baseUrl().toString().toUtf8());
         qputenv("TORVANE_LOCAL_QA", "1");
-        launcher.opened.clear();
+        client = std::make_unique<TestSupport::StandinClient>(*service);
         clock = ManualClock();
     }
 
     void cleanup()
     {
         store.reset();
-        model.reset();
-        mirror.reset();
-        TorvaneSettings::setShared(nullptr);
+        client.reset();
         service.reset();
-        folder.reset();
         qunsetenv("TORVANE_API_BASE_URL");
         qunsetenv("TORVANE_LOCAL_QA");
     }
@@ -187,7 +158,7 @@ private Q_SLOTS:
     void listLoadsRowsWithTheServiceCount()
     {
         startClient(true);
-        store->refreshConnectors(model.get(), false);
+        store->refreshConnectors(model(), false);
         QVERIFY(store->isRefreshingConnectors());
         QCOMPARE(store->connectorServiceDetail(), QString::fromUtf8("Checking connected apps\u2026"));
         QVERIFY(refreshed());
@@ -203,19 +174,19 @@ private Q_SLOTS:
     void unforcedRefreshesCollapseIntoOneForcedFollowUp()
     {
         startClient(true);
-        store->refreshConnectors(model.get(), false);
-        store->refreshConnectors(model.get(), false);
+        store->refreshConnectors(model(), false);
+        store->refreshConnectors(model(), false);
         QVERIFY(refreshed());
         // The follow-up went out at once although the spacing would stop an unforced refresh.
         QVERIFY(QTest::qWaitFor([&] { return listRequests() == 2 && !store->isRefreshingConnectors(); }, 10000));
         QTest::qWait(50);
         QCOMPARE(listRequests(), 2);
 
-        store->refreshConnectors(model.get(), false);
+        store->refreshConnectors(model(), false);
         QCOMPARE(listRequests(), 2);
         QVERIFY(!store->isRefreshingConnectors());
         clock.advance(121);
-        store->refreshConnectors(model.get(), false);
+        store->refreshConnectors(model(), false);
         QVERIFY(store->isRefreshingConnectors());
         QVERIFY(refreshed());
         QCOMPARE(listRequests(), 3);
@@ -244,7 +215,7 @@ private Q_SLOTS:
         loadList();
         const QList<ConnectorItem> before = store->connectors();
         service->script("GET", listPath, Standin::ScriptedReply::json(status, body), 1);
-        store->refreshConnectors(model.get(), true);
+        store->refreshConnectors(model(), true);
         QVERIFY(refreshed());
         QCOMPARE(store->connectorServiceDetail(), line);
         QCOMPARE(store->connectors(), before);
@@ -255,18 +226,18 @@ private Q_SLOTS:
     {
         startClient(true);
         service->script("GET", listPath, Standin::ScriptedReply::json(429, R"({"ok":false})"), 1);
-        store->refreshConnectors(model.get(), true);
+        store->refreshConnectors(model(), true);
         QVERIFY(refreshed());
         QCOMPARE(store->connectorServiceDetail(),
                  QStringLiteral("Connection checks are temporarily paused. Your apps have not been disconnected. Try "
                                 "refreshing in a few minutes."));
         QVERIFY(!store->hasLoadedConnectorState());
         clock.advance(119);
-        store->refreshConnectors(model.get(), true);
+        store->refreshConnectors(model(), true);
         QVERIFY(!store->isRefreshingConnectors());
         QCOMPARE(listRequests(), 1);
         clock.advance(2);
-        store->refreshConnectors(model.get(), true);
+        store->refreshConnectors(model(), true);
         QVERIFY(refreshed());
         QCOMPARE(listRequests(), 2);
         QVERIFY(store->hasLoadedConnectorState());
@@ -279,7 +250,7 @@ private Q_SLOTS:
                         Standin::ScriptedReply::json(200, R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[{"slug":"x","name":"X","category":"c","status":"connected"}]})")
                             .delayed(300ms),
                         1);
-        store->refreshConnectors(model.get(), false);
+        store->refreshConnectors(model(), false);
         QVERIFY(store->connectorWatchdog());
         QCOMPARE(store->connectorWatchdog()->interval(), 25000);
         fire(store->connectorWatchdog());
@@ -291,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(store->connectorServiceDetail(), timedOut);
         QVERIFY(store->connectors().isEmpty());
         // The gate is open again: the next refresh goes out.
-        store->refreshConnectors(model.get(), false);
+        store->refreshConnectors(model(), false);
         QVERIFY(store->isRefreshingConnectors());
         QVERIFY(refreshed());
     }
@@ -301,12 +272,12 @@ private Q_SLOTS:
         startClient(true);
         loadList();
         service->script("GET", listPath, Standin::ScriptedReply::json(200, R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[]})").delayed(400ms), 1);
-        store->refreshConnectors(model.get(), true);
+        store->refreshConnectors(model(), true);
         QVERIFY(store->isRefreshingConnectors());
-        model->signOutWorkspace();
-        QVERIFY(QTest::qWaitFor([&] { return model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
+        model()->signOutWorkspace();
+        QVERIFY(QTest::qWaitFor([&] { return model()->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
         // What the root controller does on every session change.
-        store->updateConnectorSession(model.get());
+        store->updateConnectorSession(model());
         QVERIFY(store->connectors().isEmpty());
         QVERIFY(!store->isRefreshingConnectors());
         QVERIFY(!store->hasLoadedConnectorState());
@@ -321,13 +292,13 @@ private Q_SLOTS:
     {
         startClient(true);
         service->script("GET", listPath, Standin::ScriptedReply::hang(), 1);
-        store->refreshConnectors(model.get(), true);
+        store->refreshConnectors(model(), true);
         QVERIFY(store->isRefreshingConnectors());
         QVERIFY(QTest::qWaitFor([&] { return listRequests() == 1; }, 5000));
-        model->invalidatePendingSessionRequests();
+        model()->invalidatePendingSessionRequests();
         QVERIFY(!store->isRefreshingConnectors());
         QVERIFY(!store->connectorWatchdog());
-        store->refreshConnectors(model.get(), true);
+        store->refreshConnectors(model(), true);
         QVERIFY(refreshed());
         QVERIFY(store->hasLoadedConnectorState());
     }
@@ -348,7 +319,7 @@ private Q_SLOTS:
         item.id = QStringLiteral("quickbooks");
         item.name = QStringLiteral("QuickBooks");
         item.connectionStatus = status;
-        store->beginConnectorAuthorization(item, model.get());
+        store->beginConnectorAuthorization(item, model());
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("This connection needs workspace setup before it can be used."));
         QTest::qWait(50);
         QVERIFY(connectorRequests(*service).isEmpty());
@@ -361,10 +332,10 @@ private Q_SLOTS:
         slack.id = QStringLiteral("slack");
         slack.name = QStringLiteral("Slack");
         slack.connectionStatus = QStringLiteral("disconnected");
-        store->beginConnectorAuthorization(slack, model.get());
+        store->beginConnectorAuthorization(slack, model());
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Sign in to Kov AI before connecting an account."));
         slack.isConnected = true;
-        store->disconnectConnector(slack, model.get());
+        store->disconnectConnector(slack, model());
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Sign in to Kov AI before disconnecting an account."));
         QVERIFY(service->requests(QStringLiteral("/api/connectors/slack")).isEmpty());
     }
@@ -374,12 +345,12 @@ private Q_SLOTS:
         startClient(true);
         loadList();
         service->script("POST", QStringLiteral("/api/connectors/slack"), Standin::ScriptedReply::hang(), 1);
-        store->beginConnectorAuthorization(itemOf(*store, "slack"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "slack"), model());
         const QString opening = QString::fromUtf8("Opening Slack authorization\u2026");
         QCOMPARE(store->connectorServiceDetail(), opening);
         QCOMPARE(store->pendingConnectorID().value_or(QString()), QStringLiteral("slack"));
-        store->beginConnectorAuthorization(itemOf(*store, "notion"), model.get());
-        store->disconnectConnector(itemOf(*store, "gmail"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "notion"), model());
+        store->disconnectConnector(itemOf(*store, "gmail"), model());
         QCOMPARE(store->connectorServiceDetail(), opening);
         QTest::qWait(100);
         QVERIFY(service->requests(QStringLiteral("/api/connectors/notion")).isEmpty());
@@ -391,11 +362,11 @@ private Q_SLOTS:
         startClient(true);
         loadList();
         service->script("POST", QStringLiteral("/api/connectors/slack"), Standin::ScriptedReply::hang(), 1);
-        store->beginConnectorAuthorization(itemOf(*store, "slack"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "slack"), model());
         QVERIFY(QTest::qWaitFor([&] { return !service->requests(QStringLiteral("/api/connectors/slack")).isEmpty(); }, 5000));
-        model->invalidatePendingSessionRequests();
+        model()->invalidatePendingSessionRequests();
         QVERIFY(!store->pendingConnectorID());
-        store->beginConnectorAuthorization(itemOf(*store, "notion"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "notion"), model());
         QVERIFY(QTest::qWaitFor([&] { return store->isAwaitingConnectorSignIn(); }, 10000));
         QCOMPARE(store->pendingConnectorID().value_or(QString()), QStringLiteral("notion"));
     }
@@ -405,9 +376,9 @@ private Q_SLOTS:
         startClient(true);
         loadList();
         QVERIFY(service->connectors().markConnected(email, QStringLiteral("slack")));
-        store->beginConnectorAuthorization(itemOf(*store, "slack"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "slack"), model());
         QVERIFY(QTest::qWaitFor([&] { return listRequests() == 1 && !store->isRefreshingConnectors(); }, 10000));
-        QVERIFY(launcher.opened.isEmpty());
+        QVERIFY(client->launcher.opened.isEmpty());
         QVERIFY(itemOf(*store, "slack").isConnected);
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("3 of 14 accounts connected."));
     }
@@ -428,10 +399,10 @@ private Q_SLOTS:
         startClient(true);
         loadList();
         service->connectors().setAuthorizationLink(link);
-        store->beginConnectorAuthorization(itemOf(*store, "slack"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "slack"), model());
         QVERIFY(QTest::qWaitFor([&] { return !store->pendingConnectorID(); }, 10000));
         QCOMPARE(store->connectorServiceDetail(), line);
-        QVERIFY(launcher.opened.isEmpty());
+        QVERIFY(client->launcher.opened.isEmpty());
         QVERIFY(!store->isAwaitingConnectorSignIn());
         QVERIFY(!store->connectorAuthorizationTimer());
     }
@@ -442,11 +413,11 @@ private Q_SLOTS:
         loadList();
         service->script("POST", QStringLiteral("/api/connectors/slack"),
                         Standin::ScriptedReply::json(502, R"({"ok":false,"error":"Provider refused."})"), 1);
-        store->beginConnectorAuthorization(itemOf(*store, "slack"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "slack"), model());
         QVERIFY(QTest::qWaitFor([&] { return !store->pendingConnectorID(); }, 10000));
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Provider refused."));
         service->script("POST", QStringLiteral("/api/connectors/slack"), Standin::ScriptedReply::json(200, "[]"), 1);
-        store->beginConnectorAuthorization(itemOf(*store, "slack"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "slack"), model());
         QVERIFY(QTest::qWaitFor([&] { return !store->pendingConnectorID(); }, 10000));
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Could not start Slack authorization."));
     }
@@ -458,11 +429,11 @@ private Q_SLOTS:
         odd.id = QStringLiteral("..");
         odd.name = QStringLiteral("Odd");
         odd.connectionStatus = QStringLiteral("disconnected");
-        store->beginConnectorAuthorization(odd, model.get());
+        store->beginConnectorAuthorization(odd, model());
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Could not start Odd authorization."));
         QVERIFY(!store->pendingConnectorID());
         odd.isConnected = true;
-        store->disconnectConnector(odd, model.get());
+        store->disconnectConnector(odd, model());
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Could not disconnect Odd."));
         QTest::qWait(50);
         QVERIFY(connectorRequests(*service).isEmpty());
@@ -475,7 +446,7 @@ private Q_SLOTS:
         odd.id = QStringLiteral("../gmail");
         odd.name = QStringLiteral("Odd");
         odd.connectionStatus = QStringLiteral("disconnected");
-        store->beginConnectorAuthorization(odd, model.get());
+        store->beginConnectorAuthorization(odd, model());
         QVERIFY(QTest::qWaitFor([&] { return !store->pendingConnectorID(); }, 10000));
         const auto sent = connectorRequests(*service);
         QCOMPARE(sent.size(), 1);
@@ -487,8 +458,8 @@ private Q_SLOTS:
     {
         startClient(true);
         connectSlack();
-        QCOMPARE(launcher.opened.size(), 1);
-        QCOMPARE(launcher.opened.first(), QUrl("https://connect.composio.dev/link/slack"));
+        QCOMPARE(client->launcher.opened.size(), 1);
+        QCOMPARE(client->launcher.opened.first(), QUrl("https://connect.composio.dev/link/slack"));
         QCOMPARE(store->connectorServiceDetail(), QString::fromUtf8("Finish Slack sign-in in your browser. Waiting for confirmation\u2026"));
         QCOMPARE(store->connectorAuthorizationTimer()->interval(), 15000);
         QVERIFY(!store->connectorAuthorizationTimer()->isSingleShot());
@@ -550,9 +521,9 @@ private Q_SLOTS:
     {
         startClient(true);
         connectSlack();
-        model->signOutWorkspace();
-        QVERIFY(QTest::qWaitFor([&] { return model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
-        store->updateConnectorSession(model.get());
+        model()->signOutWorkspace();
+        QVERIFY(QTest::qWaitFor([&] { return model()->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
+        store->updateConnectorSession(model());
         QVERIFY(!store->isAwaitingConnectorSignIn());
         QVERIFY(!store->pendingConnectorID());
         QVERIFY(!store->connectorAuthorizationTimer());
@@ -562,7 +533,7 @@ private Q_SLOTS:
     {
         startClient(true);
         loadList();
-        store->beginConnectorAuthorization(itemOf(*store, "gmail"), model.get());
+        store->beginConnectorAuthorization(itemOf(*store, "gmail"), model());
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Gmail is connected and ready for authorized chat reads."));
         QVERIFY(!store->isRefreshingConnectors()); // the spacing holds an unforced refresh
         QVERIFY(service->requests(QStringLiteral("/api/connectors/gmail")).isEmpty());
@@ -575,7 +546,7 @@ private Q_SLOTS:
         startClient(true);
         loadList();
         QSignalSpy details(store.get(), &WorkspaceStore::connectorServiceDetailChanged);
-        store->disconnectConnector(itemOf(*store, "gmail"), model.get());
+        store->disconnectConnector(itemOf(*store, "gmail"), model());
         QCOMPARE(store->connectorServiceDetail(), QString::fromUtf8("Disconnecting Gmail\u2026"));
         QVERIFY(QTest::qWaitFor([&] { return listRequests() == 1 && !store->isRefreshingConnectors(); }, 10000));
         QVERIFY(!itemOf(*store, "gmail").isConnected);
@@ -593,7 +564,7 @@ private Q_SLOTS:
         loadList();
         service->script("DELETE", QStringLiteral("/api/connectors/gmail"),
                         Standin::ScriptedReply::json(500, R"({"ok":false,"error":"Provider said no."})"), 1);
-        store->disconnectConnector(itemOf(*store, "gmail"), model.get());
+        store->disconnectConnector(itemOf(*store, "gmail"), model());
         QVERIFY(QTest::qWaitFor([&] { return !store->pendingConnectorID(); }, 10000));
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Provider said no."));
         QVERIFY(itemOf(*store, "gmail").isConnected);
@@ -601,7 +572,7 @@ private Q_SLOTS:
         QCOMPARE(listRequests(), 0);
 
         service->script("DELETE", QStringLiteral("/api/connectors/gmail"), Standin::ScriptedReply::json(500, "oops"), 1);
-        store->disconnectConnector(itemOf(*store, "gmail"), model.get());
+        store->disconnectConnector(itemOf(*store, "gmail"), model());
         QVERIFY(QTest::qWaitFor([&] { return !store->pendingConnectorID(); }, 10000));
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Could not disconnect Gmail."));
     }

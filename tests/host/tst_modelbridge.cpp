@@ -2,6 +2,7 @@
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
 #include "support/fakeplatform.h"
+#include "support/realengine.h"
 #include "support/testmain.h"
 
 #include <QHttpServer>
@@ -39,14 +40,7 @@ private:
 };
 
 // The script's result as text, waited for; empty when none came.
-QString evaluate(WebViewHandle *view, const QString &script)
-{
-    auto result = std::make_shared<std::optional<QVariant>>();
-    view->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([result] { return result->has_value(); }, 5000))
-        return {};
-    return result->value_or(QVariant()).toString();
-}
+using TestSupport::evaluate;
 
 // Installs hooks that record every answer the client sends, as JSON text, in arrival order.
 const QString recordAnswers = QStringLiteral(
@@ -70,10 +64,7 @@ class TestModelBridge : public QObject
 
 private:
     std::unique_ptr<Site> m_site;
-    std::unique_ptr<QTemporaryDir> m_storage;
-    std::unique_ptr<WebProfile> m_profile;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<WebEngineViewFactory> m_views;
+    std::unique_ptr<TestSupport::RealWebEngine> m_web;
     FakeDesktopLauncher m_launcher;
     FakeMicrophoneAuthorization m_microphone;
     std::unique_ptr<DesktopBrowserModel> m_model;
@@ -112,17 +103,13 @@ private Q_SLOTS:
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", m_site->base().toUtf8());
 
-        m_storage = std::make_unique<QTemporaryDir>();
-        m_profile = std::make_unique<WebProfile>(m_storage->filePath(QStringLiteral("data")),
-                                                 m_storage->filePath(QStringLiteral("cache")));
-        m_engine = std::make_unique<QQmlEngine>();
-        m_views = std::make_unique<WebEngineViewFactory>(m_profile.get());
+        m_web = std::make_unique<TestSupport::RealWebEngine>(TestSupport::RealWebEngine::Views::Later);
         m_model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), m_views.get(), &m_launcher, &m_microphone});
+            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &m_web->views, &m_launcher, &m_microphone});
         // As in the application: the model exists, and asks for pages, before the QML engine
         // builds its views.
         m_model->load(m_site->url(QStringLiteral("/first.html")));
-        m_views->setQmlEngine(m_engine.get());
+        m_web->attachQmlEngine();
     }
 
     void pageQueuedBeforeTheViewExistedHasBridgeAndTheme()
@@ -139,9 +126,7 @@ private Q_SLOTS:
     {
         // The pages go before the profile and the engine.
         m_model.reset();
-        m_views.reset();
-        m_engine.reset();
-        m_profile.reset();
+        m_web.reset();
         qunsetenv("TORVANE_LOCAL_QA");
         qunsetenv("TORVANE_API_BASE_URL");
     }

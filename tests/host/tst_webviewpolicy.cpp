@@ -6,6 +6,7 @@
 #include "host/webprofile.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
+#include "support/realengine.h"
 #include "support/testmain.h"
 
 #include <QHttpServer>
@@ -44,14 +45,7 @@ private:
 };
 
 // The script's result, waited for.
-QString evaluate(WebViewHandle *view, const QString &script)
-{
-    std::optional<QVariant> result;
-    view->runJavaScript(script, [&result](const QVariant &value) { result = value; });
-    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 5000))
-        return {};
-    return result.value_or(QVariant()).toString();
-}
+using TestSupport::evaluate;
 
 // Navigation log lines, captured while a test runs.
 QMutex logMutex;
@@ -72,19 +66,14 @@ void captureMessages(QtMsgType type, const QMessageLogContext &context, const QS
 struct EngineFixture
 {
     explicit EngineFixture(QObject *owner)
-        : profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")))
     {
         TestSupport::freshSharedSettings(owner);
-        views.setQmlEngine(&engine);
         model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &views, &launcher, &microphone});
+            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &web.views, &launcher, &microphone});
     }
     ~EngineFixture() { model.reset(); }
 
-    QTemporaryDir storage;
-    WebProfile profile;
-    QQmlEngine engine;
-    WebEngineViewFactory views{&profile};
+    TestSupport::RealWebEngine web;
     FakeDesktopLauncher launcher;
     FakeMicrophoneAuthorization microphone;
     std::unique_ptr<DesktopBrowserModel> model;
@@ -259,14 +248,10 @@ private Q_SLOTS:
             "<iframe src='%1/frame.html'></iframe>"
             "<iframe src='data:text/html,inner'></iframe>").arg(other.base()).toUtf8());
 
-        QTemporaryDir storage;
-        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
-        QQmlEngine engine;
-        WebEngineViewFactory views(&profile);
-        views.setQmlEngine(&engine);
+        TestSupport::RealWebEngine web;
         FakeDesktopLauncher launcher;
         FakeMicrophoneAuthorization microphone;
-        DesktopBrowserModel model({TorvaneSettings::shared(), &views, &launcher, &microphone});
+        DesktopBrowserModel model({TorvaneSettings::shared(), &web.views, &launcher, &microphone});
         WebViewHandle *main = model.webView();
 
         // The built-in chat page gets through once, with the workspace as its origin.

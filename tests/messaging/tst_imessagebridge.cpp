@@ -12,6 +12,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QFile>
@@ -30,15 +31,6 @@ const QString otherEmail = QStringLiteral("grace@example.com");
 const QString password = QStringLiteral("correct horse battery staple");
 const QDateTime now = QDateTime(QDate(2026, 1, 5), QTime(9, 15, 0), Qt::UTC);
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
-
 } // namespace
 
 class TestIMessageBridge : public QObject
@@ -46,45 +38,27 @@ class TestIMessageBridge : public QObject
     Q_OBJECT
 
     std::unique_ptr<Standin::Service> service;
-    std::unique_ptr<QTemporaryDir> folder;
-    QObject owner;
-    FakeWebViewFactory views;
-    FakeDesktopLauncher launcher;
-    FakeMicrophoneAuthorization microphone;
+    std::unique_ptr<TestSupport::StandinClient> client;
     FakeApplicationLauncher applications;
     FakeClipboard clipboard;
-    std::unique_ptr<SessionCookieMirror> mirror;
-    std::unique_ptr<DesktopBrowserModel> model;
+    DesktopBrowserModel *model() const { return client->model.get(); }
     std::unique_ptr<IMessageBridgeModel> bridge;
 
     void startClient()
     {
-        const QString token = service->startSession(email);
-        {
-            SessionCookieMirror seed(folder->path());
-            seed.storeCookies({sessionCookie(token, service->baseUrl().host())});
-        }
-        TorvaneSettings *settings = TestSupport::freshSharedSettings(&owner);
-        mirror = std::make_unique<SessionCookieMirror>(folder->path());
-        DesktopBrowserModel::Collaborators collaborators{settings, &views, &launcher, &microphone};
-        collaborators.applications = &applications;
-        collaborators.clipboard = &clipboard;
-        model = std::make_unique<DesktopBrowserModel>(collaborators);
-        model->setSessionCookieMirror(mirror.get());
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return model->workspaceSessionState().kind() == WorkspaceSessionState::Authenticated
-                       && !model->isWorkspaceSessionRefreshInFlight();
-            },
-            10000));
+        client->storeSession(email);
+        QVERIFY(client->start(true, [this](DesktopBrowserModel::Collaborators &collaborators) {
+            collaborators.applications = &applications;
+            collaborators.clipboard = &clipboard;
+        }));
         bridge = std::make_unique<IMessageBridgeModel>();
         bridge->setClock([] { return now; });
-        bridge->setBrowser(model.get());
+        bridge->setBrowser(model());
         service->clearRequests();
     }
     void writeHeartbeat(const QByteArray &content)
     {
-        const QString path = folder->filePath(QStringLiteral("relay.json"));
+        const QString path = client->folder.filePath(QStringLiteral("relay.json"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
@@ -113,12 +87,12 @@ private Q_SLOTS:
         QVERIFY(service->listen());
         service->addAccount(email, password, QStringLiteral("Ada Lovelace"));
         service->addAccount(otherEmail, password, QStringLiteral("Grace Hopper"));
-        folder = std::make_unique<QTemporaryDir>();
+        client = std::make_unique<TestSupport::StandinClient>(*service);
         qputenv("TORVANE_API_BASE_URL", service->baseUrl().toString().toUtf8());
         qputenv("TORVANE_LOCAL_QA", "1");
         qunsetenv("TORVANE_RELAY_HEARTBEAT_FILE");
-        launcher.opened.clear();
-        launcher.accepts = true;
+        client->launcher.opened.clear();
+        client->launcher.accepts = true;
         applications.handlers = {{QStringLiteral("sms"), QStringLiteral("org.example.Messages.desktop")}};
         clipboard = FakeClipboard();
     }
@@ -126,11 +100,8 @@ private Q_SLOTS:
     void cleanup()
     {
         bridge.reset();
-        model.reset();
-        mirror.reset();
-        TorvaneSettings::setShared(nullptr);
+        client.reset();
         service.reset();
-        folder.reset();
         qunsetenv("TORVANE_API_BASE_URL");
         qunsetenv("TORVANE_LOCAL_QA");
         qunsetenv("TORVANE_RELAY_HEARTBEAT_FILE");
@@ -142,8 +113,8 @@ private Q_SLOTS:
         writeFreshHeartbeat();
         QCOMPARE(bridge->channelState(), ChannelState::checking);
         QVERIFY(!bridge->qrPayload()); // loading from the start
-        QSignalSpy signals_(model.get(), &DesktopBrowserModel::messagingSignalChanged);
-        model->setMessagingSignal(DesktopSurfaceSignal::Offline);
+        QSignalSpy signals_(model(), &DesktopBrowserModel::messagingSignalChanged);
+        model()->setMessagingSignal(DesktopSurfaceSignal::Offline);
         bridge->start();
         // The relay card already has its verdict while the request runs.
         QCOMPARE(bridge->channelState(), ChannelState::running);
@@ -151,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(bridge->isRefreshing());
         QVERIFY(bridge->probeRefreshComplete());
         QVERIFY(!bridge->routeRefreshComplete());
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::Connecting);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::Connecting);
         QCOMPARE(bridge->recoveryMessage(), QStringLiteral("Checking your private route and the iMessage relay."));
         QCOMPARE(bridge->routeValue(), QStringLiteral("Issuing route"));
         QCOMPARE(bridge->routeDetail(), QStringLiteral("Loading your private agent code"));
@@ -170,7 +141,7 @@ private Q_SLOTS:
 
         QVERIFY(bridge->routeRefreshComplete());
         QCOMPARE(bridge->routeState().kind, RouteStateKind::ready);
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::Live);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::Live);
         QVERIFY(bridge->isLive());
         QVERIFY(bridge->isBlueRelayReady());
         QVERIFY(bridge->isMessagingRouteComplete());
@@ -206,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(bridge->canRotate());
         QCOMPARE(bridge->channelState(), ChannelState::unavailable); // no heartbeat variable
         QCOMPARE(bridge->relayValue(), QStringLiteral("Not configured"));
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::SetupRequired);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::SetupRequired);
 
         // The service's own display form is taken as it comes.
         account().maskedDestination = QStringLiteral(" desk ");
@@ -223,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(settled());
         QCOMPARE(bridge->routeState().error, QStringLiteral("Sign in from the Agent workspace first"));
         QVERIFY(bridge->requiresSignIn());
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::SignInRequired);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::SignInRequired);
         QCOMPARE(bridge->recoveryMessage(), QStringLiteral("Sign in from the Agent workspace first"));
         QVERIFY(!bridge->route());
         QVERIFY(!bridge->routeCode());
@@ -291,10 +262,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return routeRequests().size() == 1; }, 10000));
         QVERIFY(bridge->isRefreshing());
 
-        model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, otherEmail, password, {});
+        model()->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, otherEmail, password, {});
         QVERIFY(QTest::qWaitFor(
             [&] {
-                const auto state = model->workspaceSessionState();
+                const auto state = model()->workspaceSessionState();
                 return state.kind() == WorkspaceSessionState::Authenticated
                        && state.identity().email == otherEmail && !bridge->isRefreshing();
             },
@@ -313,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(bridge->route());
         // Not started: the route goes, and nothing is fetched.
         service->clearRequests();
-        model->invalidatePendingSessionRequests();
+        model()->invalidatePendingSessionRequests();
         QVERIFY(!bridge->route());
         QVERIFY(!bridge->isRefreshing());
         QVERIFY(!bridge->routeRefreshComplete());
@@ -328,10 +299,10 @@ private Q_SLOTS:
         service->script("GET", QStringLiteral("/api/messaging/route"),
                         Standin::ScriptedReply::json(200, "{}").delayed(std::chrono::milliseconds(100)), 1);
         bridge->refresh();
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::Connecting);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::Connecting);
         bridge.reset();
         QTest::qWait(300);
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::Connecting);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::Connecting);
     }
 
     void openMessagesCopiesTheCodeAndOpensTheAddress()
@@ -357,23 +328,23 @@ private Q_SLOTS:
         clipboard.events.clear();
         view.openMessages();
         QCOMPARE(clipboard.events, (QStringList{QStringLiteral("clear"), QStringLiteral("set:") + account().code}));
-        QCOMPARE(launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("sms:+1%20(415)%20555-0101"))}));
+        QCOMPARE(client->launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("sms:+1%20(415)%20555-0101"))}));
         QCOMPARE(view.copiedValue(), MessagingWorkspaceState::Code);
         QCOMPARE(bridge->messagesHandlerNote(), QString());
 
         // Without a handler for text messages the code is still copied, and nothing is handed over.
         applications.handlers.clear();
-        launcher.opened.clear();
+        client->launcher.opened.clear();
         view.openMessages();
-        QVERIFY(launcher.opened.isEmpty());
+        QVERIFY(client->launcher.opened.isEmpty());
         QCOMPARE(clipboard.text, account().code);
         QCOMPARE(bridge->messagesHandlerNote(),
                  QStringLiteral("No application on this computer handles text-message links."));
 
         // The QR opens its own link.
         bridge->openQRLink();
-        QCOMPARE(launcher.opened.size(), 1);
-        QCOMPARE(launcher.opened.first().toString(), *bridge->qrPayload());
+        QCOMPARE(client->launcher.opened.size(), 1);
+        QCOMPARE(client->launcher.opened.first().toString(), *bridge->qrPayload());
     }
 };
 

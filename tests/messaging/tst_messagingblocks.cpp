@@ -13,6 +13,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QAbstractItemModelTester>
@@ -28,15 +29,6 @@ const QString email = QStringLiteral("ada@example.com");
 const QString otherEmail = QStringLiteral("grace@example.com");
 const QString password = QStringLiteral("correct horse battery staple");
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
-
 QVariant role(const ChannelBindingsModel &model, int row, ChannelBindingsModel::Role r)
 {
     return model.data(model.index(row), r);
@@ -49,46 +41,31 @@ class TestMessagingBlocks : public QObject
     Q_OBJECT
 
     std::unique_ptr<Standin::Service> service;
-    std::unique_ptr<QTemporaryDir> folder;
-    QObject owner;
-    FakeWebViewFactory views;
-    FakeDesktopLauncher launcher;
-    FakeMicrophoneAuthorization microphone;
+    std::unique_ptr<TestSupport::StandinClient> client;
     FakeApplicationLauncher applications;
     FakeClipboard clipboard;
-    std::unique_ptr<SessionCookieMirror> mirror;
-    std::unique_ptr<DesktopBrowserModel> model;
+    DesktopBrowserModel *model() const { return client->model.get(); }
 
     void startClient(bool network = true)
     {
-        if (network) {
-            const QString token = service->startSession(email);
-            SessionCookieMirror seed(folder->path());
-            seed.storeCookies({sessionCookie(token, service->baseUrl().host())});
-        }
-        TorvaneSettings *settings = TestSupport::freshSharedSettings(&owner);
-        mirror = std::make_unique<SessionCookieMirror>(folder->path());
-        DesktopBrowserModel::Collaborators collaborators{settings, &views, &launcher, &microphone};
-        collaborators.applications = &applications;
-        collaborators.clipboard = &clipboard;
-        model = std::make_unique<DesktopBrowserModel>(collaborators);
-        model->setSessionCookieMirror(mirror.get());
-        if (!network)
+        const auto handOff = [this](DesktopBrowserModel::Collaborators &collaborators) {
+            collaborators.applications = &applications;
+            collaborators.clipboard = &clipboard;
+        };
+        if (!network) {
+            client->build(handOff);
             return;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return model->workspaceSessionState().kind() == WorkspaceSessionState::Authenticated
-                       && !model->isWorkspaceSessionRefreshInFlight();
-            },
-            10000));
+        }
+        client->storeSession(email);
+        QVERIFY(client->start(true, handOff));
         service->clearRequests();
     }
     Standin::MessagingAccount &account(const QString &who = email) { return service->messaging().account(who); }
     void switchAccount()
     {
-        model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, otherEmail, password, {});
+        model()->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, otherEmail, password, {});
         QVERIFY(QTest::qWaitFor(
-            [&] { return model->workspaceSessionState().identity().email == otherEmail; }, 10000));
+            [&] { return model()->workspaceSessionState().identity().email == otherEmail; }, 10000));
     }
 
 private Q_SLOTS:
@@ -98,22 +75,19 @@ private Q_SLOTS:
         QVERIFY(service->listen());
         service->addAccount(email, password, QStringLiteral("Ada Lovelace"));
         service->addAccount(otherEmail, password, QStringLiteral("Grace Hopper"));
-        folder = std::make_unique<QTemporaryDir>();
+        client = std::make_unique<TestSupport::StandinClient>(*service);
         qputenv("TORVANE_API_BASE_URL", service->baseUrl().toString().toUtf8());
         qputenv("TORVANE_LOCAL_QA", "1");
-        launcher.opened.clear();
-        launcher.accepts = true;
+        client->launcher.opened.clear();
+        client->launcher.accepts = true;
         applications.handlers.clear();
         clipboard = FakeClipboard();
     }
 
     void cleanup()
     {
-        model.reset();
-        mirror.reset();
-        TorvaneSettings::setShared(nullptr);
+        client.reset();
         service.reset();
-        folder.reset();
         qunsetenv("TORVANE_API_BASE_URL");
         qunsetenv("TORVANE_LOCAL_QA");
     }
@@ -165,9 +139,9 @@ private Q_SLOTS:
         startClient(false);
         for (const QString &scheme : handlers)
             applications.handlers.insert(scheme, scheme + QStringLiteral(".desktop"));
-        launcher.accepts = accepts;
+        client->launcher.accepts = accepts;
         MessagingSheetState sheet;
-        sheet.setBrowser(model.get());
+        sheet.setBrowser(model());
         sheet.setClickToChatHost(QStringLiteral("chat.test"));
         sheet.setChannelIndex(channel);
         sheet.setRecipient(QStringLiteral("  Front desk\n"));
@@ -175,7 +149,7 @@ private Q_SLOTS:
         clipboard.text = QStringLiteral("earlier");
         sheet.openMessage();
         QStringList handed;
-        for (const QUrl &url : launcher.opened)
+        for (const QUrl &url : client->launcher.opened)
             handed.append(url.toString(QUrl::FullyEncoded));
         QCOMPARE(handed, opened);
         QCOMPARE(sheet.status(), status);
@@ -188,7 +162,7 @@ private Q_SLOTS:
     {
         startClient(false);
         MessagingSheetState sheet;
-        sheet.setBrowser(model.get());
+        sheet.setBrowser(model());
         QCOMPARE(sheet.channelName(), QStringLiteral("iMessage"));
         QCOMPARE(sheet.openTitle(), QStringLiteral("Open iMessage"));
         QCOMPARE(sheet.recipientPlaceholder(), QStringLiteral("Phone number or Apple ID"));
@@ -214,7 +188,7 @@ private Q_SLOTS:
         sheet.setChannelIndex(1);
         sheet.openMessage();
         QCOMPARE(sheet.status(), QStringLiteral("Opened SMS. The message was also copied to the clipboard."));
-        QCOMPARE(launcher.opened.last().toString(QUrl::FullyEncoded), QStringLiteral("sms:+1%20(415)%20555-0101?body=Hi"));
+        QCOMPARE(client->launcher.opened.last().toString(QUrl::FullyEncoded), QStringLiteral("sms:+1%20(415)%20555-0101?body=Hi"));
     }
 
     // ---- Connected channels
@@ -225,15 +199,15 @@ private Q_SLOTS:
         applications.handlers = {{QStringLiteral("sms"), QStringLiteral("m.desktop")}};
         ConnectedChannelsBlock block;
         QAbstractItemModelTester tester(block.bindings(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        block.setBrowser(model.get());
+        block.setBrowser(model());
         QVERIFY(block.loading());
         QVERIFY(!block.showsEmptyCard());
-        model->setMessagingSignal(DesktopSurfaceSignal::Offline);
+        model()->setMessagingSignal(DesktopSurfaceSignal::Offline);
         block.start();
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::Connecting);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::Connecting);
         QVERIFY(QTest::qWaitFor([&] { return !block.loading(); }, 10000));
         QCOMPARE(service->requests(QStringLiteral("/api/settings/channels")).size(), 1);
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::Ready);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::Ready);
         ChannelBindingsModel &rows = *block.bindings();
         QCOMPARE(rows.rowCount(), 2);
         QVERIFY(block.enabled());
@@ -250,12 +224,12 @@ private Q_SLOTS:
         block.openMessages(0);
         block.callAgent(0); // no PIN: nothing
         block.copyNumber(1);
-        QCOMPARE(launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("sms:+14155550123"))}));
+        QCOMPARE(client->launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("sms:+14155550123"))}));
         QCOMPARE(clipboard.text, QStringLiteral("+14155550101"));
 
         // A PIN made elsewhere shows only at the next refresh.
         ChannelHistoryBlock history;
-        history.setBrowser(model.get());
+        history.setBrowser(model());
         history.start();
         QVERIFY(QTest::qWaitFor([&] { return history.available(); }, 10000));
         history.generatePin();
@@ -268,10 +242,10 @@ private Q_SLOTS:
                  QStringLiteral("Calls ask for your account PIN. Preview calls last up to two minutes."));
         // No application takes phone-call links yet: nothing is handed over.
         block.callAgent(0);
-        QCOMPARE(launcher.opened.size(), 1);
+        QCOMPARE(client->launcher.opened.size(), 1);
         applications.handlers.insert(QStringLiteral("tel"), QStringLiteral("calls.desktop"));
         block.callAgent(0);
-        QCOMPARE(launcher.opened.last(), QUrl(QStringLiteral("tel:+14155550123")));
+        QCOMPARE(client->launcher.opened.last(), QUrl(QStringLiteral("tel:+14155550123")));
         QCOMPARE(block.callHandlerNote(), QString());
 
         // A failure keeps the cards and says so once.
@@ -281,10 +255,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !block.loading(); }, 10000));
         QCOMPARE(block.error(), QStringLiteral("Could not load your connections. Check your sign-in and try again."));
         QCOMPARE(rows.rowCount(), 2);
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::Offline);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::Offline);
 
         // "Conversation settings" asks the host for the settings.
-        QSignalSpy settings(model.get(), &DesktopBrowserModel::settingsRequestIDChanged);
+        QSignalSpy settings(model(), &DesktopBrowserModel::settingsRequestIDChanged);
         block.showConversationSettings();
         QCOMPARE(settings.count(), 1);
     }
@@ -296,12 +270,12 @@ private Q_SLOTS:
         account().bindings.append({QStringLiteral("SMS"), QStringLiteral("+1"), QStringLiteral("+2")});
         account().bindings.append(account().bindings.first()); // the same channel and sender twice
         ConnectedChannelsBlock block;
-        block.setBrowser(model.get());
+        block.setBrowser(model());
         block.start();
         QVERIFY(QTest::qWaitFor([&] { return !block.loading(); }, 10000));
         ChannelBindingsModel &rows = *block.bindings();
         QCOMPARE(rows.rowCount(), 4);
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::SetupRequired);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::SetupRequired);
         QCOMPARE(role(rows, 0, ChannelBindingsModel::StateLineRole),
                  QStringLiteral("This connection is being set up. Sending is not enabled yet."));
         QCOMPARE(role(rows, 0, ChannelBindingsModel::CanOpenRole), false);
@@ -310,13 +284,13 @@ private Q_SLOTS:
         QCOMPARE(role(rows, 2, ChannelBindingsModel::CaptionRole), QString());
         QCOMPARE(role(rows, 2, ChannelBindingsModel::LabelRole), QStringLiteral("Text messages & calls"));
         block.openMessages(0);
-        QVERIFY(launcher.opened.isEmpty());
+        QVERIFY(client->launcher.opened.isEmpty());
 
         service->script("GET", QStringLiteral("/api/settings/channels"), Standin::ScriptedReply::json(200, R"({"ok":true})"), 1);
         block.refresh();
         QVERIFY(QTest::qWaitFor([&] { return !block.loading(); }, 10000));
         QVERIFY(block.showsEmptyCard());
-        QCOMPARE(model->messagingSignal(), DesktopSurfaceSignal::SetupRequired);
+        QCOMPARE(model()->messagingSignal(), DesktopSurfaceSignal::SetupRequired);
     }
 
     void channelsReloadForANewAccount()
@@ -324,7 +298,7 @@ private Q_SLOTS:
         startClient();
         account(otherEmail).bindings = {{QStringLiteral("imessage"), QStringLiteral("+9"), QStringLiteral("+8")}};
         ConnectedChannelsBlock block;
-        block.setBrowser(model.get());
+        block.setBrowser(model());
         // The first account's reply never comes; the new account's list replaces the view.
         service->script("GET", QStringLiteral("/api/settings/channels"), Standin::ScriptedReply::hang(), 1);
         block.start();
@@ -341,7 +315,7 @@ private Q_SLOTS:
     {
         startClient();
         ChannelHistoryBlock block;
-        block.setBrowser(model.get());
+        block.setBrowser(model());
         QVERIFY(block.loading());
         QVERIFY(!block.available());
         QVERIFY(!block.canCreatePin());
@@ -391,7 +365,7 @@ private Q_SLOTS:
     {
         startClient();
         ChannelHistoryBlock block;
-        block.setBrowser(model.get());
+        block.setBrowser(model());
         block.start();
         QVERIFY(QTest::qWaitFor([&] { return block.available(); }, 10000));
         block.generatePin();
@@ -420,7 +394,7 @@ private Q_SLOTS:
     {
         startClient();
         ChannelHistoryBlock block;
-        block.setBrowser(model.get());
+        block.setBrowser(model());
         block.start();
         QVERIFY(QTest::qWaitFor([&] { return block.available(); }, 10000));
         block.generatePin();

@@ -15,6 +15,8 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/finders.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>
@@ -29,28 +31,9 @@ namespace {
 
 const QString email = QStringLiteral("ada@example.com");
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
+using TestSupport::sessionCookie;
 
-QQuickItem *findVisible(QQuickItem *item, const QString &name)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name && item->width() > 0)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findVisible(child, name))
-            return found;
-    }
-    return nullptr;
-}
+using TestSupport::findVisible;
 
 } // namespace
 
@@ -70,7 +53,7 @@ class TestMessagingScreen : public QObject
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
 
-    QQuickItem *visibleItem(const QString &name) const { return findVisible(m_window->contentItem(), name); }
+    QQuickItem *visibleItem(const QString &name) const { return TestSupport::visibleItem(m_window, name); }
     QQuickItem *within(const QString &parent, const QString &name) const
     {
         return findVisible(visibleItem(parent), name);
@@ -80,12 +63,7 @@ class TestMessagingScreen : public QObject
         QQuickItem *item = within(parent, name);
         return item ? item->property("text").toString() : QStringLiteral("<missing>");
     }
-    void click(QQuickItem *item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
+    void click(QQuickItem *item) { TestSupport::click(m_window, item); }
     // Scrolls a named item of the screen into view before a click.
     void reveal(QQuickItem *item)
     {

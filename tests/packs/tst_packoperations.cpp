@@ -11,6 +11,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QJsonDocument>
@@ -356,10 +357,8 @@ private Q_SLOTS:
         SessionCookieMirror mirror(folder.path());
         Standin::Account &account =
             service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
-        QNetworkCookie cookie(QByteArray("torvane_session"), service.startSession(account.email).toUtf8());
-        cookie.setDomain(service.baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        const QNetworkCookie cookie =
+            TestSupport::sessionCookie(service.startSession(account.email), service.baseUrl().host());
         mirror.storeCookies({cookie});
         model->setSessionCookieMirror(&mirror);
 
@@ -402,10 +401,8 @@ private Q_SLOTS:
         SessionCookieMirror mirror(folder.path());
         Standin::Account &account =
             service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
-        QNetworkCookie cookie(QByteArray("torvane_session"), service.startSession(account.email).toUtf8());
-        cookie.setDomain(service.baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        const QNetworkCookie cookie =
+            TestSupport::sessionCookie(service.startSession(account.email), service.baseUrl().host());
         mirror.storeCookies({cookie});
         model->setSessionCookieMirror(&mirror);
         QTRY_COMPARE(service.requests(QStringLiteral("/api/agent-packs")).size(), 1);

@@ -9,6 +9,8 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/realengine.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QNetworkCookie>
@@ -20,11 +22,7 @@ namespace {
 
 QString evaluate(WebViewHandle *view, const QString &script)
 {
-    std::optional<QVariant> result;
-    view->runJavaScript(script, [&result](const QVariant &value) { result = value; });
-    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 10000))
-        return QStringLiteral("<no answer>");
-    return result.value_or(QVariant()).toString();
+    return TestSupport::evaluate(view, script, 10000, QStringLiteral("<no answer>"));
 }
 
 } // namespace
@@ -84,25 +82,19 @@ private Q_SLOTS:
         qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
         QObject owner;
         TestSupport::freshSharedSettings(&owner);
-        QTemporaryDir storage;
-        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
-        QQmlEngine engine;
-        WebEngineViewFactory views(&profile);
-        views.setQmlEngine(&engine);
+        TestSupport::RealWebEngine web;
         FakeDesktopLauncher launcher;
         FakeMicrophoneAuthorization microphone;
-        SessionCookieMirror mirror(storage.filePath(QStringLiteral("mirror")));
+        SessionCookieMirror mirror(web.storage.filePath(QStringLiteral("mirror")));
         Standin::Account &account =
             service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
-        QNetworkCookie cookie(QByteArray("torvane_session"), service.startSession(account.email).toUtf8());
-        cookie.setDomain(service.baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        const QNetworkCookie cookie =
+            TestSupport::sessionCookie(service.startSession(account.email), service.baseUrl().host());
         mirror.storeCookies({cookie});
         {
-            DesktopBrowserModel model({TorvaneSettings::shared(), &views, &launcher, &microphone});
+            DesktopBrowserModel model({TorvaneSettings::shared(), &web.views, &launcher, &microphone});
             model.setSessionCookieMirror(&mirror);
-            model.setStoredPackCachePurgeStarter(StoredPackCachePurger::starter(&profile));
+            model.setStoredPackCachePurgeStarter(StoredPackCachePurger::starter(&web.profile));
             QTRY_VERIFY_WITH_TIMEOUT(model.workspaceSessionState().isAuthenticated(), 20000);
 
             WebViewHandle *main = model.webView();

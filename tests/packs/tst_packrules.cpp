@@ -1,11 +1,12 @@
 // The pack records, the built-in catalog, the served manifest and the rules of the pack
 // operations, without a model.
 
-#include "packs/agentpackmanifest.h"
+#include "foundation/agentpackmanifest.h"
 #include "foundation/agentpackmodels.h"
 #include "packs/packrules.h"
 #include "support/testmain.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +43,14 @@ QJsonObject servedPack(const QString &id, const QString &audience = QStringLiter
 QByteArray document(const QJsonObject &envelope)
 {
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+QByteArray builtInDocument()
+{
+    QFile file(QString::fromLatin1(AgentPackCatalog::builtInResource));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("The built-in agent packs are not in the resources");
+    return file.readAll();
 }
 
 QJsonObject envelope(const QJsonArray &packs)
@@ -88,6 +97,101 @@ private Q_SLOTS:
                  QStringLiteral("Prepare SaaS release communication from current implementation, test, deployment, "
                                 "live-behavior, and release evidence. Keep those states distinct and hold every public "
                                 "claim or send for approval."));
+    }
+
+    void builtInDocumentRefusal_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("error"); // the start of the reason
+
+        const QByteArray good = builtInDocument();
+        const QJsonObject root = QJsonDocument::fromJson(good).object();
+        const auto withFirstPack = [&root](const std::function<void(QJsonObject &)> &change) {
+            QJsonObject copy = root;
+            QJsonArray packs = copy.value(QStringLiteral("packs")).toArray();
+            QJsonObject first = packs.first().toObject();
+            change(first);
+            packs.replace(0, first);
+            copy.insert(QStringLiteral("packs"), packs);
+            return document(copy);
+        };
+        const auto withFirstConnector = [&withFirstPack](const std::function<void(QJsonObject &)> &change) {
+            return withFirstPack([&change](QJsonObject &pack) {
+                QJsonArray connectors = pack.value(QStringLiteral("connectors")).toArray();
+                QJsonObject first = connectors.first().toObject();
+                change(first);
+                connectors.replace(0, first);
+                pack.insert(QStringLiteral("connectors"), connectors);
+            });
+        };
+
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("cut short") << good.left(good.size() / 2) << QString();
+        QTest::newRow("an array") << QByteArray("[]") << QStringLiteral("expected a JSON object");
+        QTest::newRow("no packs") << document(QJsonObject{{"schemaVersion", 1}, {"contentVersion", "v"}, {"packs", QJsonArray()}})
+                                  << QStringLiteral("no packs");
+        QTest::newRow("a served pack lacks the presentation")
+            << document(envelope(QJsonArray{servedPack("a")})) << QStringLiteral("manifest: packs[0]: pack: missing key \"subtitle\"");
+        QTest::newRow("approval detail of the wrong type")
+            << withFirstPack([](QJsonObject &p) { p.insert(QStringLiteral("approvalDetail"), QJsonArray{"x"}); })
+            << QStringLiteral("manifest: packs[0]: pack: key \"approvalDetail\"");
+        QTest::newRow("chip without a symbol")
+            << withFirstConnector([](QJsonObject &c) { c.remove(QStringLiteral("symbol")); })
+            << QStringLiteral("manifest: packs[0]: pack: connectors[0]: connector: missing key \"symbol\"");
+        QTest::newRow("chip of an unknown tone")
+            << withFirstConnector([](QJsonObject &c) { c.insert(QStringLiteral("tone"), QStringLiteral("Blue")); })
+            << QStringLiteral("manifest: packs[0]: pack: connectors[0]: connector: unknown value \"Blue\" for key \"tone\"");
+        QTest::newRow("unknown audience")
+            << withFirstPack([](QJsonObject &p) { p.insert(QStringLiteral("audience"), QStringLiteral("team")); })
+            << QStringLiteral("pack \"business-commerce\": unknown audience \"team\"");
+        QTest::newRow("an id twice")
+            << withFirstPack([](QJsonObject &p) { p.insert(QStringLiteral("id"), QStringLiteral("business-saas")); })
+            << QStringLiteral("pack \"business-saas\" appears twice");
+    }
+
+    void builtInDocumentRefusal()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, error);
+        const auto decoded = AgentPackCatalog::decodeBuiltIn(document);
+        QVERIFY(!decoded.ok());
+        QVERIFY2(!decoded.error().isEmpty(), "a refusal says why");
+        QVERIFY2(decoded.error().startsWith(error), qPrintable(decoded.error()));
+    }
+
+    void builtInDocumentDecodesStrictly()
+    {
+        const auto decoded = AgentPackCatalog::decodeBuiltIn(builtInDocument());
+        QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+        QCOMPARE(*decoded, AgentPackCatalog::all());
+        QStringList ids;
+        for (const AgentUseCasePack &pack : *decoded)
+            ids.append(pack.id);
+        QCOMPARE(ids, (QStringList{"business-commerce", "business-restaurants", "business-healthcare",
+                                   "business-real-estate", "business-saas", "business-agency",
+                                   "business-local-services"}));
+    }
+
+    void servedDocumentIgnoresPresentationKeys()
+    {
+        // The served format has no presentation texts: a served document that sends them, even
+        // of the wrong type, keeps the derived texts.
+        QJsonObject pack = servedPack("a");
+        pack.insert(QStringLiteral("subtitle"), 5);
+        pack.insert(QStringLiteral("approvalTitle"), QStringLiteral("Gate"));
+        QJsonArray connectors = pack.value(QStringLiteral("connectors")).toArray();
+        QJsonObject chip = connectors.first().toObject();
+        chip.insert(QStringLiteral("symbol"), QStringLiteral("safari"));
+        chip.insert(QStringLiteral("tone"), QStringLiteral("no such tone"));
+        connectors.replace(0, chip);
+        pack.insert(QStringLiteral("connectors"), connectors);
+        const auto decoded = AgentPackManifestEnvelope::decode(document(envelope(QJsonArray{pack})));
+        QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+        const AgentUseCasePack display = *decoded->packs.first().makeDisplayPack();
+        QCOMPARE(display.subtitle, QStringLiteral("Real Estate operations"));
+        QCOMPARE(display.approvalTitle, QStringLiteral("Owner approval boundary"));
+        QCOMPARE(display.helpers.first().connectors.first().symbol, QStringLiteral("envelope.fill"));
+        QCOMPARE(display.helpers.first().connectors.first().tone, AccentTone(AccentTone::Clay));
     }
 
     void equalityCoversEveryField()

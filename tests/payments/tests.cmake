@@ -2,4 +2,4 @@
 kov_add_test(tst_paymentrules SOURCES payments/tst_paymentrules.cpp)
 kov_add_test(tst_agentpaymentstore SOURCES payments/tst_agentpaymentstore.cpp LIBS kov-standin)
 kov_add_test(tst_billingsettings SOURCES payments/tst_billingsettings.cpp LIBS kov-standin)
-kov_add_test(tst_billingscreen SOURCES payments/tst_billingscreen.cpp support/signedinrootview.cpp WEBENGINE LIBS kov-standin)
+kov_add_test(tst_billingscreen SOURCES payments/tst_billingscreen.cpp WEBENGINE LIBS kov-standin)

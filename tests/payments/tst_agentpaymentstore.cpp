@@ -11,6 +11,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QJsonDocument>
@@ -31,15 +32,6 @@ const QString setupPath = QStringLiteral("/api/agent-payments/setup");
 const QString policyPath = QStringLiteral("/api/agent-payments/policy");
 const QString topupsPath = QStringLiteral("/api/agent-payments/topups");
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
-
 QJsonObject bodyOf(const Standin::RecordedRequest &request)
 {
     return QJsonDocument::fromJson(request.body).object();
@@ -53,39 +45,24 @@ class TestAgentPaymentStore : public QObject
 
 private:
     std::unique_ptr<Standin::Service> service;
-    std::unique_ptr<QTemporaryDir> folder;
-    QObject owner;
+    std::unique_ptr<TestSupport::StandinClient> client;
     TorvaneSettings *settings = nullptr;
-    FakeWebViewFactory views;
-    FakeDesktopLauncher launcher;
-    FakeMicrophoneAuthorization microphone;
-    std::unique_ptr<SessionCookieMirror> mirror;
-    std::unique_ptr<DesktopBrowserModel> model;
+    DesktopBrowserModel *model() const { return client->model.get(); }
     std::unique_ptr<AgentPaymentStore> store;
 
     void startClient(bool signedIn)
     {
-        if (signedIn) {
-            const QString token = service->startSession(email);
-            SessionCookieMirror seed(folder->path());
-            seed.storeCookies({sessionCookie(token, service->baseUrl().host())});
-        }
-        mirror = std::make_unique<SessionCookieMirror>(folder->path());
-        model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
-        model->setSessionCookieMirror(mirror.get());
-        const auto wanted = signedIn ? WorkspaceSessionState::Authenticated : WorkspaceSessionState::SignedOut;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return model->workspaceSessionState().kind() == wanted && !model->isWorkspaceSessionRefreshInFlight(); },
-            10000));
+        if (signedIn)
+            client->storeSession(email);
+        QVERIFY(client->start(signedIn));
         service->clearRequests();
     }
     void makeStore()
     {
         store = std::make_unique<AgentPaymentStore>(settings);
-        store->bind(model.get());
+        store->bind(model());
     }
-    QString accountID() const { return model->workspaceSessionState().identity().id; }
+    QString accountID() const { return model()->workspaceSessionState().identity().id; }
     QString storedKey() const { return AgentPaymentStore::draftPolicyKey(accountID().trimmed().toLower()); }
     bool settled() const
     {
@@ -95,7 +72,7 @@ private:
     }
     void refreshed()
     {
-        store->refresh(model.get());
+        store->refresh(model());
         QVERIFY(settled());
     }
     int requestsTo(const QString &path) const { return int(service->requests(path).size()); }
@@ -109,14 +86,13 @@ private Q_SLOTS:
         service->addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada Lovelace"));
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", service->baseUrl().toString().toUtf8());
-        folder = std::make_unique<QTemporaryDir>();
-        settings = TestSupport::freshSharedSettings(&owner);
+        client = std::make_unique<TestSupport::StandinClient>(*service);
+        settings = client->settings;
     }
     void cleanup()
     {
         store.reset();
-        model.reset();
-        mirror.reset();
+        client.reset();
         service.reset();
     }
 
@@ -126,11 +102,11 @@ private Q_SLOTS:
         startClient(false);
         makeStore();
         QVERIFY(!settings->contains(QLatin1String(AgentPaymentStore::LegacyDraftPolicyKey)));
-        store->refresh(model.get());
-        store->startSetup(model.get(), [](const QUrl &) { QFAIL("nothing may open"); });
+        store->refresh(model());
+        store->startSetup(model(), [](const QUrl &) { QFAIL("nothing may open"); });
         store->setDraftPaused(false);
-        store->savePolicy(model.get());
-        store->addCredit(model.get());
+        store->savePolicy(model());
+        store->addCredit(model());
         QTest::qWait(100);
         QVERIFY(service->requests().isEmpty());
         QVERIFY(!store->isRefreshing() && !store->isSaving() && !store->isSettingUp() && !store->isAddingCredit());
@@ -264,7 +240,7 @@ private Q_SLOTS:
         if (!reply.isEmpty())
             service->script("POST", setupPath, Standin::ScriptedReply::json(200, reply), 1);
         QList<QUrl> opens;
-        store->startSetup(model.get(), [&](const QUrl &url) { opens.append(url); });
+        store->startSetup(model(), [&](const QUrl &url) { opens.append(url); });
         QVERIFY(store->isSettingUp());
         QVERIFY(settled());
         QCOMPARE(opens.size(), opened.isEmpty() ? 0 : 1);
@@ -288,7 +264,7 @@ private Q_SLOTS:
                         Standin::ScriptedReply::json(200, R"({"ok":true,"policy":)" + sent.toJson().toJson() + R"(,"version":2})")
                             .delayed(400ms),
                         1);
-        store->savePolicy(model.get());
+        store->savePolicy(model());
         QVERIFY(store->isSaving());
         QVERIFY(!store->canSave());
         store->stepPerPurchaseLimit(1);
@@ -305,7 +281,7 @@ private Q_SLOTS:
         // Without edits in between the draft takes the reply, and the stand-in echoes it.
         store->discardChanges();
         store->setDraftAllowsAutomaticPurchases(true);
-        store->savePolicy(model.get());
+        store->savePolicy(model());
         QVERIFY(settled());
         QCOMPARE(store->draftPolicy(), store->savedPolicy());
         QVERIFY(store->savedPolicy().allowsAutomaticPurchases);
@@ -316,12 +292,12 @@ private Q_SLOTS:
         startClient(true);
         makeStore();
         refreshed();
-        store->savePolicy(model.get());
+        store->savePolicy(model());
         store->toggleCategory(AgentPaymentCategory::Advertising);
         store->toggleCategory(AgentPaymentCategory::Software);
         store->toggleCategory(AgentPaymentCategory::Supplies);
         QCOMPARE(store->draftPolicy().validationIssues(), QStringList{QStringLiteral("Allow at least one purchase category.")});
-        store->savePolicy(model.get());
+        store->savePolicy(model());
         QTest::qWait(50);
         QCOMPARE(requestsTo(policyPath), 0);
     }
@@ -335,11 +311,11 @@ private Q_SLOTS:
         QVERIFY(store->canAddCredit());
         // A failure, then a retry at the same amount: one key, one top-up.
         service->script("POST", topupsPath, Standin::ScriptedReply::json(503, R"({"ok":false})"), 1);
-        store->addCredit(model.get());
+        store->addCredit(model());
         QVERIFY(settled());
         QCOMPARE(store->errorMessage().value_or(QString()), QStringLiteral("Stripe did not create the top-up."));
         QVERIFY(store->pendingTopupAttemptID());
-        store->addCredit(model.get());
+        store->addCredit(model());
         QVERIFY(settled());
         QCOMPARE(store->confirmationMessage().value_or(QString()),
                  QStringLiteral("Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available."));
@@ -355,17 +331,17 @@ private Q_SLOTS:
         QVERIFY(!store->pendingTopupAttemptID());
 
         // After a confirmed top-up, the next press is a new one.
-        store->addCredit(model.get());
+        store->addCredit(model());
         QVERIFY(settled());
         QVERIFY(bodyOf(service->requests(topupsPath).last()).value(QStringLiteral("idempotencyKey")).toString() != key);
 
         // A failure, then another amount: a new key.
         service->script("POST", topupsPath, Standin::ScriptedReply::json(503, R"({"ok":false})"), 1);
-        store->addCredit(model.get());
+        store->addCredit(model());
         QVERIFY(settled());
         const QString failedKey = bodyOf(service->requests(topupsPath).last()).value(QStringLiteral("idempotencyKey")).toString();
         store->stepTopupAmount(1);
-        store->addCredit(model.get());
+        store->addCredit(model());
         QVERIFY(settled());
         const QJsonObject last = bodyOf(service->requests(topupsPath).last());
         QVERIFY(last.value(QStringLiteral("idempotencyKey")).toString() != failedKey);
@@ -379,12 +355,12 @@ private Q_SLOTS:
         makeStore();
         refreshed();
         service->script("POST", topupsPath, Standin::ScriptedReply::json(503, R"({"ok":false})"), 1);
-        store->addCredit(model.get());
+        store->addCredit(model());
         QVERIFY(settled());
         const QString key = bodyOf(service->requests(topupsPath).last()).value(QStringLiteral("idempotencyKey")).toString();
         // The service already holds that key for another amount.
         service->payments().account(email).topups.append({key, 1234, QStringLiteral("pending"), 1});
-        store->addCredit(model.get());
+        store->addCredit(model());
         QVERIFY(settled());
         QCOMPARE(store->errorMessage().value_or(QString()),
                  QStringLiteral("This top-up key was already used for another amount."));
@@ -411,7 +387,7 @@ private Q_SLOTS:
                         Standin::ScriptedReply::json(200, QStringLiteral(R"({"ok":true,"topup":{"amountCents":25000,"currency":"usd","status":"%1"}})")
                                                               .arg(status).toUtf8()),
                         1);
-        store->addCredit(model.get());
+        store->addCredit(model());
         QVERIFY(settled());
         QTEST(store->confirmationMessage().value_or(QString()), "notice");
     }
@@ -421,13 +397,13 @@ private Q_SLOTS:
         startClient(true);
         makeStore();
         service->script("GET", statusPath, Standin::ScriptedReply::json(200, R"({"ok":true})").delayed(300ms), 1);
-        store->refresh(model.get());
+        store->refresh(model());
         QVERIFY(store->isRefreshing());
         QTRY_COMPARE(requestsTo(statusPath), 1);
         WorkspaceIdentity other;
         other.id = QStringLiteral("user-99");
         other.name = QStringLiteral("Grace");
-        model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(other));
+        model()->setWorkspaceSessionState(WorkspaceSessionState::authenticated(other));
         // The switch itself clears the flag; the late reply changes nothing.
         QVERIFY(!store->isRefreshing());
         QCOMPARE(store->accountFence().accountKey, std::optional<QString>(QStringLiteral("user-99")));
@@ -441,10 +417,10 @@ private Q_SLOTS:
         startClient(true);
         makeStore();
         service->script("GET", statusPath, Standin::ScriptedReply::hang(), 1);
-        store->refresh(model.get());
+        store->refresh(model());
         QVERIFY(store->isRefreshing());
         QTRY_COMPARE(requestsTo(statusPath), 1);
-        model->invalidatePendingSessionRequests();
+        model()->invalidatePendingSessionRequests();
         QVERIFY(!store->isRefreshing());
     }
 
@@ -453,24 +429,24 @@ private Q_SLOTS:
         startClient(true);
         makeStore();
         refreshed();
-        const WorkspaceSessionState signedIn = model->workspaceSessionState();
+        const WorkspaceSessionState signedIn = model()->workspaceSessionState();
         store->stepMonthlyLimit(1);
         const AgentPaymentPolicy edited = store->draftPolicy();
         service->clearRequests();
 
-        model->setWorkspaceSessionState(WorkspaceSessionState::checking());
-        store->refresh(model.get());
-        model->setWorkspaceSessionState(WorkspaceSessionState::unavailable(QStringLiteral("Offline")));
-        store->refresh(model.get());
+        model()->setWorkspaceSessionState(WorkspaceSessionState::checking());
+        store->refresh(model());
+        model()->setWorkspaceSessionState(WorkspaceSessionState::unavailable(QStringLiteral("Offline")));
+        store->refresh(model());
         QCOMPARE(requestsTo(statusPath), 0);
         QCOMPARE(store->draftPolicy(), edited);
 
-        model->setWorkspaceSessionState(signedIn);
+        model()->setWorkspaceSessionState(signedIn);
         QCOMPARE(store->draftPolicy(), edited);
         QCOMPARE(store->account().setupState, AgentPaymentSetupState::SetupRequired);
 
         // Signing out drops it all.
-        model->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        model()->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
         QCOMPARE(store->draftPolicy(), AgentPaymentPolicy::draftDefault());
         QCOMPARE(store->account(), AgentPaymentAccountSnapshot::unavailable());
         QVERIFY(!store->accountFence().accountKey);
@@ -504,7 +480,7 @@ private Q_SLOTS:
 
         // While the status is out the pill says so and Refresh waits.
         service->script("GET", statusPath, Standin::ScriptedReply::json(200, R"({"ok":true})").delayed(200ms), 1);
-        store->refresh(model.get());
+        store->refresh(model());
         QCOMPARE(screen.fundingStatusTitle(), QStringLiteral("CHECKING"));
         QVERIFY(!screen.refreshEnabled());
         QVERIFY(settled());
@@ -536,7 +512,7 @@ private Q_SLOTS:
 
         // The banner: errors first; closing it clears both.
         service->script("POST", setupPath, Standin::ScriptedReply::json(500, R"({"ok":false,"error":"No."})"), 1);
-        store->startSetup(model.get(), [](const QUrl &) {});
+        store->startSetup(model(), [](const QUrl &) {});
         QVERIFY(settled());
         QVERIFY(screen.hasMessage());
         QVERIFY(screen.messageIsError());

@@ -11,6 +11,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QAbstractItemModelTester>
@@ -30,15 +31,6 @@ const QString checkoutPath = QStringLiteral("/api/billing/checkout");
 const QString walletPath = QStringLiteral("/api/wallet/agentcard");
 const QString walletHost = QStringLiteral("auth.agentcard.test");
 
-QNetworkCookie sessionCookie(const QString &value, const QString &domain)
-{
-    QNetworkCookie c(Standin::Service::SessionCookieName, value.toUtf8());
-    c.setDomain(domain);
-    c.setPath(QStringLiteral("/"));
-    c.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-    return c;
-}
-
 } // namespace
 
 class TestBillingSettings : public QObject
@@ -47,16 +39,11 @@ class TestBillingSettings : public QObject
 
 private:
     std::unique_ptr<Standin::Service> service;
-    std::unique_ptr<QTemporaryDir> folder;
-    QObject owner;
-    FakeWebViewFactory views;
-    FakeDesktopLauncher launcher;
-    FakeMicrophoneAuthorization microphone;
-    std::unique_ptr<SessionCookieMirror> mirror;
-    std::unique_ptr<DesktopBrowserModel> model;
+    std::unique_ptr<TestSupport::StandinClient> client;
+    DesktopBrowserModel *model() const { return client->model.get(); }
 
-    int tabCount() const { return int(model->browserTabs().size()); }
-    BrowserTabSnapshot lastTab() const { return model->browserTabs().last(); }
+    int tabCount() const { return int(model()->browserTabs().size()); }
+    BrowserTabSnapshot lastTab() const { return model()->browserTabs().last(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -67,25 +54,11 @@ private Q_SLOTS:
         service->addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada Lovelace"));
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", service->baseUrl().toString().toUtf8());
-        folder = std::make_unique<QTemporaryDir>();
-        TorvaneSettings *settings = TestSupport::freshSharedSettings(&owner);
-        {
-            SessionCookieMirror seed(folder->path());
-            seed.storeCookies({sessionCookie(service->startSession(email), service->baseUrl().host())});
-        }
-        mirror = std::make_unique<SessionCookieMirror>(folder->path());
-        model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
-        model->setSessionCookieMirror(mirror.get());
-        QVERIFY(QTest::qWaitFor([&] {
-            return model->workspaceSessionState().isAuthenticated() && !model->isWorkspaceSessionRefreshInFlight();
-        }, 10000));
+        client = std::make_unique<TestSupport::StandinClient>(*service);
+        client->storeSession(email);
+        QVERIFY(client->start());
     }
-    void cleanupTestCase()
-    {
-        model.reset();
-        mirror.reset();
-    }
+    void cleanupTestCase() { client.reset(); }
     void init()
     {
         service->clearScripts();
@@ -97,7 +70,7 @@ private Q_SLOTS:
     void theStatusFillsTheBlock()
     {
         UsagePlanSettings usage;
-        usage.setBrowser(model.get());
+        usage.setBrowser(model());
         QAbstractItemModelTester tester(usage.upgrades(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         usage.loadStatus();
         QVERIFY(usage.loading());
@@ -120,21 +93,21 @@ private Q_SLOTS:
     {
         service->payments().account(email).planSource = QStringLiteral("combined");
         UsagePlanSettings usage;
-        usage.setBrowser(model.get());
+        usage.setBrowser(model());
         usage.loadStatus();
         QTRY_VERIFY_WITH_TIMEOUT(usage.hasState(), 10000);
         QVERIFY(usage.showsAppStoreLink());
-        launcher.opened.clear();
+        client->launcher.opened.clear();
         usage.openAppStore();
-        QCOMPARE(launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://apps.apple.com/account/subscriptions"))});
+        QCOMPARE(client->launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://apps.apple.com/account/subscriptions"))});
         service->payments().account(email).planSource = QStringLiteral("stripe");
 
         // The wallet's web app has no address in this build: nothing goes to the desktop.
         AgentCardSettings wallet;
-        wallet.setBrowser(model.get());
+        wallet.setBrowser(model());
         QVERIFY(!wallet.showsWebAppLink());
         wallet.openWebApp();
-        QCOMPARE(launcher.opened.size(), 1);
+        QCOMPARE(client->launcher.opened.size(), 1);
     }
 
     void thePauseBanner()
@@ -142,7 +115,7 @@ private Q_SLOTS:
         service->payments().account(email).serviceAvailable = false;
         service->payments().account(email).serviceMessage = QString();
         UsagePlanSettings usage;
-        usage.setBrowser(model.get());
+        usage.setBrowser(model());
         usage.loadStatus();
         QTRY_VERIFY_WITH_TIMEOUT(usage.hasState(), 10000);
         QVERIFY(usage.showsPauseBanner());
@@ -167,7 +140,7 @@ private Q_SLOTS:
         QFETCH(QString, which);
         QFETCH(QString, url);
         UsagePlanSettings usage;
-        usage.setBrowser(model.get());
+        usage.setBrowser(model());
         QSignalSpy opened(&usage, &UsagePlanSettings::billingOpened);
         const int tabs = tabCount();
         if (which == QLatin1String("checkout"))
@@ -177,7 +150,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
         QCOMPARE(tabCount(), tabs + 1);
         QCOMPARE(lastTab().urlString, url);
-        QCOMPARE(model->activeRoute(), TorvaneRoute::browserWorkspace());
+        QCOMPARE(model()->activeRoute(), TorvaneRoute::browserWorkspace());
         QVERIFY(usage.message().isEmpty());
         const auto sent = service->requests(which == QLatin1String("checkout") ? checkoutPath : QStringLiteral("/api/billing/portal")).last();
         QCOMPARE(sent.method, QByteArray("POST"));
@@ -203,7 +176,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         UsagePlanSettings usage;
-        usage.setBrowser(model.get());
+        usage.setBrowser(model());
         QSignalSpy opened(&usage, &UsagePlanSettings::billingOpened);
         service->script("POST", checkoutPath, Standin::ScriptedReply::json(status, body), 1);
         const int tabs = tabCount();
@@ -217,7 +190,7 @@ private Q_SLOTS:
     void aStatusNot200KeepsTheEarlierState()
     {
         UsagePlanSettings usage;
-        usage.setBrowser(model.get());
+        usage.setBrowser(model());
         usage.loadStatus();
         QTRY_VERIFY_WITH_TIMEOUT(usage.hasState(), 10000);
         // A valid body with 201 is read as a link reply.
@@ -239,7 +212,7 @@ private Q_SLOTS:
     void aNewerRequestSupersedesAnOlderOne()
     {
         UsagePlanSettings usage;
-        usage.setBrowser(model.get());
+        usage.setBrowser(model());
         service->script("GET", statusPath, Standin::ScriptedReply::json(500, R"({"error":"old"})").delayed(300ms), 1);
         usage.loadStatus();
         usage.loadStatus();
@@ -251,11 +224,11 @@ private Q_SLOTS:
 
     void aSessionChangeMidRequestLeavesNoBusyFlag()
     {
-        const WorkspaceSessionState signedIn = model->workspaceSessionState();
+        const WorkspaceSessionState signedIn = model()->workspaceSessionState();
         UsagePlanSettings usage;
-        usage.setBrowser(model.get());
+        usage.setBrowser(model());
         AgentCardSettings wallet;
-        wallet.setBrowser(model.get());
+        wallet.setBrowser(model());
         usage.loadStatus();
         QTRY_VERIFY_WITH_TIMEOUT(usage.hasState(), 10000);
 
@@ -267,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(usage.loading() && wallet.busy());
         QTRY_COMPARE(service->requests(statusPath).size() + service->requests(walletPath).size(), 2);
         // A new session epoch drops the replies under way without calling back.
-        model->invalidatePendingSessionRequests();
+        model()->invalidatePendingSessionRequests();
         QVERIFY(!usage.loading());
         QVERIFY(!wallet.busy());
         QTest::qWait(1200);
@@ -277,11 +250,11 @@ private Q_SLOTS:
         // A change of account clears the card at once and loads the new account's status.
         WorkspaceIdentity other;
         other.id = QStringLiteral("user-99");
-        model->setWorkspaceSessionState(WorkspaceSessionState::authenticated(other));
+        model()->setWorkspaceSessionState(WorkspaceSessionState::authenticated(other));
         QVERIFY(!usage.hasState());
         QVERIFY(usage.loading());
         QTRY_VERIFY_WITH_TIMEOUT(!usage.loading() && !wallet.busy() && usage.hasState(), 10000);
-        model->setWorkspaceSessionState(signedIn);
+        model()->setWorkspaceSessionState(signedIn);
         QTRY_VERIFY_WITH_TIMEOUT(!usage.loading() && !wallet.busy(), 10000);
     }
 
@@ -290,7 +263,7 @@ private Q_SLOTS:
     void connectOpensTheCheckedTabAndCardsShowOnceConnected()
     {
         AgentCardSettings wallet;
-        wallet.setBrowser(model.get());
+        wallet.setBrowser(model());
         wallet.setAuthorizationHost(walletHost);
         QAbstractItemModelTester tester(wallet.cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         wallet.request(QString());
@@ -357,7 +330,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         AgentCardSettings wallet;
-        wallet.setBrowser(model.get());
+        wallet.setBrowser(model());
         wallet.setAuthorizationHost(host);
         QSignalSpy opened(&wallet, &AgentCardSettings::authorizationOpened);
         const int tabs = tabCount();
@@ -374,7 +347,7 @@ private Q_SLOTS:
     {
         service->payments().account(email).walletConfigured = false;
         AgentCardSettings wallet;
-        wallet.setBrowser(model.get());
+        wallet.setBrowser(model());
         wallet.request(QString());
         QTRY_VERIFY_WITH_TIMEOUT(!wallet.busy(), 10000);
         QVERIFY(wallet.showsConnect());

@@ -1,7 +1,7 @@
 #pragma once
 
-// A signed-in client over the loopback stand-in for the agent phone tests: the real model
-// with fake web views, its own cookie mirror and settings.
+// A client over the loopback stand-in for the agent phone tests, signed in on demand: the
+// stand-in client with the phone's waits.
 
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
@@ -10,6 +10,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QNetworkCookie>
@@ -18,22 +19,10 @@
 
 #include <memory>
 
-class PhoneClient
+class PhoneClient : public TestSupport::StandinClient
 {
 public:
-    explicit PhoneClient(Standin::Service &service) : m_service(service)
-    {
-        settings = TestSupport::freshSharedSettings(&m_owner);
-        mirror = std::make_unique<SessionCookieMirror>(m_folder.path());
-        model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
-        model->setSessionCookieMirror(mirror.get());
-    }
-    ~PhoneClient()
-    {
-        model.reset();
-        TorvaneSettings::setShared(nullptr);
-    }
+    explicit PhoneClient(Standin::Service &service) : StandinClient(service) { build(); }
 
     // Gives the client a session of this account and waits until the session check and the
     // phone refresh it starts have both settled.
@@ -42,12 +31,9 @@ public:
         // The launch check (or an earlier one) ends first: the next one carries the new cookie.
         if (!QTest::qWaitFor([&] { return !model->isWorkspaceSessionRefreshInFlight(); }, 10000))
             return false;
-        if (!m_service.account(email))
-            m_service.addAccount(email, QStringLiteral("correct horse battery staple"), email.section('@', 0, 0));
-        QNetworkCookie cookie("torvane_session", m_service.startSession(email).toUtf8());
-        cookie.setDomain(m_service.baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+        if (!service.account(email))
+            service.addAccount(email, QStringLiteral("correct horse battery staple"), email.section('@', 0, 0));
+        const QNetworkCookie cookie = TestSupport::sessionCookie(service.startSession(email), service.baseUrl().host());
         bool stored = false;
         mirror->storeCookies({cookie}, [&] { stored = true; });
         if (!QTest::qWaitFor([&] { return stored; }, 5000))
@@ -67,20 +53,10 @@ public:
 
     QList<Standin::RecordedRequest> phoneRequests() const
     {
-        QList<Standin::RecordedRequest> out = m_service.requests(QStringLiteral("/api/account/phone"));
-        out += m_service.requests(QStringLiteral("/api/account/phone/calls"));
+        QList<Standin::RecordedRequest> out = service.requests(QStringLiteral("/api/account/phone"));
+        out += service.requests(QStringLiteral("/api/account/phone/calls"));
         return out;
     }
-
-    QObject m_owner;
-    QTemporaryDir m_folder;
-    Standin::Service &m_service;
-    TorvaneSettings *settings = nullptr;
-    FakeWebViewFactory views;
-    FakeDesktopLauncher launcher;
-    FakeMicrophoneAuthorization microphone;
-    std::unique_ptr<SessionCookieMirror> mirror;
-    std::unique_ptr<DesktopBrowserModel> model;
 };
 
 // A request that links a number the stand-in accepts.

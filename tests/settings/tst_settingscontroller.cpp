@@ -10,6 +10,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -40,14 +41,9 @@ class TestSettingsController : public QObject
     Q_OBJECT
 
     std::unique_ptr<Standin::Service> service;
-    std::unique_ptr<QTemporaryDir> folder;
-    QObject owner;
+    std::unique_ptr<TestSupport::StandinClient> client;
     TorvaneSettings *settings = nullptr;
-    FakeWebViewFactory views;
-    FakeDesktopLauncher launcher;
-    FakeMicrophoneAuthorization microphone;
-    std::unique_ptr<SessionCookieMirror> mirror;
-    std::unique_ptr<DesktopBrowserModel> model;
+    DesktopBrowserModel *model() const { return client->model.get(); }
     std::shared_ptr<MemorySecretStore> store;
     std::unique_ptr<OpenAIKeychain> keychain;
     std::unique_ptr<SettingsController> controller;
@@ -56,25 +52,17 @@ class TestSettingsController : public QObject
     void startSignedIn()
     {
         service->addAccount(QStringLiteral("ada@example.com"), password, QStringLiteral("Ada Lovelace"));
-        const QString token = service->startSession(QStringLiteral("ada@example.com"));
-        QNetworkCookie cookie("torvane_session", token.toUtf8());
-        cookie.setDomain(service->baseUrl().host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
-        SessionCookieMirror(folder->path()).storeCookies({cookie});
+        client->storeSession(QStringLiteral("ada@example.com"));
         startClient();
         QVERIFY(QTest::qWaitFor([&] {
-            return model->workspaceSessionState().isAuthenticated() && !model->isWorkspaceSessionRefreshInFlight()
-                && model->agentInstructionProfiles().size() == 3;
+            return model()->workspaceSessionState().isAuthenticated() && !model()->isWorkspaceSessionRefreshInFlight()
+                && model()->agentInstructionProfiles().size() == 3;
         }, 10000));
         service->clearRequests();
     }
     void startClient()
     {
-        mirror = std::make_unique<SessionCookieMirror>(folder->path());
-        model = std::make_unique<DesktopBrowserModel>(
-            DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
-        model->setSessionCookieMirror(mirror.get());
+        client->build();
         keychain = std::make_unique<OpenAIKeychain>(settings, store);
         openPane();
     }
@@ -82,9 +70,9 @@ class TestSettingsController : public QObject
     {
         controller = std::make_unique<SettingsController>();
         controller->setKeychain(keychain.get());
-        controller->setBrowser(model.get());
+        controller->setBrowser(model());
     }
-    QString accountID() const { return model->workspaceSessionState().identity().id; }
+    QString accountID() const { return model()->workspaceSessionState().identity().id; }
 
 private Q_SLOTS:
     void init()
@@ -92,10 +80,10 @@ private Q_SLOTS:
         TestSupport::prepareEnvironment();
         service = std::make_unique<Standin::Service>();
         QVERIFY(service->listen());
-        folder = std::make_unique<QTemporaryDir>();
         qputenv("TORVANE_API_BASE_URL", service->baseUrl().toString().toUtf8());
         qputenv("TORVANE_LOCAL_QA", "1");
-        settings = TestSupport::freshSharedSettings(&owner);
+        client = std::make_unique<TestSupport::StandinClient>(*service);
+        settings = client->settings;
         store = std::make_shared<MemorySecretStore>();
     }
 
@@ -103,12 +91,9 @@ private Q_SLOTS:
     {
         controller.reset();
         keychain.reset();
-        model.reset();
-        mirror.reset();
+        client.reset();
+        settings = nullptr;
         service.reset();
-        folder.reset();
-        TorvaneSettings::setShared(nullptr);
-        delete settings;
         qunsetenv("TORVANE_API_BASE_URL");
         qunsetenv("TORVANE_LOCAL_QA");
     }
@@ -137,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         settings->setValue(OpenAIKeychain::hintKey(*OpenAIKeychain::account(QStringLiteral("user-2"))), true);
         startClient();
-        model->setWorkspaceSessionState(state);
+        model()->setWorkspaceSessionState(state);
         QCOMPARE(controller->isSignedIn(), signedIn);
         QCOMPARE(controller->openAIKeyStatus(), status);
         controller->setOpenAIAPIKey(QStringLiteral("sk-typed"));
@@ -154,10 +139,10 @@ private Q_SLOTS:
     {
         startClient();
         settings->setValue(OpenAIKeychain::hintKey(*OpenAIKeychain::account(QStringLiteral("user-bob"))), true);
-        model->setWorkspaceSessionState(signedInAs(QStringLiteral("user-ada")));
+        model()->setWorkspaceSessionState(signedInAs(QStringLiteral("user-ada")));
         QVERIFY(!controller->hasSavedOpenAIKey());
         controller->setOpenAIAPIKey(QStringLiteral("sk-typed-for-ada"));
-        model->setWorkspaceSessionState(signedInAs(QStringLiteral("user-bob")));
+        model()->setWorkspaceSessionState(signedInAs(QStringLiteral("user-bob")));
         QCOMPARE(controller->openAIAPIKey(), QString());
         QVERIFY(controller->hasSavedOpenAIKey());
         QCOMPARE(controller->openAIKeyStatus(), QStringLiteral("API key saved in Keychain for this account."));
@@ -167,7 +152,7 @@ private Q_SLOTS:
     void saveAndRemoveTheKey()
     {
         startClient();
-        model->setWorkspaceSessionState(signedInAs(QStringLiteral("user-ada")));
+        model()->setWorkspaceSessionState(signedInAs(QStringLiteral("user-ada")));
         controller->setOpenAIAPIKey(QStringLiteral("  sk-live-123 \n"));
         QVERIFY(controller->canSaveKey());
         QVERIFY(!controller->canRemoveKey());
@@ -205,7 +190,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QString, reason);
         startClient();
-        model->setWorkspaceSessionState(signedInAs(QStringLiteral("user-ada")));
+        model()->setWorkspaceSessionState(signedInAs(QStringLiteral("user-ada")));
         store->mode = MemorySecretStore::Mode(mode);
         controller->setOpenAIAPIKey(QStringLiteral("sk-typed"));
         controller->saveOpenAIKey();
@@ -278,7 +263,7 @@ private Q_SLOTS:
         controller->saveInstructions(QStringLiteral("main"));
         QTRY_COMPARE(service->requests(preferencesPath).size(), 1);
         // A new account epoch: the request layer will never complete the hanging save.
-        model->invalidatePendingSessionRequests();
+        model()->invalidatePendingSessionRequests();
         QCOMPARE(controller->savingAgentID(), QString());
         QVERIFY(controller->canSaveInstructions(QStringLiteral("main")));
         QVERIFY(!controller->instructionStatus(QStringLiteral("main")).isEmpty());
@@ -289,7 +274,7 @@ private Q_SLOTS:
         startSignedIn();
         controller->setDraft(QStringLiteral("main"), QStringLiteral("Unsaved draft"));
         controller->setOpenAIAPIKey(QStringLiteral("sk-typed"));
-        model->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        model()->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
         QCOMPARE(controller->openAIAPIKey(), QString());
         QCOMPARE(controller->openAIKeyStatus(), QStringLiteral("Sign in before saving a local API key."));
         QVERIFY(controller->editorText(QStringLiteral("main")) != QStringLiteral("Unsaved draft"));
@@ -301,11 +286,11 @@ private Q_SLOTS:
         QSignalSpy opened(controller.get(), &SettingsController::destinationOpened);
         controller->watchAgent();
         QCOMPARE(opened.count(), 1);
-        QCOMPARE(model->activeRoute().kind(), TorvaneRoute::BrowserWorkspace);
-        QCOMPARE(model->browserTabs().last().title, QStringLiteral("Watch agent"));
+        QCOMPARE(model()->activeRoute().kind(), TorvaneRoute::BrowserWorkspace);
+        QCOMPARE(model()->browserTabs().last().title, QStringLiteral("Watch agent"));
         QUrl expected = service->baseUrl();
         expected.setPath(QStringLiteral("/monitor.html"));
-        QCOMPARE(views.browserViews.last()->url(), expected);
+        QCOMPARE(client->views.browserViews.last()->url(), expected);
         QCOMPARE(expected.port(), service->baseUrl().port());
     }
 
@@ -315,7 +300,7 @@ private Q_SLOTS:
         QSignalSpy opened(controller.get(), &SettingsController::destinationOpened);
         controller->openModelSettings();
         QCOMPARE(opened.count(), 0);
-        const QUrl loaded = views.mainView->url();
+        const QUrl loaded = client->views.mainView->url();
         QCOMPARE(loaded.port(), service->baseUrl().port());
         QCOMPARE(loaded.path(), QStringLiteral("/workspace"));
         QCOMPARE(loaded.query(), QStringLiteral("settings=models"));
@@ -326,7 +311,7 @@ private Q_SLOTS:
         startSignedIn();
         QVERIFY(controller->preference(QStringLiteral("requireApprovalForSpend")));
         controller->setPreference(QStringLiteral("requireApprovalForSpend"), false);
-        QVERIFY(!model->desktopPreferences().requireApprovalForSpend);
+        QVERIFY(!model()->desktopPreferences().requireApprovalForSpend);
         QVERIFY(!controller->preference(QStringLiteral("requireApprovalForSpend")));
         QTRY_COMPARE(service->requests(preferencesPath).size(), 1);
 

@@ -8,6 +8,7 @@
 #include "chat/openaikeychain.h"
 #include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
+#include "support/finders.h"
 #include "support/testmain.h"
 
 #include <QClipboard>
@@ -30,23 +31,9 @@ class TestSettingsView : public QObject
     DesktopBrowserModel *browser() const { return ShellContext::instance()->browser(); }
     RootController *root() const { return ShellContext::instance()->root(); }
 
-    // Walks the visual tree: items a Repeater makes have no QObject parent to find them by.
-    static QQuickItem *findVisible(QQuickItem *item, const QString &name)
-    {
-        if (!item || !item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        const auto children = item->childItems();
-        for (QQuickItem *child : children) {
-            if (QQuickItem *found = findVisible(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QQuickItem *visibleItem(const QString &name) const
     {
-        return findVisible(m_window->contentItem(), name);
+        return TestSupport::visibleItem(m_window, name);
     }
 
     // Scrolls the nearest scrolling ancestor until the item is inside the window.

@@ -6,6 +6,8 @@
 #include "host/desktopbrowsermodel.h"
 #include "shell/shellcontext.h"
 #include "studio/homedashboard.h"
+#include "support/finders.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -13,25 +15,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-namespace {
-
-// Walks the visual tree: repeated rows belong to their column only as visual children.
-QQuickItem *findVisible(QQuickItem *item, const QString &name)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name && item->width() > 0)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findVisible(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 SignedInRootViewTest::SignedInRootViewTest(const QString &screenshotPrefix)
     : m_screenshotPrefix(screenshotPrefix)
@@ -49,11 +32,8 @@ void SignedInRootViewTest::startSignedIn()
     HomeDashboard::setDefaultClock([] { return QDateTime(QDate(2026, 3, 2), QTime(9, 30)); });
     // A returning user: the session cookie of an earlier sign-in is in the client's store
     // before the first session check reads it.
-    QNetworkCookie cookie(QByteArray(Standin::Service::SessionCookieName),
-                          m_service.startSession(QStringLiteral("ada@example.com")).toUtf8());
-    cookie.setDomain(m_service.baseUrl().host());
-    cookie.setPath(QStringLiteral("/"));
-    cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+    const QString token = m_service.startSession(QStringLiteral("ada@example.com"));
+    const QNetworkCookie cookie = TestSupport::sessionCookie(token, m_service.baseUrl().host());
     QVERIFY(browser()->sessionCookieMirror());
     browser()->sessionCookieMirror()->storeCookies({cookie});
     m_engine = new QQmlApplicationEngine(this);
@@ -81,21 +61,17 @@ DesktopBrowserModel *SignedInRootViewTest::browser() const
 
 QQuickItem *SignedInRootViewTest::visibleItem(const QString &name) const
 {
-    // The overlay of popups and menus is a child of the content item too.
-    return findVisible(m_window->contentItem(), name);
+    return TestSupport::visibleItem(m_window, name);
 }
 
 QString SignedInRootViewTest::textOf(const QString &name) const
 {
-    QQuickItem *item = visibleItem(name);
-    return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    return TestSupport::textOf(m_window, name);
 }
 
 void SignedInRootViewTest::click(QQuickItem *item)
 {
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    TestSupport::click(m_window, item);
 }
 
 void SignedInRootViewTest::clickNamed(const QString &name)
@@ -105,34 +81,17 @@ void SignedInRootViewTest::clickNamed(const QString &name)
     click(item);
 }
 
-// Menus hold their rows outside the window's object tree.
 QQuickItem *SignedInRootViewTest::menuRow(const QString &menuName, const QString &rowName) const
 {
-    QObject *menu = m_window->findChild<QObject *>(menuName);
-    if (!menu)
-        return nullptr;
-    const int count = menu->property("count").toInt();
-    for (int i = 0; i < count; ++i) {
-        QQuickItem *item = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
-        if (item && item->objectName() == rowName)
-            return item;
-    }
-    return nullptr;
+    return TestSupport::menuRow(m_window, menuName, rowName);
 }
 
 void SignedInRootViewTest::typeText(const QString &text)
 {
-    for (const QChar c : text)
-        QTest::keyClick(m_window, c.toLatin1());
+    TestSupport::typeText(m_window, text);
 }
 
 void SignedInRootViewTest::screenshot(const QString &name)
 {
-    QTest::qWait(150);
-    const QImage image = m_window->grabWindow();
-    QVERIFY(!image.isNull());
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("%1-%2.png").arg(m_screenshotPrefix, name));
-    QVERIFY(image.save(path));
+    TestSupport::screenshot(m_window, QStringLiteral("%1-%2").arg(m_screenshotPrefix, name));
 }

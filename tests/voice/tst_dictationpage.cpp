@@ -4,6 +4,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakespeech.h"
+#include "support/realengine.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -14,14 +15,7 @@
 
 namespace {
 
-QString evaluate(WebViewHandle *view, const QString &script)
-{
-    auto result = std::make_shared<std::optional<QVariant>>();
-    view->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([result] { return result->has_value(); }, 5000))
-        return {};
-    return result->value_or(QVariant()).toString();
-}
+using TestSupport::evaluate;
 
 } // namespace
 
@@ -34,10 +28,7 @@ class TestDictationPage : public QObject
 
 private:
     std::unique_ptr<Standin::Service> m_service;
-    std::unique_ptr<QTemporaryDir> m_storage;
-    std::unique_ptr<WebProfile> m_profile;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<WebEngineViewFactory> m_views;
+    std::unique_ptr<TestSupport::RealWebEngine> m_web;
     FakeDesktopLauncher m_launcher;
     FakeMicrophoneAuthorization m_microphone;
     ScriptedSpeechRecognizer m_recognizer;
@@ -73,22 +64,15 @@ private Q_SLOTS:
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", m_service->baseUrl().toString().toUtf8());
 
-        m_storage = std::make_unique<QTemporaryDir>();
-        m_profile = std::make_unique<WebProfile>(m_storage->filePath(QStringLiteral("data")),
-                                                 m_storage->filePath(QStringLiteral("cache")));
-        m_engine = std::make_unique<QQmlEngine>();
-        m_views = std::make_unique<WebEngineViewFactory>(m_profile.get());
+        m_web = std::make_unique<TestSupport::RealWebEngine>();
         m_model = std::make_unique<DesktopBrowserModel>(DesktopBrowserModel::Collaborators{
-            TorvaneSettings::shared(), m_views.get(), &m_launcher, &m_microphone, &m_recognizer});
-        m_views->setQmlEngine(m_engine.get());
+            TorvaneSettings::shared(), &m_web->views, &m_launcher, &m_microphone, &m_recognizer});
     }
 
     void cleanupTestCase()
     {
         m_model.reset();
-        m_views.reset();
-        m_engine.reset();
-        m_profile.reset();
+        m_web.reset();
         qunsetenv("TORVANE_LOCAL_QA");
         qunsetenv("TORVANE_API_BASE_URL");
     }

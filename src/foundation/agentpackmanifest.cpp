@@ -1,4 +1,4 @@
-#include "packs/agentpackmanifest.h"
+#include "foundation/agentpackmanifest.h"
 
 #include <initializer_list>
 #include <variant>
@@ -72,10 +72,22 @@ Json::Decoded<RemoteAgentPack::DomainContext> decodeDomainContext(const QJsonVal
                             {"factsNeverToInfer", &D::factsNeverToInfer}});
 }
 
-Json::Decoded<RemoteAgentPack::Connector> decodeConnector(const QJsonValue &value)
+Json::Decoded<RemoteAgentPack::Connector> decodeConnector(const QJsonValue &value, AgentPackSource source)
 {
-    using C = RemoteAgentPack::Connector;
-    return decodeFields<C>(value, QStringLiteral("connector"), {{"id", &C::id}, {"name", &C::name}});
+    Json::Reader r(value, QStringLiteral("connector"));
+    RemoteAgentPack::Connector c;
+    c.id = r.string(QStringLiteral("id"));
+    c.name = r.string(QStringLiteral("name"));
+    if (source == AgentPackSource::BuiltIn) {
+        c.symbol = r.string(QStringLiteral("symbol"));
+        const QString tone = r.string(QStringLiteral("tone"));
+        if (r.ok()) {
+            c.tone = AccentTone::fromRaw(tone);
+            if (!c.tone)
+                r.fail(QStringLiteral("unknown value \"%1\" for key \"tone\"").arg(tone));
+        }
+    }
+    return r.finish(c);
 }
 
 Json::Decoded<RemoteAgentPack::Boundaries> decodeBoundaries(const QJsonValue &value)
@@ -127,7 +139,7 @@ Json::Decoded<RemoteAgentPack::Workflow> decodeWorkflow(const QJsonValue &value)
 
 } // namespace
 
-Json::Decoded<RemoteAgentPack> RemoteAgentPack::fromJson(const QJsonValue &value)
+Json::Decoded<RemoteAgentPack> RemoteAgentPack::fromJson(const QJsonValue &value, AgentPackSource source)
 {
     Json::Reader r(value, QStringLiteral("pack"));
     RemoteAgentPack p;
@@ -139,13 +151,18 @@ Json::Decoded<RemoteAgentPack> RemoteAgentPack::fromJson(const QJsonValue &value
     p.symbol = r.string(QStringLiteral("symbol"));
     p.outcome = r.string(QStringLiteral("outcome"));
     p.summary = r.string(QStringLiteral("summary"));
+    if (source == AgentPackSource::BuiltIn) {
+        p.presentation = Presentation{r.string(QStringLiteral("subtitle")), r.string(QStringLiteral("approvalTitle")),
+                                      r.string(QStringLiteral("approvalDetail"))};
+    }
     if (auto e = r.record<Execution>(QStringLiteral("execution"), decodeExecution, true))
         p.execution = *e;
     p.accessPolicy = r.record<AccessPolicy>(QStringLiteral("accessPolicy"), decodeAccessPolicy, false);
     p.businessProfileFields = r.stringList(QStringLiteral("businessProfileFields"));
     if (auto d = r.record<DomainContext>(QStringLiteral("domainContext"), decodeDomainContext, true))
         p.domainContext = *d;
-    p.connectors = toList(r.records<Connector>(QStringLiteral("connectors"), decodeConnector, true));
+    p.connectors = toList(r.records<Connector>(
+        QStringLiteral("connectors"), [source](const QJsonValue &v) { return decodeConnector(v, source); }, true));
     if (auto b = r.record<Boundaries>(QStringLiteral("boundaries"), decodeBoundaries, true))
         p.boundaries = *b;
     p.helpers = toList(r.records<Helper>(QStringLiteral("helpers"), decodeHelper, true));
@@ -153,7 +170,8 @@ Json::Decoded<RemoteAgentPack> RemoteAgentPack::fromJson(const QJsonValue &value
     return r.finish(p);
 }
 
-Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::fromJson(const QJsonValue &value)
+Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::fromJson(const QJsonValue &value,
+                                                                            AgentPackSource source)
 {
     Json::Reader r(value, QStringLiteral("manifest"));
     AgentPackManifestEnvelope e;
@@ -162,17 +180,16 @@ Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::fromJson(con
     e.contentVersion = r.string(QStringLiteral("contentVersion"));
     // "catalog" is the older name of the list; it is read only when "packs" is not given.
     const QString listKey = r.has(QStringLiteral("packs")) ? QStringLiteral("packs") : QStringLiteral("catalog");
-    e.packs = toList(r.records<RemoteAgentPack>(listKey, RemoteAgentPack::fromJson, true));
+    e.packs = toList(r.records<RemoteAgentPack>(
+        listKey, [source](const QJsonValue &v) { return RemoteAgentPack::fromJson(v, source); }, true));
     return r.finish(e);
 }
 
-Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::decode(const QByteArray &body)
+Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::decode(const QByteArray &body,
+                                                                          AgentPackSource source)
 {
-    QString error;
-    const auto object = Json::parseObject(body, &error);
-    if (!object)
-        return Json::Decoded<AgentPackManifestEnvelope>::failure(error);
-    return fromJson(QJsonValue(*object));
+    return Json::decodeObject<AgentPackManifestEnvelope>(body,
+                                                         [source](const QJsonObject &o) { return fromJson(o, source); });
 }
 
 QString RemoteAgentPack::connectorSymbol(const QString &connectorID)
@@ -222,8 +239,8 @@ std::optional<AgentUseCasePack> RemoteAgentPack::makeDisplayPack() const
     for (const Connector &connector : connectors) {
         if (!connectorsByID.contains(connector.id)) {
             connectorsByID.insert(connector.id, AgentPackConnector{QStringLiteral("needs_setup"), connector.name,
-                                                                   connectorSymbol(connector.id),
-                                                                   connectorTone(connector.id)});
+                                                                   connector.symbol.value_or(connectorSymbol(connector.id)),
+                                                                   connector.tone.value_or(connectorTone(connector.id))});
         }
     }
 
@@ -268,11 +285,12 @@ std::optional<AgentUseCasePack> RemoteAgentPack::makeDisplayPack() const
     pack.id = id;
     pack.audience = *packAudience;
     pack.title = title;
-    pack.subtitle = displayName(industry) + QStringLiteral(" operations");
+    pack.subtitle = presentation ? presentation->subtitle : displayName(industry) + QStringLiteral(" operations");
     pack.overview = summary;
     pack.symbol = symbol;
-    pack.approvalTitle = QStringLiteral("Owner approval boundary");
-    pack.approvalDetail = boundaries.approvalRequired.mid(0, 3).join(QLatin1Char(' '));
+    pack.approvalTitle = presentation ? presentation->approvalTitle : QStringLiteral("Owner approval boundary");
+    pack.approvalDetail =
+        presentation ? presentation->approvalDetail : boundaries.approvalRequired.mid(0, 3).join(QLatin1Char(' '));
     pack.version = version;
     pack.industry = industry;
     pack.outcome = outcome;

@@ -2,6 +2,7 @@
 
 // The pack catalog the service serves at "GET /api/agent-packs", decoded strictly (a missing
 // or mistyped key anywhere fails the whole document) and converted to the display records.
+// The client's built-in packs are a document of the same format, read by the same decoder.
 
 #include "foundation/json.h"
 #include "foundation/agentpackmodels.h"
@@ -12,6 +13,11 @@
 #include <QStringList>
 
 #include <optional>
+
+// Where a catalog document comes from. A built-in pack also carries the texts that a served
+// pack's display derives (its subtitle and approval texts, each connector chip's symbol and
+// tone): in a built-in document they are required, in a served one they are not read.
+enum class AgentPackSource { Served, BuiltIn };
 
 struct RemoteAgentPack
 {
@@ -41,6 +47,16 @@ struct RemoteAgentPack
     {
         QString id;
         QString name;
+        // Built-in documents only.
+        std::optional<QString> symbol;
+        std::optional<AccentTone> tone;
+    };
+    // Built-in documents only.
+    struct Presentation
+    {
+        QString subtitle;
+        QString approvalTitle;
+        QString approvalDetail;
     };
     struct Boundaries
     {
@@ -97,8 +113,10 @@ struct RemoteAgentPack
     Boundaries boundaries;
     QList<Helper> helpers;
     QList<Workflow> workflows;
+    std::optional<Presentation> presentation;
 
-    static Json::Decoded<RemoteAgentPack> fromJson(const QJsonValue &value);
+    static Json::Decoded<RemoteAgentPack> fromJson(const QJsonValue &value,
+                                                   AgentPackSource source = AgentPackSource::Served);
     // None when the audience is not one the client knows.
     std::optional<AgentUseCasePack> makeDisplayPack() const;
 
@@ -115,6 +133,8 @@ struct AgentPackManifestEnvelope
     QString contentVersion;
     QList<RemoteAgentPack> packs;
 
-    static Json::Decoded<AgentPackManifestEnvelope> fromJson(const QJsonValue &value);
-    static Json::Decoded<AgentPackManifestEnvelope> decode(const QByteArray &body);
+    static Json::Decoded<AgentPackManifestEnvelope> fromJson(const QJsonValue &value,
+                                                             AgentPackSource source = AgentPackSource::Served);
+    static Json::Decoded<AgentPackManifestEnvelope> decode(const QByteArray &body,
+                                                           AgentPackSource source = AgentPackSource::Served);
 };
