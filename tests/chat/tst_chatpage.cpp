@@ -187,6 +187,11 @@ private Q_SLOTS:
         QVERIFY(answered(QStringLiteral("Stand-in OpenAI answer: Hello directly")));
         QCOMPARE(count("POST", QStringLiteral("/api/agent/message")), hosted);
         QVERIFY(f.text(QStringLiteral("runtimeMode")).startsWith(QStringLiteral("Local OpenAI \u00b7 gpt-5.6-sol")));
+        // The turn's activity ends where the answer came from, not at its first step.
+        const QString activity = f.evaluate(QStringLiteral(
+            "Array.from(document.querySelectorAll('.response-activity li')).map(function (n) { return n.innerText; }).join('|')"));
+        QVERIFY2(activity.endsWith(QStringLiteral("Response ready")), qPrintable(activity));
+        QVERIFY2(activity.contains(QStringLiteral("Answering with local OpenAI")), qPrintable(activity));
         f.settings->remove(hint);
     }
 

@@ -947,6 +947,8 @@
   function answerWithLocalOpenAI(message) {
     var startEpoch = epoch;
     setStatus("Answering with local OpenAI...");
+    setActivity("Answering with local OpenAI\u2026");
+    render();
     return bridgeRequest("openAI", {
       action: "message", message: message, threadId: state.activeThreadId, modelMode: el.modelSelect.value,
       workspaceContext: packWorkspaceContext(), history: historyForDirect()
@@ -969,6 +971,7 @@
       state.runtime = { mode: "Local OpenAI" + (reply.model ? " \u00b7 " + reply.model : "") };
       finishAssistantTurn(reply.text, "local-openai");
       saveDirectTurn(state.messages[state.messages.length - 1]);
+      setActivity("Response ready");
       el.accountBadge.textContent = "Local";
       setStatus("Answered with local OpenAI.", 1500);
       return true;
