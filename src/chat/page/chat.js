@@ -73,6 +73,11 @@
   // Turns answered with the user's own OpenAI key, by account and thread (see "Direct turns").
   var directTurns = new Map();
   var DIRECT_PREFIX = "torvane.direct.conversation.";
+  // The agent chat's unsent text, per account: the page is built afresh each time the chat is
+  // shown, and a prompt prepared elsewhere (Skills) must still be there on coming back.
+  var DRAFT_PREFIX = "torvane.composer.draft.";
+  var draftRestored = false;
+  var restoredDraft = null;
   var imageCache = new Map();
   var activity = { current: "", list: [], summary: "", turn: 0 };
   var lastSnapshot = "";
@@ -133,6 +138,7 @@
 
   function setStatus(text, clearAfterMs) {
     el.statusText.textContent = text || "";
+    el.statusText.classList.remove("alert");
     if (statusTimer) { clearTimeout(statusTimer); statusTimer = null; }
     if (clearAfterMs) {
       statusTimer = setTimeout(function () { el.statusText.textContent = ""; statusTimer = null; }, clearAfterMs);
@@ -150,6 +156,9 @@
   }
 
   function forgetAccountData(account) {
+    // The editor's text is the previous account's too; nothing of it may be kept for the next.
+    draftRestored = false;
+    el.promptInput.textContent = "";
     rejectedReplies.clear();
     directTurns.clear();
     threadCache.clear();
@@ -163,7 +172,8 @@
         var key = window.localStorage.key(i);
         if (key && (key.indexOf("torvane.pack.thread." + encoded + ".") === 0 ||
                     key.indexOf("torvane.pack.conversation." + encoded + ".") === 0 ||
-                    key.indexOf(DIRECT_PREFIX + encoded + ".") === 0)) {
+                    key.indexOf(DIRECT_PREFIX + encoded + ".") === 0 ||
+                    key === DRAFT_PREFIX + encoded)) {
           doomed.push(key);
         }
       }
@@ -319,6 +329,7 @@
       mergeDirectTurns();
       restoreRejectedReply();
       render({ scroll: !background });
+      restoreDraft();
       if (now() - connected.refreshedAt > 300000) { refreshConnectedApps(false); }
       var job = runningJob(state);
       if (job && !busy) { resumeRun(job); }
@@ -1439,12 +1450,36 @@
     el.promptInput.textContent = text;
     placeCaretAtEnd();
     resizeEditor();
+    saveDraft();
   }
 
   function clearEditor() {
     el.promptInput.textContent = "";
     closeMentionMenu();
     resizeEditor();
+    saveDraft();
+  }
+
+  // Only the plain agent chat keeps a draft: a pack's workspace starts from its own prompts.
+  function draftKey() {
+    var account = accountId();
+    return account && !isGuest() && !openPack ? DRAFT_PREFIX + encodeURIComponent(account) : null;
+  }
+
+  function saveDraft() {
+    var key = draftRestored ? draftKey() : null;
+    if (!key) { return; }
+    var text = editorText();
+    if (text.trim()) { storageSet(key, text.slice(0, 100000)); } else { storageRemove(key); }
+  }
+
+  // Once per page, when the account is known. Text already in the editor (a prompt handed over
+  // while the page loaded) is newer than the stored draft and replaces it.
+  function restoreDraft() {
+    if (draftRestored || !draftKey()) { return; }
+    draftRestored = true;
+    var stored = storageGet(draftKey());
+    if (editorText().trim()) { saveDraft(); } else if (stored) { setEditorText(stored); restoredDraft = editorText(); }
   }
 
   function placeCaretAtEnd() {
@@ -1706,7 +1741,7 @@
     var text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
     document.execCommand("insertText", false, text);
   });
-  el.promptInput.addEventListener("input", function () { resizeEditor(); updateMentions(); });
+  el.promptInput.addEventListener("input", function () { resizeEditor(); updateMentions(); saveDraft(); });
   el.promptInput.addEventListener("keyup", function (event) {
     if (event.key === "ArrowLeft" || event.key === "ArrowRight" || event.key === "Home" || event.key === "End") { updateMentions(); }
   });
@@ -2061,6 +2096,9 @@
     }
     advanceEpoch();
     openPack = payload;
+    // The agent chat's draft came back as the page loaded; it is no text for this pack.
+    if (restoredDraft !== null && editorText() === restoredDraft) { clearEditor(); }
+    restoredDraft = null;
     selectedWorkflowId = Pack.trimmedOrNull(payload.selectedWorkflowId);
     if (Pack.connectedAppsDisabled(payload)) { setConnectedApps([]); }
     fillModelSelect(payload);
@@ -2199,6 +2237,9 @@
     case "error":
       setDictating(false);
       setStatus(update.message || "Dictation could not start.");
+      // Something the user has to act on (a microphone to plug in or allow): read at a glance,
+      // not as the fine print above the disclaimer.
+      el.statusText.classList.add("alert");
       break;
     }
   };
