@@ -167,6 +167,38 @@ private Q_SLOTS:
         screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 
+    void signedOutCaretStopsBlinkingWhenIdle()
+    {
+        browser()->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QTRY_VERIFY(visibleItem(QStringLiteral("account-required-gate")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("auth.email")));
+        QQuickItem *email = visibleItem(QStringLiteral("auth.email"));
+        email->forceActiveFocus();
+        QTRY_VERIFY(email->hasActiveFocus());
+        QQuickItem *caret = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *child : email->findChildren<QQuickItem *>()) {
+                if (child->property("blinking").isValid())
+                    caret = child;
+            }
+            return caret != nullptr;
+        }());
+        caret->setProperty("settleAfterMs", 400);
+        typeText(QStringLiteral("a"));
+        QTRY_VERIFY(caret->property("blinking").toBool());
+        QVERIFY(caret->isVisible());
+        // Idle: the caret holds still, and shows.
+        QTRY_VERIFY(!caret->property("blinking").toBool());
+        QCOMPARE(caret->opacity(), 1.0);
+        QVERIFY(caret->isVisible());
+        // Input wakes it again.
+        QTest::keyClick(m_window, Qt::Key_Left);
+        QTRY_VERIFY(caret->property("blinking").toBool());
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        QTest::keyClick(m_window, Qt::Key_Delete);
+        QCOMPARE(email->property("text").toString(), QString());
+    }
+
     void unavailableGateShowsTheMessageAndRetries()
     {
         browser()->setWorkspaceSessionState(WorkspaceSessionState::unavailable(QStringLiteral("Try later, please.")));
