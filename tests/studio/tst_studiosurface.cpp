@@ -7,8 +7,10 @@
 
 #include "agentroutes.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSize>
 
 #include <QQuickItem>
@@ -140,6 +142,31 @@ private Q_SLOTS:
         QQuickItem *selected = visibleItem(QStringLiteral("sidebar.item.") + row);
         QVERIFY(selected);
         QVERIFY(selected->property("selected").toBool());
+    }
+
+    void emailSupportSaysItIsOpeningUntilTheDesktopAnswers()
+    {
+        // A desktop whose opener takes a moment and then finds no mail application.
+        QTemporaryDir bin;
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nsleep 1\nexit 3\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+        auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        RootController *root = ShellContext::instance()->root();
+        root->dismissHandOffNotice();
+
+        clickNamed(QStringLiteral("sidebar.item.Support"));
+        QTRY_VERIFY(visibleItem(QStringLiteral("support.email")));
+        QQuickItem *row = visibleItem(QStringLiteral("support.email"));
+        click(row);
+        QCOMPARE(row->property("detail").toString(), QStringLiteral("Opening your email app\u2026"));
+        QTRY_COMPARE_WITH_TIMEOUT(row->property("detail").toString(), QStringLiteral("Get help with your Kov AI account"), 5000);
+        QVERIFY(root->handOffNotice().startsWith(QStringLiteral("No application on this computer could open mailto:")));
+        root->dismissHandOffNotice();
     }
 
     void searchFiltersTheSidebarByKeyboard()
