@@ -35,7 +35,7 @@ Item {
     ToolTipCloser {
         id: toolTipCloser
         window: rootView.Window.window
-        toolTip: ToolTip.toolTip
+        toolTip: rootView.ToolTip.toolTip
     }
     // A screen or overlay that comes up under a still pointer leaves no tip of the old one.
     Connections {

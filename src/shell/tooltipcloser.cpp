@@ -15,6 +15,7 @@ void ToolTipCloser::setWindow(QQuickWindow *window)
     m_window = window;
     if (m_window)
         m_window->installEventFilter(this);
+
     Q_EMIT windowChanged();
 }
 
@@ -26,8 +27,10 @@ void ToolTipCloser::setToolTip(QObject *toolTip)
         disconnect(m_toolTip, nullptr, this, nullptr);
     m_toolTip = toolTip;
     // The shared tip moves from control to control: watch whichever it belongs to now.
-    if (m_toolTip)
+    if (m_toolTip) {
         connect(m_toolTip, SIGNAL(parentChanged()), this, SLOT(followOwner()));
+        connect(m_toolTip, SIGNAL(visibleChanged()), this, SLOT(tipShownOrHidden()));
+    }
     followOwner();
     Q_EMIT toolTipChanged();
 }
@@ -37,6 +40,14 @@ void ToolTipCloser::close()
     // Hiding also stops a pending delay, so a tip about to appear does not.
     if (m_toolTip && m_toolTip->property("visible").toBool())
         m_toolTip->setProperty("visible", false);
+}
+
+void ToolTipCloser::tipShownOrHidden()
+{
+    // Filters installed later see an event first, and the controls' own machinery can take a
+    // press before it reaches an earlier one: the closer goes to the front while a tip shows.
+    if (m_window && m_toolTip && m_toolTip->property("visible").toBool())
+        m_window->installEventFilter(this);
 }
 
 void ToolTipCloser::followOwner()
@@ -53,8 +64,10 @@ void ToolTipCloser::followOwner()
 
 bool ToolTipCloser::eventFilter(QObject *watched, QEvent *event)
 {
+
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
     case QEvent::TouchBegin:
     case QEvent::KeyPress:
     case QEvent::Wheel:

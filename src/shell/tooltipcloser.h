@@ -37,6 +37,7 @@ protected:
 
 private Q_SLOTS:
     void followOwner();
+    void tipShownOrHidden();
 
 private:
 

@@ -19,7 +19,7 @@ class TestToolTipCloser : public QObject
     QQuickWindow *m_window = nullptr;
     QObject *m_tip = nullptr;
 
-    QQuickItem *item(const char *name) { return m_window->contentItem()->findChild<QQuickItem *>(QLatin1String(name)); }
+    QQuickItem *item(const char *name) { return m_window->findChild<QQuickItem *>(QLatin1String(name)); }
     bool tipShown() { return m_tip->property("visible").toBool(); }
     void hover(QQuickItem *target)
     {
@@ -38,15 +38,16 @@ private slots:
                 id: window
                 width: 300; height: 200; visible: true
                 property alias closer: closer
-                property QtObject tip: ToolTip.toolTip
-                ToolTipCloser { id: closer; window: window; toolTip: ToolTip.toolTip }
+                property QtObject tip: column.ToolTip.toolTip
+                ToolTipCloser { id: closer; window: window; toolTip: column.ToolTip.toolTip }
                 Column {
+                    id: column
                     Button {
-                        objectName: "first"; text: "First"; width: 120; height: 40
+                        objectName: "first"; text: "First"; width: 120; height: 40; hoverEnabled: true
                         ToolTip.text: "First tip"; ToolTip.visible: hovered
                     }
                     Button {
-                        objectName: "second"; text: "Second"; width: 120; height: 40
+                        objectName: "second"; text: "Second"; width: 120; height: 40; hoverEnabled: true
                         ToolTip.text: "Second tip"; ToolTip.visible: hovered
                     }
                     Item { objectName: "away"; width: 120; height: 40 }
