@@ -34,9 +34,14 @@ bool NativeBackdrop::eventFilter(QObject *watched, QEvent *event)
         if (auto *window = qobject_cast<QQuickWindow *>(watched); window && window->isTopLevel()) {
             paint(window, window->color());
             // A theme change repaints the content at once, but a resize shows the background
-            // first: it follows the window's colour.
-            connect(window, &QQuickWindow::colorChanged, this, [window](const QColor &color) { paint(window, color); },
-                    Qt::UniqueConnection);
+            // first: it follows the window's colour. A window whose platform window is created
+            // again (hidden and shown, moved to another screen) is followed once.
+            static constexpr char followed[] = "_kov_nativeBackdropFollowed";
+            if (!window->property(followed).toBool()) {
+                window->setProperty(followed, true);
+                connect(window, &QQuickWindow::colorChanged, this,
+                        [window](const QColor &color) { paint(window, color); });
+            }
         }
     }
     return QObject::eventFilter(watched, event);
