@@ -34,6 +34,7 @@ Item {
 
     ToolTipCloser {
         id: toolTipCloser
+        objectName: "toolTipCloser"
         window: rootView.Window.window
         toolTip: rootView.ToolTip.toolTip
     }
