@@ -54,6 +54,7 @@ Item {
                     font.weight: Font.Medium
                 }
                 Text {
+                    objectName: row.objectName + ".detail"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: row.detail
