@@ -37,8 +37,9 @@ void ToolTipCloser::setToolTip(QObject *toolTip)
 
 void ToolTipCloser::close()
 {
-    // Hiding also stops a pending delay, so a tip about to appear does not.
-    if (m_toolTip && m_toolTip->property("visible").toBool())
+    // Hiding also stops a pending delay, so a tip about to appear does not: asked of a tip
+    // that does not show yet, too (a control clicked as soon as the pointer reached it).
+    if (m_toolTip)
         m_toolTip->setProperty("visible", false);
 }
 

@@ -50,6 +50,10 @@ private slots:
                         objectName: "second"; text: "Second"; width: 120; height: 40; hoverEnabled: true
                         ToolTip.text: "Second tip"; ToolTip.visible: hovered
                     }
+                    Button {
+                        objectName: "delayed"; text: "Delayed"; width: 120; height: 40; hoverEnabled: true
+                        ToolTip.text: "Delayed tip"; ToolTip.visible: hovered; ToolTip.delay: 300
+                    }
                     Item { objectName: "away"; width: 120; height: 40 }
                 }
             }
@@ -85,6 +89,19 @@ private slots:
     {
         item("first")->setVisible(false);
         QTRY_VERIFY(!tipShown());
+    }
+
+    // A control clicked as soon as the pointer reaches it: its tip, still waiting out its
+    // delay, never shows.
+    void aPressBeforeTheDelayKeepsTheTipAway()
+    {
+        hover(item("away"));
+        QTRY_VERIFY(!tipShown());
+        QQuickItem *delayed = item("delayed");
+        hover(delayed);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, delayed->mapToScene(QPointF(10, 10)).toPoint());
+        QTest::qWait(600);
+        QVERIFY(!tipShown());
     }
 
     void askingClosesTheTip()
