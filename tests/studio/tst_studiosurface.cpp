@@ -201,6 +201,15 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!visibleItem(QStringLiteral("sidebar.search")));
         QTRY_VERIFY(visibleItem(QStringLiteral("sidebar.item.Home")));
+        // The rows come back in their places, where the next click expects them: they show a
+        // frame before their column lays them out.
+        QTRY_VERIFY([this] {
+            QQuickItem *column = visibleItem(QStringLiteral("sidebar.navigation"));
+            QQuickItem *home = visibleItem(QStringLiteral("sidebar.item.Home"));
+            QQuickItem *agent = visibleItem(QStringLiteral("sidebar.item.Agent"));
+            return column && home && agent && qFuzzyCompare(agent->width(), column->width())
+                && agent->y() >= home->y() + home->height();
+        }());
     }
 
     void modelPickerOnTheAgentRoute()
