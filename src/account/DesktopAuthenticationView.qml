@@ -125,6 +125,7 @@ Rectangle {
                 echoMode: row.secure ? TextInput.Password : TextInput.Normal
                 inputMethodHints: row.secure ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : Qt.ImhNone
                 background: null
+                cursorDelegate: SettlingCursor {}
                 text: row.value
                 onTextEdited: row.edited(text)
                 onActiveFocusChanged: if (activeFocus) { formState.focusedField = row.field_id; view.reveal(row) }

@@ -2,6 +2,8 @@
 
 #include "foundation/torvanelog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -43,6 +45,16 @@ QQuickWindow *dialogWindow(QQmlEngine **engine)
 
 } // namespace
 
+QString FileChooser::startFolder(const QString &lastUsed, const QString &preferred, const QString &home)
+{
+    // A folder that is gone would leave the dialog in the process's working folder.
+    for (const QString &candidate : {lastUsed, preferred}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return home;
+}
+
 void QuickFileChooser::chooseFilesToOpen(const OpenOptions &options, QObject *context,
                                          std::function<void(const std::optional<QList<QUrl>> &files)> completion)
 {
@@ -50,14 +62,20 @@ void QuickFileChooser::chooseFilesToOpen(const OpenOptions &options, QObject *co
           {QStringLiteral("saving"), false},
           {QStringLiteral("multiple"), options.allowsMultipleSelection},
           {QStringLiteral("nameFilters"), options.nameFilters},
-          {QStringLiteral("startFolder"), QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))}},
-         context, std::move(completion));
+          {QStringLiteral("startFolder"),
+           QUrl::fromLocalFile(startFolder(m_lastOpenFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                           QDir::homePath()))}},
+         context, [this, completion = std::move(completion)](const std::optional<QList<QUrl>> &files) {
+             if (files && !files->isEmpty() && files->first().isLocalFile())
+                 m_lastOpenFolder = QFileInfo(files->first().toLocalFile()).absolutePath();
+             completion(files);
+         });
 }
 
 void QuickFileChooser::chooseFileToSave(const SaveOptions &options, QObject *context,
                                         std::function<void(const std::optional<QUrl> &file)> completion)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString folder = startFolder({}, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath());
     show({{QStringLiteral("title"), options.title},
           {QStringLiteral("saving"), true},
           {QStringLiteral("multiple"), false},

@@ -31,6 +31,9 @@ public:
     };
 
     virtual ~FileChooser() = default;
+    // Where a dialog opens: the last folder the user chose from, else `preferred`, while each
+    // still exists; else the home folder.
+    static QString startFolder(const QString &lastUsed, const QString &preferred, const QString &home);
     // The completion runs once, later, on the GUI thread while `context` exists: with the
     // chosen files, or none when the user cancelled.
     virtual void chooseFilesToOpen(const OpenOptions &options, QObject *context,
@@ -55,6 +58,8 @@ private:
     // none when cancelled or when no window can carry a dialog.
     void show(const QVariantMap &properties, QObject *context,
               std::function<void(const std::optional<QList<QUrl>> &files)> finish);
+
+    QString m_lastOpenFolder;
 };
 
 // What a FileChooserDialog.qml reports to: once, with the user's answer.

@@ -5,6 +5,7 @@ list(APPEND KOV_CORE_SOURCES
   platform/desktoplauncher.cpp platform/desktoplauncher.h
   platform/filechooser.cpp platform/filechooser.h
   platform/microphoneauthorization.cpp platform/microphoneauthorization.h
+  platform/nativebackdrop.cpp platform/nativebackdrop.h
   platform/sandboxedhelper.cpp platform/sandboxedhelper.h
   platform/secretstore.h
   platform/systemsecretstore.cpp platform/systemsecretstore.h
@@ -25,4 +26,7 @@ pkg_check_modules(KOV_GIO REQUIRED gio-unix-2.0)
 pkg_check_modules(KOV_GLIB REQUIRED IMPORTED_TARGET GLOBAL glib-2.0)
 add_library(kov-gio-headers INTERFACE)
 target_include_directories(kov-gio-headers SYSTEM INTERFACE ${KOV_GIO_INCLUDE_DIRS})
-list(APPEND KOV_CORE_LIBS kov-gio-headers PkgConfig::KOV_GLIB)
+# The X11 window's background before the first frame (nativebackdrop.cpp); Qt's own xcb
+# platform plugin already loads the library.
+pkg_check_modules(KOV_XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
+list(APPEND KOV_CORE_LIBS kov-gio-headers PkgConfig::KOV_GLIB PkgConfig::KOV_XCB)

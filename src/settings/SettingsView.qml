@@ -330,7 +330,7 @@ Item {
                     text: pane.openAIKeyStatus
                 }
                 SettingsCaption {
-                    text: "Saved keys remain in Keychain, are isolated to the signed-in Kov AI account on this computer, and are never displayed again in Settings."
+                    text: "Saved keys remain in your system keyring, are isolated to the signed-in Kov AI account on this computer, and are never displayed again in Settings."
                 }
             }
 

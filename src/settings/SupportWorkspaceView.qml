@@ -54,6 +54,7 @@ Item {
                     font.weight: Font.Medium
                 }
                 Text {
+                    objectName: row.objectName + ".detail"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: row.detail
@@ -182,7 +183,7 @@ Item {
                         objectName: "support.email"
                         symbol: "envelope"
                         title: "Email support"
-                        detail: "Get help with your Kov AI account"
+                        detail: page.openingEmail ? "Opening your email app\u2026" : "Get help with your Kov AI account"
                         onClicked: page.emailSupport()
                     }
                     Divider {}
@@ -215,7 +216,7 @@ Item {
                 }
                 Disclosure {
                     title: "Where do browser requests open?"
-                    detail: "Kov AI opens sites in its in-app Browser by default. Say Chrome or Safari explicitly to use an external browser."
+                    detail: "Kov AI opens sites in its in-app Browser by default. Say Chrome explicitly to use Chrome, or Safari to use your default browser."
                 }
                 Disclosure {
                     title: "How are customer actions handled?"

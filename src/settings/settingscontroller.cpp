@@ -150,7 +150,7 @@ void SettingsController::saveOpenAIKey()
         } else {
             m_openAIAPIKey.clear();
             m_hasSavedOpenAIKey = true;
-            m_openAIKeyStatus = QStringLiteral("API key saved in Keychain for this account.");
+            m_openAIKeyStatus = QStringLiteral("API key saved in your keyring for this account.");
         }
         Q_EMIT openAIChanged();
     });

@@ -19,7 +19,7 @@ QString keyStatusText(bool signedIn, bool hasSavedKey)
 {
     if (!signedIn)
         return QStringLiteral("Sign in before saving a local API key.");
-    return hasSavedKey ? QStringLiteral("API key saved in Keychain for this account.")
+    return hasSavedKey ? QStringLiteral("API key saved in your keyring for this account.")
                        : QStringLiteral("No API key saved for this account.");
 }
 

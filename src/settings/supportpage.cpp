@@ -1,5 +1,6 @@
 #include "settings/supportpage.h"
 
+#include "foundation/appnotifier.h"
 #include "host/desktopbrowsermodel.h"
 #include "platform/desktoplauncher.h"
 #include "productconfig.h"
@@ -11,7 +12,26 @@
 
 SupportPage::SupportPage(QObject *parent)
     : QObject(parent)
+    , m_openingEmailTimer(new QTimer(this))
 {
+    m_openingEmailTimer->setSingleShot(true);
+    m_openingEmailTimer->setInterval(openingEmailMs);
+    connect(m_openingEmailTimer, &QTimer::timeout, this, [this] { setOpeningEmail(false); });
+    // The failure itself is announced by the root view's hand-off notice.
+    connect(AppNotifier::instance(), &AppNotifier::desktopHandOffFailed, this, [this](const QUrl &url) {
+        if (url == supportMailURL())
+            setOpeningEmail(false);
+    });
+}
+
+void SupportPage::setOpeningEmail(bool opening)
+{
+    if (!opening)
+        m_openingEmailTimer->stop();
+    if (opening == m_openingEmail)
+        return;
+    m_openingEmail = opening;
+    Q_EMIT openingEmailChanged();
 }
 
 void SupportPage::setBrowser(DesktopBrowserModel *browser)
@@ -87,9 +107,12 @@ void SupportPage::copyDiagnostics()
 void SupportPage::emailSupport()
 {
     const QUrl url = supportMailURL();
-    if (!url.isValid() || !m_browser || !m_browser->launcher())
+    if (!url.isValid() || !m_browser || !m_browser->launcher() || m_openingEmail)
         return;
-    m_browser->launcher()->openUrl(url);
+    setOpeningEmail(true);
+    m_openingEmailTimer->start();
+    if (!m_browser->launcher()->openUrl(url))
+        setOpeningEmail(false);
 }
 
 void SupportPage::openHelpCenter()

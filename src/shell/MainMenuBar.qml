@@ -10,9 +10,59 @@ MenuBar {
     property DesktopBrowserModel browser: ShellContext.browser
 
 
+    // The item that had the keyboard when the first menu opened: a menu that closes takes the
+    // keyboard to the window itself, where typing reaches nothing, so it goes back there.
+    property Item keyboardHome: null
+    property int openMenus: 0
+
+    function giveKeyboardBack() {
+        const window = bar.Window.window
+        if (bar.openMenus > 0 || !window)
+            return
+        const home = bar.keyboardHome
+        bar.keyboardHome = null
+        // A row that moved the keyboard on purpose (a field it showed) keeps it.
+        const current = window.activeFocusItem
+        if (home && home.visible && home.enabled
+                && (current === null || current === window.contentItem || bar.activeFocus))
+            home.forceActiveFocus()
+    }
+
     delegate: MenuBarItem {
         id: barItem
+        // True while the bar itself opens or closes this title's menu (a click on the title).
+        property bool toggling: false
+
         palette.buttonText: barItem.highlighted || barItem.down ? Theme.controlInk : Theme.ink
+        onTriggered: {
+            // Runs before the bar's own handling of the same signal.
+            toggling = true
+            Qt.callLater(() => { barItem.toggling = false })
+        }
+        Connections {
+            target: barItem.menu
+            function onAboutToShow() {
+                if (bar.openMenus++ === 0 && !bar.keyboardHome)
+                    bar.keyboardHome = barItem.Window.activeFocusItem
+            }
+            // The bar leaves its open-menus mode when a menu closes, unless the pointer rests
+            // on that menu's title: then it waits for the title's click to close it. A menu
+            // closed by Escape or by a row chosen from the keyboard gets no such click, and the
+            // next click on the title would only close the menu that is already gone. Leave
+            // the mode here instead, as that click would.
+            function onAboutToHide() {
+                if (barItem.toggling || !barItem.highlighted || !barItem.hovered)
+                    return
+                Qt.callLater(() => {
+                    if (!barItem.menu.visible && barItem.highlighted)
+                        barItem.triggered()
+                })
+            }
+            function onClosed() {
+                bar.openMenus = Math.max(0, bar.openMenus - 1)
+                Qt.callLater(bar.giveKeyboardBack)
+            }
+        }
         background: Rectangle {
             implicitWidth: 40
             implicitHeight: 32

@@ -32,6 +32,22 @@ Item {
     // draws its text in the automatic format: tips repeat pack, connector and page texts.
     Component.onCompleted: ToolTip.toolTip.contentItem.textFormat = Text.PlainText
 
+    ToolTipCloser {
+        id: toolTipCloser
+        objectName: "toolTipCloser"
+        window: rootView.Window.window
+        toolTip: rootView.ToolTip.toolTip
+    }
+    // A screen or overlay that comes up under a still pointer leaves no tip of the old one.
+    Connections {
+        target: rootView.controller
+        function onSettingsPresentedChanged() { toolTipCloser.close() }
+    }
+    Connections {
+        target: rootView.browser
+        function onActiveRouteChanged() { toolTipCloser.close() }
+    }
+
     // The gate and the voice companion: inert and hidden from assistive tools while the
     // settings overlay is up.
     Item {

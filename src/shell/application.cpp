@@ -4,6 +4,7 @@
 #include "foundation/torvanelog.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
+#include "platform/nativebackdrop.h"
 #include "productconfig.h"
 #include "shell/launcharguments.h"
 #include "shell/shellcontext.h"
@@ -65,6 +66,8 @@ int run(int argc, char *argv[])
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     Icons::installTheme();
+    // The window shows its theme's colour from the moment it appears, not black until the first frame.
+    NativeBackdrop::install();
 
     ShellContext *shell = ShellContext::instance();
     // Chromium ends the whole process as soon as its engine starts as root with the sandbox

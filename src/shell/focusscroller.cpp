@@ -1,6 +1,7 @@
 #include "shell/focusscroller.h"
 
 #include <QQuickItem>
+#include <QRectF>
 
 #include <algorithm>
 
@@ -49,7 +50,10 @@ void FocusScroller::focusMoved()
 {
     if (!m_window)
         return;
-    reveal(m_window->activeFocusItem());
+    QQuickItem *item = m_window->activeFocusItem();
+    reveal(item);
+    m_revealed = item;
+    m_revealedPlaces = item ? placesInAreas(item) : QList<QRectF>();
     // A control that takes the focus as it appears (a field that opens focused) has no place
     // in its layout yet, and nested layouts settle over a few frames: shown again after each
     // of the next frames.
@@ -62,9 +66,33 @@ void FocusScroller::frameLaidOut()
     if (m_framesToReveal <= 0 || !m_window)
         return;
     --m_framesToReveal;
-    reveal(m_window->activeFocusItem());
+    QQuickItem *item = m_window->activeFocusItem();
+    // Only a layout that moved the item is followed: an area scrolled meanwhile (the wheel, a
+    // screen showing another part) is left where it was put.
+    const QList<QRectF> places = item ? placesInAreas(item) : QList<QRectF>();
+    if (item != m_revealed || places != m_revealedPlaces) {
+        reveal(item);
+        m_revealed = item;
+        m_revealedPlaces = places;
+    }
     if (m_framesToReveal > 0)
         m_window->update();
+}
+
+QList<QRectF> FocusScroller::placesInAreas(QQuickItem *item)
+{
+    QList<QRectF> places;
+    QQuickItem *target = item;
+    for (QQuickItem *ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+        if (!isFlickable(ancestor))
+            continue;
+        auto *content = ancestor->property("contentItem").value<QQuickItem *>();
+        if (!content || !content->isAncestorOf(target))
+            continue;
+        places.append(target->mapRectToItem(content, QRectF(0, 0, target->width(), target->height())));
+        target = ancestor;
+    }
+    return places;
 }
 
 qreal FocusScroller::scrolledPosition(qreal position, qreal viewport, qreal start, qreal end, qreal margin,

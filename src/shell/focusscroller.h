@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QRectF>
 
 class QQuickItem;
 
@@ -42,9 +44,15 @@ Q_SIGNALS:
 private:
     void focusMoved();
     void frameLaidOut();
+    // Where the item sits in each scrolled area around it, innermost first: its layout, which
+    // no scrolling changes.
+    static QList<QRectF> placesInAreas(QQuickItem *item);
 
     QPointer<QQuickWindow> m_window;
     qreal m_margin = 12;
     static constexpr int revealFrames = 4;
     int m_framesToReveal = 0;
+    // The focus item as last revealed, and its places then.
+    QPointer<QQuickItem> m_revealed;
+    QList<QRectF> m_revealedPlaces;
 };

@@ -261,10 +261,21 @@ void RootController::desktopHandOffFailed(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     const bool web = scheme == QLatin1String("https") || scheme == QLatin1String("http");
-    const QString notice = web ? QStringLiteral("No web browser could open %1. Choose a default web browser in this "
-                                                "computer's settings, then try again.")
-                                     .arg(url.toDisplayString())
-                               : QStringLiteral("No application on this computer could open %1.").arg(url.toDisplayString());
+    // The address is what a person without a mail application needs: they can write from
+    // any mail account. An address longer than any real one is a page's mischief, cut short.
+    const QString mailbox = url.path(QUrl::FullyDecoded).left(254);
+    QString notice;
+    if (web)
+        notice = QStringLiteral("No web browser could open %1. Choose a default web browser in this computer's "
+                                "settings, then try again.")
+                     .arg(url.toDisplayString());
+    else if (scheme == QLatin1String("mailto") && !mailbox.isEmpty())
+        notice = QStringLiteral("No email application on this computer could start a message to %1. Write to that "
+                                "address from your email account, or choose a default email application in this "
+                                "computer's settings.")
+                     .arg(mailbox);
+    else
+        notice = QStringLiteral("No application on this computer could open %1.").arg(url.toDisplayString());
     if (notice == m_handOffNotice)
         return;
     m_handOffNotice = notice;

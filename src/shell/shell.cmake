@@ -4,6 +4,7 @@ list(APPEND KOV_CORE_SOURCES
   shell/applicationmodel.cpp shell/applicationmodel.h
   shell/cinematicmaterial.cpp shell/cinematicmaterial.h
   shell/focusscroller.cpp shell/focusscroller.h
+  shell/tooltipcloser.cpp shell/tooltipcloser.h
   shell/launcharguments.cpp shell/launcharguments.h
   shell/rootcontroller.cpp shell/rootcontroller.h
   shell/shellcontext.cpp shell/shellcontext.h

@@ -103,6 +103,35 @@ private Q_SLOTS:
                                  10000);
     }
 
+    void dictationErrorReadsAsANoticeUntilTheNextStatus()
+    {
+        f.evaluate(QStringLiteral(
+            "window.torvaneDesktopSpeechUpdate({status: 'error', message: 'No microphone input was found.'}); ''"));
+        QCOMPARE(f.text(QStringLiteral("statusText")), QStringLiteral("No microphone input was found."));
+        QCOMPARE(f.evaluate(QStringLiteral("String(document.getElementById('statusText').classList.contains('alert'))")),
+                 QStringLiteral("true"));
+        QCOMPARE(f.evaluate(QStringLiteral("getComputedStyle(document.getElementById('statusText')).fontSize")),
+                 QStringLiteral("13px"));
+        f.evaluate(QStringLiteral("window.torvaneDesktopSpeechUpdate({status: 'recording'}); ''"));
+        QCOMPARE(f.text(QStringLiteral("statusText")), QStringLiteral("Listening..."));
+        QCOMPARE(f.evaluate(QStringLiteral("String(document.getElementById('statusText').classList.contains('alert'))")),
+                 QStringLiteral("false"));
+    }
+
+    void unsentPromptSurvivesTheChatBeingShownAgain()
+    {
+        f.evaluate(QStringLiteral("window.torvaneDesktopPreparePrompt('Draft a weekly summary', ''); ''"));
+        QCOMPARE(f.text(QStringLiteral("promptInput")), QStringLiteral("Draft a weekly summary"));
+        QVERIFY(f.showChat());
+        QTRY_COMPARE(f.text(QStringLiteral("promptInput")), QStringLiteral("Draft a weekly summary"));
+        // Sent, it is gone for good.
+        f.send(QStringLiteral("Something else"));
+        QTRY_COMPARE(f.text(QStringLiteral("promptInput")), QString());
+        QTRY_VERIFY(!f.isBusy());
+        QVERIFY(f.showChat());
+        QCOMPARE(f.text(QStringLiteral("promptInput")), QString());
+    }
+
     void nativeSideStartsAndOpensThreads()
     {
         auto active = [&] { return f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId")); };
@@ -187,6 +216,11 @@ private Q_SLOTS:
         QVERIFY(answered(QStringLiteral("Stand-in OpenAI answer: Hello directly")));
         QCOMPARE(count("POST", QStringLiteral("/api/agent/message")), hosted);
         QVERIFY(f.text(QStringLiteral("runtimeMode")).startsWith(QStringLiteral("Local OpenAI \u00b7 gpt-5.6-sol")));
+        // The turn's activity ends where the answer came from, not at its first step.
+        const QString activity = f.evaluate(QStringLiteral(
+            "Array.from(document.querySelectorAll('.response-activity li')).map(function (n) { return n.innerText; }).join('|')"));
+        QVERIFY2(activity.endsWith(QStringLiteral("Response ready")), qPrintable(activity));
+        QVERIFY2(activity.contains(QStringLiteral("Answering with local OpenAI")), qPrintable(activity));
         f.settings->remove(hint);
     }
 

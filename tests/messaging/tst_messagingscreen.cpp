@@ -64,7 +64,9 @@ class TestMessagingScreen : public QObject
         return item ? item->property("text").toString() : QStringLiteral("<missing>");
     }
     void click(QQuickItem *item) { TestSupport::click(m_window, item); }
-    // Scrolls a named item of the screen into view before a click.
+    // Scrolls a named item of the screen into view before a click, until it stays there: the
+    // screen can still be settling from the last step (a control that gets the keyboard back
+    // as it is enabled again is kept in view while its layout moves).
     void reveal(QQuickItem *item)
     {
         QVERIFY(item);
@@ -73,10 +75,18 @@ class TestMessagingScreen : public QObject
             flick = flick->parentItem();
         if (!flick)
             return;
-        const QPointF inContent = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
-        const qreal maxY = qMax(0.0, flick->property("contentHeight").toReal() - flick->height());
-        flick->setProperty("contentY", qBound(0.0, inContent.y() - 40, maxY));
-        QTest::qWait(30);
+        // Its centre, where a click lands, inside the area.
+        const auto shows = [&] {
+            const qreal centre = item->mapToItem(flick, QPointF(item->width() / 2, item->height() / 2)).y();
+            return centre >= 0 && centre <= flick->height();
+        };
+        QTRY_VERIFY([&] {
+            const QPointF inContent = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
+            const qreal maxY = qMax(0.0, flick->property("contentHeight").toReal() - flick->height());
+            flick->setProperty("contentY", qBound(0.0, inContent.y() - 40, maxY));
+            QTest::qWait(50);
+            return shows();
+        }());
     }
     void screenshot(const QString &name)
     {

@@ -6,3 +6,4 @@ kov_add_test(tst_secretservice SOURCES platform/tst_secretservice.cpp)
 # It locks and unlocks the session's default keyring, which every process on that bus shares:
 # nothing else may run meanwhile.
 set_tests_properties(tst_secretservice PROPERTIES RUN_SERIAL TRUE)
+kov_add_test(tst_filechooser SOURCES platform/tst_filechooser.cpp)

@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTest::newRow("signed in without a key") << signedInAs(QStringLiteral("user-1")) << true
                                                  << "No API key saved for this account.";
         QTest::newRow("signed in with a key") << signedInAs(QStringLiteral("user-2")) << true
-                                              << "API key saved in Keychain for this account.";
+                                              << "API key saved in your keyring for this account.";
     }
 
     void signedOutCheckingAndSignedIn()
@@ -145,7 +145,7 @@ private Q_SLOTS:
         model()->setWorkspaceSessionState(signedInAs(QStringLiteral("user-bob")));
         QCOMPARE(controller->openAIAPIKey(), QString());
         QVERIFY(controller->hasSavedOpenAIKey());
-        QCOMPARE(controller->openAIKeyStatus(), QStringLiteral("API key saved in Keychain for this account."));
+        QCOMPARE(controller->openAIKeyStatus(), QStringLiteral("API key saved in your keyring for this account."));
         QVERIFY(controller->canRemoveKey());
     }
 
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(controller->openAIAPIKey(), QString());
         QVERIFY(controller->hasSavedOpenAIKey());
         QVERIFY(controller->canRemoveKey());
-        QCOMPARE(controller->openAIKeyStatus(), QStringLiteral("API key saved in Keychain for this account."));
+        QCOMPARE(controller->openAIKeyStatus(), QStringLiteral("API key saved in your keyring for this account."));
         const QString item = MemorySecretStore::itemKey(OpenAIKeychain::service(),
                                                         *OpenAIKeychain::account(QStringLiteral("user-ada")));
         QCOMPARE(store->items.value(item), QByteArray("sk-live-123"));

@@ -171,7 +171,7 @@ private Q_SLOTS:
     void keyStatusTexts()
     {
         QCOMPARE(SettingsRules::keyStatusText(false, true), QStringLiteral("Sign in before saving a local API key."));
-        QCOMPARE(SettingsRules::keyStatusText(true, true), QStringLiteral("API key saved in Keychain for this account."));
+        QCOMPARE(SettingsRules::keyStatusText(true, true), QStringLiteral("API key saved in your keyring for this account."));
         QCOMPARE(SettingsRules::keyStatusText(true, false), QStringLiteral("No API key saved for this account."));
     }
 

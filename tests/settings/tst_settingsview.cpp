@@ -177,7 +177,7 @@ private Q_SLOTS:
         click(QStringLiteral("settings.openai.save"));
         QQuickItem *status = visibleItem(QStringLiteral("settings.openai.status"));
         QVERIFY(status);
-        QTRY_COMPARE(status->property("text").toString(), QStringLiteral("API key saved in Keychain for this account."));
+        QTRY_COMPARE(status->property("text").toString(), QStringLiteral("API key saved in your keyring for this account."));
         // The status takes a line kept for it: the buttons stay where they were.
         QCOMPARE(save->mapToScene(QPointF(0, 0)).y(), buttonsAt);
         QCOMPARE(field->property("text").toString(), QString());
@@ -191,7 +191,7 @@ private Q_SLOTS:
         closeSettings();
         openSettings();
         QTRY_COMPARE(visibleItem(QStringLiteral("settings.openai.status"))->property("text").toString(),
-                     QStringLiteral("API key saved in Keychain for this account."));
+                     QStringLiteral("API key saved in your keyring for this account."));
         click(QStringLiteral("settings.openai.remove"));
         QTRY_COMPARE(visibleItem(QStringLiteral("settings.openai.status"))->property("text").toString(),
                      QStringLiteral("API key removed."));

@@ -125,6 +125,55 @@ private Q_SLOTS:
         find(window->contentItem(), QStringLiteral("outer.0"))->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(shown(QStringLiteral("outer.0")));
     }
+
+    // The control that has the focus is shown when the focus comes to it, and again while its
+    // layout settles; an area scrolled elsewhere meanwhile (a person's wheel, a screen showing
+    // another part) stays where it was put.
+    void aScrollAfterTheFocusMoveIsKept()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Kov
+            Window {
+                id: window
+                width: 300; height: 200; visible: true
+                FocusScroller { window: window }
+                Flickable {
+                    objectName: "area"
+                    anchors.fill: parent
+                    contentHeight: column.height
+                    Column {
+                        id: column
+                        width: 280
+                        Repeater {
+                            model: 20
+                            Button { objectName: "row." + index; text: "Row " + index; height: 40 }
+                        }
+                    }
+                }
+            }
+        )",
+                          QUrl(QStringLiteral("qrc:/focusscroller-kept-test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem *area = find(window->contentItem(), QStringLiteral("area"));
+        QVERIFY(area);
+        find(window->contentItem(), QStringLiteral("row.10"))->forceActiveFocus(Qt::TabFocusReason);
+        const qreal revealed = area->property("contentY").toReal();
+        QVERIFY(revealed > 0);
+        area->setProperty("contentY", 0);
+        // Well past the frames that follow a focus move.
+        for (int i = 0; i < 8; ++i) {
+            window->update();
+            QTest::qWait(20);
+        }
+        QCOMPARE(area->property("contentY").toReal(), 0.0);
+    }
 };
 
 KOV_TEST_MAIN(TestFocusScroller)

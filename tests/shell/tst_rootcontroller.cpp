@@ -535,8 +535,15 @@ private Q_SLOTS:
         QTest::newRow("web page") << QUrl(QStringLiteral("https://kov.example/agent.html"))
                                   << QStringLiteral("No web browser could open https://kov.example/agent.html. Choose a "
                                                     "default web browser in this computer's settings, then try again.");
-        QTest::newRow("mail") << QUrl(QStringLiteral("mailto:ada@example.com"))
-                              << QStringLiteral("No application on this computer could open mailto:ada@example.com.");
+        QTest::newRow("mail") << QUrl(QStringLiteral("mailto:ada@example.com?subject=Kov%20AI%20Desktop%20Support"))
+                              << QStringLiteral("No email application on this computer could start a message to "
+                                                "ada@example.com. Write to that address from your email account, or "
+                                                "choose a default email application in this computer's settings.");
+        QTest::newRow("mail without an address") << QUrl(QStringLiteral("mailto:?subject=Hello"))
+                                                 << QStringLiteral("No application on this computer could open "
+                                                                   "mailto:?subject=Hello.");
+        QTest::newRow("phone") << QUrl(QStringLiteral("tel:+14155550101"))
+                               << QStringLiteral("No application on this computer could open tel:+14155550101.");
     }
 
     void handOffFailureNotice()

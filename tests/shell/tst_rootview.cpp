@@ -8,8 +8,25 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+
+namespace {
+// Counts the timer events an object receives while it lives.
+struct TimerEventCounter : QObject
+{
+    explicit TimerEventCounter(QObject *watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+} // namespace
 
 // The real root, offscreen: the gate per state, the surface per theme, the menus. Pictures
 // of each state land beside the test binary.
@@ -66,6 +83,17 @@ class TestRootView : public QObject
         const auto items = m_window->findChildren<QQuickItem *>();
         for (QQuickItem *item : items) {
             if (action && item->property("action").value<QObject *>() == action)
+                return item;
+        }
+        return nullptr;
+    }
+
+    // The menu bar's title for a menu.
+    QQuickItem *menuTitleFor(QObject *menu) const
+    {
+        const auto items = m_window->findChildren<QQuickItem *>();
+        for (QQuickItem *item : items) {
+            if (menu && item->inherits("QQuickMenuBarItem") && item->property("menu").value<QObject *>() == menu)
                 return item;
         }
         return nullptr;
@@ -165,6 +193,52 @@ private Q_SLOTS:
             QVERIFY(visibleItem(inside));
         QCOMPARE(visibleItem(gate)->property("objectName").toString(), gate);
         screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    }
+
+    void signedOutCaretStopsBlinkingWhenIdle()
+    {
+        browser()->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QTRY_VERIFY(visibleItem(QStringLiteral("account-required-gate")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("auth.email")));
+        QQuickItem *email = visibleItem(QStringLiteral("auth.email"));
+        email->forceActiveFocus();
+        QTRY_VERIFY(email->hasActiveFocus());
+        QQuickItem *caret = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *child : email->findChildren<QQuickItem *>()) {
+                if (child->property("blinking").isValid())
+                    caret = child;
+            }
+            return caret != nullptr;
+        }());
+        caret->setProperty("settleAfterMs", 1500);
+        int frames = 0;
+        const auto counting = connect(m_window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        auto stopCounting = qScopeGuard([&] { disconnect(counting); });
+        typeText(QStringLiteral("a"));
+        QTRY_VERIFY(caret->property("blinking").toBool());
+        QVERIFY(caret->isVisible());
+        // While it blinks, it draws.
+        frames = 0;
+        QTest::qWait(1000);
+        QVERIFY(frames > 0);
+        // Idle: the caret holds still, and shows.
+        QTRY_VERIFY(!caret->property("blinking").toBool());
+        QCOMPARE(caret->opacity(), 1.0);
+        QVERIFY(caret->isVisible());
+        // Nothing on the screen wakes the program any more: no timer of the field, no frame.
+        TimerEventCounter fieldTimers(email);
+        QTest::qWait(100);
+        frames = 0;
+        QTest::qWait(1500);
+        QCOMPARE(fieldTimers.count, 0);
+        QCOMPARE(frames, 0);
+        // Input wakes it again.
+        QTest::keyClick(m_window, Qt::Key_Left);
+        QTRY_VERIFY(caret->property("blinking").toBool());
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        QTest::keyClick(m_window, Qt::Key_Delete);
+        QCOMPARE(email->property("text").toString(), QString());
     }
 
     void unavailableGateShowsTheMessageAndRetries()
@@ -477,6 +551,74 @@ private Q_SLOTS:
         for (QQuickItem *row : rows)
             QVERIFY2(row->implicitWidth() <= width && row->width() >= row->implicitWidth(),
                      qPrintable(row->property("text").toString()));
+    }
+
+    // A menu closed from the keyboard, with the pointer still on its title, leaves the bar as
+    // a click found it: the next click on a title opens that title's menu, and merely passing
+    // over a title opens nothing.
+    void aMenuClosedFromTheKeyboardOpensAgainOnOneClick()
+    {
+        QObject *file = m_window->findChild<QObject *>(QStringLiteral("menu.file"));
+        QObject *kovai = m_window->findChild<QObject *>(QStringLiteral("menu.kovai"));
+        QQuickItem *fileTitle = menuTitleFor(file);
+        QQuickItem *kovaiTitle = menuTitleFor(kovai);
+        QVERIFY(fileTitle && kovaiTitle);
+        // Titles follow the pointer on a desktop; the offscreen platform asks for no hover.
+        fileTitle->setProperty("hoverEnabled", true);
+        kovaiTitle->setProperty("hoverEnabled", true);
+        auto restoreHover = qScopeGuard([&] {
+            QQmlProperty(fileTitle, QStringLiteral("hoverEnabled")).reset();
+            QQmlProperty(kovaiTitle, QStringLiteral("hoverEnabled")).reset();
+        });
+        const auto centre = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+        const auto shown = [](QObject *menu) { return menu->property("visible").toBool(); };
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY(focused && focused != m_window->contentItem());
+
+        // Escape.
+        QTest::mouseMove(m_window, centre(fileTitle));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(fileTitle));
+        QTRY_VERIFY(shown(file));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(file));
+        QTest::qWait(50);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(fileTitle));
+        QTRY_VERIFY(shown(file));
+        // A click on the open menu's title still closes it, and the keyboard goes back.
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(fileTitle));
+        QTRY_VERIFY(!shown(file));
+        QTRY_COMPARE(m_window->activeFocusItem(), focused);
+
+        // Escape, then another title: one click opens it, and passing over a title does not.
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(fileTitle));
+        QTRY_VERIFY(shown(file));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(file));
+        QTest::qWait(50);
+        QTest::mouseMove(m_window, centre(kovaiTitle));
+        QTest::qWait(50);
+        QVERIFY(!shown(kovai));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(kovaiTitle));
+        QTRY_VERIFY(shown(kovai));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(kovai));
+        // The keyboard is where it was before the menus.
+        QTRY_COMPARE(m_window->activeFocusItem(), focused);
+
+        // A row chosen from the keyboard.
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(fileTitle));
+        QTRY_VERIFY(shown(file));
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(root()->settingsPresented());
+        QTRY_VERIFY(!shown(file));
+        root()->setSettingsPresented(false);
+        QTest::qWait(50);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(fileTitle));
+        QTRY_VERIFY(shown(file));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!shown(file));
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
     }
 };
 

@@ -6,9 +6,12 @@
 #include "support/testmain.h"
 
 #include "agentroutes.h"
+#include "settings/supportpage.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSize>
 
 #include <QQuickItem>
@@ -43,11 +46,29 @@ class TestStudioSurface : public SignedInRootViewTest
         return offset;
     }
 
+    QTemporaryDir m_bin;
+
 public:
     TestStudioSurface() : SignedInRootViewTest(QStringLiteral("studio")) {}
 
 private Q_SLOTS:
-    void initTestCase() { startSignedIn(); }
+    void initTestCase()
+    {
+        // The environment is set before the web engine starts its threads, which read it.
+        // The stand-in is the workspace here, as in a local QA run: its pages load in the
+        // main view instead of opening as browser tabs.
+        qputenv("TORVANE_LOCAL_QA", "1");
+        // This desktop's opener: a mail address takes it a second and finds no application;
+        // anything else is taken at once (a test opens nothing for real).
+        QVERIFY(m_bin.isValid());
+        QFile opener(m_bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\ncase \"$1\" in mailto:*) sleep 1; exit 3;; esac\nexit 0\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + qgetenv("PATH"));
+        startSignedIn();
+    }
     void cleanupTestCase() { stop(); }
 
     void signedInPersonLandsOnTheHomeDashboard()
@@ -142,6 +163,32 @@ private Q_SLOTS:
         QVERIFY(selected->property("selected").toBool());
     }
 
+    void emailSupportSaysItIsOpeningUntilTheDesktopAnswers()
+    {
+        RootController *root = ShellContext::instance()->root();
+        root->dismissHandOffNotice();
+        clickNamed(QStringLiteral("sidebar.item.Support"));
+        QTRY_COMPARE(int(browser()->activeRoute().kind()), int(TorvaneRoute::Support));
+        // The row is looked up at each step: a screen is rebuilt whenever the route changes.
+        const auto detail = [this] { return textOf(QStringLiteral("support.email.detail")); };
+        QTRY_COMPARE(detail(), QStringLiteral("Get help with your Kov AI account"));
+        clickNamed(QStringLiteral("support.email"));
+        // The stand-in opener of this desktop takes a second, then finds no mail application.
+        QCOMPARE(detail(), QStringLiteral("Opening your email app\u2026"));
+        QVERIFY(!visibleItem(QStringLiteral("handoff-notice")));
+        QTRY_COMPARE_WITH_TIMEOUT(detail(), QStringLiteral("Get help with your Kov AI account"), 8000);
+        QTRY_VERIFY(visibleItem(QStringLiteral("handoff-notice")));
+        QCOMPARE(root->handOffNotice(),
+                 QStringLiteral("No email application on this computer could start a message to %1. Write to that "
+                                "address from your email account, or choose a default email application in this "
+                                "computer's settings.")
+                     .arg(SupportPage::supportMailURL().path()));
+        QCOMPARE(int(browser()->activeRoute().kind()), int(TorvaneRoute::Support));
+        screenshot(QStringLiteral("support-no-mail-application"));
+        clickNamed(QStringLiteral("handoff-notice.dismiss"));
+        QTRY_VERIFY(!visibleItem(QStringLiteral("handoff-notice")));
+    }
+
     void searchFiltersTheSidebarByKeyboard()
     {
         clickNamed(QStringLiteral("sidebar.searchToggle"));
@@ -154,6 +201,15 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!visibleItem(QStringLiteral("sidebar.search")));
         QTRY_VERIFY(visibleItem(QStringLiteral("sidebar.item.Home")));
+        // The rows come back in their places, where the next click expects them: they show a
+        // frame before their column lays them out.
+        QTRY_VERIFY([this] {
+            QQuickItem *column = visibleItem(QStringLiteral("sidebar.navigation"));
+            QQuickItem *home = visibleItem(QStringLiteral("sidebar.item.Home"));
+            QQuickItem *agent = visibleItem(QStringLiteral("sidebar.item.Agent"));
+            return column && home && agent && qFuzzyCompare(agent->width(), column->width())
+                && agent->y() >= home->y() + home->height();
+        }());
     }
 
     void modelPickerOnTheAgentRoute()
@@ -217,6 +273,51 @@ private Q_SLOTS:
         QTRY_VERIFY(!opened());
         root->setSettingsPresented(false);
         QTRY_VERIFY(!visibleItem(QStringLiteral("settings-workspace")));
+    }
+
+    // A tip of the sidebar goes when the settings come up over it, by keyboard or from a menu
+    // under a still pointer, and does not come back over them.
+    void sidebarTipsLeaveWithTheSettings()
+    {
+        RootController *root = ShellContext::instance()->root();
+        QObject *closer = m_window->findChild<QObject *>(QStringLiteral("toolTipCloser"));
+        QVERIFY(closer);
+        const auto tipShown = [closer] {
+            QObject *tip = closer->property("toolTip").value<QObject *>();
+            return tip && tip->property("visible").toBool();
+        };
+        const auto centre = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+        QQuickItem *toggle = visibleItem(QStringLiteral("sidebar.searchToggle"));
+        QVERIFY(toggle);
+        QTest::mouseMove(m_window, centre(toggle) + QPoint(0, 60));
+        QTest::mouseMove(m_window, centre(toggle));
+        QTRY_VERIFY_WITH_TIMEOUT(tipShown(), 5000);
+        QTest::keyClick(m_window, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(root->settingsPresented());
+        QTRY_VERIFY(!tipShown());
+        QTest::qWait(1200);
+        QVERIFY(!tipShown());
+        root->setSettingsPresented(false);
+        QTRY_VERIFY(!visibleItem(QStringLiteral("settings-workspace")));
+
+        // From the account menu: the pointer ends over the sidebar, under the settings.
+        QQuickItem *account = visibleItem(QStringLiteral("account-menu"));
+        QTest::mouseMove(m_window, centre(account));
+        QTRY_VERIFY_WITH_TIMEOUT(tipShown(), 5000);
+        click(account);
+        QObject *menu = nullptr;
+        QTRY_VERIFY((menu = m_window->findChild<QObject *>(QStringLiteral("account-menu.menu"))) && menu->property("opened").toBool());
+        QVERIFY(!tipShown());
+        QQuickItem *row = menuRow(QStringLiteral("account-menu.menu"), QStringLiteral("account.settings"));
+        QVERIFY(row);
+        QTest::mouseMove(m_window, centre(row));
+        click(row);
+        QTRY_VERIFY(root->settingsPresented());
+        QTest::qWait(1500);
+        QVERIFY(!tipShown());
+        root->setSettingsPresented(false);
+        QTRY_VERIFY(!visibleItem(QStringLiteral("settings-workspace")));
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
     }
 
     void agentCreatorByKeyboard()

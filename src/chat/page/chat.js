@@ -92,6 +92,9 @@
     case "error":
       page.setDictating(false);
       page.setStatus(update.message || "Dictation could not start.");
+      // Something the user has to act on (a microphone to plug in or allow): read at a glance,
+      // not as the fine print above the disclaimer.
+      el.statusText.classList.add("alert");
       break;
     }
   };

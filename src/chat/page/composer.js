@@ -96,12 +96,36 @@
     el.promptInput.textContent = text;
     placeCaretAtEnd();
     resizeEditor();
+    saveDraft();
   }
 
   function clearEditor() {
     el.promptInput.textContent = "";
     closeMentionMenu();
     resizeEditor();
+    saveDraft();
+  }
+
+  // Only the plain agent chat keeps a draft: a pack's workspace starts from its own prompts.
+  function draftKey() {
+    var account = page.accountId();
+    return account && !page.isGuest() && !page.openPack ? page.DRAFT_PREFIX + encodeURIComponent(account) : null;
+  }
+
+  function saveDraft() {
+    var key = page.draftRestored ? draftKey() : null;
+    if (!key) { return; }
+    var text = editorText();
+    if (text.trim()) { page.storageSet(key, text.slice(0, 100000)); } else { page.storageRemove(key); }
+  }
+
+  // Once per page, when the account is known. Text already in the editor (a prompt handed over
+  // while the page loaded) is newer than the stored draft and replaces it.
+  function restoreDraft() {
+    if (page.draftRestored || !draftKey()) { return; }
+    page.draftRestored = true;
+    var stored = page.storageGet(draftKey());
+    if (editorText().trim()) { saveDraft(); } else if (stored) { setEditorText(stored); page.restoredDraft = editorText(); }
   }
 
   function placeCaretAtEnd() {
@@ -363,7 +387,7 @@
     var text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
     document.execCommand("insertText", false, text);
   });
-  el.promptInput.addEventListener("input", function () { resizeEditor(); updateMentions(); });
+  el.promptInput.addEventListener("input", function () { resizeEditor(); updateMentions(); saveDraft(); });
   el.promptInput.addEventListener("keyup", function (event) {
     if (event.key === "ArrowLeft" || event.key === "ArrowRight" || event.key === "Home" || event.key === "End") { updateMentions(); }
   });
@@ -396,6 +420,7 @@
   page.editorText = editorText;
   page.setEditorText = setEditorText;
   page.clearEditor = clearEditor;
+  page.restoreDraft = restoreDraft;
   page.closeMentionMenu = closeMentionMenu;
   page.renderAttachments = renderAttachments;
   page.setDictating = setDictating;

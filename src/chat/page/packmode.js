@@ -213,6 +213,9 @@
     }
     page.advanceEpoch();
     page.openPack = payload;
+    // The agent chat's draft came back as the page loaded; it is no text for this pack.
+    if (page.restoredDraft !== null && page.editorText() === page.restoredDraft) { page.clearEditor(); }
+    page.restoredDraft = null;
     page.selectedWorkflowId = Pack.trimmedOrNull(payload.selectedWorkflowId);
     if (Pack.connectedAppsDisabled(payload)) { page.setConnectedApps([]); }
     fillModelSelect(payload);

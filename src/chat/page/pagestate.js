@@ -74,6 +74,12 @@
   // Turns answered with the user's own OpenAI key, by account and thread (see "Direct turns").
   var directTurns = new Map();
   var DIRECT_PREFIX = "torvane.direct.conversation.";
+  // The agent chat's unsent text, per account: the page is built afresh each time the chat is
+  // shown, and a prompt prepared elsewhere (Skills) must still be there on coming back.
+  var DRAFT_PREFIX = "torvane.composer.draft.";
+  page.DRAFT_PREFIX = DRAFT_PREFIX;
+  page.draftRestored = false;
+  page.restoredDraft = null;
   var imageCache = new Map();
   page.activity = { current: "", list: [], summary: "", turn: 0 };
   var statusTimer = null;
@@ -133,6 +139,7 @@
 
   function setStatus(text, clearAfterMs) {
     el.statusText.textContent = text || "";
+    el.statusText.classList.remove("alert");
     if (statusTimer) { clearTimeout(statusTimer); statusTimer = null; }
     if (clearAfterMs) {
       statusTimer = setTimeout(function () { el.statusText.textContent = ""; statusTimer = null; }, clearAfterMs);
@@ -150,6 +157,9 @@
   }
 
   function forgetAccountData(account) {
+    // The editor's text is the previous account's too; nothing of it may be kept for the next.
+    page.draftRestored = false;
+    el.promptInput.textContent = "";
     rejectedReplies.clear();
     directTurns.clear();
     threadCache.clear();
@@ -163,7 +173,8 @@
         var key = window.localStorage.key(i);
         if (key && (key.indexOf("torvane.pack.thread." + encoded + ".") === 0 ||
                     key.indexOf("torvane.pack.conversation." + encoded + ".") === 0 ||
-                    key.indexOf(DIRECT_PREFIX + encoded + ".") === 0)) {
+                    key.indexOf(DIRECT_PREFIX + encoded + ".") === 0 ||
+                    key === DRAFT_PREFIX + encoded)) {
           doomed.push(key);
         }
       }
@@ -319,6 +330,7 @@
       mergeDirectTurns();
       restoreRejectedReply();
       page.render({ scroll: !background });
+      page.restoreDraft();
       if (now() - connected.refreshedAt > 300000) { page.refreshConnectedApps(false); }
       var job = runningJob(page.state);
       if (job && !page.busy) { resumeRun(job); }

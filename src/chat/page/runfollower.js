@@ -57,6 +57,8 @@
   function answerWithLocalOpenAI(message) {
     var startEpoch = page.epoch;
     page.setStatus("Answering with local OpenAI...");
+    setActivity("Answering with local OpenAI\u2026");
+    page.render();
     return page.bridgeRequest("openAI", {
       action: "message", message: message, threadId: page.state.activeThreadId, modelMode: el.modelSelect.value,
       workspaceContext: page.packWorkspaceContext(), history: historyForDirect()
@@ -79,6 +81,7 @@
       page.state.runtime = { mode: "Local OpenAI" + (reply.model ? " \u00b7 " + reply.model : "") };
       finishAssistantTurn(reply.text, "local-openai");
       page.saveDirectTurn(page.state.messages[page.state.messages.length - 1]);
+      setActivity("Response ready");
       el.accountBadge.textContent = "Local";
       page.setStatus("Answered with local OpenAI.", 1500);
       return true;
