@@ -271,18 +271,17 @@ Rectangle {
                         title: sidebarModel.historyLabel
                     }
                     Repeater {
-                        // A count, not the list: rows are rebuilt only when their number changes.
-                        model: sidebarModel.threads.length
+                        model: sidebarModel.threadList
                         delegate: StudioConversationThreadRow {
-                            readonly property var entry: sidebarModel.threads[index] || ({})
-                            objectName: "thread." + entry.id
+                            required property string threadId
+                            required title
+                            required preview
+                            required count
+                            required selected
+                            objectName: "thread." + threadId
                             Layout.fillWidth: true
-                            title: entry.title
-                            preview: entry.preview
-                            count: entry.count
-                            selected: entry.selected
                             selectedColor: sidebar.studio.selectedColor
-                            onClicked: sidebarModel.openThread(entry.id)
+                            onClicked: sidebarModel.openThread(threadId)
                         }
                     }
                 }

@@ -3,6 +3,7 @@ list(APPEND KOV_CORE_SOURCES
   studio/studiorules.cpp studio/studiorules.h
   studio/studioworkspace.cpp studio/studioworkspace.h
   studio/studiosidebarmodel.cpp studio/studiosidebarmodel.h
+  studio/threadlistmodel.cpp studio/threadlistmodel.h
   studio/studioagentteam.cpp studio/studioagentteam.h
   studio/homedashboard.cpp studio/homedashboard.h
 )

@@ -7,7 +7,12 @@
 
 #include <algorithm>
 
-StudioSidebarModel::StudioSidebarModel(QObject *parent) : QObject(parent) { }
+StudioSidebarModel::StudioSidebarModel(QObject *parent) : QObject(parent), m_threads(new ThreadListModel(this))
+{
+    // Every input of the thread list (the history, the session, the route, the search)
+    // announces itself through changed.
+    connect(this, &StudioSidebarModel::changed, this, &StudioSidebarModel::refreshThreads);
+}
 
 void StudioSidebarModel::setBrowser(DesktopBrowserModel *browser)
 {
@@ -89,21 +94,16 @@ QString StudioSidebarModel::historyLabel() const
     return StudioRules::historyLabel(m_searchText);
 }
 
-QVariantList StudioSidebarModel::threads() const
+void StudioSidebarModel::refreshThreads()
 {
-    QVariantList list;
-    if (!showsHistory())
-        return list;
+    if (!showsHistory()) {
+        m_threads->setThreads({}, QString());
+        return;
+    }
     const DesktopConversationHistory history = m_browser->nativeHistory();
     const bool onAgent = m_browser->activeRoute().kind() == TorvaneRoute::Agent;
-    for (const DesktopConversationThread &thread : StudioRules::visibleThreads(history.threads, m_searchText)) {
-        list.append(QVariantMap{{QStringLiteral("id"), thread.id},
-                                {QStringLiteral("title"), thread.title},
-                                {QStringLiteral("preview"), StudioRules::threadPreviewLine(thread)},
-                                {QStringLiteral("count"), StudioRules::threadCountText(thread)},
-                                {QStringLiteral("selected"), onAgent && history.activeThreadID == thread.id}});
-    }
-    return list;
+    m_threads->setThreads(StudioRules::visibleThreads(history.threads, m_searchText),
+                          onAgent ? history.activeThreadID : QString());
 }
 
 bool StudioSidebarModel::authenticated() const

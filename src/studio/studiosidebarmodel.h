@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "studio/threadlistmodel.h"
+
 class DesktopBrowserModel;
 
 // The Studio sidebar as the view binds it: the search, the destinations, the saved
@@ -27,8 +29,8 @@ class StudioSidebarModel : public QObject
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(bool showsHistory READ showsHistory NOTIFY changed)
     Q_PROPERTY(QString historyLabel READ historyLabel NOTIFY changed)
-    // {id, title, preview, count, selected}
-    Q_PROPERTY(QVariantList threads READ threads NOTIFY changed)
+    // The saved conversations it shows, as rows that live as long as their thread.
+    Q_PROPERTY(ThreadListModel *threadList READ threadList CONSTANT)
 
     Q_PROPERTY(bool authenticated READ authenticated NOTIFY changed)
     Q_PROPERTY(QString statusTooltip READ statusTooltip NOTIFY changed)
@@ -54,7 +56,7 @@ public:
     QVariantList items() const;
     bool showsHistory() const;
     QString historyLabel() const;
-    QVariantList threads() const;
+    ThreadListModel *threadList() const { return m_threads; }
 
     bool authenticated() const;
     QString statusTooltip() const;
@@ -77,7 +79,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void refreshThreads();
+
     QPointer<DesktopBrowserModel> m_browser;
+    ThreadListModel *m_threads;
     bool m_messagingPresented = false;
     bool m_searching = false;
     QString m_searchText;

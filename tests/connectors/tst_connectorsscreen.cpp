@@ -15,6 +15,7 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/modelsignallog.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>
@@ -230,13 +231,18 @@ private Q_SLOTS:
         QVERIFY(visibleItem(QStringLiteral("connectors.row.gmail"))->width() < 500);
 
         // A refresh that brings the same list keeps the rows as they are.
-        QSignalSpy lists(viewState(), &ConnectorsViewState::listsChanged);
+        QVERIFY(viewState()->sectionList()->section(QStringLiteral("Messaging")));
+        TestSupport::ModelSignalLog installed(viewState()->installedList());
+        TestSupport::ModelSignalLog featured(viewState()->featuredList());
+        TestSupport::ModelSignalLog sections(viewState()->sectionList());
+        TestSupport::ModelSignalLog messaging(viewState()->sectionList()->section(QStringLiteral("Messaging")));
         QQuickItem *row = visibleItem(QStringLiteral("connectors.row.slack"));
         m_service->clearRequests();
         click(visibleItem(QStringLiteral("connectors.refresh")));
         QTRY_COMPARE(m_service->requests(listPath).size(), 1);
         QTRY_VERIFY(!store()->isRefreshingConnectors());
-        QCOMPARE(lists.count(), 0);
+        for (TestSupport::ModelSignalLog *log : {&installed, &featured, &sections, &messaging})
+            QCOMPARE(log->take(), QStringList());
         QCOMPARE(visibleItem(QStringLiteral("connectors.row.slack")), row);
     }
 
@@ -301,7 +307,7 @@ private Q_SLOTS:
         scrollToTop();
         click(visibleItem(QStringLiteral("connectors.add")));
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.addSheet.list")));
-        QCOMPARE(viewState()->availableModel().size(), 12);
+        QCOMPARE(viewState()->availableList()->rowCount(), 12);
         screenshot(QStringLiteral("add-sheet"));
         m_launcher.opened.clear();
         QVERIFY(QMetaObject::invokeMethod(object(QStringLiteral("connectors.addSheet.connect.slack")), "clicked"));

@@ -7,9 +7,12 @@
 #include "studio/studioworkspace.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/modelsignallog.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -178,24 +181,79 @@ private Q_SLOTS:
         f.model->setNativeHistory(history);
         QVERIFY(changed.count() >= 1);
         QCOMPARE(sidebar.showsHistory(), shown);
-        QCOMPARE(sidebar.threads().size(), shown ? threads : 0);
+        const ThreadListModel *list = sidebar.threadList();
+        QCOMPARE(list->rowCount(), shown ? threads : 0);
         if (!shown)
             return;
         QCOMPARE(sidebar.historyLabel(), QStringLiteral("Recent chats"));
-        const QVariantMap second = sidebar.threads().at(1).toMap();
-        QCOMPARE(second.value(QStringLiteral("preview")).toString(), QString());
-        QCOMPARE(second.value(QStringLiteral("count")).toString(), QStringLiteral("3"));
+        QCOMPARE(TestSupport::column(list, "preview").at(1), QString());
+        QCOMPARE(TestSupport::column(list, "count").at(1), QStringLiteral("3"));
         // The active thread is selected only on the agent route.
-        QVERIFY(!second.value(QStringLiteral("selected")).toBool());
+        QCOMPARE(TestSupport::column(list, "selected"), (QStringList{"false", "false"}));
         f.model->setActiveRoute(TorvaneRoute::agent());
-        QVERIFY(sidebar.threads().at(1).toMap().value(QStringLiteral("selected")).toBool());
-        QVERIFY(!sidebar.threads().at(0).toMap().value(QStringLiteral("selected")).toBool());
+        QCOMPARE(TestSupport::column(list, "selected"), (QStringList{"false", "true"}));
         sidebar.toggleSearch();
         sidebar.setSearchText(QStringLiteral("chat 0"));
-        QCOMPARE(field(sidebar.threads(), "id"), QStringList{QStringLiteral("t0")});
+        QCOMPARE(TestSupport::column(list, "threadId"), QStringList{QStringLiteral("t0")});
         QCOMPARE(sidebar.historyLabel(), QStringLiteral("Chat results"));
         sidebar.setSearchText(QStringLiteral("zzz"));
         QVERIFY(!sidebar.showsHistory());
+    }
+
+    // The sidebar's rows follow the history row by row: only the rows that changed are
+    // signalled, never the whole list.
+    void threadListSignalsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("activeAfter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the same list again") << "a b c" << "a b c" << "a" << QStringList();
+        QTest::newRow("a new thread on top") << "a b" << "n a b" << "a" << QStringList{"insert 0-0"};
+        QTest::newRow("two new at the end") << "a" << "a b c" << "a" << QStringList{"insert 1-2"};
+        QTest::newRow("a title changes") << "a b c" << "a b=Renamed c" << "a" << QStringList{"change 1-1 title"};
+        QTest::newRow("a thread goes") << "a b c" << "a c" << "a" << QStringList{"remove 1-1"};
+        QTest::newRow("the last two go") << "a b c" << "a" << "a" << QStringList{"remove 1-2"};
+        QTest::newRow("the latest moves to the top") << "a b c" << "c a b" << "a" << QStringList{"move 2 to 0"};
+        QTest::newRow("another thread is opened") << "a b c" << "a b c" << "c"
+                                                   << QStringList{"change 0-0 selected", "change 2-2 selected"};
+        QTest::newRow("gone, new and renamed at once")
+            << "a b c" << "n a=Renamed c" << "a" << QStringList{"remove 1-1", "insert 0-0", "change 1-1 title"};
+    }
+
+    void threadListSignalsOnlyWhatChanged()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, activeAfter);
+        QFETCH(QStringList, expected);
+        // "id" or "id=Title", separated by spaces.
+        const auto history = [](const QString &spec, const QString &active) {
+            DesktopConversationHistory h;
+            for (const QString &entry : spec.split(u' ', Qt::SkipEmptyParts)) {
+                const QStringList parts = entry.split(u'=');
+                h.threads.append(savedThread(parts.at(0), parts.value(1, QStringLiteral("Chat ") + parts.at(0)), QString()));
+            }
+            h.activeThreadID = active;
+            return h;
+        };
+        Fixture f(this);
+        StudioSidebarModel sidebar;
+        sidebar.setBrowser(f.model.get());
+        QAbstractItemModelTester tester(sidebar.threadList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.model->setWorkspaceSessionState(signedIn());
+        f.model->setActiveRoute(TorvaneRoute::agent());
+        f.model->setNativeHistory(history(before, QStringLiteral("a")));
+        TestSupport::ModelSignalLog log(sidebar.threadList());
+        f.model->setNativeHistory(history(after, activeAfter));
+        QCOMPARE(log.take(), expected);
+        QCOMPARE(TestSupport::column(sidebar.threadList(), "threadId").join(u' '),
+                 QString(after).remove(QRegularExpression(QStringLiteral("=\\w+"))));
+        // Signing out empties the list in one removal.
+        const int rows = sidebar.threadList()->rowCount();
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QCOMPARE(log.take(), QStringList{QStringLiteral("remove 0-%1").arg(rows - 1)});
+        QCOMPARE(sidebar.threadList()->rowCount(), 0);
     }
 
     void accountMenuActionsReachTheModel()
