@@ -210,7 +210,8 @@ private Q_SLOTS:
         QCOMPARE(items(QStringLiteral("connectors.row.gmail")).size(), 1);
         QVERIFY(visibleItem(QStringLiteral("connectors.row.drive")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.section.Development"))); // github is featured
-        QVERIFY(visibleItem(QStringLiteral("connectors.installed.gmail")));
+        // The rail lays out its new rows on its next polish.
+        QTRY_VERIFY(visibleItem(QStringLiteral("connectors.installed.gmail")));
         QVERIFY(visibleItem(QStringLiteral("connectors.installed.calendar")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.loadFailure")));
         QCOMPARE(visibleItem(QStringLiteral("connectors.row.gmail.use"))->property("text").toString(), QStringLiteral("Manage"));
