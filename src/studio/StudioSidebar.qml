@@ -243,18 +243,17 @@ Rectangle {
                     spacing: 2
                     StudioSidebarLabel { title: "Workspace" }
                     Repeater {
-                        // A count, not the list: rows are rebuilt only when their number changes.
-                        model: sidebarModel.items.length
+                        model: sidebarModel.destinationList
                         delegate: StudioSidebarRow {
-                            readonly property var entry: sidebarModel.items[index] || ({})
-                            objectName: "sidebar.item." + entry.title
+                            required property int destinationIndex
+                            required title
+                            required subtitle
+                            required symbol
+                            required selected
+                            objectName: "sidebar.item." + title
                             Layout.fillWidth: true
-                            title: entry.title
-                            subtitle: entry.subtitle
-                            symbol: entry.symbol
-                            selected: entry.selected
                             selectedColor: sidebar.studio.selectedColor
-                            onClicked: sidebarModel.activate(entry.index)
+                            onClicked: sidebarModel.activate(destinationIndex)
                         }
                     }
                 }

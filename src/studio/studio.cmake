@@ -4,6 +4,7 @@ list(APPEND KOV_CORE_SOURCES
   studio/studioworkspace.cpp studio/studioworkspace.h
   studio/studiosidebarmodel.cpp studio/studiosidebarmodel.h
   studio/threadlistmodel.cpp studio/threadlistmodel.h
+  studio/destinationlistmodel.cpp studio/destinationlistmodel.h
   studio/studioagentteam.cpp studio/studioagentteam.h
   studio/homedashboard.cpp studio/homedashboard.h
 )

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 
-StudioSidebarModel::StudioSidebarModel(QObject *parent) : QObject(parent), m_threads(new ThreadListModel(this))
+StudioSidebarModel::StudioSidebarModel(QObject *parent)
+    : QObject(parent), m_destinations(new DestinationListModel(this)), m_threads(new ThreadListModel(this))
 {
-    // Every input of the thread list (the history, the session, the route, the search)
-    // announces itself through changed.
-    connect(this, &StudioSidebarModel::changed, this, &StudioSidebarModel::refreshThreads);
+    // Every input of the lists (the history, the session, the route, the search) announces
+    // itself through changed.
+    connect(this, &StudioSidebarModel::changed, this, &StudioSidebarModel::refreshLists);
+    refreshLists();
 }
 
 void StudioSidebarModel::setBrowser(DesktopBrowserModel *browser)
@@ -65,23 +67,6 @@ void StudioSidebarModel::toggleSearch()
     Q_EMIT changed();
 }
 
-QVariantList StudioSidebarModel::items() const
-{
-    const auto &all = StudioRules::sidebarItems();
-    QVariantList list;
-    for (const StudioRules::SidebarItem &item : StudioRules::visibleItems(m_searchText)) {
-        const int index = int(std::find_if(all.cbegin(), all.cend(),
-                                           [&](const StudioRules::SidebarItem &i) { return i.title == item.title; })
-                              - all.cbegin());
-        list.append(QVariantMap{{QStringLiteral("index"), index},
-                                {QStringLiteral("title"), item.title},
-                                {QStringLiteral("subtitle"), item.subtitle},
-                                {QStringLiteral("symbol"), item.symbol},
-                                {QStringLiteral("selected"), m_browser && m_browser->activeRoute() == item.route}});
-    }
-    return list;
-}
-
 bool StudioSidebarModel::showsHistory() const
 {
     if (!m_browser || !m_browser->workspaceSessionState().isAuthenticated())
@@ -94,8 +79,19 @@ QString StudioSidebarModel::historyLabel() const
     return StudioRules::historyLabel(m_searchText);
 }
 
-void StudioSidebarModel::refreshThreads()
+void StudioSidebarModel::refreshLists()
 {
+    const auto &all = StudioRules::sidebarItems();
+    QList<DestinationListModel::Destination> destinations;
+    for (const StudioRules::SidebarItem &item : StudioRules::visibleItems(m_searchText)) {
+        const int index = int(std::find_if(all.cbegin(), all.cend(),
+                                           [&](const StudioRules::SidebarItem &i) { return i.title == item.title; })
+                              - all.cbegin());
+        destinations.append({index, item.title, item.subtitle, item.symbol,
+                             m_browser && m_browser->activeRoute() == item.route});
+    }
+    m_destinations->setDestinations(destinations);
+
     if (!showsHistory()) {
         m_threads->setThreads({}, QString());
         return;

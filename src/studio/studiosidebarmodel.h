@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "studio/destinationlistmodel.h"
 #include "studio/threadlistmodel.h"
 
 class DesktopBrowserModel;
@@ -25,8 +26,8 @@ class StudioSidebarModel : public QObject
     Q_PROPERTY(QString searchToggleSymbol READ searchToggleSymbol NOTIFY changed)
     Q_PROPERTY(QString searchToggleHelp READ searchToggleHelp NOTIFY changed)
 
-    // {index, title, subtitle, symbol, selected}
-    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    // The destinations that match the search.
+    Q_PROPERTY(DestinationListModel *destinationList READ destinationList CONSTANT)
     Q_PROPERTY(bool showsHistory READ showsHistory NOTIFY changed)
     Q_PROPERTY(QString historyLabel READ historyLabel NOTIFY changed)
     // The saved conversations it shows, as rows that live as long as their thread.
@@ -53,7 +54,7 @@ public:
     QString searchToggleSymbol() const;
     QString searchToggleHelp() const;
 
-    QVariantList items() const;
+    DestinationListModel *destinationList() const { return m_destinations; }
     bool showsHistory() const;
     QString historyLabel() const;
     ThreadListModel *threadList() const { return m_threads; }
@@ -79,9 +80,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void refreshThreads();
+    void refreshLists();
 
     QPointer<DesktopBrowserModel> m_browser;
+    DestinationListModel *m_destinations;
     ThreadListModel *m_threads;
     bool m_messagingPresented = false;
     bool m_searching = false;

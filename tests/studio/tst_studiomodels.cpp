@@ -91,24 +91,34 @@ private Q_SLOTS:
         Fixture f(this);
         StudioSidebarModel sidebar;
         sidebar.setBrowser(f.model.get());
-        const QVariantList items = sidebar.items();
-        QCOMPARE(items.size(), 9);
+        DestinationListModel *items = sidebar.destinationList();
+        QAbstractItemModelTester tester(items, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(items->rowCount(), 9);
         const QList<TorvaneRoute> routes{TorvaneRoute::home(),       TorvaneRoute::agent(),
                                          TorvaneRoute::messaging(),  TorvaneRoute::connectors(),
                                          TorvaneRoute::skills(),     TorvaneRoute::browserWorkspace(),
                                          TorvaneRoute::voice(),      TorvaneRoute::pricing(),
                                          TorvaneRoute::support()};
+        TestSupport::ModelSignalLog log(sidebar.destinationList());
         for (int i = 0; i < 9; ++i) {
-            sidebar.activate(items.at(i).toMap().value(QStringLiteral("index")).toInt());
+            const int previous = int(TestSupport::column(items, "selected").indexOf(QStringLiteral("true")));
+            sidebar.activate(TestSupport::column(items, "destinationIndex").at(i).toInt());
             QCOMPARE(f.model->activeRoute(), routes.at(i));
-            // Exactly the active destination is selected.
-            const QVariantList now = sidebar.items();
+            // Exactly the active destination is selected, and only the rows that changed say so.
             for (int j = 0; j < 9; ++j)
-                QCOMPARE(now.at(j).toMap().value(QStringLiteral("selected")).toBool(), i == j);
+                QCOMPARE(TestSupport::column(items, "selected").at(j), QLatin1String(i == j ? "true" : "false"));
+            QStringList expected;
+            if (previous != i) {
+                for (int row : {std::min(previous, i), std::max(previous, i)}) {
+                    if (row >= 0)
+                        expected.append(QStringLiteral("change %1-%1 selected").arg(row));
+                }
+            }
+            QCOMPARE(log.take(), expected);
         }
         // A pack workspace selects no destination.
         f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
-        QVERIFY(!field(sidebar.items(), "selected").contains(QStringLiteral("true")));
+        QVERIFY(!TestSupport::column(items, "selected").contains(QStringLiteral("true")));
         sidebar.activate(-1);
         sidebar.activate(9);
         QCOMPARE(f.model->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
@@ -124,15 +134,16 @@ private Q_SLOTS:
         QVERIFY(sidebar.searching());
         QCOMPARE(sidebar.searchToggleSymbol(), QStringLiteral("xmark"));
         QCOMPARE(sidebar.searchToggleHelp(), QStringLiteral("Close search"));
+        const DestinationListModel *items = sidebar.destinationList();
         sidebar.setSearchText(QStringLiteral(" BILL "));
-        QCOMPARE(field(sidebar.items(), "title"), QStringList{QStringLiteral("Billing")});
+        QCOMPARE(TestSupport::column(items, "title"), QStringList{QStringLiteral("Billing")});
         // The index still names the destination in the full list.
-        QCOMPARE(sidebar.items().first().toMap().value(QStringLiteral("index")).toInt(), 7);
+        QCOMPARE(TestSupport::column(items, "destinationIndex"), QStringList{QStringLiteral("7")});
         sidebar.clearSearch();
         QVERIFY(sidebar.searching());
-        QCOMPARE(sidebar.items().size(), 9);
+        QCOMPARE(items->rowCount(), 9);
         sidebar.setSearchText(QStringLiteral("zzz"));
-        QVERIFY(sidebar.items().isEmpty());
+        QCOMPARE(items->rowCount(), 0);
         sidebar.toggleSearch();
         QVERIFY(!sidebar.searching());
         QVERIFY(sidebar.searchText().isEmpty());
