@@ -6,6 +6,7 @@ list(APPEND KOV_CORE_SOURCES
   studio/threadlistmodel.cpp studio/threadlistmodel.h
   studio/destinationlistmodel.cpp studio/destinationlistmodel.h
   studio/studioagentteam.cpp studio/studioagentteam.h
+  studio/agentteamlistmodel.cpp studio/agentteamlistmodel.h
   studio/homedashboard.cpp studio/homedashboard.h
 )
 list(APPEND KOV_CORE_QML

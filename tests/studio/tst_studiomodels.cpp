@@ -441,7 +441,8 @@ private Q_SLOTS:
         StudioAgentTeam team;
         team.setBrowser(f.model.get());
         QCOMPARE(team.selectedTitle(), QStringLiteral("Architect"));
-        QCOMPARE(field(team.entries(), "code"), (QStringList{"ARC", "ADS", "DEV", "INT", "SEO", "TES"}));
+        QAbstractItemModelTester tester(team.entryList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(TestSupport::column(team.entryList(), "code"), (QStringList{"ARC", "ADS", "DEV", "INT", "SEO", "TES"}));
         QCOMPARE(team.packRowLabel(), QStringLiteral("Browse agent packs"));
 
         team.setCreating(true);
@@ -459,17 +460,20 @@ private Q_SLOTS:
         QCOMPARE(f.model->pendingAgentPrompt()->subagent().value_or(QString()), QStringLiteral("architect"));
         QCOMPARE(f.model->activeRoute(), TorvaneRoute::agent());
         // The case differs, so no chip is highlighted.
-        QVERIFY(!field(team.entries(), "selected").contains(QStringLiteral("true")));
+        QVERIFY(!TestSupport::column(team.entryList(), "selected").contains(QStringLiteral("true")));
 
         f.settings->setCustomSubagentTitles(QStringLiteral("QA\n\n"));
         team.setDraftTitle(QStringLiteral("Growth Lead"));
+        TestSupport::ModelSignalLog log(team.entryList());
         team.addAgent();
         QCOMPARE(f.settings->customSubagentTitles(), QStringLiteral("QA\nGrowth Lead"));
-        const QVariantMap last = team.entries().last().toMap();
-        QCOMPARE(last.value(QStringLiteral("code")).toString(), QStringLiteral("GL"));
-        QVERIFY(last.value(QStringLiteral("selected")).toBool());
+        // The new agent is one more row, then the chosen one; the others stay as they are.
+        QCOMPARE(log.take(), (QStringList{QStringLiteral("insert 7-7"), QStringLiteral("change 7-7 selected")}));
+        QCOMPARE(TestSupport::column(team.entryList(), "code").last(), QStringLiteral("GL"));
+        QCOMPARE(TestSupport::column(team.entryList(), "selected").last(), QStringLiteral("true"));
 
         team.choose(QStringLiteral("SEO"));
+        QCOMPARE(log.take(), (QStringList{QStringLiteral("change 4-4 selected"), QStringLiteral("change 7-7 selected")}));
         QCOMPARE(team.selectedTitle(), QStringLiteral("SEO"));
         QCOMPARE(f.model->pendingAgentPrompt()->prompt(),
                  QStringLiteral("Act as the SEO helper. Start by defining your role, the inputs you need, the decisions "
