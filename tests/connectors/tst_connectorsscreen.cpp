@@ -329,7 +329,8 @@ private Q_SLOTS:
         ShellContext::instance()->root()->applicationActivated();
         QTRY_COMPARE_WITH_TIMEOUT(visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
                                   QStringLiteral("Slack is connected. You can use it with Kov AI now."), 10000);
-        QVERIFY(visibleItem(QStringLiteral("connectors.installed.slack")));
+        // The rail lays out its new row on its next polish.
+        QTRY_VERIFY(visibleItem(QStringLiteral("connectors.installed.slack")));
         QTRY_COMPARE(visibleItem(QStringLiteral("connectors.row.slack.use"))->property("text").toString(), QStringLiteral("Manage"));
     }
 
