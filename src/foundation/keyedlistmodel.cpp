@@ -48,12 +48,6 @@ QString KeyedListModel::keyAt(int row) const
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).key : QString();
 }
 
-int KeyedListModel::role(const QByteArray &name) const
-{
-    const qsizetype column = m_roleNames.indexOf(name);
-    return column < 0 ? -1 : Qt::UserRole + 1 + int(column);
-}
-
 void KeyedListModel::setRows(const QList<Row> &next)
 {
     const int before = count();

@@ -31,8 +31,6 @@ public:
     // The row whose key this is, or -1.
     Q_INVOKABLE int indexOfKey(const QString &key) const;
     QString keyAt(int row) const;
-    // A role's number by its name, or -1.
-    int role(const QByteArray &name) const;
 
 Q_SIGNALS:
     void countChanged();
