@@ -8,6 +8,7 @@ list(APPEND KOV_CORE_SOURCES
   studio/studioagentteam.cpp studio/studioagentteam.h
   studio/agentteamlistmodel.cpp studio/agentteamlistmodel.h
   studio/homedashboard.cpp studio/homedashboard.h
+  studio/homelistmodel.cpp studio/homelistmodel.h
 )
 list(APPEND KOV_CORE_QML
   studio/StudioWorkspaceView.qml

@@ -528,8 +528,16 @@ private Q_SLOTS:
         QVERIFY(!home.hasActiveRequest());
         QVERIFY(home.activityRows().isEmpty());
         QCOMPARE(field(home.setupRows(), "value"), (QStringList{"0 connected", "8 agents", "Approval-first"}));
+        QAbstractItemModelTester setupTester(home.setupList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(TestSupport::column(home.metricList(), "rowKey"), QStringList{QStringLiteral("Connected tools")});
+        QCOMPARE(home.quickActionList()->rowCount(), int(home.quickActions().size()));
+        TestSupport::ModelSignalLog setup(home.setupList());
+        TestSupport::ModelSignalLog metrics(home.metricList());
         home.setConnectedCount(1);
         QCOMPARE(field(home.setupRows(), "value").first(), QStringLiteral("1 connected"));
+        // Only the rows whose text changed are signalled.
+        QCOMPARE(setup.take(), QStringList{QStringLiteral("change 0-0 entry")});
+        QCOMPARE(metrics.take(), QStringList{QStringLiteral("change 0-0 entry")});
 
         RequestItem broken;
         broken.title = QStringLiteral("Launch");
