@@ -7,7 +7,9 @@ import Kov
 Item {
     id: pill
 
-    property var tab
+    property string title
+    property string urlString
+    property bool isLoading: false
     property bool isSelected: false
     property string symbol: "globe"
     signal select()
@@ -38,8 +40,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             hoverEnabled: true
             focusPolicy: Qt.TabFocus
-            Accessible.name: pill.tab ? pill.tab.title : ""
-            ToolTip.text: pill.tab ? pill.tab.urlString : ""
+            Accessible.name: pill.title
+            ToolTip.text: pill.urlString
             ToolTip.visible: hovered && ToolTip.text.length > 0
             ToolTip.delay: 600
             onClicked: pill.select()
@@ -53,12 +55,12 @@ Item {
                         anchors.centerIn: parent
                         width: 14
                         height: 14
-                        running: pill.tab ? pill.tab.isLoading : false
+                        running: pill.isLoading
                         visible: running
                     }
                     IconLabel {
                         anchors.centerIn: parent
-                        visible: !(pill.tab && pill.tab.isLoading)
+                        visible: !pill.isLoading
                         icon.name: Icons.name(pill.symbol)
                         icon.width: 12
                         icon.height: 12
@@ -71,7 +73,7 @@ Item {
                     width: 130 - 14 - 7
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
-                    text: pill.tab ? pill.tab.title : ""
+                    text: pill.title
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: 11

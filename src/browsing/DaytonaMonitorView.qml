@@ -288,19 +288,21 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 7
             Repeater {
-                model: panel.buttons
+                model: panel.buttonList
                 delegate: Button {
-                    required property var modelData
-                    objectName: "monitor.button." + modelData.key
+                    required property string buttonKey
+                    required property string title
+                    required property string symbol
+                    objectName: "monitor.button." + buttonKey
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: modelData.title
-                    icon.name: Icons.name(modelData.symbol)
+                    text: title
+                    icon.name: Icons.name(symbol)
                     icon.width: 11
                     icon.height: 11
                     font.pixelSize: 10
                     font.weight: Font.Medium
-                    onClicked: panel.trigger(modelData.key)
+                    onClicked: panel.trigger(buttonKey)
                 }
             }
         }

@@ -59,22 +59,20 @@ Item {
             leftPadding: 10
             rightPadding: 10
             spacing: 5
-            // By count: every title or loading change of any tab renews the list, and a
-            // model of the list itself would then build every pill afresh, dropping a click
-            // that was under way on one of them.
             Repeater {
                 id: pillRepeater
-                model: strip.browser.browserTabs.length
+                model: BrowserTabListModel { browser: strip.browser }
                 delegate: BrowserTabPill {
                     required property int index
-                    // Undefined for a moment while the list shrinks, before the count follows.
-                    readonly property var entry: strip.browser.browserTabs[index]
+                    required property var tabId
+                    required title
+                    required urlString
+                    required isLoading
+                    required symbol
+                    required isSelected
                     objectName: "browser.tab." + index
-                    tab: entry
-                    symbol: entry ? strip.browser.tabPillSymbol(entry.urlString) : ""
-                    isSelected: !!entry && entry.id === strip.browser.selectedBrowserTabID
-                    onSelect: if (entry) strip.browser.selectBrowserTab(entry.id)
-                    onClose: if (entry) strip.browser.closeBrowserTab(entry.id)
+                    onSelect: strip.browser.selectBrowserTab(tabId)
+                    onClose: strip.browser.closeBrowserTab(tabId)
                 }
             }
         }

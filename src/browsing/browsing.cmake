@@ -2,6 +2,7 @@
 # actions with their page hand-off, chat attachments, the live-view address rules and the
 # live monitor of cloud browser runs.
 list(APPEND KOV_CORE_SOURCES
+  browsing/browsertablistmodel.cpp browsing/browsertablistmodel.h
   browsing/browsingrules.cpp browsing/browsingrules.h
   browsing/attachmenttext.h
   browsing/chatattachmentreader.cpp browsing/chatattachmentreader.h

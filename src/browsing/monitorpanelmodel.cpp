@@ -7,9 +7,10 @@
 using State = DaytonaMonitorStore::ConnectionState;
 using Signal = DesktopSurfaceSignal::Value;
 
-MonitorPanelModel::MonitorPanelModel(QObject *parent) : QObject(parent)
+MonitorPanelModel::MonitorPanelModel(QObject *parent) : QObject(parent), m_buttons(new MonitorButtonListModel(this))
 {
     connect(this, &MonitorPanelModel::inputsChanged, this, &MonitorPanelModel::derivedChanged);
+    connect(this, &MonitorPanelModel::derivedChanged, this, &MonitorPanelModel::refreshButtons);
 }
 
 Signal MonitorPanelModel::effectiveSignal(const WorkspaceSessionState &session, State state)
@@ -187,10 +188,24 @@ bool MonitorPanelModel::canOfferGuestDemo() const
     return m_monitor && canOfferGuestDemo(m_monitor->liveViewURL().has_value(), state(), m_monitor->hasSelectedRun());
 }
 
-QVariantList MonitorPanelModel::buttons() const
+void MonitorPanelModel::refreshButtons()
 {
-    if (!m_monitor)
-        return {};
+    if (!m_monitor) {
+        m_buttons->setButtons({});
+        return;
+    }
+    m_buttons->setButtons(buttons(m_session, state(), m_monitor->liveViewURL().has_value(), m_monitor->hasSelectedRun(),
+                                  m_monitor->canPause(), m_monitor->canTakeControl()));
+}
+
+MonitorButtonListModel::MonitorButtonListModel(QObject *parent)
+    : KeyedListModel({"buttonKey", "title", "symbol"}, parent)
+{
+}
+
+void MonitorButtonListModel::setButtons(const QList<MonitorPanelModel::Button> &buttons)
+{
+    using Button = MonitorPanelModel::Button;
     static const QHash<Button, QString> symbols{
         {Button::signIn, QStringLiteral("person.crop.circle")},
         {Button::runDemo, QStringLiteral("play.fill")},
@@ -201,15 +216,13 @@ QVariantList MonitorPanelModel::buttons() const
         {Button::resume, QStringLiteral("eye")},
         {Button::control, QStringLiteral("cursorarrow.motionlines")},
     };
-    QVariantList out;
-    const auto list = buttons(m_session, state(), m_monitor->liveViewURL().has_value(), m_monitor->hasSelectedRun(),
-                              m_monitor->canPause(), m_monitor->canTakeControl());
-    for (const Button button : list) {
-        out.append(QVariantMap{{QStringLiteral("key"), buttonKey(button)},
-                               {QStringLiteral("title"), buttonTitle(button)},
-                               {QStringLiteral("symbol"), symbols.value(button)}});
+    QList<Row> rows;
+    rows.reserve(buttons.size());
+    for (const Button button : buttons) {
+        const QString key = MonitorPanelModel::buttonKey(button);
+        rows.append(Row{key, {key, MonitorPanelModel::buttonTitle(button), symbols.value(button)}});
     }
-    return out;
+    setRows(rows);
 }
 
 QString MonitorPanelModel::liveViewIdentity() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browsing/monitorstore.h"
+#include "foundation/keyedlistmodel.h"
 #include "foundation/sessionmodels.h"
 
 #include <QObject>
@@ -14,6 +15,8 @@
 // The monitor card's decisions: the pill's signal, the placeholder text, the buttons and
 // the live view's kind, all from the account session and the store's state. The card binds
 // to it and lays out; the rules are plain functions so they are tested as tables.
+class MonitorButtonListModel;
+
 class MonitorPanelModel : public QObject
 {
     Q_OBJECT
@@ -27,8 +30,9 @@ class MonitorPanelModel : public QObject
     Q_PROPERTY(QString pillLabel READ pillLabel NOTIFY derivedChanged)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY derivedChanged)
     Q_PROPERTY(bool canOfferGuestDemo READ canOfferGuestDemo NOTIFY derivedChanged)
-    // Each button as {key, title, symbol}, left to right.
-    Q_PROPERTY(QVariantList buttons READ buttons NOTIFY derivedChanged)
+    // The buttons, left to right, keyed by action: a new screenshot of the run (every poll)
+    // leaves them be, so a press or the focus on one is not lost.
+    Q_PROPERTY(MonitorButtonListModel *buttonList READ buttonList CONSTANT)
     Q_PROPERTY(QString liveViewIdentity READ liveViewIdentity NOTIFY derivedChanged)
     Q_PROPERTY(bool showsSpinner READ showsSpinner NOTIFY derivedChanged)
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY derivedChanged)
@@ -62,7 +66,7 @@ public:
     QString pillLabel() const { return pillLabel(effectiveSignal()); }
     QString emptyMessage() const;
     bool canOfferGuestDemo() const;
-    QVariantList buttons() const;
+    MonitorButtonListModel *buttonList() const { return m_buttons; }
     QString liveViewIdentity() const;
     bool showsSpinner() const;
     bool isSignedIn() const { return m_session.isAuthenticated(); }
@@ -80,9 +84,27 @@ Q_SIGNALS:
 
 private:
     DaytonaMonitorStore::ConnectionState state() const;
+    void refreshButtons();
+
+    MonitorButtonListModel *m_buttons;
     QPointer<DaytonaMonitorStore> m_monitor;
     WorkspaceSessionState m_session;
     QUrl m_runnerBase;
+};
+
+// The monitor card's buttons, keyed by action: roles `buttonKey`, `title` and `symbol`.
+class MonitorButtonListModel : public KeyedListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The monitor panel owns its buttons.")
+
+public:
+    enum Role { ButtonKeyRole = Qt::UserRole + 1, TitleRole, SymbolRole };
+    Q_ENUM(Role)
+
+    explicit MonitorButtonListModel(QObject *parent = nullptr);
+    void setButtons(const QList<MonitorPanelModel::Button> &buttons);
 };
 
 // The latest screenshot of the followed run, scaled to fit and centred on black.

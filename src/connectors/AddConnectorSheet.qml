@@ -62,7 +62,7 @@ Popup {
 
         ColumnLayout {
             objectName: "connectors.addSheet.allActive"
-            visible: sheet.viewState && sheet.viewState.availableModel.length === 0
+            visible: sheet.viewState && sheet.viewState.availableList.count === 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 8
@@ -92,19 +92,19 @@ Popup {
         ListView {
             id: list
             objectName: "connectors.addSheet.list"
-            visible: sheet.viewState && sheet.viewState.availableModel.length > 0
+            visible: sheet.viewState && sheet.viewState.availableList.count > 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: sheet.viewState ? sheet.viewState.availableModel : []
+            model: sheet.viewState ? sheet.viewState.availableList : null
             delegate: Item {
                 id: entry
-                required property var modelData
+                required property var connector
                 required property int index
                 width: list.width
                 implicitHeight: entryRow.implicitHeight + 20
-                objectName: "connectors.addSheet.row." + modelData.id
+                objectName: "connectors.addSheet.row." + connector.id
 
                 RowLayout {
                     id: entryRow
@@ -113,7 +113,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 12
                     ConnectorIconBadge {
-                        connector: entry.modelData
+                        connector: entry.connector
                         size: 38
                     }
                     ColumnLayout {
@@ -122,7 +122,7 @@ Popup {
                         Text {
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: entry.modelData.name
+                            text: entry.connector.name
                             font.pixelSize: 14
                             font.weight: Font.Medium
                             color: Theme.ink
@@ -131,18 +131,18 @@ Popup {
                         Text {
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: ConnectorPresentation.capabilityText(entry.modelData)
+                            text: ConnectorPresentation.capabilityText(entry.connector)
                             font.pixelSize: 12
                             color: Theme.secondaryInk
                             elide: Text.ElideRight
                         }
                     }
                     ProminentButton {
-                        objectName: "connectors.addSheet.connect." + entry.modelData.id
+                        objectName: "connectors.addSheet.connect." + entry.connector.id
                         text: "Connect"
                         textSize: 12
                         onClicked: {
-                            const connector = entry.modelData
+                            const connector = entry.connector
                             sheet.viewState.connectFromAddSheet(connector)
                         }
                     }

@@ -6,7 +6,7 @@ import Kov
 ColumnLayout {
     id: section
     property string title
-    property var connectors: []
+    property ConnectorListModel connectors
     // The connector whose sign-in is under way, if any.
     property string pendingConnectorID
     signal use(var connector)
@@ -15,7 +15,7 @@ ColumnLayout {
 
     objectName: "connectors.section." + title
     spacing: 18
-    visible: connectors.length > 0
+    visible: !!connectors && connectors.count > 0
 
     Text {
         textFormat: Text.PlainText
@@ -42,13 +42,13 @@ ColumnLayout {
         Repeater {
             model: section.connectors
             delegate: ConnectorListRow {
-                required property var modelData
-                connector: modelData
-                waiting: section.pendingConnectorID.length > 0 && modelData.id === section.pendingConnectorID
+                id: row
+                required property string connectorId
+                waiting: section.pendingConnectorID.length > 0 && connectorId === section.pendingConnectorID
                 width: grid.columnWidth
-                onUse: section.use(modelData)
-                onToggle: section.toggle(modelData)
-                onDetails: section.details(modelData)
+                onUse: section.use(row.connector)
+                onToggle: section.toggle(row.connector)
+                onDetails: section.details(row.connector)
             }
         }
     }

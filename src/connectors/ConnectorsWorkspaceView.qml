@@ -185,19 +185,20 @@ Item {
                     spacing: 12
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: vs.installedModel
+                    model: vs.installedList
                     delegate: ConnectorIconBadge {
-                        required property var modelData
-                        objectName: "connectors.installed." + modelData.id
+                        required property string connectorId
+                        required property string name
+                        required connector
+                        objectName: "connectors.installed." + connectorId
                         y: 1
-                        connector: modelData
                         size: 42
                         HoverHandler { id: badgeHover }
-                        ToolTip.text: modelData.name
+                        ToolTip.text: name
                         ToolTip.visible: badgeHover.hovered
                         ToolTip.delay: 600
                         Accessible.role: Accessible.Graphic
-                        Accessible.name: modelData.name
+                        Accessible.name: name
                     }
                 }
             }
@@ -290,19 +291,18 @@ Item {
             ConnectorSection {
                 Layout.fillWidth: true
                 title: "Featured"
-                connectors: vs.featuredModel
+                connectors: vs.featuredList
                 pendingConnectorID: screen.store ? screen.store.pendingConnectorID : ""
                 onUse: (connector) => vs.use(connector)
                 onToggle: (connector) => vs.use(connector)
                 onDetails: (connector) => vs.showDetails(connector)
             }
             Repeater {
-                model: vs.sectionNames
+                model: vs.sectionList
                 delegate: ConnectorSection {
-                    required property var modelData
+                    required title
+                    required connectors
                     Layout.fillWidth: true
-                    title: modelData
-                    connectors: { vs.featuredModel; return vs.sectionModel(modelData) }
                     pendingConnectorID: screen.store ? screen.store.pendingConnectorID : ""
                     onUse: (connector) => vs.use(connector)
                     onToggle: (connector) => vs.use(connector)

@@ -6,6 +6,7 @@ list(APPEND KOV_CORE_SOURCES
   connectors/workspacestore.cpp connectors/workspacestore.h
   connectors/desktopbrowsermodel_connectors.cpp
   connectors/connectorsviewstate.cpp connectors/connectorsviewstate.h
+  connectors/connectorlistmodel.cpp connectors/connectorlistmodel.h
 )
 list(APPEND KOV_CORE_QML
   connectors/ConnectorsWorkspaceView.qml

@@ -2,7 +2,14 @@
 
 #include "foundation/text.h"
 
-ConnectorsViewState::ConnectorsViewState(QObject *parent) : QObject(parent) { }
+ConnectorsViewState::ConnectorsViewState(QObject *parent)
+    : QObject(parent),
+      m_installedList(new ConnectorListModel(this)),
+      m_featuredList(new ConnectorListModel(this)),
+      m_sectionList(new ConnectorSectionListModel(this)),
+      m_availableList(new ConnectorListModel(this))
+{
+}
 
 void ConnectorsViewState::setStore(WorkspaceStore *store)
 {
@@ -31,8 +38,20 @@ void ConnectorsViewState::storeConnectorsChanged()
 
 void ConnectorsViewState::inputsChanged()
 {
-    Q_EMIT listsChanged();
+    refreshLists();
     Q_EMIT stateAreaChanged();
+}
+
+void ConnectorsViewState::refreshLists()
+{
+    const QList<ConnectorItem> visible = visibleConnectors();
+    m_installedList->setConnectors(installedConnectors());
+    m_featuredList->setConnectors(ConnectorRules::featuredConnectors(visible));
+    QList<ConnectorSectionListModel::Section> sections;
+    for (const QString &name : ConnectorRules::sectionNames(visible))
+        sections.append({name, ConnectorRules::sectionMembers(visible, name)});
+    m_sectionList->setSections(sections);
+    m_availableList->setConnectors(availableConnectors());
 }
 
 void ConnectorsViewState::setBrowser(DesktopBrowserModel *browser)
@@ -148,30 +167,6 @@ QList<ConnectorItem> ConnectorsViewState::visibleConnectors() const
 QList<ConnectorItem> ConnectorsViewState::installedConnectors() const
 {
     return m_store ? ConnectorRules::installedConnectors(m_store->connectors()) : QList<ConnectorItem>();
-}
-
-QList<ConnectorItem> ConnectorsViewState::featuredConnectors() const
-{
-    return ConnectorRules::featuredConnectors(visibleConnectors());
-}
-
-QStringList ConnectorsViewState::sectionNames() const
-{
-    return ConnectorRules::sectionNames(visibleConnectors());
-}
-
-QList<ConnectorItem> ConnectorsViewState::sectionMembers(const QString &section) const
-{
-    return ConnectorRules::sectionMembers(visibleConnectors(), section);
-}
-
-QVariantList ConnectorsViewState::asModel(const QList<ConnectorItem> &items)
-{
-    QVariantList out;
-    out.reserve(items.size());
-    for (const ConnectorItem &item : items)
-        out.append(QVariant::fromValue(item));
-    return out;
 }
 
 QList<ConnectorItem> ConnectorsViewState::availableConnectors() const

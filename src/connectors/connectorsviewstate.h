@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors/connectorlistmodel.h"
 #include "connectors/connectorrules.h"
 #include "connectors/workspacestore.h"
 #include "host/desktopbrowsermodel.h"
@@ -38,12 +39,12 @@ class ConnectorsViewState : public QObject
     Q_PROPERTY(QVariantList filters READ filters CONSTANT)
     Q_PROPERTY(bool isFilterActive READ isFilterActive NOTIFY selectedFilterChanged)
 
-    // Derived lists and the state area.
-    // Lists of ConnectorItem values, as QML models.
-    Q_PROPERTY(QVariantList installedModel READ installedModel NOTIFY listsChanged)
-    Q_PROPERTY(QVariantList featuredModel READ featuredModel NOTIFY listsChanged)
-    Q_PROPERTY(QStringList sectionNames READ sectionNames NOTIFY listsChanged)
-    Q_PROPERTY(QVariantList availableModel READ availableModel NOTIFY listsChanged)
+    // Derived lists and the state area. The lists follow the store and the search, scope
+    // and filter row by row: a refresh that brings the same connectors signals nothing.
+    Q_PROPERTY(ConnectorListModel *installedList READ installedList CONSTANT)
+    Q_PROPERTY(ConnectorListModel *featuredList READ featuredList CONSTANT)
+    Q_PROPERTY(ConnectorSectionListModel *sectionList READ sectionList CONSTANT)
+    Q_PROPERTY(ConnectorListModel *availableList READ availableList CONSTANT)
     Q_PROPERTY(StateArea stateArea READ stateArea NOTIFY stateAreaChanged)
     Q_PROPERTY(QString emptyResultsDescription READ emptyResultsDescription NOTIFY searchTextChanged)
     Q_PROPERTY(QString emptyResultsButtonTitle READ emptyResultsButtonTitle NOTIFY searchTextChanged)
@@ -78,20 +79,15 @@ public:
 
     QList<ConnectorItem> visibleConnectors() const;
     QList<ConnectorItem> installedConnectors() const;
-    QList<ConnectorItem> featuredConnectors() const;
-    QStringList sectionNames() const;
     QList<ConnectorItem> availableConnectors() const;
     StateArea stateArea() const;
     QString emptyResultsDescription() const;
     QString emptyResultsButtonTitle() const;
 
-    QList<ConnectorItem> sectionMembers(const QString &section) const;
-
-    static QVariantList asModel(const QList<ConnectorItem> &items);
-    QVariantList installedModel() const { return asModel(installedConnectors()); }
-    QVariantList featuredModel() const { return asModel(featuredConnectors()); }
-    QVariantList availableModel() const { return asModel(availableConnectors()); }
-    Q_INVOKABLE QVariantList sectionModel(const QString &section) const { return asModel(sectionMembers(section)); }
+    ConnectorListModel *installedList() const { return m_installedList; }
+    ConnectorListModel *featuredList() const { return m_featuredList; }
+    ConnectorSectionListModel *sectionList() const { return m_sectionList; }
+    ConnectorListModel *availableList() const { return m_availableList; }
 
     // ---- Actions -------------------------------------------------------------------------
     // The screen appeared: an unforced refresh, and from now on session changes are followed.
@@ -120,20 +116,22 @@ Q_SIGNALS:
     void isAddingConnectorChanged();
     void selectedConnectorChanged();
     void confirmingDisconnectChanged();
-    // Only when what the lists show changed: a refresh that brings the same connectors
-    // keeps the rows (and any menu open on them).
-    void listsChanged();
     void stateAreaChanged();
 
 private:
     void sessionStateChanged();
     void storeConnectorsChanged();
     void inputsChanged();
+    void refreshLists();
     void setSelectedConnector(const std::optional<ConnectorItem> &connector);
     void setConfirmingDisconnect(const std::optional<ConnectorItem> &connector);
 
     QPointer<WorkspaceStore> m_store;
     QList<ConnectorItem> m_shownConnectors;
+    ConnectorListModel *m_installedList;
+    ConnectorListModel *m_featuredList;
+    ConnectorSectionListModel *m_sectionList;
+    ConnectorListModel *m_availableList;
     QPointer<DesktopBrowserModel> m_browser;
     QString m_searchText;
     ConnectorScope m_scope = ConnectorScope::All;

@@ -6,6 +6,7 @@ list(APPEND KOV_CORE_SOURCES
   foundation/desktopactionresult.h
   foundation/huddlemodels.cpp foundation/huddlemodels.h
   foundation/json.cpp foundation/json.h
+  foundation/keyedlistmodel.cpp foundation/keyedlistmodel.h
   foundation/phonemodels.cpp foundation/phonemodels.h
   foundation/rawenum.h
   foundation/runtimelibrary.h

@@ -95,20 +95,22 @@ Item {
                     rightMargin: 8
                     clip: true
                     spacing: 3
-                    model: view.packs.packs
+                    model: view.packs.packList
                     delegate: AbstractButton {
                         id: row
-                        required property var modelData
-                        readonly property bool selected: view.pack.id === modelData.id && view.packs.hasVisiblePack
-                        objectName: "packs.row." + modelData.id
+                        required property string packId
+                        required property var pack
+                        required property bool selected
+                        required property bool active
+                        objectName: "packs.row." + packId
                         width: ListView.view.width - 16
                         // A long name takes a second line rather than being cut in this narrow column.
                         height: Math.max(54, implicitContentHeight + 14)
                         hoverEnabled: true
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
-                        ToolTip.text: "Open the " + modelData.title + " pack"
-                        onClicked: view.packs.selectPack(modelData.id)
+                        ToolTip.text: "Open the " + pack.title + " pack"
+                        onClicked: view.packs.selectPack(packId)
                         background: Rectangle { radius: 7; color: row.selected ? Qt.rgba(0.2, 0.45, 0.95, 0.075) : "transparent" }
                         contentItem: RowLayout {
                             spacing: 10
@@ -118,18 +120,18 @@ Item {
                                 Layout.leftMargin: 9
                                 implicitWidth: 28; implicitHeight: 28; radius: 6
                                 color: row.selected ? Qt.rgba(0.2, 0.45, 0.95, 0.1) : Theme.surface
-                                IconLabelItem { anchors.centerIn: parent; symbol: row.modelData.symbol; tint: row.selected ? Theme.ink : Theme.secondaryInk }
+                                IconLabelItem { anchors.centerIn: parent; symbol: row.pack.symbol; tint: row.selected ? Theme.ink : Theme.secondaryInk }
                             }
                             ColumnLayout {
                                 spacing: 2
                                 Layout.fillWidth: true
-                                Text { objectName: "packs.row.title"; textFormat: Text.PlainText; text: row.modelData.title; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 13; font.weight: row.selected ? Font.DemiBold : Font.Normal; color: row.selected ? Theme.ink : Theme.secondaryInk }
-                                Text { textFormat: Text.PlainText; text: row.modelData.subtitle; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.muted }
+                                Text { objectName: "packs.row.title"; textFormat: Text.PlainText; text: row.pack.title; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 13; font.weight: row.selected ? Font.DemiBold : Font.Normal; color: row.selected ? Theme.ink : Theme.secondaryInk }
+                                Text { textFormat: Text.PlainText; text: row.pack.subtitle; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.muted }
                             }
                             IconLabelItem {
                                 Layout.rightMargin: 9
-                                symbol: view.packs.isActive(row.modelData.id) ? "checkmark.circle.fill" : "chevron.right"
-                                tint: view.packs.isActive(row.modelData.id) ? "#2f9e5b" : Theme.muted
+                                symbol: row.active ? "checkmark.circle.fill" : "chevron.right"
+                                tint: row.active ? "#2f9e5b" : Theme.muted
                             }
                         }
                     }
@@ -267,10 +269,10 @@ Item {
                             Text { text: "Main operator"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.secondaryInk }
                         }
                         Repeater {
-                            model: view.pack.helpers
+                            model: view.packs.helperList
                             delegate: CinematicPanel {
                                 id: helperCard
-                                required property var modelData
+                                required property var helper
                                 cornerRadius: 8
                                 Layout.fillWidth: true
                                 implicitHeight: helperColumn.implicitHeight + 24
@@ -285,25 +287,25 @@ Item {
                                         Rectangle {
                                             Layout.alignment: Qt.AlignTop
                                             implicitWidth: 34; implicitHeight: 34; radius: 7; color: Theme.surfaceMuted
-                                            IconLabelItem { anchors.centerIn: parent; symbol: helperCard.modelData.symbol; tint: Theme.ink }
+                                            IconLabelItem { anchors.centerIn: parent; symbol: helperCard.helper.symbol; tint: Theme.ink }
                                         }
                                         ColumnLayout {
                                             spacing: 2
                                             Layout.fillWidth: true
                                             RowLayout {
                                                 spacing: 6
-                                                Text { textFormat: Text.PlainText; text: helperCard.modelData.name + " helper"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
+                                                Text { textFormat: Text.PlainText; text: helperCard.helper.name + " helper"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ink }
                                                 Text {
                                                     textFormat: Text.PlainText
-                                                    text: helperCard.modelData.status.replace(/_/g, " ").toUpperCase()
+                                                    text: helperCard.helper.status.replace(/_/g, " ").toUpperCase()
                                                     font.pixelSize: 8; font.weight: Font.DemiBold; font.family: "monospace"
-                                                    color: helperCard.modelData.status === "available" ? "#2f9e5b" : Theme.accent
+                                                    color: helperCard.helper.status === "available" ? "#2f9e5b" : Theme.accent
                                                 }
                                             }
-                                            Text { textFormat: Text.PlainText; text: helperCard.modelData.role; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
+                                            Text { textFormat: Text.PlainText; text: helperCard.helper.role; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
                                         }
                                         PackButton {
-                                            objectName: "packs.use." + helperCard.modelData.id
+                                            objectName: "packs.use." + helperCard.helper.id
                                             Layout.alignment: Qt.AlignTop
                                             implicitHeight: 28
                                             sidePadding: 9
@@ -311,15 +313,15 @@ Item {
                                             enabled: !view.pack.isRestricted
                                             symbol: view.pack.isRestricted ? "" : "arrow.up.right"
                                             text: view.pack.isRestricted ? "Coming soon" : "Use"
-                                            help: "Use the " + helperCard.modelData.name + " helper in this pack workspace"
-                                            onClicked: view.packs.useHelper(helperCard.modelData.id)
+                                            help: "Use the " + helperCard.helper.name + " helper in this pack workspace"
+                                            onClicked: view.packs.useHelper(helperCard.helper.id)
                                         }
                                     }
                                     RowLayout {
                                         spacing: 5
                                         Layout.fillWidth: true
                                         Repeater {
-                                            model: helperCard.modelData.steps
+                                            model: helperCard.helper.steps
                                             delegate: RowLayout {
                                                 required property var modelData
                                                 required property int index
@@ -332,7 +334,7 @@ Item {
                                                     implicitHeight: 25; radius: 5; color: Theme.surfaceMuted
                                                     Text { textFormat: Text.PlainText; anchors.fill: parent; anchors.leftMargin: 7; anchors.rightMargin: 7; text: modelData; elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; font.pixelSize: 10; color: Theme.secondaryInk }
                                                 }
-                                                IconLabelItem { visible: index < helperCard.modelData.steps.length - 1; symbol: "arrow.right"; tint: Theme.muted }
+                                                IconLabelItem { visible: index < helperCard.helper.steps.length - 1; symbol: "arrow.right"; tint: Theme.muted }
                                             }
                                         }
                                     }
@@ -340,7 +342,7 @@ Item {
                                         spacing: 6
                                         Text { text: "Connectors"; font.pixelSize: 10; color: Theme.muted }
                                         Repeater {
-                                            model: helperCard.modelData.connectors
+                                            model: helperCard.helper.connectors
                                             delegate: PackButton {
                                                 required property var modelData
                                                 implicitHeight: 23

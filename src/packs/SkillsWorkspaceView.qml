@@ -62,11 +62,12 @@ ScrollView {
             columnSpacing: 14
             rowSpacing: 14
             Repeater {
-                model: view.library.visibleSkills
+                model: view.library.skillList
                 delegate: Rectangle {
                     id: card
-                    required property var modelData
-                    objectName: "skills.card." + modelData.id
+                    required property string skillId
+                    required property var skill
+                    objectName: "skills.card." + skillId
                     Layout.fillWidth: true
                     Layout.maximumWidth: 340
                     implicitHeight: Math.max(184, cardColumn.implicitHeight + 32)
@@ -86,24 +87,24 @@ ScrollView {
                             Rectangle {
                                 implicitWidth: 30; implicitHeight: 30; radius: 7
                                 color: Qt.rgba(0.955, 0.955, 0.955, 1)
-                                IconLabelItem { anchors.centerIn: parent; symbol: card.modelData.symbol; tint: Theme.ink }
+                                IconLabelItem { anchors.centerIn: parent; symbol: card.skill.symbol; tint: Theme.ink }
                             }
                             Item { Layout.fillWidth: true }
-                            Text { textFormat: Text.PlainText; text: card.modelData.team; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.muted }
+                            Text { textFormat: Text.PlainText; text: card.skill.team; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.muted }
                         }
                         ColumnLayout {
                             spacing: 5
                             Layout.fillWidth: true
-                            Text { textFormat: Text.PlainText; text: card.modelData.title; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.ink }
-                            Text { textFormat: Text.PlainText; text: card.modelData.detail; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
+                            Text { textFormat: Text.PlainText; text: card.skill.title; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.ink }
+                            Text { textFormat: Text.PlainText; text: card.skill.detail; wrapMode: Text.WordWrap; Layout.fillWidth: true; font.pixelSize: 11; color: Theme.secondaryInk }
                         }
-                        Text { textFormat: Text.PlainText; text: card.modelData.tools; font.pixelSize: 10; color: Theme.muted }
+                        Text { textFormat: Text.PlainText; text: card.skill.tools; font.pixelSize: 10; color: Theme.muted }
                         PackButton {
-                            objectName: "skills.use." + card.modelData.id
+                            objectName: "skills.use." + card.skill.id
                             fill: "transparent"
                             sidePadding: 0
                             text: "Use in Agent"
-                            onClicked: view.library.use(card.modelData.id)
+                            onClicked: view.library.use(card.skill.id)
                         }
                     }
                 }
@@ -111,7 +112,7 @@ ScrollView {
         }
         ColumnLayout {
             objectName: "skills.empty"
-            visible: view.library.visibleSkills.length === 0
+            visible: view.library.skillList.count === 0
             Layout.fillWidth: true
             Layout.topMargin: 60
             spacing: 8

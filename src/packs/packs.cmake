@@ -5,6 +5,7 @@ list(APPEND KOV_CORE_SOURCES
   packs/desktopbrowsermodel_packs.cpp
   packs/storedpackcachepurger.cpp packs/storedpackcachepurger.h
   packs/packsbrowser.cpp packs/packsbrowser.h
+  packs/packlistmodel.cpp packs/packlistmodel.h
 )
 list(APPEND KOV_CORE_QML
   packs/PackButton.qml

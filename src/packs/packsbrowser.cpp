@@ -16,8 +16,20 @@ constexpr char defaultSelectedID[] = "business-ecommerce";
 } // namespace
 
 AgentPacksBrowser::AgentPacksBrowser(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_packList(new PackListModel(this)), m_helperList(new PackHelperListModel(this))
 {
+    // Every input of the lists (audience, selection, activation, settings) announces itself
+    // through changed.
+    connect(this, &AgentPacksBrowser::changed, this, &AgentPacksBrowser::refreshLists);
+    refreshLists();
+}
+
+void AgentPacksBrowser::refreshLists()
+{
+    const bool visible = hasVisiblePack();
+    const AgentUseCasePack shown = selectedPack();
+    m_packList->setPacks(packs(), visible ? shown.id : QString(), activePackID());
+    m_helperList->setHelpers(shown.helpers);
 }
 
 void AgentPacksBrowser::setBrowser(DesktopBrowserModel *browser)
@@ -228,6 +240,12 @@ AgentUseCasePack AgentPacksBrowser::packFor(const QString &id) const
 {
     const auto found = m_browser ? m_browser->pack(id) : AgentPackCatalog::pack(id);
     return found.value_or(AgentUseCasePack());
+}
+
+SkillsLibraryModel::SkillsLibraryModel(QObject *parent) : QObject(parent), m_skillList(new SkillListModel(this))
+{
+    connect(this, &SkillsLibraryModel::changed, this, [this] { m_skillList->setSkills(visibleSkills()); });
+    m_skillList->setSkills(visibleSkills());
 }
 
 void SkillsLibraryModel::setBrowser(DesktopBrowserModel *browser)

@@ -5,6 +5,7 @@
 
 #include "foundation/workspacemodels.h"
 #include "foundation/agentpackmodels.h"
+#include "packs/packlistmodel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,7 +27,9 @@ class AgentPacksBrowser : public QObject
     Q_PROPERTY(bool isPersonal READ isPersonal NOTIFY changed)
     Q_PROPERTY(QString selectedPackID READ selectedPackID WRITE selectPack NOTIFY changed)
     Q_PROPERTY(QString activePackID READ activePackID NOTIFY changed)
-    Q_PROPERTY(QList<AgentUseCasePack> packs READ packs NOTIFY changed)
+    // The packs of the audience, and the helpers of the pack on screen.
+    Q_PROPERTY(PackListModel *packList READ packList CONSTANT)
+    Q_PROPERTY(PackHelperListModel *helperList READ helperList CONSTANT)
     Q_PROPERTY(bool hasVisiblePack READ hasVisiblePack NOTIFY changed)
     Q_PROPERTY(AgentUseCasePack selectedPack READ selectedPack NOTIFY changed)
     Q_PROPERTY(bool hasActivePack READ hasActivePack NOTIFY changed)
@@ -53,6 +56,8 @@ public:
     Q_INVOKABLE void selectPack(const QString &id);
     QString activePackID() const;
     QList<AgentUseCasePack> packs() const;
+    PackListModel *packList() const { return m_packList; }
+    PackHelperListModel *helperList() const { return m_helperList; }
     bool hasVisiblePack() const;
     AgentUseCasePack selectedPack() const;
     bool hasActivePack() const;
@@ -86,9 +91,12 @@ private:
     TorvaneSettings *settings() const;
     QString stored(const char *key, const char *fallback) const;
     void store(const char *key, const QString &value);
+    void refreshLists();
 
     QPointer<DesktopBrowserModel> m_browser;
     QPointer<TorvaneSettings> m_settings;
+    PackListModel *m_packList;
+    PackHelperListModel *m_helperList;
     QString m_statusMessage;
     bool m_policyExpanded = false;
 };
@@ -101,15 +109,16 @@ class SkillsLibraryModel : public QObject
 
     Q_PROPERTY(DesktopBrowserModel *browser READ browser WRITE setBrowser NOTIFY browserChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
-    Q_PROPERTY(QList<TorvaneSkill> visibleSkills READ visibleSkills NOTIFY changed)
+    Q_PROPERTY(SkillListModel *skillList READ skillList CONSTANT)
 
 public:
-    using QObject::QObject;
+    explicit SkillsLibraryModel(QObject *parent = nullptr);
     DesktopBrowserModel *browser() const { return m_browser; }
     void setBrowser(DesktopBrowserModel *browser);
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
     QList<TorvaneSkill> visibleSkills() const;
+    SkillListModel *skillList() const { return m_skillList; }
     Q_INVOKABLE void use(const QString &skillID);
 
 Q_SIGNALS:
@@ -119,4 +128,5 @@ Q_SIGNALS:
 private:
     QPointer<DesktopBrowserModel> m_browser;
     QString m_searchText;
+    SkillListModel *m_skillList;
 };

@@ -126,7 +126,7 @@ ScrollView {
             strong: true
             radius: home.radius
             Layout.fillWidth: true
-            readonly property int count: home.dashboard.metrics.length
+            readonly property int count: home.dashboard.metricList.count
             readonly property bool wide: width >= 260 + count * 151
             implicitHeight: wide ? 88 : 88 + 1 + 88
             GridLayout {
@@ -173,10 +173,10 @@ ScrollView {
                     color: Theme.line
                 }
                 Repeater {
-                    // A count, not the list: rows are rebuilt only when their number changes.
-                    model: rail.count
+                    model: home.dashboard.metricList
                     delegate: RowLayout {
-                        readonly property var entry: home.dashboard.metrics[index] || ({})
+                        required property int index
+                        required property var entry
                         spacing: 0
                         Layout.fillWidth: true
                         Layout.preferredHeight: 88
@@ -340,10 +340,10 @@ ScrollView {
                     anchors.right: parent.right
                     spacing: 0
                     Repeater {
-                        // A count, not the list: rows are rebuilt only when their number changes.
-                        model: home.dashboard.setupRows.length
+                        model: home.dashboard.setupList
                         delegate: ColumnLayout {
-                            readonly property var entry: home.dashboard.setupRows[index] || ({})
+                            required property int index
+                            required property var entry
                             Layout.fillWidth: true
                             spacing: 0
                             HDivider { visible: index > 0; inset: 58 }
@@ -441,10 +441,10 @@ ScrollView {
                 columnSpacing: 12
                 rowSpacing: 10
                 Repeater {
-                    // A count, not the list: rows are rebuilt only when their number changes.
-                    model: home.dashboard.quickActions.length
+                    model: home.dashboard.quickActionList
                     delegate: AbstractButton {
-                        readonly property var entry: home.dashboard.quickActions[index] || ({})
+                        required property int index
+                        required property var entry
                         id: action
                         objectName: "home.quick." + entry.title
                         Layout.fillWidth: true
@@ -510,7 +510,7 @@ ScrollView {
                     spacing: 0
                     Text {
                         objectName: "home.activityEmpty"
-                        visible: home.dashboard.activityRows.length === 0
+                        visible: home.dashboard.activityList.count === 0
                         Layout.fillWidth: true
                         Layout.minimumHeight: 48
                         leftPadding: 16
@@ -521,10 +521,9 @@ ScrollView {
                         color: Theme.secondaryInk
                     }
                     Repeater {
-                        // A count, not the list: rows are rebuilt only when their number changes.
-                        model: home.dashboard.activityRows.length
+                        model: home.dashboard.activityList
                         delegate: ColumnLayout {
-                            readonly property var entry: home.dashboard.activityRows[index] || ({})
+                            required property var entry
                             objectName: "home.activityRow"
                             Layout.fillWidth: true
                             spacing: 0

@@ -117,18 +117,18 @@ ColumnLayout {
         Layout.rightMargin: 6
         spacing: 2
         Repeater {
-            // A count, not the list: rows are rebuilt only when their number changes.
-            model: Theme.prefersFlatChrome ? team.entries.length : 0
+            model: Theme.prefersFlatChrome ? team.entryList : null
             delegate: AbstractButton {
-                readonly property var entry: team.entries[index] || ({})
-                objectName: "agent." + entry.title
+                id: agentRow
+                required property string title
+                objectName: "agent." + title
                 Layout.fillWidth: true
                 implicitHeight: 34
                 hoverEnabled: true
                 focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
-                Accessible.name: entry.title
-                ToolTip.text: entry.title
+                Accessible.name: agentRow.title
+                ToolTip.text: agentRow.title
                 ToolTip.visible: hovered
                 ToolTip.delay: 800
                 background: Rectangle {
@@ -154,7 +154,7 @@ ColumnLayout {
                     Text {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: entry.title
+                        text: agentRow.title
                         elide: Text.ElideRight
                         font.pixelSize: 13
                         color: Theme.secondaryInk
@@ -162,7 +162,7 @@ ColumnLayout {
                 }
                 leftPadding: 9
                 rightPadding: 9
-                onClicked: team.choose(entry.title)
+                onClicked: team.choose(agentRow.title)
             }
         }
     }
@@ -180,20 +180,20 @@ ColumnLayout {
         Layout.preferredWidth: 50
         readonly property real cellWidth: columns > 0 ? (width - (columns - 1) * 5) / columns : width
         Repeater {
-            // A count, not the list: rows are rebuilt only when their number changes.
-            model: Theme.prefersFlatChrome ? 0 : team.entries.length
+            model: Theme.prefersFlatChrome ? null : team.entryList
             delegate: AbstractButton {
-                readonly property var entry: team.entries[index] || ({})
                 id: chip
-                objectName: "agent." + entry.title
-                readonly property bool selected: entry.selected
+                required property string title
+                required property string code
+                required property bool selected
+                objectName: "agent." + title
                 width: grid.cellWidth
                 implicitHeight: 28
                 hoverEnabled: true
                 focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
-                Accessible.name: entry.title
-                ToolTip.text: entry.title
+                Accessible.name: chip.title
+                ToolTip.text: chip.title
                 ToolTip.visible: hovered
                 ToolTip.delay: 800
                 background: Rectangle {
@@ -205,7 +205,7 @@ ColumnLayout {
                 contentItem: Text {
                     objectName: "code"
                     textFormat: Text.PlainText
-                    text: entry.code
+                    text: chip.code
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 9
@@ -213,7 +213,7 @@ ColumnLayout {
                     font.family: "monospace"
                     color: chip.selected ? Theme.controlInk : Theme.secondaryInk
                 }
-                onClicked: team.choose(entry.title)
+                onClicked: team.choose(chip.title)
             }
         }
     }

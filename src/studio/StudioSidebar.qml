@@ -243,18 +243,17 @@ Rectangle {
                     spacing: 2
                     StudioSidebarLabel { title: "Workspace" }
                     Repeater {
-                        // A count, not the list: rows are rebuilt only when their number changes.
-                        model: sidebarModel.items.length
+                        model: sidebarModel.destinationList
                         delegate: StudioSidebarRow {
-                            readonly property var entry: sidebarModel.items[index] || ({})
-                            objectName: "sidebar.item." + entry.title
+                            required property int destinationIndex
+                            required title
+                            required subtitle
+                            required symbol
+                            required selected
+                            objectName: "sidebar.item." + title
                             Layout.fillWidth: true
-                            title: entry.title
-                            subtitle: entry.subtitle
-                            symbol: entry.symbol
-                            selected: entry.selected
                             selectedColor: sidebar.studio.selectedColor
-                            onClicked: sidebarModel.activate(entry.index)
+                            onClicked: sidebarModel.activate(destinationIndex)
                         }
                     }
                 }
@@ -271,18 +270,17 @@ Rectangle {
                         title: sidebarModel.historyLabel
                     }
                     Repeater {
-                        // A count, not the list: rows are rebuilt only when their number changes.
-                        model: sidebarModel.threads.length
+                        model: sidebarModel.threadList
                         delegate: StudioConversationThreadRow {
-                            readonly property var entry: sidebarModel.threads[index] || ({})
-                            objectName: "thread." + entry.id
+                            required property string threadId
+                            required title
+                            required preview
+                            required count
+                            required selected
+                            objectName: "thread." + threadId
                             Layout.fillWidth: true
-                            title: entry.title
-                            preview: entry.preview
-                            count: entry.count
-                            selected: entry.selected
                             selectedColor: sidebar.studio.selectedColor
-                            onClicked: sidebarModel.openThread(entry.id)
+                            onClicked: sidebarModel.openThread(threadId)
                         }
                     }
                 }

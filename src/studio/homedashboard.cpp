@@ -36,9 +36,25 @@ constexpr SetupRow setupTable[] = {
 
 } // namespace
 
-HomeDashboard::HomeDashboard(QObject *parent) : QObject(parent), m_clock(defaultClock())
+HomeDashboard::HomeDashboard(QObject *parent)
+    : QObject(parent),
+      m_metricList(new HomeRowListModel(QStringLiteral("label"), this)),
+      m_setupList(new HomeRowListModel(QStringLiteral("title"), this)),
+      m_quickActionList(new HomeRowListModel(QStringLiteral("title"), this)),
+      m_activityList(new HomeRowListModel(QStringLiteral("id"), this)),
+      m_clock(defaultClock())
 {
     connect(ThemeObject::instance(), &ThemeObject::themeChanged, this, &HomeDashboard::changed);
+    connect(this, &HomeDashboard::changed, this, &HomeDashboard::refreshLists);
+    m_quickActionList->setEntries(quickActions());
+    refreshLists();
+}
+
+void HomeDashboard::refreshLists()
+{
+    m_metricList->setEntries(metrics());
+    m_setupList->setEntries(setupRows());
+    m_activityList->setEntries(activityRows());
 }
 
 void HomeDashboard::setDefaultClock(Clock clock)

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+
+#include "studio/homelistmodel.h"
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -37,17 +39,17 @@ class HomeDashboard : public QObject
     Q_PROPERTY(int connectedCount READ connectedCount WRITE setConnectedCount NOTIFY changed)
 
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
-    // {value, label, symbol}
-    Q_PROPERTY(QVariantList metrics READ metrics NOTIFY changed)
+    // Entries {value, label, symbol}, keyed by label.
+    Q_PROPERTY(HomeRowListModel *metricList READ metricList CONSTANT)
     Q_PROPERTY(bool hasActiveRequest READ hasActiveRequest NOTIFY changed)
     // {title, source, agent, lastUpdated, progress (always 0...1), percent}
     Q_PROPERTY(QVariantMap activeRequest READ activeRequestMap NOTIFY changed)
-    // {symbol, title, detail, value, actionTitle}
-    Q_PROPERTY(QVariantList setupRows READ setupRows NOTIFY changed)
-    // {symbol, title, detail}
-    Q_PROPERTY(QVariantList quickActions READ quickActions CONSTANT)
-    // {id, title, detail, timestamp, symbol, color, divider}
-    Q_PROPERTY(QVariantList activityRows READ activityRows NOTIFY changed)
+    // Entries {symbol, title, detail, value, actionTitle}, keyed by title.
+    Q_PROPERTY(HomeRowListModel *setupList READ setupList CONSTANT)
+    // Entries {symbol, title, detail}, keyed by title.
+    Q_PROPERTY(HomeRowListModel *quickActionList READ quickActionList CONSTANT)
+    // Entries {id, title, detail, timestamp, symbol, color, divider}, keyed by id.
+    Q_PROPERTY(HomeRowListModel *activityList READ activityList CONSTANT)
     Q_PROPERTY(int panelRadius READ panelRadius NOTIFY changed)
 
 public:
@@ -82,6 +84,10 @@ public:
     QVariantList setupRows() const;
     QVariantList quickActions() const;
     QVariantList activityRows() const;
+    HomeRowListModel *metricList() const { return m_metricList; }
+    HomeRowListModel *setupList() const { return m_setupList; }
+    HomeRowListModel *quickActionList() const { return m_quickActionList; }
+    HomeRowListModel *activityList() const { return m_activityList; }
     int panelRadius() const;
 
     // The view is drawn again (shown, or the window came back): the hour is read anew.
@@ -100,6 +106,12 @@ Q_SIGNALS:
 
 private:
     void takeFromStore();
+    void refreshLists();
+
+    HomeRowListModel *m_metricList;
+    HomeRowListModel *m_setupList;
+    HomeRowListModel *m_quickActionList;
+    HomeRowListModel *m_activityList;
 
     QPointer<DesktopBrowserModel> m_browser;
     QPointer<WorkspaceStore> m_store;

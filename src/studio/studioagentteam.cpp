@@ -18,7 +18,13 @@ std::optional<AgentUseCasePack> resolvedPack(const DesktopBrowserModel *browser)
 
 } // namespace
 
-StudioAgentTeam::StudioAgentTeam(QObject *parent) : QObject(parent) { }
+StudioAgentTeam::StudioAgentTeam(QObject *parent) : QObject(parent), m_entries(new AgentTeamListModel(this))
+{
+    // Every input of the list (the titles in the settings, the choice) announces itself through
+    // changed.
+    connect(this, &StudioAgentTeam::changed, this, [this] { m_entries->setAgents(titles(), m_selectedTitle); });
+    m_entries->setAgents(titles(), m_selectedTitle);
+}
 
 TorvaneSettings *StudioAgentTeam::settings() const
 {
@@ -72,17 +78,6 @@ QStringList StudioAgentTeam::titles() const
         helpers = names;
     }
     return StudioRules::agentTitles(settings()->customSubagentTitles(), helpers);
-}
-
-QVariantList StudioAgentTeam::entries() const
-{
-    QVariantList list;
-    for (const QString &title : titles()) {
-        list.append(QVariantMap{{QStringLiteral("title"), title},
-                                {QStringLiteral("code"), StudioRules::agentDisplayCode(title)},
-                                {QStringLiteral("selected"), title == m_selectedTitle}});
-    }
-    return list;
 }
 
 QString StudioAgentTeam::packRowLabel() const

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "studio/agentteamlistmodel.h"
+
 class DesktopBrowserModel;
 class TorvaneSettings;
 
@@ -23,8 +25,8 @@ class StudioAgentTeam : public QObject
     Q_PROPERTY(bool creating READ creating WRITE setCreating NOTIFY changed)
     Q_PROPERTY(QString draftTitle READ draftTitle WRITE setDraftTitle NOTIFY changed)
     Q_PROPERTY(QStringList titles READ titles NOTIFY changed)
-    // {title, code, selected}
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    // The team as the sidebar lists it.
+    Q_PROPERTY(AgentTeamListModel *entryList READ entryList CONSTANT)
     Q_PROPERTY(QString packRowLabel READ packRowLabel NOTIFY changed)
     Q_PROPERTY(QString creatorToggleSymbol READ creatorToggleSymbol NOTIFY changed)
     Q_PROPERTY(QString creatorToggleHelp READ creatorToggleHelp NOTIFY changed)
@@ -40,7 +42,7 @@ public:
     QString draftTitle() const { return m_draftTitle; }
     void setDraftTitle(const QString &draft);
     QStringList titles() const;
-    QVariantList entries() const;
+    AgentTeamListModel *entryList() const { return m_entries; }
     QString packRowLabel() const;
     QString creatorToggleSymbol() const;
     QString creatorToggleHelp() const;
@@ -64,4 +66,5 @@ private:
     bool m_creating = false;
     QString m_draftTitle;
     QMetaObject::Connection m_settingsConnection;
+    AgentTeamListModel *m_entries;
 };

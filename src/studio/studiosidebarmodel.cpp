@@ -7,7 +7,14 @@
 
 #include <algorithm>
 
-StudioSidebarModel::StudioSidebarModel(QObject *parent) : QObject(parent) { }
+StudioSidebarModel::StudioSidebarModel(QObject *parent)
+    : QObject(parent), m_destinations(new DestinationListModel(this)), m_threads(new ThreadListModel(this))
+{
+    // Every input of the lists (the history, the session, the route, the search) announces
+    // itself through changed.
+    connect(this, &StudioSidebarModel::changed, this, &StudioSidebarModel::refreshLists);
+    refreshLists();
+}
 
 void StudioSidebarModel::setBrowser(DesktopBrowserModel *browser)
 {
@@ -60,23 +67,6 @@ void StudioSidebarModel::toggleSearch()
     Q_EMIT changed();
 }
 
-QVariantList StudioSidebarModel::items() const
-{
-    const auto &all = StudioRules::sidebarItems();
-    QVariantList list;
-    for (const StudioRules::SidebarItem &item : StudioRules::visibleItems(m_searchText)) {
-        const int index = int(std::find_if(all.cbegin(), all.cend(),
-                                           [&](const StudioRules::SidebarItem &i) { return i.title == item.title; })
-                              - all.cbegin());
-        list.append(QVariantMap{{QStringLiteral("index"), index},
-                                {QStringLiteral("title"), item.title},
-                                {QStringLiteral("subtitle"), item.subtitle},
-                                {QStringLiteral("symbol"), item.symbol},
-                                {QStringLiteral("selected"), m_browser && m_browser->activeRoute() == item.route}});
-    }
-    return list;
-}
-
 bool StudioSidebarModel::showsHistory() const
 {
     if (!m_browser || !m_browser->workspaceSessionState().isAuthenticated())
@@ -89,21 +79,27 @@ QString StudioSidebarModel::historyLabel() const
     return StudioRules::historyLabel(m_searchText);
 }
 
-QVariantList StudioSidebarModel::threads() const
+void StudioSidebarModel::refreshLists()
 {
-    QVariantList list;
-    if (!showsHistory())
-        return list;
+    const auto &all = StudioRules::sidebarItems();
+    QList<DestinationListModel::Destination> destinations;
+    for (const StudioRules::SidebarItem &item : StudioRules::visibleItems(m_searchText)) {
+        const int index = int(std::find_if(all.cbegin(), all.cend(),
+                                           [&](const StudioRules::SidebarItem &i) { return i.title == item.title; })
+                              - all.cbegin());
+        destinations.append({index, item.title, item.subtitle, item.symbol,
+                             m_browser && m_browser->activeRoute() == item.route});
+    }
+    m_destinations->setDestinations(destinations);
+
+    if (!showsHistory()) {
+        m_threads->setThreads({}, QString());
+        return;
+    }
     const DesktopConversationHistory history = m_browser->nativeHistory();
     const bool onAgent = m_browser->activeRoute().kind() == TorvaneRoute::Agent;
-    for (const DesktopConversationThread &thread : StudioRules::visibleThreads(history.threads, m_searchText)) {
-        list.append(QVariantMap{{QStringLiteral("id"), thread.id},
-                                {QStringLiteral("title"), thread.title},
-                                {QStringLiteral("preview"), StudioRules::threadPreviewLine(thread)},
-                                {QStringLiteral("count"), StudioRules::threadCountText(thread)},
-                                {QStringLiteral("selected"), onAgent && history.activeThreadID == thread.id}});
-    }
-    return list;
+    m_threads->setThreads(StudioRules::visibleThreads(history.threads, m_searchText),
+                          onAgent ? history.activeThreadID : QString());
 }
 
 bool StudioSidebarModel::authenticated() const

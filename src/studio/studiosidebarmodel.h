@@ -6,6 +6,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "studio/destinationlistmodel.h"
+#include "studio/threadlistmodel.h"
+
 class DesktopBrowserModel;
 
 // The Studio sidebar as the view binds it: the search, the destinations, the saved
@@ -23,12 +26,12 @@ class StudioSidebarModel : public QObject
     Q_PROPERTY(QString searchToggleSymbol READ searchToggleSymbol NOTIFY changed)
     Q_PROPERTY(QString searchToggleHelp READ searchToggleHelp NOTIFY changed)
 
-    // {index, title, subtitle, symbol, selected}
-    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    // The destinations that match the search.
+    Q_PROPERTY(DestinationListModel *destinationList READ destinationList CONSTANT)
     Q_PROPERTY(bool showsHistory READ showsHistory NOTIFY changed)
     Q_PROPERTY(QString historyLabel READ historyLabel NOTIFY changed)
-    // {id, title, preview, count, selected}
-    Q_PROPERTY(QVariantList threads READ threads NOTIFY changed)
+    // The saved conversations it shows, as rows that live as long as their thread.
+    Q_PROPERTY(ThreadListModel *threadList READ threadList CONSTANT)
 
     Q_PROPERTY(bool authenticated READ authenticated NOTIFY changed)
     Q_PROPERTY(QString statusTooltip READ statusTooltip NOTIFY changed)
@@ -51,10 +54,10 @@ public:
     QString searchToggleSymbol() const;
     QString searchToggleHelp() const;
 
-    QVariantList items() const;
+    DestinationListModel *destinationList() const { return m_destinations; }
     bool showsHistory() const;
     QString historyLabel() const;
-    QVariantList threads() const;
+    ThreadListModel *threadList() const { return m_threads; }
 
     bool authenticated() const;
     QString statusTooltip() const;
@@ -77,7 +80,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void refreshLists();
+
     QPointer<DesktopBrowserModel> m_browser;
+    DestinationListModel *m_destinations;
+    ThreadListModel *m_threads;
     bool m_messagingPresented = false;
     bool m_searching = false;
     QString m_searchText;

@@ -118,14 +118,12 @@ Item {
                 Row {
                     spacing: -7
                     Repeater {
-                        model: screen.headerParticipants
+                        model: screen.headerParticipantList
                         HuddleAvatar {
+                            required participant
+                            required isActive
                             width: 28
                             height: 28
-                            participant: modelData
-                            // Reading the snapshot ties the call to its changes; a bare
-                            // method call would be evaluated once.
-                            isActive: { screen.snapshot; return screen.isAgentActive(modelData.id) }
                         }
                     }
                 }
@@ -241,7 +239,7 @@ Item {
                         leftMargin: 28
                         rightMargin: 28
                         spacing: 18
-                        model: screen.snapshot.turns
+                        model: screen.turnList
                         onCountChanged: if (count > 0) Qt.callLater(turnList.positionViewAtEnd)
                         header: Item {
                             width: turnList.width - 56
@@ -258,12 +256,13 @@ Item {
                             }
                         }
                         delegate: HuddleTurnRow {
-                            objectName: "huddle.turn." + modelData.id
+                            required property string turnId
+                            required turn
+                            required participant
+                            required isSpeaking
+                            objectName: "huddle.turn." + turnId
                             screen: view.screen
                             width: turnList.width - 56
-                            turn: modelData
-                            participant: { screen.participants; return screen.participantFor(modelData.agentId) }
-                            isSpeaking: { screen.snapshot; return screen.isTurnSpeaking(modelData.agentId) }
                         }
                     }
                 }
@@ -314,18 +313,19 @@ Item {
                         topMargin: 12
                         bottomMargin: 12
                         spacing: 8
-                        model: screen.participants
+                        model: screen.participantList
                         delegate: Rectangle {
                             id: participantRow
-                            required property var modelData
-                            objectName: "huddle.participant." + modelData.id
+                            required property string participantId
+                            required property var participant
+                            required property bool isActive
+                            objectName: "huddle.participant." + participantId
                             x: 12
                             width: ListView.view.width - 24
                             implicitHeight: rowLayout.implicitHeight + 20
                             radius: 9
-                            color: modelData.isIncluded ? Theme.surfaceMuted : view.tint(Theme.workspace, 0.45)
+                            color: participant.isIncluded ? Theme.surfaceMuted : view.tint(Theme.workspace, 0.45)
                             border.width: 1
-                            readonly property bool isActive: { screen.snapshot; return screen.isAgentActive(modelData.id) }
                             border.color: isActive ? Theme.control : Theme.line
                             RowLayout {
                                 id: rowLayout
@@ -333,17 +333,17 @@ Item {
                                 anchors.margins: 10
                                 spacing: 10
                                 AbstractButton {
-                                    objectName: "huddle.toggle." + participantRow.modelData.id
+                                    objectName: "huddle.toggle." + participantRow.participantId
                                     enabled: screen.canEditRoster
                                     Layout.preferredWidth: 34
                                     Layout.preferredHeight: 34
-                                    Accessible.name: participantRow.modelData.name
-                                    onClicked: screen.toggleParticipant(participantRow.modelData.id)
+                                    Accessible.name: participantRow.participant.name
+                                    onClicked: screen.toggleParticipant(participantRow.participantId)
                                     FocusRing { controlRadius: 17 }
                                     contentItem: Item {
                                         HuddleAvatar {
                                             anchors.fill: parent
-                                            participant: participantRow.modelData
+                                            participant: participantRow.participant
                                             isActive: participantRow.isActive
                                         }
                                         Rectangle {
@@ -355,11 +355,11 @@ Item {
                                             color: Theme.surface
                                             IconLabelItem {
                                                 anchors.centerIn: parent
-                                                symbol: participantRow.modelData.isIncluded ? "checkmark.circle.fill" : "circle"
+                                                symbol: participantRow.participant.isIncluded ? "checkmark.circle.fill" : "circle"
                                                 // Breeze's check emblem is a filled tile whose glyph vanishes
                                                 // under a tint; the bare check reads.
-                                                icon.name: participantRow.modelData.isIncluded ? "dialog-ok" : Icons.name("circle")
-                                                tint: participantRow.modelData.isIncluded ? Theme.control : Theme.muted
+                                                icon.name: participantRow.participant.isIncluded ? "dialog-ok" : Icons.name("circle")
+                                                tint: participantRow.participant.isIncluded ? Theme.control : Theme.muted
                                                 icon.width: 11
                                                 icon.height: 11
                                             }
@@ -371,15 +371,15 @@ Item {
                                     spacing: 2
                                     Text {
                                         textFormat: Text.PlainText
-                                        text: participantRow.modelData.name
+                                        text: participantRow.participant.name
                                         font.pixelSize: 12
                                         font.weight: Font.DemiBold
-                                        color: participantRow.modelData.isIncluded ? Theme.ink : Theme.muted
+                                        color: participantRow.participant.isIncluded ? Theme.ink : Theme.muted
                                     }
                                     Text {
                                         width: parent.width
                                         textFormat: Text.PlainText
-                                        text: participantRow.modelData.voice + " voice · " + participantRow.modelData.role
+                                        text: participantRow.participant.voice + " voice · " + participantRow.participant.role
                                         wrapMode: Text.WordWrap
                                         maximumLineCount: 2
                                         elide: Text.ElideRight
@@ -388,14 +388,15 @@ Item {
                                     }
                                 }
                                 ComboBox {
-                                    objectName: "huddle.model." + participantRow.modelData.id
+                                    objectName: "huddle.model." + participantRow.participantId
                                     Layout.preferredWidth: 92
-                                    enabled: screen.canEditRoster && participantRow.modelData.isIncluded
+                                    enabled: screen.canEditRoster && participantRow.participant.isIncluded
                                     Accessible.name: "Model"
                                     font.pixelSize: 11
                                     model: ["5.6 SOL", "Fable 5"]
-                                    currentIndex: screen.usesAnthropic(participantRow.modelData.id) ? 1 : 0
-                                    onActivated: index => screen.setUsesAnthropic(participantRow.modelData.id, index === 1)
+                                    // Reading the row's record ties the call to its changes.
+                                    currentIndex: { participantRow.participant; return screen.usesAnthropic(participantRow.participantId) ? 1 : 0 }
+                                    onActivated: index => screen.setUsesAnthropic(participantRow.participantId, index === 1)
                                 }
                             }
                         }

@@ -86,7 +86,23 @@ private:
 
 } // namespace
 
-HuddleScreenModel::HuddleScreenModel(QObject *parent) : QObject(parent) { }
+HuddleScreenModel::HuddleScreenModel(QObject *parent)
+    : QObject(parent),
+      m_participantList(new HuddleParticipantListModel(this)),
+      m_headerParticipantList(new HuddleParticipantListModel(this)),
+      m_turnList(new HuddleTurnListModel(this))
+{
+    connect(this, &HuddleScreenModel::rosterChanged, this, &HuddleScreenModel::refreshLists);
+    connect(this, &HuddleScreenModel::snapshotChanged, this, &HuddleScreenModel::refreshLists);
+    refreshLists();
+}
+
+void HuddleScreenModel::refreshLists()
+{
+    m_participantList->setParticipants(m_participants, m_snapshot.activeAgentId);
+    m_headerParticipantList->setParticipants(headerParticipants(), m_snapshot.activeAgentId);
+    m_turnList->setTurns(m_snapshot, m_participants);
+}
 
 HuddleScreenModel::~HuddleScreenModel()
 {
@@ -215,25 +231,6 @@ void HuddleScreenModel::setParticipantsVisible(bool visible)
         return;
     m_isParticipantsVisible = visible;
     Q_EMIT participantsVisibleChanged();
-}
-
-QVariant HuddleScreenModel::participantFor(const QString &agentId) const
-{
-    for (const HuddleParticipant &participant : m_participants) {
-        if (participant.id == agentId)
-            return QVariant::fromValue(participant);
-    }
-    return {};
-}
-
-bool HuddleScreenModel::isTurnSpeaking(const QString &agentId) const
-{
-    return agentId == m_snapshot.activeAgentId && m_snapshot.status == QLatin1String("speaking");
-}
-
-bool HuddleScreenModel::isAgentActive(const QString &agentId) const
-{
-    return agentId == m_snapshot.activeAgentId;
 }
 
 QString HuddleScreenModel::voiceBadge(const QString &voice)

@@ -3,6 +3,7 @@
 #include "foundation/sessionmodels.h"
 #include "host/apiresponse.h"
 #include "foundation/huddlemodels.h"
+#include "voice/huddlelistmodel.h"
 #include "voice/voicerules.h"
 
 #include <QObject>
@@ -59,8 +60,10 @@ class HuddleScreenModel : public QObject
     Q_PROPERTY(QString badgeLabel READ badgeLabel NOTIFY stateChanged)
     Q_PROPERTY(int selectionMode READ selectionMode WRITE setSelectionMode NOTIFY rosterChanged)
     Q_PROPERTY(QString modeExplanation READ modeExplanation NOTIFY rosterChanged)
-    Q_PROPERTY(QList<HuddleParticipant> participants READ participants NOTIFY rosterChanged)
-    Q_PROPERTY(QList<HuddleParticipant> headerParticipants READ headerParticipants NOTIFY rosterChanged)
+    // The roster, the first five included agents for the header, and the conversation's turns.
+    Q_PROPERTY(HuddleParticipantListModel *participantList READ participantList CONSTANT)
+    Q_PROPERTY(HuddleParticipantListModel *headerParticipantList READ headerParticipantList CONSTANT)
+    Q_PROPERTY(HuddleTurnListModel *turnList READ turnList CONSTANT)
     Q_PROPERTY(int activeCount READ activeCount NOTIFY rosterChanged)
     Q_PROPERTY(QString includeAllLabel READ includeAllLabel NOTIFY rosterChanged)
     Q_PROPERTY(HuddleSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
@@ -101,6 +104,9 @@ public:
     QList<HuddleParticipant> participants() const { return m_participants; }
     QList<HuddleParticipant> activeParticipants() const;
     QList<HuddleParticipant> headerParticipants() const;
+    HuddleParticipantListModel *participantList() const { return m_participantList; }
+    HuddleParticipantListModel *headerParticipantList() const { return m_headerParticipantList; }
+    HuddleTurnListModel *turnList() const { return m_turnList; }
     int activeCount() const { return int(activeParticipants().size()); }
     QString includeAllLabel() const;
     HuddleSnapshot snapshot() const { return m_snapshot; }
@@ -120,10 +126,6 @@ public:
     bool canStart() const { return m_callState == Ready && activeCount() >= 1; }
     bool showsLeave() const { return isActive(); }
 
-    // The participant of a turn (the first roster row with that id), or undefined.
-    Q_INVOKABLE QVariant participantFor(const QString &agentId) const;
-    Q_INVOKABLE bool isTurnSpeaking(const QString &agentId) const;
-    Q_INVOKABLE bool isAgentActive(const QString &agentId) const;
     // The badge of a turn's voice: each word capitalised, then " voice".
     Q_INVOKABLE static QString voiceBadge(const QString &voice);
     // The signal mark's bar height, in points.
@@ -178,6 +180,7 @@ private:
     void setSnapshot(const HuddleSnapshot &snapshot);
     void restartSnapshotTask();
     void readSnapshotNow(quint64 generation);
+    void refreshLists();
 
     QPointer<DesktopBrowserModel> m_browser;
     std::unique_ptr<HuddleHost> m_ownedHost;
@@ -196,4 +199,7 @@ private:
     // Each change of the call state ends the snapshot reads of the previous one.
     quint64 m_snapshotGeneration = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    HuddleParticipantListModel *m_participantList;
+    HuddleParticipantListModel *m_headerParticipantList;
+    HuddleTurnListModel *m_turnList;
 };

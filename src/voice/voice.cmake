@@ -34,6 +34,7 @@ list(APPEND KOV_CORE_SOURCES
 )
 list(APPEND KOV_CORE_SOURCES
   voice/huddlescreenmodel.cpp voice/huddlescreenmodel.h
+  voice/huddlelistmodel.cpp voice/huddlelistmodel.h
 )
 list(APPEND KOV_CORE_QML
   voice/VoiceWorkspaceView.qml

@@ -20,3 +20,4 @@ kov_add_test(tst_browsingengine SOURCES browsing/tst_browsingengine.cpp WEBENGIN
 kov_add_test(tst_hostileattachments SOURCES browsing/tst_hostileattachments.cpp LIBS kov-hostiledocuments)
 kov_add_test(bench_browsing SOURCES browsing/bench_browsing.cpp WEBENGINE
              LIBS kov-standin kov-attachmenttext kov-hostiledocuments PkgConfig::KOV_LIBZIP)
+kov_add_test(tst_browsertablist SOURCES browsing/tst_browsertablist.cpp)

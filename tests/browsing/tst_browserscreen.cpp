@@ -10,6 +10,7 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QUrlQuery>
 #include <QQmlApplicationEngine>
@@ -260,6 +261,33 @@ private Q_SLOTS:
         while (m_model->browserTabs().size() > before)
             m_model->closeBrowserTab(m_model->browserTabs().last().id);
         QTRY_VERIFY(!pill(int(before)));
+        if (selected)
+            m_model->selectBrowserTab(*selected);
+    }
+
+    // A pill lives as long as its tab: a press on one survives a tab opening beside it and
+    // the strip being republished before the release.
+    void aClickOnAPillSurvivesUpdatesOfTheStrip()
+    {
+        const auto selected = m_model->selectedBrowserTabID();
+        const int tabs = int(m_model->browserTabs().size());
+        QVERIFY(tabs >= 2);
+        QPointer<QQuickItem> held = inside(pill(1), QStringLiteral("tabPill.select"));
+        QVERIFY(held);
+        const QPoint centre = held->mapToScene(QPointF(held->width() / 2, held->height() / 2)).toPoint();
+        QTest::mouseMove(m_window, centre);
+        QTest::qWait(50);
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        m_model->openInAppBrowserTab(QUrl(page(QStringLiteral("alpha"))));
+        QTRY_VERIFY(pill(tabs));
+        m_model->refreshBrowserTabSnapshots();
+        QTest::qWait(50);
+        QVERIFY(held);
+        QCOMPARE(inside(pill(1), QStringLiteral("tabPill.select")), held.data());
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_COMPARE(m_model->selectedBrowserTabID(), std::optional<QUuid>(m_model->browserTabs().at(1).id));
+        m_model->closeBrowserTab(m_model->browserTabs().last().id);
+        QTRY_VERIFY(!pill(tabs));
         if (selected)
             m_model->selectBrowserTab(*selected);
     }

@@ -4,8 +4,10 @@
 #include "browsing/monitorpanelmodel.h"
 #include "browsing/monitorrecords.h"
 #include "foundation/urlpath.h"
+#include "support/modelsignallog.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -326,6 +328,31 @@ private Q_SLOTS:
         QCOMPARE(MonitorPanelModel::liveViewIdentity(QUrl(browserbasePage), runnerBase), QStringLiteral("browserbase"));
         QCOMPARE(MonitorPanelModel::liveViewIdentity(QUrl(runnerPage), QUrl(QStringLiteral("http://127.0.0.1:9/"))),
                  QStringLiteral("browserbase"));
+    }
+
+    // The card's buttons are rows keyed by action: the store's frequent news (a new frame, a
+    // poll that changes nothing the buttons show) signals nothing, and a change of session
+    // touches only the buttons that differ.
+    void panelButtonsChangeOnlyWithWhatTheyShow()
+    {
+        DaytonaMonitorStore store;
+        MonitorPanelModel panel;
+        QAbstractItemModelTester tester(panel.buttonList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        panel.setMonitor(&store);
+        panel.setSessionState(WorkspaceSessionState::signedOut());
+        QStringList expected;
+        for (const auto button : MonitorPanelModel::buttons(WorkspaceSessionState::signedOut(), store.connectionState(),
+                                                            false, false, false, false))
+            expected << MonitorPanelModel::buttonKey(button);
+        QCOMPARE(TestSupport::column(panel.buttonList(), "buttonKey"), expected);
+        QVERIFY(!expected.isEmpty());
+
+        TestSupport::ModelSignalLog log(panel.buttonList());
+        Q_EMIT store.frameChanged();
+        Q_EMIT store.monitorChanged();
+        QCOMPARE(log.take(), QStringList());
+        panel.setSessionState(WorkspaceSessionState::signedOut());
+        QCOMPARE(log.take(), QStringList());
     }
 };
 

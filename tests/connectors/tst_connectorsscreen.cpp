@@ -16,6 +16,7 @@
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
 #include "support/standinclient.h"
+#include "support/modelsignallog.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>
@@ -203,7 +204,8 @@ private Q_SLOTS:
         QCOMPARE(items(QStringLiteral("connectors.row.gmail")).size(), 1);
         QVERIFY(visibleItem(QStringLiteral("connectors.row.drive")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.section.Development"))); // github is featured
-        QVERIFY(visibleItem(QStringLiteral("connectors.installed.gmail")));
+        // The rail lays out its new rows on its next polish.
+        QTRY_VERIFY(visibleItem(QStringLiteral("connectors.installed.gmail")));
         QVERIFY(visibleItem(QStringLiteral("connectors.installed.calendar")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.loadFailure")));
         QCOMPARE(visibleItem(QStringLiteral("connectors.row.gmail.use"))->property("text").toString(), QStringLiteral("Manage"));
@@ -224,13 +226,18 @@ private Q_SLOTS:
         QVERIFY(visibleItem(QStringLiteral("connectors.row.gmail"))->width() < 500);
 
         // A refresh that brings the same list keeps the rows as they are.
-        QSignalSpy lists(viewState(), &ConnectorsViewState::listsChanged);
+        QVERIFY(viewState()->sectionList()->section(QStringLiteral("Messaging")));
+        TestSupport::ModelSignalLog installed(viewState()->installedList());
+        TestSupport::ModelSignalLog featured(viewState()->featuredList());
+        TestSupport::ModelSignalLog sections(viewState()->sectionList());
+        TestSupport::ModelSignalLog messaging(viewState()->sectionList()->section(QStringLiteral("Messaging")));
         QQuickItem *row = visibleItem(QStringLiteral("connectors.row.slack"));
         m_service->clearRequests();
         click(visibleItem(QStringLiteral("connectors.refresh")));
         QTRY_COMPARE(m_service->requests(listPath).size(), 1);
         QTRY_VERIFY(!store()->isRefreshingConnectors());
-        QCOMPARE(lists.count(), 0);
+        for (TestSupport::ModelSignalLog *log : {&installed, &featured, &sections, &messaging})
+            QCOMPARE(log->take(), QStringList());
         QCOMPARE(visibleItem(QStringLiteral("connectors.row.slack")), row);
     }
 
@@ -295,7 +302,7 @@ private Q_SLOTS:
         scrollToTop();
         click(visibleItem(QStringLiteral("connectors.add")));
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.addSheet.list")));
-        QCOMPARE(viewState()->availableModel().size(), 12);
+        QCOMPARE(viewState()->availableList()->rowCount(), 12);
         screenshot(QStringLiteral("add-sheet"));
         m_launcher.opened.clear();
         QVERIFY(QMetaObject::invokeMethod(object(QStringLiteral("connectors.addSheet.connect.slack")), "clicked"));
@@ -316,7 +323,8 @@ private Q_SLOTS:
         ShellContext::instance()->root()->applicationActivated();
         QTRY_COMPARE_WITH_TIMEOUT(visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
                                   QStringLiteral("Slack is connected. You can use it with Kov AI now."), 10000);
-        QVERIFY(visibleItem(QStringLiteral("connectors.installed.slack")));
+        // The rail lays out its new row on its next polish.
+        QTRY_VERIFY(visibleItem(QStringLiteral("connectors.installed.slack")));
         QTRY_COMPARE(visibleItem(QStringLiteral("connectors.row.slack.use"))->property("text").toString(), QStringLiteral("Manage"));
     }
 

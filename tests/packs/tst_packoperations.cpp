@@ -12,8 +12,10 @@
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
 #include "support/standinclient.h"
+#include "support/modelsignallog.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCookie>
@@ -326,6 +328,52 @@ private Q_SLOTS:
         QVERIFY(!screen.policyExpanded());
         screen.normalizeSelection();
         QCOMPARE(screen.selectedPackID(), QStringLiteral("business-ecommerce"));
+    }
+
+    // The packs list marks the shown and the active pack by row; the helper list follows the
+    // shown pack; the skills list follows the search.
+    void packAndSkillListsSignalOnlyWhatChanged()
+    {
+        using Mode = QAbstractItemModelTester::FailureReportingMode;
+        AgentPacksBrowser screen;
+        screen.setSettings(settings);
+        screen.setBrowser(model.get());
+        QAbstractItemModelTester packsTester(screen.packList(), Mode::QtTest);
+        QAbstractItemModelTester helpersTester(screen.helperList(), Mode::QtTest);
+        settings->setValue(QStringLiteral("torvane.desktop.agentPackAudience"), QStringLiteral("business"));
+        settings->setValue(QStringLiteral("torvane.desktop.selectedAgentPack"), QStringLiteral("business-saas"));
+        settings->setValue(QStringLiteral("torvane.desktop.activeAgentPack"), QString());
+        screen.normalizeSelection();
+        PackListModel *packs = screen.packList();
+        QCOMPARE(packs->rowCount(), int(screen.packs().size()));
+        const int saas = packs->indexOfKey(QStringLiteral("business-saas"));
+        const int restaurants = packs->indexOfKey(QStringLiteral("business-restaurants"));
+        QVERIFY(saas >= 0 && restaurants >= 0);
+        QCOMPARE(TestSupport::column(packs, "selected").count(QStringLiteral("true")), 1);
+        QCOMPARE(TestSupport::column(screen.helperList(), "helperId").size(), screen.selectedPack().helpers.size());
+
+        TestSupport::ModelSignalLog packLog(packs);
+        TestSupport::ModelSignalLog helperLog(screen.helperList());
+        const int helpersBefore = screen.helperList()->rowCount();
+        screen.selectPack(QStringLiteral("business-restaurants"));
+        QCOMPARE(packLog.take(), (QStringList{QStringLiteral("change %1-%1 selected").arg(std::min(saas, restaurants)),
+                                              QStringLiteral("change %1-%1 selected").arg(std::max(saas, restaurants))}));
+        const int helpersAfter = int(screen.selectedPack().helpers.size());
+        QCOMPARE(helperLog.take(), (QStringList{QStringLiteral("remove 0-%1").arg(helpersBefore - 1),
+                                                QStringLiteral("insert 0-%1").arg(helpersAfter - 1)}));
+        screen.activateSelected();
+        QCOMPARE(packLog.take(), QStringList{QStringLiteral("change %1-%1 active").arg(restaurants)});
+        QCOMPARE(helperLog.take(), QStringList());
+
+        SkillsLibraryModel library;
+        QAbstractItemModelTester skillsTester(library.skillList(), Mode::QtTest);
+        const int skills = library.skillList()->rowCount();
+        QVERIFY(skills > 1);
+        TestSupport::ModelSignalLog skillLog(library.skillList());
+        library.setSearchText(QStringLiteral("no skill is called this"));
+        QCOMPARE(skillLog.take(), QStringList{QStringLiteral("remove 0-%1").arg(skills - 1)});
+        library.setSearchText(QString());
+        QCOMPARE(skillLog.take(), QStringList{QStringLiteral("insert 0-%1").arg(skills - 1)});
     }
 
     // ---- The served catalog, against the stand-in ---------------------------------------

@@ -7,9 +7,12 @@
 #include "studio/studioworkspace.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/modelsignallog.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -88,24 +91,34 @@ private Q_SLOTS:
         Fixture f(this);
         StudioSidebarModel sidebar;
         sidebar.setBrowser(f.model.get());
-        const QVariantList items = sidebar.items();
-        QCOMPARE(items.size(), 9);
+        DestinationListModel *items = sidebar.destinationList();
+        QAbstractItemModelTester tester(items, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(items->rowCount(), 9);
         const QList<TorvaneRoute> routes{TorvaneRoute::home(),       TorvaneRoute::agent(),
                                          TorvaneRoute::messaging(),  TorvaneRoute::connectors(),
                                          TorvaneRoute::skills(),     TorvaneRoute::browserWorkspace(),
                                          TorvaneRoute::voice(),      TorvaneRoute::pricing(),
                                          TorvaneRoute::support()};
+        TestSupport::ModelSignalLog log(sidebar.destinationList());
         for (int i = 0; i < 9; ++i) {
-            sidebar.activate(items.at(i).toMap().value(QStringLiteral("index")).toInt());
+            const int previous = int(TestSupport::column(items, "selected").indexOf(QStringLiteral("true")));
+            sidebar.activate(TestSupport::column(items, "destinationIndex").at(i).toInt());
             QCOMPARE(f.model->activeRoute(), routes.at(i));
-            // Exactly the active destination is selected.
-            const QVariantList now = sidebar.items();
+            // Exactly the active destination is selected, and only the rows that changed say so.
             for (int j = 0; j < 9; ++j)
-                QCOMPARE(now.at(j).toMap().value(QStringLiteral("selected")).toBool(), i == j);
+                QCOMPARE(TestSupport::column(items, "selected").at(j), QLatin1String(i == j ? "true" : "false"));
+            QStringList expected;
+            if (previous != i) {
+                for (int row : {std::min(previous, i), std::max(previous, i)}) {
+                    if (row >= 0)
+                        expected.append(QStringLiteral("change %1-%1 selected").arg(row));
+                }
+            }
+            QCOMPARE(log.take(), expected);
         }
         // A pack workspace selects no destination.
         f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
-        QVERIFY(!field(sidebar.items(), "selected").contains(QStringLiteral("true")));
+        QVERIFY(!TestSupport::column(items, "selected").contains(QStringLiteral("true")));
         sidebar.activate(-1);
         sidebar.activate(9);
         QCOMPARE(f.model->activeRoute(), TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
@@ -121,15 +134,16 @@ private Q_SLOTS:
         QVERIFY(sidebar.searching());
         QCOMPARE(sidebar.searchToggleSymbol(), QStringLiteral("xmark"));
         QCOMPARE(sidebar.searchToggleHelp(), QStringLiteral("Close search"));
+        const DestinationListModel *items = sidebar.destinationList();
         sidebar.setSearchText(QStringLiteral(" BILL "));
-        QCOMPARE(field(sidebar.items(), "title"), QStringList{QStringLiteral("Billing")});
+        QCOMPARE(TestSupport::column(items, "title"), QStringList{QStringLiteral("Billing")});
         // The index still names the destination in the full list.
-        QCOMPARE(sidebar.items().first().toMap().value(QStringLiteral("index")).toInt(), 7);
+        QCOMPARE(TestSupport::column(items, "destinationIndex"), QStringList{QStringLiteral("7")});
         sidebar.clearSearch();
         QVERIFY(sidebar.searching());
-        QCOMPARE(sidebar.items().size(), 9);
+        QCOMPARE(items->rowCount(), 9);
         sidebar.setSearchText(QStringLiteral("zzz"));
-        QVERIFY(sidebar.items().isEmpty());
+        QCOMPARE(items->rowCount(), 0);
         sidebar.toggleSearch();
         QVERIFY(!sidebar.searching());
         QVERIFY(sidebar.searchText().isEmpty());
@@ -178,24 +192,79 @@ private Q_SLOTS:
         f.model->setNativeHistory(history);
         QVERIFY(changed.count() >= 1);
         QCOMPARE(sidebar.showsHistory(), shown);
-        QCOMPARE(sidebar.threads().size(), shown ? threads : 0);
+        const ThreadListModel *list = sidebar.threadList();
+        QCOMPARE(list->rowCount(), shown ? threads : 0);
         if (!shown)
             return;
         QCOMPARE(sidebar.historyLabel(), QStringLiteral("Recent chats"));
-        const QVariantMap second = sidebar.threads().at(1).toMap();
-        QCOMPARE(second.value(QStringLiteral("preview")).toString(), QString());
-        QCOMPARE(second.value(QStringLiteral("count")).toString(), QStringLiteral("3"));
+        QCOMPARE(TestSupport::column(list, "preview").at(1), QString());
+        QCOMPARE(TestSupport::column(list, "count").at(1), QStringLiteral("3"));
         // The active thread is selected only on the agent route.
-        QVERIFY(!second.value(QStringLiteral("selected")).toBool());
+        QCOMPARE(TestSupport::column(list, "selected"), (QStringList{"false", "false"}));
         f.model->setActiveRoute(TorvaneRoute::agent());
-        QVERIFY(sidebar.threads().at(1).toMap().value(QStringLiteral("selected")).toBool());
-        QVERIFY(!sidebar.threads().at(0).toMap().value(QStringLiteral("selected")).toBool());
+        QCOMPARE(TestSupport::column(list, "selected"), (QStringList{"false", "true"}));
         sidebar.toggleSearch();
         sidebar.setSearchText(QStringLiteral("chat 0"));
-        QCOMPARE(field(sidebar.threads(), "id"), QStringList{QStringLiteral("t0")});
+        QCOMPARE(TestSupport::column(list, "threadId"), QStringList{QStringLiteral("t0")});
         QCOMPARE(sidebar.historyLabel(), QStringLiteral("Chat results"));
         sidebar.setSearchText(QStringLiteral("zzz"));
         QVERIFY(!sidebar.showsHistory());
+    }
+
+    // The sidebar's rows follow the history row by row: only the rows that changed are
+    // signalled, never the whole list.
+    void threadListSignalsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("activeAfter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the same list again") << "a b c" << "a b c" << "a" << QStringList();
+        QTest::newRow("a new thread on top") << "a b" << "n a b" << "a" << QStringList{"insert 0-0"};
+        QTest::newRow("two new at the end") << "a" << "a b c" << "a" << QStringList{"insert 1-2"};
+        QTest::newRow("a title changes") << "a b c" << "a b=Renamed c" << "a" << QStringList{"change 1-1 title"};
+        QTest::newRow("a thread goes") << "a b c" << "a c" << "a" << QStringList{"remove 1-1"};
+        QTest::newRow("the last two go") << "a b c" << "a" << "a" << QStringList{"remove 1-2"};
+        QTest::newRow("the latest moves to the top") << "a b c" << "c a b" << "a" << QStringList{"move 2 to 0"};
+        QTest::newRow("another thread is opened") << "a b c" << "a b c" << "c"
+                                                   << QStringList{"change 0-0 selected", "change 2-2 selected"};
+        QTest::newRow("gone, new and renamed at once")
+            << "a b c" << "n a=Renamed c" << "a" << QStringList{"remove 1-1", "insert 0-0", "change 1-1 title"};
+    }
+
+    void threadListSignalsOnlyWhatChanged()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, activeAfter);
+        QFETCH(QStringList, expected);
+        // "id" or "id=Title", separated by spaces.
+        const auto history = [](const QString &spec, const QString &active) {
+            DesktopConversationHistory h;
+            for (const QString &entry : spec.split(u' ', Qt::SkipEmptyParts)) {
+                const QStringList parts = entry.split(u'=');
+                h.threads.append(savedThread(parts.at(0), parts.value(1, QStringLiteral("Chat ") + parts.at(0)), QString()));
+            }
+            h.activeThreadID = active;
+            return h;
+        };
+        Fixture f(this);
+        StudioSidebarModel sidebar;
+        sidebar.setBrowser(f.model.get());
+        QAbstractItemModelTester tester(sidebar.threadList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.model->setWorkspaceSessionState(signedIn());
+        f.model->setActiveRoute(TorvaneRoute::agent());
+        f.model->setNativeHistory(history(before, QStringLiteral("a")));
+        TestSupport::ModelSignalLog log(sidebar.threadList());
+        f.model->setNativeHistory(history(after, activeAfter));
+        QCOMPARE(log.take(), expected);
+        QCOMPARE(TestSupport::column(sidebar.threadList(), "threadId").join(u' '),
+                 QString(after).remove(QRegularExpression(QStringLiteral("=\\w+"))));
+        // Signing out empties the list in one removal.
+        const int rows = sidebar.threadList()->rowCount();
+        f.model->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QCOMPARE(log.take(), QStringList{QStringLiteral("remove 0-%1").arg(rows - 1)});
+        QCOMPARE(sidebar.threadList()->rowCount(), 0);
     }
 
     void accountMenuActionsReachTheModel()
@@ -372,7 +441,8 @@ private Q_SLOTS:
         StudioAgentTeam team;
         team.setBrowser(f.model.get());
         QCOMPARE(team.selectedTitle(), QStringLiteral("Architect"));
-        QCOMPARE(field(team.entries(), "code"), (QStringList{"ARC", "ADS", "DEV", "INT", "SEO", "TES"}));
+        QAbstractItemModelTester tester(team.entryList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(TestSupport::column(team.entryList(), "code"), (QStringList{"ARC", "ADS", "DEV", "INT", "SEO", "TES"}));
         QCOMPARE(team.packRowLabel(), QStringLiteral("Browse agent packs"));
 
         team.setCreating(true);
@@ -390,17 +460,20 @@ private Q_SLOTS:
         QCOMPARE(f.model->pendingAgentPrompt()->subagent().value_or(QString()), QStringLiteral("architect"));
         QCOMPARE(f.model->activeRoute(), TorvaneRoute::agent());
         // The case differs, so no chip is highlighted.
-        QVERIFY(!field(team.entries(), "selected").contains(QStringLiteral("true")));
+        QVERIFY(!TestSupport::column(team.entryList(), "selected").contains(QStringLiteral("true")));
 
         f.settings->setCustomSubagentTitles(QStringLiteral("QA\n\n"));
         team.setDraftTitle(QStringLiteral("Growth Lead"));
+        TestSupport::ModelSignalLog log(team.entryList());
         team.addAgent();
         QCOMPARE(f.settings->customSubagentTitles(), QStringLiteral("QA\nGrowth Lead"));
-        const QVariantMap last = team.entries().last().toMap();
-        QCOMPARE(last.value(QStringLiteral("code")).toString(), QStringLiteral("GL"));
-        QVERIFY(last.value(QStringLiteral("selected")).toBool());
+        // The new agent is one more row, then the chosen one; the others stay as they are.
+        QCOMPARE(log.take(), (QStringList{QStringLiteral("insert 7-7"), QStringLiteral("change 7-7 selected")}));
+        QCOMPARE(TestSupport::column(team.entryList(), "code").last(), QStringLiteral("GL"));
+        QCOMPARE(TestSupport::column(team.entryList(), "selected").last(), QStringLiteral("true"));
 
         team.choose(QStringLiteral("SEO"));
+        QCOMPARE(log.take(), (QStringList{QStringLiteral("change 4-4 selected"), QStringLiteral("change 7-7 selected")}));
         QCOMPARE(team.selectedTitle(), QStringLiteral("SEO"));
         QCOMPARE(f.model->pendingAgentPrompt()->prompt(),
                  QStringLiteral("Act as the SEO helper. Start by defining your role, the inputs you need, the decisions "
@@ -455,8 +528,16 @@ private Q_SLOTS:
         QVERIFY(!home.hasActiveRequest());
         QVERIFY(home.activityRows().isEmpty());
         QCOMPARE(field(home.setupRows(), "value"), (QStringList{"0 connected", "8 agents", "Approval-first"}));
+        QAbstractItemModelTester setupTester(home.setupList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(TestSupport::column(home.metricList(), "rowKey"), QStringList{QStringLiteral("Connected tools")});
+        QCOMPARE(home.quickActionList()->rowCount(), int(home.quickActions().size()));
+        TestSupport::ModelSignalLog setup(home.setupList());
+        TestSupport::ModelSignalLog metrics(home.metricList());
         home.setConnectedCount(1);
         QCOMPARE(field(home.setupRows(), "value").first(), QStringLiteral("1 connected"));
+        // Only the rows whose text changed are signalled.
+        QCOMPARE(setup.take(), QStringList{QStringLiteral("change 0-0 entry")});
+        QCOMPARE(metrics.take(), QStringList{QStringLiteral("change 0-0 entry")});
 
         RequestItem broken;
         broken.title = QStringLiteral("Launch");

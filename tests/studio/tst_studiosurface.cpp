@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QSize>
@@ -132,6 +133,31 @@ private Q_SLOTS:
         QVERIFY(countRect.right() <= row->width());
         QVERIFY(row->height() < 50);
         screenshot(QStringLiteral("recent-chats"));
+    }
+
+    // A row lives as long as its conversation: the one that holds the keyboard focus keeps it
+    // while the history brings a newer conversation above it.
+    void aFocusedChatRowKeepsTheFocusWhenTheListChanges()
+    {
+        QPointer<QQuickItem> row = visibleItem(QStringLiteral("thread.thread-markdown"));
+        QVERIFY(row);
+        row->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(row->hasActiveFocus());
+        DesktopConversationHistory history = browser()->nativeHistory();
+        DesktopConversationThread newer;
+        newer.id = QStringLiteral("thread-newer");
+        newer.title = QStringLiteral("Hiring plan");
+        newer.messageCount = 1;
+        history.threads.prepend(newer);
+        browser()->setNativeHistory(history);
+        QTRY_VERIFY(visibleItem(QStringLiteral("thread.thread-newer")));
+        QVERIFY(row);
+        QCOMPARE(visibleItem(QStringLiteral("thread.thread-markdown")), row.data());
+        QVERIFY(row->hasActiveFocus());
+        history.threads.removeFirst();
+        browser()->setNativeHistory(history);
+        QTRY_VERIFY(!visibleItem(QStringLiteral("thread.thread-newer")));
+        QVERIFY(row && row->hasActiveFocus());
     }
 
     void everyDestinationIsReachedFromTheSidebar_data()

@@ -6,6 +6,7 @@
 #include "surfaces/unifiedsurface.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/modelsignallog.h"
 #include "support/testmain.h"
 
 #include <QAbstractItemModelTester>
@@ -169,6 +170,22 @@ private Q_SLOTS:
                  (QStringList{"Preview 1", "Open conversation", "Preview 3", "Open conversation"}));
         f.model->setNativeHistory(threads(3));
         QCOMPARE(s->todayThreads()->count(), 3);
+
+        // Rows follow the history one by one: more conversations are inserted below, and a
+        // new one on top pushes the last recent row out.
+        TestSupport::ModelSignalLog recent(s->recentThreads());
+        f.model->setNativeHistory(threads(8));
+        QCOMPARE(recent.take(), QStringList{"insert 3-6"});
+        DesktopConversationHistory newer = threads(8);
+        DesktopConversationThread fresh;
+        fresh.id = QStringLiteral("t0");
+        fresh.title = QStringLiteral("Task 0");
+        newer.threads.prepend(fresh);
+        f.model->setNativeHistory(newer);
+        QCOMPARE(recent.take(), (QStringList{"remove 6-6", "insert 0-0"}));
+        newer.activeThreadID = QStringLiteral("t2");
+        f.model->setNativeHistory(newer);
+        QCOMPARE(recent.take(), QStringList{"change 2-2 active"});
     }
 
     void titleFollowsTheActiveThread()

@@ -1,6 +1,8 @@
+#include "support/modelsignallog.h"
 #include "support/testmain.h"
 #include "voice/huddlescreenmodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -377,6 +379,92 @@ private Q_SLOTS:
         QCOMPARE(m_screen->snapshot(), HuddleSnapshot::empty());
         QTest::qWait(HuddleScreenModel::snapshotIntervalMs * 2);
         QVERIFY(m_host->snapshotReads.isEmpty());
+    }
+
+    // The conversation grows by one row per new turn; a turn whose text or speaker changed is
+    // signalled alone, and the roster marks only the agents that start or stop speaking.
+    void turnsAndRosterSignalOnlyWhatChanged()
+    {
+        using Mode = QAbstractItemModelTester::FailureReportingMode;
+        QAbstractItemModelTester turnsTester(m_screen->turnList(), Mode::QtTest);
+        QAbstractItemModelTester rosterTester(m_screen->participantList(), Mode::QtTest);
+        makeLive();
+        TestSupport::ModelSignalLog turns(m_screen->turnList());
+        TestSupport::ModelSignalLog roster(m_screen->participantList());
+        const auto turn = [](const char *id, const char *agent, const char *text) {
+            HuddleTurn t;
+            t.id = QLatin1String(id);
+            t.kind = *agent ? QStringLiteral("agent") : QStringLiteral("user");
+            t.agentId = QLatin1String(agent);
+            t.text = QLatin1String(text);
+            return t;
+        };
+        const auto deliver = [this](const HuddleSnapshot &s) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_host->snapshotReads.size(), 1, 2000);
+            m_host->snapshotReads.takeLast()(s);
+        };
+        const auto activeChange = [this](QStringList ids) {
+            QList<int> rows;
+            for (const QString &id : ids)
+                rows.append(m_screen->participantList()->indexOfKey(id));
+            std::sort(rows.begin(), rows.end());
+            QStringList lines;
+            for (int row : rows)
+                lines.append(QStringLiteral("change %1-%1 isActive").arg(row));
+            return lines;
+        };
+
+        HuddleSnapshot s = snapshot(QStringLiteral("thinking"), QString(), false);
+        s.turns = {turn("u1", "", "Plan the launch")};
+        deliver(s);
+        QCOMPARE(turns.take(), QStringList{"insert 0-0"});
+        QCOMPARE(roster.take(), QStringList());
+
+        s.status = QStringLiteral("speaking");
+        s.activeAgentId = QStringLiteral("seo");
+        s.turns.append(turn("a1", "seo", "Start with"));
+        deliver(s);
+        QCOMPARE(turns.take(), QStringList{"insert 1-1"});
+        QCOMPARE(roster.take(), activeChange({QStringLiteral("seo")}));
+        QVERIFY(m_screen->turnList()->index(1).data(HuddleTurnListModel::IsSpeakingRole).toBool());
+        QCOMPARE(m_screen->turnList()->index(1).data(HuddleTurnListModel::ParticipantRole).value<HuddleParticipant>().id,
+                 QStringLiteral("seo"));
+
+        s.turns[1].text = QStringLiteral("Start with the keywords");
+        deliver(s);
+        QCOMPARE(turns.take(), QStringList{"change 1-1 turn"});
+
+        s.activeAgentId = QStringLiteral("ads");
+        s.turns.append(turn("a2", "ads", "Budget"));
+        deliver(s);
+        QCOMPARE(turns.take(), (QStringList{"change 1-1 isSpeaking", "insert 2-2"}));
+        QCOMPARE(roster.take(), activeChange({QStringLiteral("seo"), QStringLiteral("ads")}));
+
+        // Leaving empties the conversation in one removal.
+        m_screen->stopCall();
+        QCOMPARE(turns.take(), QStringList{"remove 0-2"});
+        QCOMPARE(roster.take(), activeChange({QStringLiteral("ads")}));
+    }
+
+    // The header shows the first five included agents: leaving one out moves the sixth in.
+    void rosterChangesReachOnlyTheirRows()
+    {
+        using Mode = QAbstractItemModelTester::FailureReportingMode;
+        QAbstractItemModelTester rosterTester(m_screen->participantList(), Mode::QtTest);
+        QAbstractItemModelTester headerTester(m_screen->headerParticipantList(), Mode::QtTest);
+        QCOMPARE(m_screen->participantList()->rowCount(), 7);
+        QCOMPARE(m_screen->headerParticipantList()->rowCount(), 5);
+        TestSupport::ModelSignalLog roster(m_screen->participantList());
+        TestSupport::ModelSignalLog header(m_screen->headerParticipantList());
+        const QString first = m_screen->participantList()->keyAt(0);
+        const QString sixth = m_screen->participantList()->keyAt(5);
+        m_screen->toggleParticipant(first);
+        QCOMPARE(roster.take(), QStringList{"change 0-0 participant"});
+        QCOMPARE(header.take(), (QStringList{"remove 0-0", "insert 4-4"}));
+        QCOMPARE(m_screen->headerParticipantList()->keyAt(4), sixth);
+        m_screen->setProvider(QStringLiteral("ads"), TorvaneModelProvider::Cursor);
+        const int ads = m_screen->participantList()->indexOfKey(QStringLiteral("ads"));
+        QCOMPARE(roster.take(), QStringList{QStringLiteral("change %1-%1 participant").arg(ads)});
     }
 
     // What the call bar and the roster allow in each state of the screen.
