@@ -1,5 +1,6 @@
 #include "chatpackworkspacetest.h"
 
+// The pack scope of messages, restricted packs, unconfirmed conversations, and sign-out.
 class TestChatPackConversations : public ChatPackWorkspaceTest
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "chatpackworkspacetest.h"
 
+// Opening a pack, its prompts in the composer, one conversation per helper, leaving the pack.
 class TestChatPackWorkspace : public ChatPackWorkspaceTest
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "chatpagetest.h"
 
+// Threads, messages followed live to their final answer, the signed-out reset, remembered error turns.
 class TestChatPage : public ChatPageTest
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "chatpagetest.h"
 
+// The direct OpenAI answer with the saved key, and its late, locked and refused cases.
 class TestChatPageDirect : public ChatPageTest
 {
     Q_OBJECT

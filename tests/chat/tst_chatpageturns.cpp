@@ -1,5 +1,6 @@
 #include "chatpagetest.h"
 
+// Retried, cancelled and late turns, and leaving the route.
 class TestChatPageTurns : public ChatPageTest
 {
     Q_OBJECT
