@@ -32,6 +32,7 @@ function(kov_add_room room)
     QML_FILES ${ARG_QML}
     RESOURCES ${ARG_RESOURCES}
   )
+  kov_reuse_core_headers(${target})
 
   kov_add_room_plugin_import(${target} ${ARG_URI})
 endfunction()

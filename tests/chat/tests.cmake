@@ -5,9 +5,16 @@ kov_add_test(tst_conversationhistory SOURCES chat/tst_conversationhistory.cpp LI
 kov_add_test(tst_openairules SOURCES chat/tst_openairules.cpp)
 kov_add_test(tst_localopenai SOURCES chat/tst_localopenai.cpp LIBS kov-standin)
 kov_add_test(tst_chatpagescripts SOURCES chat/tst_chatpagescripts.cpp WEBENGINE)
-kov_add_test(tst_chatpage SOURCES chat/tst_chatpage.cpp WEBENGINE LIBS kov-standin)
+# The chat page's and the pack workspace's tests run as several programs side by side: each
+# part derives from the shared test class of its header.
+kov_add_test(tst_chatpage SOURCES chat/tst_chatpage.cpp chat/chatpagetest.h WEBENGINE LIBS kov-standin)
+kov_add_test(tst_chatpageturns SOURCES chat/tst_chatpageturns.cpp chat/chatpagetest.h WEBENGINE LIBS kov-standin)
+kov_add_test(tst_chatpagedirect SOURCES chat/tst_chatpagedirect.cpp chat/chatpagetest.h WEBENGINE LIBS kov-standin)
 kov_add_test(tst_chatfiles SOURCES chat/tst_chatfiles.cpp WEBENGINE LIBS kov-standin)
-kov_add_test(tst_chatpackworkspace SOURCES chat/tst_chatpackworkspace.cpp WEBENGINE LIBS kov-standin)
+kov_add_test(tst_chatpackworkspace SOURCES chat/tst_chatpackworkspace.cpp chat/chatpackworkspacetest.h
+  WEBENGINE LIBS kov-standin)
+kov_add_test(tst_chatpackconversations SOURCES chat/tst_chatpackconversations.cpp chat/chatpackworkspacetest.h
+  WEBENGINE LIBS kov-standin)
 # A benchmark, not a test: built here, run by hand.
 qt_add_executable(bench_chatrender chat/bench_chatrender.cpp)
 target_link_libraries(bench_chatrender PRIVATE kov-core-app kov-test-support Qt6::Test kov-standin)

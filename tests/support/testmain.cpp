@@ -7,6 +7,7 @@
 #include "shell/applicationmodel.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -21,6 +22,12 @@ namespace TestSupport {
 
 void prepareEnvironment()
 {
+    // Each test process gets a home of its own, so that tests running side by side (and the
+    // same test in two builds at once) never share a web profile, cookie file, NSS database or
+    // the standard paths' test folders under ~/.qttest. Programs a test starts inherit it.
+    static const QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kov-test-home-XXXXXX"));
+    if (home.isValid() && qgetenv("HOME") != QFile::encodeName(home.path()))
+        qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     // Tests must never see a developer's overrides.
     qunsetenv("TORVANE_API_BASE_URL");
