@@ -12,6 +12,7 @@ MenuBar {
 
     delegate: MenuBarItem {
         id: barItem
+        objectName: menu ? "menuBar." + menu.objectName.replace("menu.", "") : ""
         palette.buttonText: barItem.highlighted || barItem.down ? Theme.controlInk : Theme.ink
         background: Rectangle {
             implicitWidth: 40
