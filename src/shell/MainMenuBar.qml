@@ -9,6 +9,16 @@ MenuBar {
     id: bar
     property DesktopBrowserModel browser: ShellContext.browser
 
+    // Opens a menu by its name ("file", "kovai") as a click on its title does.
+    function openMenu(name) {
+        for (let i = 0; i < bar.count; ++i) {
+            const title = bar.itemAt(i)
+            if (title && title.objectName === "menuBar." + name) {
+                title.triggered()
+                return
+            }
+        }
+    }
 
     delegate: MenuBarItem {
         id: barItem
