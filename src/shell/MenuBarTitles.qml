@@ -15,14 +15,14 @@ Row {
             id: title
             required property var modelData
             objectName: "menuBar." + modelData.name
-            // The bar's titles: 12 before the text, 16 after it, 32 high.
-            width: label.implicitWidth + 28
+            // The bar's titles: 6 on either side of the text, at least 40 wide, 32 high.
+            width: Math.max(40, label.implicitWidth + 12)
             height: 32
             Accessible.role: Accessible.MenuItem
             Accessible.name: modelData.title
             Text {
                 id: label
-                x: 12
+                x: 6
                 anchors.verticalCenter: parent.verticalCenter
                 text: title.modelData.title
                 color: Theme.ink
