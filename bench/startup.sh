@@ -109,6 +109,8 @@ scenario_screens() {
 run_once() {
   local kind="$1" scenario="$2" out="$work/run.out" pid t0 list idle_ms settle_ms
   list="$(scenario_screens "$scenario")"
+  # A warm-up run only starts: it idles nowhere.
+  [ "${3:-}" = warm-up ] && list=""
   idle_ms=$((idle_s * 1000)) settle_ms=$((settle_s * 1000))
   [ -z "$list" ] && idle_ms=0
   [ "$scenario" = signed-in ] && settle_ms=0
@@ -177,7 +179,8 @@ scenarios="signed-in menu-agent signed-out"
 [ -n "$only" ] && scenarios="$only"
 for scenario in $scenarios; do
   # One run of each first, unmeasured: the profiles, caches and the stand-in warm up.
-  run_once floor "$scenario" >"$work/$scenario.warm-up.floor"; run_once client "$scenario" >"$work/$scenario.warm-up.client"
+  run_once floor "$scenario" warm-up >"$work/$scenario.warm-up.floor"
+  run_once client "$scenario" warm-up >"$work/$scenario.warm-up.client"
   for i in $(seq 1 "$pairs"); do
     run_once floor "$scenario" >"$work/$scenario.floor.$i"
     run_once client "$scenario" >"$work/$scenario.client.$i"
@@ -190,6 +193,7 @@ for scenario in $scenarios; do
     signed-in) report "$scenario" content-painted-ms "first painted page: home (ms)" "<= 1.05" ;;
     menu-agent)
       report "$scenario" menu-shown-ms "menu bar on screen (ms)" "with the first frame"
+      report "$scenario" menu-row-shown-ms "\"Open Agent Workspace\" on screen (ms)" "-"
       report "$scenario" content-painted-ms "agent page through the menu (ms)" "<= 1.10" ;;
     signed-out) report "$scenario" content-painted-ms "first painted sign-in gate (ms)" "<= 1.15" ;;
   esac

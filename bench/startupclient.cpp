@@ -62,6 +62,14 @@ void click(QQuickWindow *window, QQuickItem *item)
     QCoreApplication::sendEvent(window, &release);
 }
 
+QByteArray sinceStartMs()
+{
+    const qint64 now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return QByteArray::number(double(now - qEnvironmentVariable("KOV_PROBE_T0_NS").toLongLong()) / 1e6, 'f', 1);
+}
+
 // Looked at after every frame: a person clicks what the last frame showed.
 void followMenuPath(QQuickWindow *window)
 {
@@ -73,17 +81,14 @@ void followMenuPath(QQuickWindow *window)
         if (!onScreen(item))
             continue;
         if (step == 0 && item->objectName() == QLatin1String("menuBar.kovai")) {
-            const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
-                                   .count();
-            const qint64 t0 = qEnvironmentVariable("KOV_PROBE_T0_NS").toLongLong();
-            StartupProbe::line("menu-shown-ms " + QByteArray::number(double(now - t0) / 1e6, 'f', 1));
+            StartupProbe::line("menu-shown-ms " + sinceStartMs());
             step = 1;
             click(window, item);
             return;
         }
         const auto *action = item->property("action").value<QObject *>();
         if (step == 1 && action && action->objectName() == QLatin1String("menu.openAgent")) {
+            StartupProbe::line("menu-row-shown-ms " + sinceStartMs());
             step = 2;
             click(window, item);
             return;
