@@ -1,44 +1,62 @@
 #!/usr/bin/env bash
 # Start-up and idle cost of the client against the floor (bench/floor: one QML window with one
-# web view on a disk profile showing the same page), both against the loopback stand-in.
+# web view on a disk profile showing the chat page), both against the loopback stand-in.
 #
-#   bench/startup.sh [--pairs N] [--idle SECONDS] [--settle SECONDS] [--only signed-in|signed-out]
+#   bench/startup.sh [--pairs N] [--idle SECONDS] [--settle SECONDS] [--only SCENARIO]
+#                    [--screens LIST] [--client PATH]
 #
 # Scenarios, each run as interleaved pairs (floor, client, floor, client, ...):
-#   signed-in   a returning user (session cookie already in the profile) who opens the agent
-#               workspace at once: process start to the first frame showing the loaded page
-#   signed-out  no session: process start to the first frame showing the sign-in gate
-# Prints one line per figure: floor, client, their ratio (median of the per-pair ratios), and
-# the goal. Memory (PSS and unique, all processes) is taken --settle seconds after the painted
-# content (default 10); then the GUI thread's wake-ups, CPU and timer events over --idle seconds
-# (default 60; timers are attributed by the object that received them), and the helpers'
-# context switches and CPU over the same period. Defaults: 5 pairs. A run that never paints its
-# content keeps its output and log in the build folder (startup-unpainted-*.log), named in the
-# report.
+#   signed-in   a returning user (session cookie already in the profile) who starts the client:
+#               process start to the first frame showing the home screen
+#   menu-agent  the same user opening the agent workspace through the menu bar as a person
+#               would: "Kov AI" once the menu bar is on screen, then "Open Agent Workspace" once
+#               that row is; process start to the first frame showing the loaded chat page. Then
+#               the memory (PSS and unique, all processes) --settle seconds later (default 10),
+#               and the idle cost of each screen in turn (--screens, default agent, voice, home,
+#               packs, connectors, settings, browser), --idle seconds each (default 30), each
+#               against the floor idling as long on its page
+#   signed-out  no session: process start to the first frame showing the sign-in gate, its
+#               memory and its idle cost
+# The floor shows the chat page in every scenario. Prints one line per figure: floor, client,
+# their ratio (median of the per-pair ratios), and the goal; then what woke each screen in the
+# last pair: the GUI thread's event-loop passes named by their first event, every thread of
+# the client and its helpers that woke (process kind and thread name), and the QML timers and
+# animations running as the period began. Default 3 pairs. A run that never paints its content
+# keeps its output and log in the build folder (startup-unpainted-*.log), named in the report.
+# --client runs another build of kov-startup-client (a copy kept from before a change).
 # Needs no display (offscreen unless QT_QPA_PLATFORM is set). Not part of the test suite.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KOV_BUILD_DIR:-$root/build}"
-pairs=5 idle_s=60 settle_s=10 only=""
+pairs=3 idle_s=30 settle_s=10 only="" client=""
+screens="agent,voice,home,packs,connectors,settings,browser"
+usage="usage: bench/startup.sh [--pairs N] [--idle S] [--settle S] [--only signed-in|menu-agent|signed-out] [--screens LIST] [--client PATH]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --pairs) pairs="$2"; shift 2 ;;
     --idle) idle_s="$2"; shift 2 ;;
     --settle) settle_s="$2"; shift 2 ;;
     --only) only="$2"; shift 2 ;;
+    --screens) screens="$2"; shift 2 ;;
+    --client) client="$(realpath "$2")"; shift 2 ;;
     [0-9]*) pairs="$1"; shift ;;
-    *) echo "usage: bench/startup.sh [--pairs N] [--idle S] [--settle S] [--only signed-in|signed-out]" >&2; exit 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 
 [ -f "$build/build.ninja" ] || { echo "startup: configure the build first (scripts/build)" >&2; exit 1; }
-cmake --build "$build" --target kov-startup-client kov-standin-server >/dev/null
-client="$build/bench/kov-startup-client"
+jobs="${KOV_BUILD_JOBS:-2}"
+if [ -z "$client" ]; then
+  cmake --build "$build" -j "$jobs" --target kov-startup-client kov-standin-server >/dev/null
+  client="$build/bench/kov-startup-client"
+else
+  cmake --build "$build" -j "$jobs" --target kov-standin-server >/dev/null
+fi
 floor_build="$build/bench-floor"
 if [ ! -f "$floor_build/build.ninja" ]; then
-  cmake -S "$root/bench/floor" -B "$floor_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$root/bench/floor" -B "$floor_build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$floor_build" >/dev/null
+cmake --build "$floor_build" -j "$jobs" >/dev/null
 floor="$floor_build/kov-startup-floor"
 
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
@@ -78,58 +96,47 @@ env $(home_env "$work/in") "$client" --store-cookie "$set_cookie" "$base/" \
   || { echo "startup: could not store the session cookie" >&2; exit 1; }
 "$client" --print-chat-page >"$work/chat.html"
 
-# Runs one program once; prints its probe lines, then "mem-pss-kib", "mem-uss-kib", "processes",
-# "idle-helper-switches" and "idle-helper-cpu-ms".
-descendants() {
-  local p
-  for p in $(pgrep -P "$1" 2>/dev/null || true); do echo "$p"; descendants "$p"; done
+# What each scenario idles on: the screens of the menu path, the gate, or nothing.
+scenario_screens() {
+  case "$1" in
+    menu-agent) echo "$screens" ;;
+    signed-out) echo "gate" ;;
+    *) echo "" ;;
+  esac
 }
-helper_cost() { # one line per thread of the given processes: "pid/tid switches cpu_ns"
-  local p t
-  for p in "$@"; do
-    for t in /proc/"$p"/task/*; do
-      [ -r "$t/schedstat" ] || continue
-      echo "$p/${t##*/} $(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$t/status" 2>/dev/null) $(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)"
-    done
-  done
-}
-# Sums the growth of threads present at both samples (a thread that ended took its figures).
-helper_delta() {
-  awk 'NR == FNR {sw[$1] = $2; ns[$1] = $3; next} ($1 in sw) && $2 != "" {dsw += $2 - sw[$1]; dns += $3 - ns[$1]}
-       END {printf "%d %.1f\n", dsw, dns / 1e6}' "$1" "$2"
-}
+
+# Runs one program once; prints the probe's lines (the probe reads memory and idle costs itself).
 run_once() {
-  local kind="$1" scenario="$2" out="$work/run.out" pid t0 pss=0 uss=0 n=0 p p_pss p_uss helpers=""
+  local kind="$1" scenario="$2" out="$work/run.out" pid t0 list idle_ms settle_ms
+  list="$(scenario_screens "$scenario")"
+  # A warm-up run only starts: it idles nowhere.
+  [ "${3:-}" = warm-up ] && list=""
+  idle_ms=$((idle_s * 1000)) settle_ms=$((settle_s * 1000))
+  [ -z "$list" ] && idle_ms=0
+  [ "$scenario" = signed-in ] && settle_ms=0
   : >"$out"
   t0=$(date +%s%N)
+  local probe_env="KOV_PROBE_T0_NS=$t0 KOV_PROBE_SETTLE_MS=$settle_ms KOV_PROBE_IDLE_MS=$idle_ms KOV_PROBE_SCREENS=$list"
   if [ "$kind" = floor ]; then
-    env $(home_env "$work/floor") KOV_PROBE_T0_NS="$t0" KOV_PROBE_SETTLE_MS=$((settle_s * 1000)) \
-      KOV_PROBE_IDLE_MS=$((idle_s * 1000)) "$floor" "$work/chat.html" "$base/" >"$out" 2>"$work/run.err" &
+    env $(home_env "$work/floor") $probe_env "$floor" "$work/chat.html" "$base/" >"$out" 2>"$work/run.err" &
   else
-    local home="$work/in" item="" args=(--agent)
-    if [ "$scenario" = signed-out ]; then home="$work/out" item="auth.view" args=(); fi
-    env $(home_env "$home") TORVANE_LOCAL_QA=1 TORVANE_API_BASE_URL="$base" KOV_PROBE_T0_NS="$t0" \
-      KOV_PROBE_ITEM="$item" KOV_PROBE_SETTLE_MS=$((settle_s * 1000)) KOV_PROBE_IDLE_MS=$((idle_s * 1000)) \
-      "$client" "${args[@]}" >"$out" 2>"$work/run.err" &
+    local home="$work/in" item="" args=()
+    case "$scenario" in
+      signed-in) item="home-view" ;;
+      menu-agent) args=(--menu-agent) ;;
+      signed-out) home="$work/out" item="auth.view" ;;
+    esac
+    env $(home_env "$home") TORVANE_LOCAL_QA=1 TORVANE_API_BASE_URL="$base" $probe_env \
+      KOV_PROBE_ITEM="$item" "$client" "${args[@]}" >"$out" 2>"$work/run.err" &
   fi
   pid=$!
-  local deadline=$((SECONDS + settle_s + idle_s + 60)) before="" 
+  local n=0 count
+  count=$(echo "$list" | tr ',' '\n' | grep -c . || true)
+  local deadline=$((SECONDS + 60 + settle_s + count * (idle_s + 10)))
   while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-    if [ -z "$helpers" ] && grep -q '^probe settled' "$out"; then
-      helpers=$(descendants "$pid")
-      for p in $pid $helpers; do
-        # Read once: a helper that ends meanwhile is skipped, not counted half.
-        read -r p_pss p_uss < <(awk '/^Pss:/ {pss += $2} /^Private_(Clean|Dirty):/ {uss += $2}
-                                    END {if (NR) print pss + 0, uss + 0}' "/proc/$p/smaps_rollup" 2>/dev/null) || continue
-        n=$((n + 1)) pss=$((pss + p_pss)) uss=$((uss + p_uss))
-      done
-      helper_cost $helpers >"$work/before"; before=1
-    fi
-    if [ -n "$before" ] && grep -q '^probe idle-end' "$out"; then break; fi
-    sleep 0.05
+    if grep -q '^probe idle-end' "$out" || { [ -z "$list" ] && grep -q '^probe settled' "$out"; }; then break; fi
+    sleep 0.2
   done
-  local after=""
-  [ -n "$before" ] && { helper_cost $helpers >"$work/after"; after=1; }
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   # A run that never painted its content keeps its log, to be read: the report names it.
@@ -139,42 +146,41 @@ run_once() {
     echo "unpainted $kept"
   fi
   sed -n 's/^probe //p' "$out"
-  echo "mem-pss-kib $pss"
-  echo "mem-uss-kib $uss"
-  echo "processes $n"
-  if [ -n "$after" ]; then
-    read -r dsw dms < <(helper_delta "$work/before" "$work/after")
-    echo "idle-helper-switches $dsw"
-    echo "idle-helper-cpu-ms $dms"
-  fi
 }
 
 value() { awk -v k="$1" '$1 == k {print $2; exit}' "$2"; }
-median() { sort -g | awk '{a[NR]=$1} END {if (NR == 0) print "nan"; else if (NR % 2) print a[(NR+1)/2]; else printf "%.3f\n", (a[NR/2]+a[NR/2+1])/2}'; }
+median() { sort -g | awk '{a[NR]=$1} END {if (NR == 0) print "-"; else if (NR % 2) print a[(NR+1)/2]; else printf "%.3f\n", (a[NR/2]+a[NR/2+1])/2}'; }
 
 report() { # scenario figure label goal
   local scenario="$1" key="$2" label="$3" goal="$4" f c ratios="" fs="" cs="" i
   for i in $(seq 1 "$pairs"); do
     f=$(value "$key" "$work/$scenario.floor.$i"); c=$(value "$key" "$work/$scenario.client.$i")
-    [ -n "$f" ] && [ -n "$c" ] || continue
-    fs="$fs $f"; cs="$cs $c"
+    [ -n "$c" ] || continue
+    cs="$cs $c"
+    [ -n "$f" ] || continue
+    fs="$fs $f"
     ratios="$ratios $(awk -v a="$c" -v b="$f" 'BEGIN {if (b > 0) printf "%.3f", a / b; else print (a > 0 ? "inf" : "1")}')"
   done
   local fm cm rm
   fm=$(printf '%s\n' $fs | median); cm=$(printf '%s\n' $cs | median); rm=$(printf '%s\n' $ratios | median)
-  printf '%-11s %-34s floor %10s  client %10s  ratio %6s  (pairs:%s)  goal %s\n' \
-    "$scenario" "$label" "$fm" "$cm" "$rm" "$ratios" "$goal"
+  printf '%-11s %-40s floor %10s  client %10s  ratio %6s  (pairs:%s)  goal %s\n' \
+    "$scenario" "$label" "$fm" "$cm" "$rm" "${ratios:- -}" "$goal"
 }
 
-timers() { # scenario kind: the timer events of the last run, by receiver
-  grep '^idle-timer ' "$work/$1.$2.$pairs" | sed "s/^idle-timer /  $2 idle timers: /" || true
+sources() { # scenario kind screen: what woke that screen in the last pair
+  local file="$work/$1.$2.$pairs"
+  [ -f "$file" ] || return 0
+  grep "^idle-running $3 " "$file" | sed "s/^idle-running $3 /      $2 running: /" || true
+  grep "^idle-source $3 gui " "$file" | head -n 8 | sed "s/^idle-source $3 gui /      $2 GUI pass: /" || true
+  grep "^idle-source $3 thread " "$file" | head -n 10 | sed "s/^idle-source $3 thread /      $2 thread: /" || true
 }
 
-scenarios="signed-in signed-out"
+scenarios="signed-in menu-agent signed-out"
 [ -n "$only" ] && scenarios="$only"
 for scenario in $scenarios; do
   # One run of each first, unmeasured: the profiles, caches and the stand-in warm up.
-  run_once floor "$scenario" >"$work/$scenario.warm-up.floor"; run_once client "$scenario" >"$work/$scenario.warm-up.client"
+  run_once floor "$scenario" warm-up >"$work/$scenario.warm-up.floor"
+  run_once client "$scenario" warm-up >"$work/$scenario.warm-up.client"
   for i in $(seq 1 "$pairs"); do
     run_once floor "$scenario" >"$work/$scenario.floor.$i"
     run_once client "$scenario" >"$work/$scenario.client.$i"
@@ -182,19 +188,29 @@ for scenario in $scenarios; do
 done 2>/dev/null
 
 for scenario in $scenarios; do
-  target="first painted page"
-  [ "$scenario" = signed-out ] && target="first painted sign-in gate"
   report "$scenario" window-frame-ms "first window frame (ms)" "<= 1.10"
-  report "$scenario" content-painted-ms "$target (ms)" "<= 1.15"
-  report "$scenario" mem-pss-kib "memory PSS, all processes (KiB)" "<= 1.10"
-  report "$scenario" mem-uss-kib "memory unique, all processes (KiB)" "<= 1.10"
-  report "$scenario" processes "processes" "no renderer nothing shows"
-  report "$scenario" idle-gui-wakeups "idle GUI-thread wake-ups (${idle_s} s)" "none from our code"
-  report "$scenario" idle-gui-cpu-ms "idle GUI-thread CPU (ms, ${idle_s} s)" "-"
-  report "$scenario" idle-timer-events "idle GUI-thread timer events" "0 from our code"
-  report "$scenario" idle-helper-switches "idle helper context switches" "-"
-  report "$scenario" idle-helper-cpu-ms "idle helper CPU (ms)" "-"
-  timers "$scenario" client
-  timers "$scenario" floor
+  case "$scenario" in
+    signed-in) report "$scenario" content-painted-ms "first painted page: home (ms)" "<= 1.05" ;;
+    menu-agent)
+      report "$scenario" menu-shown-ms "menu bar on screen (ms)" "with the first frame"
+      report "$scenario" menu-row-shown-ms "\"Open Agent Workspace\" on screen (ms)" "-"
+      report "$scenario" content-painted-ms "agent page through the menu (ms)" "<= 1.10" ;;
+    signed-out) report "$scenario" content-painted-ms "first painted sign-in gate (ms)" "<= 1.15" ;;
+  esac
+  if [ "$scenario" != signed-in ]; then
+    report "$scenario" mem-pss-kib "memory PSS, all processes (KiB)" "<= 1.05"
+    report "$scenario" mem-uss-kib "memory unique, all processes (KiB)" "<= 1.05"
+    report "$scenario" processes "processes" "no renderer nothing shows"
+  fi
+  for screen in $(scenario_screens "$scenario" | tr ',' ' '); do
+    report "$scenario" "idle.$screen.gui-wakeups" "$screen: idle GUI wake-ups (${idle_s} s)" "<= floor"
+    report "$scenario" "idle.$screen.helper-wakeups" "$screen: idle helper wake-ups" "<= 2x floor"
+    report "$scenario" "idle.$screen.engine-wakeups" "$screen: idle wake-ups, other threads" "-"
+    report "$scenario" "idle.$screen.frames" "$screen: idle frames" "0"
+    report "$scenario" "idle.$screen.gui-cpu-ms" "$screen: idle GUI CPU (ms)" "-"
+    report "$scenario" "idle.$screen.helper-cpu-ms" "$screen: idle helper CPU (ms)" "-"
+    sources "$scenario" client "$screen"
+    sources "$scenario" floor "$screen"
+  done
   grep -h '^unpainted ' "$work/$scenario".*.* 2>/dev/null | sed 's/^unpainted /  a run never painted its content; its log: /' || true
 done

@@ -6,37 +6,122 @@
 #include "productconfig.h"
 #include "host/torvaneroute.h"
 #include "shell/application.h"
+#include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QNetworkCookie>
+#include <QPointingDevice>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 // The client exactly as kov-desktop starts it, with the start-up probe inside.
 //   kov-startup-client                  the client; the probe waits for KOV_PROBE_ITEM or a web page
-//   kov-startup-client --agent          as above, opening the agent workspace on the first turn,
-//                                       as a user choosing it at once would
+//   kov-startup-client --menu-agent     as above, opening the agent workspace through the menu bar
+//                                       as a person would: "Kov AI" once the menu bar is on
+//                                       screen, then "Open Agent Workspace" once that row is
 //   kov-startup-client --print-chat-page  writes the chat page's HTML (for the floor) and exits
 //   kov-startup-client --store-cookie SET-COOKIE URL
 //                                       puts a reply's cookie into the profile, as a sign-in would
+// The idle screens of KOV_PROBE_SCREENS open as the menu or the sidebar would open them: agent,
+// voice, home, packs, connectors, settings, browser; any other name stays where it is.
 namespace {
-bool openAgent = false;
+bool menuAgent = false;
 bool probing = true;
+
+QList<QQuickItem *> itemsOf(QQuickWindow *window)
+{
+    QList<QQuickItem *> items{window->contentItem()};
+    for (int i = 0; i < items.size(); ++i)
+        items += items.at(i)->childItems();
+    return items;
+}
+
+bool onScreen(const QQuickItem *item)
+{
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (!at->isVisible() || at->opacity() <= 0.0)
+            return false;
+    }
+    return item->width() > 1 && item->height() > 1;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = window->mapToGlobal(at);
+    const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, mouse);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
+                        mouse);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+QByteArray sinceStartMs()
+{
+    const qint64 now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return QByteArray::number(double(now - qEnvironmentVariable("KOV_PROBE_T0_NS").toLongLong()) / 1e6, 'f', 1);
+}
+
+// Looked at after every frame: a person clicks what the last frame showed.
+void followMenuPath(QQuickWindow *window)
+{
+    static int step = 0;
+    if (step >= 2)
+        return;
+    const QList<QQuickItem *> items = itemsOf(window);
+    for (QQuickItem *item : items) {
+        if (!onScreen(item))
+            continue;
+        if (step == 0 && item->objectName() == QLatin1String("menuBar.kovai")) {
+            StartupProbe::line("menu-shown-ms " + sinceStartMs());
+            step = 1;
+            click(window, item);
+            return;
+        }
+        const auto *action = item->property("action").value<QObject *>();
+        if (step == 1 && action && action->objectName() == QLatin1String("menu.openAgent")) {
+            StartupProbe::line("menu-row-shown-ms " + sinceStartMs());
+            step = 2;
+            click(window, item);
+            return;
+        }
+    }
+}
+
+void openScreen(const QByteArray &screen)
+{
+    ShellContext *shell = ShellContext::instance();
+    DesktopBrowserModel *browser = shell->browser();
+    if (!browser)
+        return;
+    shell->root()->setSettingsPresented(screen == "settings");
+    static const QHash<QByteArray, TorvaneRoute::Kind> routes{
+        {"agent", TorvaneRoute::Agent},         {"voice", TorvaneRoute::Voice},
+        {"home", TorvaneRoute::Home},           {"packs", TorvaneRoute::AgentPacks},
+        {"connectors", TorvaneRoute::Connectors}, {"browser", TorvaneRoute::BrowserWorkspace},
+    };
+    const auto route = routes.constFind(screen);
+    // A screen already showing is left as it is, as a person would leave it.
+    if (route != routes.cend() && browser->activeRoute().kind() != *route)
+        browser->loadRoute(*route);
+}
 
 void installProbe()
 {
     if (!probing)
         return;
-    StartupProbe::installOn(QCoreApplication::instance());
-    if (openAgent) {
-        QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            if (DesktopBrowserModel *browser = ShellContext::instance()->browser())
-                browser->load(TorvaneRoute::agent());
-        });
-    }
+    StartupProbe *probe = StartupProbe::installOn(QCoreApplication::instance());
+    probe->setScreenOpener(openScreen);
+    if (menuAgent)
+        probe->setFrameWatcher(followMenuPath);
 }
 } // namespace
 
@@ -61,8 +146,8 @@ int main(int argc, char *argv[])
         app.exec();
         return cookies.isEmpty() ? 1 : 0;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--agent") == 0) {
-        openAgent = true;
+    if (argc > 1 && std::strcmp(argv[1], "--menu-agent") == 0) {
+        menuAgent = true;
         argc = 1;
     }
     return Application::run(argc, argv);

@@ -33,16 +33,19 @@ Rectangle {
         onRetryAccessRequested: if (card.browser) card.browser.refreshWorkspaceSession()
     }
 
-    // Polling runs while the card is on screen.
+    // Polling runs while the card is on screen: shown, in a window that is neither minimised
+    // nor hidden. A minimised client asks the service for nothing.
+    readonly property bool onScreen: card.visible && card.Window.visibility !== Window.Minimized
+                                     && card.Window.visibility !== Window.Hidden
     function syncPolling() {
         if (!card.monitor)
             return
-        if (card.visible)
+        if (card.onScreen)
             card.monitor.startMonitoring()
         else
             card.monitor.stopMonitoring()
     }
-    onVisibleChanged: syncPolling()
+    onOnScreenChanged: syncPolling()
     Component.onCompleted: syncPolling()
     Component.onDestruction: if (card.monitor) card.monitor.stopMonitoring()
 

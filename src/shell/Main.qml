@@ -36,21 +36,37 @@ Window {
     }
 
     // The menus build all their rows up front, which the first frame need not wait for: they
-    // load later, in a strip of their own height so nothing moves when they come.
+    // load later, in a strip of their own height so nothing moves when they come. Their titles
+    // are drawn from the first frame; clicking one builds the menus at once and opens it.
     Rectangle {
         id: menuStrip
         width: parent.width
         height: menus.item ? menus.item.implicitHeight : 40
         // The menu bar's own background, so the strip does not change colour when it comes.
         color: window.palette.button
+        MenuBarTitles {
+            visible: !menus.item
+            onMenuRequested: name => {
+                menus.pendingMenu = name
+                menus.wanted = true
+            }
+        }
         Loader {
             id: menus
             objectName: "menuBarLoader"
+            // A menu asked for before the bar stood, opened when it does.
+            property string pendingMenu
+            property bool wanted: false
             width: parent.width
             asynchronous: true
             // After the root view and its first page: they come first on both threads.
-            source: (rootView.status === Loader.Ready && ShellContext.root.launchSettled)
+            source: wanted || (rootView.status === Loader.Ready && ShellContext.root.launchSettled)
                     || rootView.status === Loader.Error ? "MainMenuBar.qml" : ""
+            onLoaded: {
+                if (pendingMenu.length > 0)
+                    item.openMenu(pendingMenu)
+                pendingMenu = ""
+            }
         }
     }
 

@@ -9,6 +9,16 @@ MenuBar {
     id: bar
     property DesktopBrowserModel browser: ShellContext.browser
 
+    // Opens a menu by its name ("file", "kovai") as a click on its title does.
+    function openMenu(name) {
+        for (let i = 0; i < bar.count; ++i) {
+            const title = bar.itemAt(i)
+            if (title && title.objectName === "menuBar." + name) {
+                title.triggered()
+                return
+            }
+        }
+    }
 
     // The item that had the keyboard when the first menu opened: a menu that closes takes the
     // keyboard to the window itself, where typing reaches nothing, so it goes back there.
@@ -30,6 +40,7 @@ MenuBar {
 
     delegate: MenuBarItem {
         id: barItem
+        objectName: menu ? "menuBar." + menu.objectName.replace("menu.", "") : ""
         // True while the bar itself opens or closes this title's menu (a click on the title).
         property bool toggling: false
 

@@ -32,8 +32,6 @@ void FocusScroller::setWindow(QQuickWindow *window)
     m_window = window;
     if (m_window) {
         connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusScroller::focusMoved);
-        // Sent by the render thread where there is one: queued to this object's thread.
-        connect(m_window, &QQuickWindow::frameSwapped, this, &FocusScroller::frameLaidOut, Qt::QueuedConnection);
     }
     Q_EMIT windowChanged();
 }
@@ -58,25 +56,34 @@ void FocusScroller::focusMoved()
     // in its layout yet, and nested layouts settle over a few frames: shown again after each
     // of the next frames.
     m_framesToReveal = revealFrames;
+    // Followed only for those frames: a frame of anything else (a blinking caret, a spinner)
+    // wakes nothing here. Sent by the render thread where there is one: queued to this
+    // object's thread.
+    connect(m_window, &QQuickWindow::frameSwapped, this, &FocusScroller::frameLaidOut,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     m_window->update();
 }
 
 void FocusScroller::frameLaidOut()
 {
-    if (m_framesToReveal <= 0 || !m_window)
+    if (!m_window)
         return;
-    --m_framesToReveal;
-    QQuickItem *item = m_window->activeFocusItem();
-    // Only a layout that moved the item is followed: an area scrolled meanwhile (the wheel, a
-    // screen showing another part) is left where it was put.
-    const QList<QRectF> places = item ? placesInAreas(item) : QList<QRectF>();
-    if (item != m_revealed || places != m_revealedPlaces) {
-        reveal(item);
-        m_revealed = item;
-        m_revealedPlaces = places;
+    if (m_framesToReveal > 0) {
+        --m_framesToReveal;
+        QQuickItem *item = m_window->activeFocusItem();
+        // Only a layout that moved the item is followed: an area scrolled meanwhile (the wheel, a
+        // screen showing another part) is left where it was put.
+        const QList<QRectF> places = item ? placesInAreas(item) : QList<QRectF>();
+        if (item != m_revealed || places != m_revealedPlaces) {
+            reveal(item);
+            m_revealed = item;
+            m_revealedPlaces = places;
+        }
     }
     if (m_framesToReveal > 0)
         m_window->update();
+    else
+        disconnect(m_window, &QQuickWindow::frameSwapped, this, &FocusScroller::frameLaidOut);
 }
 
 QList<QRectF> FocusScroller::placesInAreas(QQuickItem *item)

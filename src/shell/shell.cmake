@@ -16,6 +16,7 @@ list(APPEND KOV_CORE_SOURCES
 list(APPEND KOV_CORE_QML
   shell/Main.qml
   shell/MainMenuBar.qml
+  shell/MenuBarTitles.qml
   shell/RootView.qml
   shell/AccountCheckView.qml
   shell/AccountUnavailableView.qml

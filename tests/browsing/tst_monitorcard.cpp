@@ -235,6 +235,15 @@ private Q_SLOTS:
         card->setVisible(true);
         card->setVisible(true);
         QVERIFY(store->isPolling());
+        // A card in a minimised or hidden window is not on screen: nothing polls.
+        window->showMinimized();
+        QVERIFY(QTest::qWaitFor([this] { return !store->isPolling(); }));
+        window->showNormal();
+        QVERIFY(QTest::qWaitFor([this] { return store->isPolling(); }));
+        window->hide();
+        QVERIFY(QTest::qWaitFor([this] { return !store->isPolling(); }));
+        window->show();
+        QVERIFY(QTest::qWaitFor([this] { return store->isPolling(); }));
     }
 
     // A runner live view in the card; Control opens the sheet with its own interactive

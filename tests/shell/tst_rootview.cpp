@@ -542,6 +542,32 @@ private Q_SLOTS:
         QVERIFY(std::abs(luminance(text) - luminance(highlight)) > 0.4);
     }
 
+    // The titles drawn with the first frame stand where the menu bar's own do, so nothing
+    // moves when the bar replaces them.
+    void menuTitlesStandWhereTheBarsTitlesDo()
+    {
+        for (const QString &name : {QStringLiteral("menuBar.file"), QStringLiteral("menuBar.kovai")}) {
+            QQuickItem *early = nullptr;
+            QQuickItem *bar = nullptr;
+            // Delegates belong to the item tree, not to their creators' children.
+            QList<QQuickItem *> items{m_window->contentItem()};
+            for (int i = 0; i < items.size(); ++i)
+                items += items.at(i)->childItems();
+            for (QQuickItem *item : std::as_const(items)) {
+                if (item->objectName() == name)
+                    (item->inherits("QQuickMenuBarItem") ? bar : early) = item;
+            }
+            QVERIFY2(early && bar, qPrintable(name));
+            QVERIFY(!early->isVisible() && bar->isVisible());
+            QCOMPARE(early->mapToScene(QPointF(0, 0)), bar->mapToScene(QPointF(0, 0)));
+            QCOMPARE(early->size(), bar->size());
+            QQuickItem *label = early->childItems().value(0);
+            QQuickItem *barLabel = bar->property("contentItem").value<QQuickItem *>();
+            QVERIFY(label && barLabel);
+            QCOMPARE(label->mapToScene(QPointF(0, 0)).x(), barLabel->mapToScene(QPointF(0, 0)).x());
+        }
+    }
+
     void menusAreAsWideAsTheirRows()
     {
         const auto rows = modelRows();
