@@ -18,8 +18,3 @@ list(APPEND KOV_CORE_SOURCES
   host/webprofile.cpp host/webprofile.h
   host/webviewhandle.cpp host/webviewhandle.h
 )
-list(APPEND KOV_CORE_QML
-  host/TorvaneBrowserWebView.qml
-  host/TorvaneWebView.qml
-  host/WebEngineViewItem.qml
-)

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Kov
 import Kov.Design
 import Kov.Surfaces
-import "../host"
+import Kov.Host
 import "../studio"
 
 // The signed-in workspace: the surface the theme picks, holding the active route's screen.

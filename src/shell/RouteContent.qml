@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import Kov.Design
-import "../host"
+import Kov.Host
 import "../studio"
 
 // The screen of the active route.
