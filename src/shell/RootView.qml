@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Kov
 import "../voice"
 import Kov.Design
-import "../account"
+import Kov.Account
 import Kov.Payments
 
 // The root content of the main window: the account gate, the window-wide overlays and
