@@ -37,7 +37,7 @@ Item {
         }
     }
     // The screens given more than the model when built.
-    readonly property string browserScreen: "../browsing/InAppBrowserWorkspace.qml"
+    readonly property string browserScreen: "qrc:/qt-project.org/imports/Kov/Browsing/InAppBrowserWorkspace.qml"
     readonly property string connectorsScreen: "../connectors/ConnectorsWorkspaceView.qml"
     readonly property string packWorkspaceScreen: "../packs/AgentPackWorkspaceView.qml"
     readonly property string messagingScreen: "qrc:/qt-project.org/imports/Kov/Messaging/MessagingWorkspaceView.qml"
