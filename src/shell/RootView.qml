@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "../voice"
+import Kov.Voice
 import Kov.Design
 import Kov.Account
 import Kov.Payments

@@ -25,7 +25,7 @@ Item {
         case TorvaneRoute.BrowserWorkspace: return content.browserScreen
         case TorvaneRoute.Connectors: return content.connectorsScreen
         case TorvaneRoute.Support: return "../settings/SupportWorkspaceView.qml"
-        case TorvaneRoute.Voice: return "../voice/VoiceWorkspaceView.qml"
+        case TorvaneRoute.Voice: return "qrc:/qt-project.org/imports/Kov/Voice/VoiceWorkspaceView.qml"
         case TorvaneRoute.AgentPacks: return "../packs/AgentPacksWorkspaceView.qml"
         case TorvaneRoute.Skills: return "../packs/SkillsWorkspaceView.qml"
         case TorvaneRoute.Messaging: return content.messagingScreen

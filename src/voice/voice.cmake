@@ -35,16 +35,3 @@ list(APPEND KOV_CORE_SOURCES
 list(APPEND KOV_CORE_SOURCES
   voice/huddlescreenmodel.cpp voice/huddlescreenmodel.h
 )
-list(APPEND KOV_CORE_QML
-  voice/VoiceWorkspaceView.qml
-  voice/HuddleLiveBadge.qml
-  voice/HuddleAvatar.qml
-  voice/HuddleTurnRow.qml
-  voice/HuddleEmptyState.qml
-  voice/HuddleSignal.qml
-  voice/HuddleControlLabel.qml
-  voice/TorvaneHorizontalDivider.qml
-)
-list(APPEND KOV_CORE_QML
-  voice/VoiceCompanionView.qml
-)
