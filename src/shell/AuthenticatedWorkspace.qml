@@ -4,7 +4,7 @@ import Kov
 import Kov.Design
 import Kov.Surfaces
 import Kov.Host
-import "../studio"
+import Kov.Studio
 
 // The signed-in workspace: the surface the theme picks, holding the active route's screen.
 Item {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Kov
 import Kov.Design
 import Kov.Host
-import "../studio"
+import Kov.Studio
 
 // The screen of the active route.
 Item {

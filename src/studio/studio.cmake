@@ -6,18 +6,3 @@ list(APPEND KOV_CORE_SOURCES
   studio/studioagentteam.cpp studio/studioagentteam.h
   studio/homedashboard.cpp studio/homedashboard.h
 )
-list(APPEND KOV_CORE_QML
-  studio/StudioWorkspaceView.qml
-  studio/StudioSidebar.qml
-  studio/StudioSidebarLabel.qml
-  studio/StudioSidebarRow.qml
-  studio/StudioConversationThreadRow.qml
-  studio/StudioAgentSection.qml
-  studio/StudioWorkspaceHeader.qml
-  studio/StudioIconButton.qml
-  studio/ModelProviderPicker.qml
-  studio/StudioInspector.qml
-  studio/StudioInspectorSection.qml
-  studio/StudioValueRow.qml
-  studio/HomeView.qml
-)
