@@ -7,14 +7,3 @@ list(APPEND KOV_CORE_SOURCES
   connectors/desktopbrowsermodel_connectors.cpp
   connectors/connectorsviewstate.cpp connectors/connectorsviewstate.h
 )
-list(APPEND KOV_CORE_QML
-  connectors/ConnectorsWorkspaceView.qml
-  connectors/ConnectorSection.qml
-  connectors/ConnectorListRow.qml
-  connectors/ConnectorIconBadge.qml
-  connectors/ConnectorLogo.qml
-  connectors/AddConnectorSheet.qml
-  connectors/ConnectorDetailsSheet.qml
-  connectors/HeaderIconButton.qml
-  connectors/ProminentButton.qml
-)

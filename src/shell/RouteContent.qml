@@ -38,7 +38,7 @@ Item {
     }
     // The screens given more than the model when built.
     readonly property string browserScreen: "qrc:/qt-project.org/imports/Kov/Browsing/InAppBrowserWorkspace.qml"
-    readonly property string connectorsScreen: "../connectors/ConnectorsWorkspaceView.qml"
+    readonly property string connectorsScreen: "qrc:/qt-project.org/imports/Kov/Connectors/ConnectorsWorkspaceView.qml"
     readonly property string packWorkspaceScreen: "../packs/AgentPackWorkspaceView.qml"
     readonly property string messagingScreen: "qrc:/qt-project.org/imports/Kov/Messaging/MessagingWorkspaceView.qml"
     readonly property string billingScreen: "qrc:/qt-project.org/imports/Kov/Payments/BillingView.qml"

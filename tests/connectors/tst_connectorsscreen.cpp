@@ -421,13 +421,13 @@ private Q_SLOTS:
     void logosAtBadgeSize()
     {
         QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setColor(Qt::white);
         view.setResizeMode(QQuickView::SizeViewToRootObject);
         QQmlComponent component(view.engine());
         component.setData(R"(
             import QtQuick
             import Kov
+            import Kov.Connectors
             Grid {
                 columns: 6
                 spacing: 12
