@@ -5,14 +5,3 @@ list(APPEND KOV_CORE_SOURCES
   settings/settingscontroller.cpp settings/settingscontroller.h
   settings/supportpage.cpp settings/supportpage.h
 )
-list(APPEND KOV_CORE_QML
-  settings/SettingsView.qml
-  settings/SettingsSection.qml
-  settings/SettingsCaption.qml
-  settings/SettingsLabeledRow.qml
-  settings/SettingsPendingSection.qml
-  settings/SettingsSlot.qml
-  settings/TorvaneThemePicker.qml
-  settings/AgentInstructionsEditor.qml
-  settings/SupportWorkspaceView.qml
-)

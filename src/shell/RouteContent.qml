@@ -24,7 +24,7 @@ Item {
         case TorvaneRoute.Home: return "home"
         case TorvaneRoute.BrowserWorkspace: return content.browserScreen
         case TorvaneRoute.Connectors: return content.connectorsScreen
-        case TorvaneRoute.Support: return "../settings/SupportWorkspaceView.qml"
+        case TorvaneRoute.Support: return "qrc:/qt-project.org/imports/Kov/Settings/SupportWorkspaceView.qml"
         case TorvaneRoute.Voice: return "qrc:/qt-project.org/imports/Kov/Voice/VoiceWorkspaceView.qml"
         case TorvaneRoute.AgentPacks: return "../packs/AgentPacksWorkspaceView.qml"
         case TorvaneRoute.Skills: return "../packs/SkillsWorkspaceView.qml"
