@@ -7,9 +7,3 @@ list(APPEND KOV_CORE_SOURCES
   packs/storedpackcachepurger.cpp packs/storedpackcachepurger.h
   packs/packsbrowser.cpp packs/packsbrowser.h
 )
-list(APPEND KOV_CORE_QML
-  packs/PackButton.qml
-  packs/AgentPacksWorkspaceView.qml
-  packs/AgentPackWorkspaceView.qml
-  packs/SkillsWorkspaceView.qml
-)
