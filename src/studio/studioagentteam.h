@@ -1,12 +1,13 @@
 #pragma once
 
+#include "host/desktopbrowsermodel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class DesktopBrowserModel;
 class TorvaneSettings;
 
 // The agent team block of the Studio sidebar: the agents to list (defaults and the user's

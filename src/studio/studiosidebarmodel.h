@@ -1,12 +1,12 @@
 #pragma once
 
+#include "host/desktopbrowsermodel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-class DesktopBrowserModel;
 
 // The Studio sidebar as the view binds it: the search, the destinations, the saved
 // conversations of the account, the identity lines and the account menu. The search is
