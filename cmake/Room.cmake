@@ -75,6 +75,9 @@ function(kov_add_room_qml room)
     RESOURCE_PREFIX /qt-project.org/imports
     OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
     IMPORTS Kov Kov.Design
+    # The core's module and the other rooms' stand in the build's qml folder: the files compile
+    # against their types ahead of time, as they did inside the core's module.
+    IMPORT_PATH ${CMAKE_BINARY_DIR}/qml
     NO_PLUGIN
     QML_FILES ${ARG_QML}
   )
