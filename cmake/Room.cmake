@@ -49,3 +49,41 @@ function(kov_add_room_plugin_import target uri)
   target_link_libraries(kov-core-app INTERFACE ${target} ${target}plugin)
   target_sources(kov-core-app INTERFACE $<TARGET_OBJECTS:${target}-pluginimport>)
 endfunction()
+
+# The QML of a room whose C++ compiles into the core (the host model or the shell's C++ calls
+# it), as module <URI> of its own under Qt's resource import path; its files reach the core's
+# C++ types through `import Kov`.
+#
+#   kov_add_room_qml(<room> URI <Kov.Name> QML ... [ROOMS <rooms whose modules its QML imports>])
+#
+# The module has no C++ types, so it has no plugin: the engine reads its qmldir from the
+# resources, which every program links through kov-core-app. A plugin and its import would add
+# three compiled files per room that register nothing. ROOMS orders the build, so that the
+# modules its files import stand before they compile.
+function(kov_add_room_qml room)
+  cmake_parse_arguments(ARG "" "URI" "QML;ROOMS" ${ARGN})
+  if(NOT ARG_URI)
+    message(FATAL_ERROR "kov_add_room_qml(${room}): URI is required")
+  endif()
+  set(target kov-${room})
+  string(REPLACE "." "/" uri_path "${ARG_URI}")
+
+  qt_add_library(${target} STATIC)
+  target_link_libraries(${target} PUBLIC kov-core)
+  qt_add_qml_module(${target}
+    URI ${ARG_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /qt-project.org/imports
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
+    IMPORTS Kov Kov.Design
+    # The core's module and the other rooms' stand in the build's qml folder: the files compile
+    # against their types ahead of time, as they did inside the core's module.
+    IMPORT_PATH ${CMAKE_BINARY_DIR}/qml
+    NO_PLUGIN
+    QML_FILES ${ARG_QML}
+  )
+  foreach(used IN LISTS ARG_ROOMS)
+    add_dependencies(${target} kov-${used})
+  endforeach()
+  target_link_libraries(kov-core-app INTERFACE ${target})
+endfunction()

@@ -20,6 +20,3 @@ list(APPEND KOV_CORE_SOURCES
 list(APPEND KOV_CORE_SOURCES
   account/desktopauthenticationform.cpp account/desktopauthenticationform.h
 )
-list(APPEND KOV_CORE_QML
-  account/DesktopAuthenticationView.qml
-)

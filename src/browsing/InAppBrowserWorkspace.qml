@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import Kov.Design
-import "../host"
+import Kov.Host
 
 // The in-app browser: tab strip, toolbar, and the selected tab's page below them.
 Item {

@@ -14,14 +14,6 @@ list(APPEND KOV_CORE_SOURCES
   browsing/monitorrecords.cpp browsing/monitorrecords.h
   browsing/monitorstore.cpp browsing/monitorstore.h
 )
-list(APPEND KOV_CORE_QML
-  browsing/BrowserTabPill.qml
-  browsing/BrowserbaseLiveView.qml
-  browsing/DaytonaMonitorView.qml
-  browsing/InAppBrowserTabStrip.qml
-  browsing/InAppBrowserToolbar.qml
-  browsing/InAppBrowserWorkspace.qml
-)
 # Attachments are read by kov-attachment-reader, a helper process (see attachmenttext.h): the
 # parsers, Qt Pdf's engine and libzip are linked there and nowhere in the client.
 find_package(Qt6 REQUIRED COMPONENTS Pdf GLOBAL)

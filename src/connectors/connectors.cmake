@@ -8,14 +8,3 @@ list(APPEND KOV_CORE_SOURCES
   connectors/connectorsviewstate.cpp connectors/connectorsviewstate.h
   connectors/connectorlistmodel.cpp connectors/connectorlistmodel.h
 )
-list(APPEND KOV_CORE_QML
-  connectors/ConnectorsWorkspaceView.qml
-  connectors/ConnectorSection.qml
-  connectors/ConnectorListRow.qml
-  connectors/ConnectorIconBadge.qml
-  connectors/ConnectorLogo.qml
-  connectors/AddConnectorSheet.qml
-  connectors/ConnectorDetailsSheet.qml
-  connectors/HeaderIconButton.qml
-  connectors/ProminentButton.qml
-)

@@ -18,9 +18,4 @@ list(APPEND KOV_CORE_SOURCES
   host/webprofile.cpp host/webprofile.h
   host/webviewhandle.cpp host/webviewhandle.h
 )
-list(APPEND KOV_CORE_QML
-  host/TorvaneBrowserWebView.qml
-  host/TorvaneWebView.qml
-  host/WebEngineViewItem.qml
-)
 list(APPEND KOV_CORE_SOURCES host/roomhooks.cpp host/roomhooks.h)

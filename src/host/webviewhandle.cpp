@@ -21,7 +21,7 @@ namespace {
 
 QUrl webViewItemUrl()
 {
-    return QUrl(QStringLiteral("qrc:/Kov/host/WebEngineViewItem.qml"));
+    return QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Host/WebEngineViewItem.qml"));
 }
 
 // Chromium's own code for a load that was aborted (replaced, stopped or refused).

@@ -179,7 +179,7 @@ public:
 };
 
 // A Qt WebEngine view behind the handle: a WebEngineView item built from
-// qrc:/Kov/host/WebEngineViewItem.qml on the shared profile.
+// qrc:/qt-project.org/imports/Kov/Host/WebEngineViewItem.qml on the shared profile.
 class WebEngineViewHandle final : public WebViewHandle
 {
     Q_OBJECT

@@ -4,7 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
 import Kov.Design
-import "../host"
+import Kov.Host
 
 // One pack's workspace: its bar, the agent rail (team, starter workflows, approval rule) and
 // the main web view, in which the chat page runs the pack's scoped conversation.

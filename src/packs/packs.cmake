@@ -7,10 +7,4 @@ list(APPEND KOV_CORE_SOURCES
   packs/packsbrowser.cpp packs/packsbrowser.h
   packs/packlistmodel.cpp packs/packlistmodel.h
 )
-list(APPEND KOV_CORE_QML
-  packs/PackButton.qml
-  packs/AgentPacksWorkspaceView.qml
-  packs/AgentPackWorkspaceView.qml
-  packs/SkillsWorkspaceView.qml
-)
 list(APPEND KOV_CORE_SOURCES packs/packworkspacedriver.cpp packs/packworkspacedriver.h)

@@ -107,7 +107,7 @@ void QuickFileChooser::show(const QVariantMap &properties, QObject *context,
         return;
     }
     auto *relay = new FileChooserRelay(deliver);
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Kov/platform/FileChooserDialog.qml")));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Platform/FileChooserDialog.qml")));
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("parentWindow"), QVariant::fromValue<QObject *>(window));
     initial.insert(QStringLiteral("relay"), QVariant::fromValue<QObject *>(relay));

@@ -16,9 +16,6 @@ find_package(Qt6Keychain REQUIRED)
 # Everything that links kov-core (tests in other folders included) must see these targets.
 set_target_properties(qt6keychain PROPERTIES IMPORTED_GLOBAL TRUE)
 list(APPEND KOV_CORE_LIBS Qt6::DBus qt6keychain)
-list(APPEND KOV_CORE_QML
-  platform/FileChooserDialog.qml
-)
 find_package(PkgConfig REQUIRED)
 # GIO's headers only: the library is opened at run time (see applicationlauncher.cpp); GLib
 # itself is linked, as Qt's event loop already runs on it.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
+import Kov.Settings
 import Kov.Design
 
 // The standing instructions of each specialist agent: one collapsible editor per profile.

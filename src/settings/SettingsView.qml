@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
+import Kov.Settings
 
 // The settings form: fifteen items in a fixed order. Model routing, OpenAI, Workspace and
 // Approval gates are inert while nobody is signed in. A new view is built for every

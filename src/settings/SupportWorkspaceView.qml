@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
+import Kov.Settings
 import Kov.Design
 
 // The support route: four actions and three quick answers.

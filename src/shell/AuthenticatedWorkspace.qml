@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Kov
 import Kov.Design
 import Kov.Surfaces
-import "../host"
-import "../studio"
+import Kov.Host
+import Kov.Studio
 
 // The signed-in workspace: the surface the theme picks, holding the active route's screen.
 Item {

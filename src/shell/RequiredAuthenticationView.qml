@@ -1,7 +1,7 @@
 import QtQuick
 import Kov
 import Kov.Design
-import "../account"
+import Kov.Account
 
 // The inline sign-in of the gate.
 Rectangle {

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "../voice"
+import Kov.Voice
 import Kov.Design
-import "../account"
+import Kov.Account
 import Kov.Payments
 
 // The root content of the main window: the account gate, the window-wide overlays and

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import Kov.Design
-import "../host"
-import "../studio"
+import Kov.Host
+import Kov.Studio
 
 // The screen of the active route.
 Item {
@@ -24,22 +24,22 @@ Item {
         case TorvaneRoute.Home: return "home"
         case TorvaneRoute.BrowserWorkspace: return content.browserScreen
         case TorvaneRoute.Connectors: return content.connectorsScreen
-        case TorvaneRoute.Support: return "../settings/SupportWorkspaceView.qml"
-        case TorvaneRoute.Voice: return "../voice/VoiceWorkspaceView.qml"
-        case TorvaneRoute.AgentPacks: return "../packs/AgentPacksWorkspaceView.qml"
-        case TorvaneRoute.Skills: return "../packs/SkillsWorkspaceView.qml"
+        case TorvaneRoute.Support: return "qrc:/qt-project.org/imports/Kov/Settings/SupportWorkspaceView.qml"
+        case TorvaneRoute.Voice: return "qrc:/qt-project.org/imports/Kov/Voice/VoiceWorkspaceView.qml"
+        case TorvaneRoute.AgentPacks: return "qrc:/qt-project.org/imports/Kov/Packs/AgentPacksWorkspaceView.qml"
+        case TorvaneRoute.Skills: return "qrc:/qt-project.org/imports/Kov/Packs/SkillsWorkspaceView.qml"
         case TorvaneRoute.Messaging: return content.messagingScreen
         case TorvaneRoute.Pricing: return content.billingScreen
         case TorvaneRoute.PackWorkspace:
             return RouteChrome.isCatalogPackWorkspace(content.browser.activeRoute, content.browser)
-                    ? content.packWorkspaceScreen : "../packs/AgentPacksWorkspaceView.qml"
+                    ? content.packWorkspaceScreen : "qrc:/qt-project.org/imports/Kov/Packs/AgentPacksWorkspaceView.qml"
         default: return "placeholder"
         }
     }
     // The screens given more than the model when built.
-    readonly property string browserScreen: "../browsing/InAppBrowserWorkspace.qml"
-    readonly property string connectorsScreen: "../connectors/ConnectorsWorkspaceView.qml"
-    readonly property string packWorkspaceScreen: "../packs/AgentPackWorkspaceView.qml"
+    readonly property string browserScreen: "qrc:/qt-project.org/imports/Kov/Browsing/InAppBrowserWorkspace.qml"
+    readonly property string connectorsScreen: "qrc:/qt-project.org/imports/Kov/Connectors/ConnectorsWorkspaceView.qml"
+    readonly property string packWorkspaceScreen: "qrc:/qt-project.org/imports/Kov/Packs/AgentPackWorkspaceView.qml"
     readonly property string messagingScreen: "qrc:/qt-project.org/imports/Kov/Messaging/MessagingWorkspaceView.qml"
     readonly property string billingScreen: "qrc:/qt-project.org/imports/Kov/Payments/BillingView.qml"
     onScreenChanged: page.show()

@@ -78,7 +78,7 @@ Rectangle {
     Component.onCompleted: showForm()
     function showForm() {
         if (overlay.visible)
-            settingsForm.setSource("../settings/SettingsView.qml",
+            settingsForm.setSource("qrc:/qt-project.org/imports/Kov/Settings/SettingsView.qml",
                                    { browser: overlay.browser, keychain: ShellContext.openAIKeychain,
                                      usagePlanSection: "qrc:/qt-project.org/imports/Kov/Payments/UsagePlanSettingsSection.qml",
                                      walletSection: "qrc:/qt-project.org/imports/Kov/Payments/AgentCardSettingsSection.qml",

@@ -94,8 +94,8 @@ int run(int argc, char *argv[])
                                      {QStringLiteral("minimumWidth"), sizes.minimum.width()},
                                      {QStringLiteral("minimumHeight"), sizes.minimum.height()}});
     }
-    engine.load(QUrl(webEngineCanStart ? QStringLiteral("qrc:/Kov/shell/Main.qml")
-                                       : QStringLiteral("qrc:/Kov/shell/SandboxProblemWindow.qml")));
+    engine.load(QUrl(webEngineCanStart ? QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")
+                                       : QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/SandboxProblemWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
 

@@ -13,16 +13,3 @@ list(APPEND KOV_CORE_SOURCES
   shell/windowfit.cpp shell/windowfit.h
   shell/windowpresenter.cpp shell/windowpresenter.h
 )
-list(APPEND KOV_CORE_QML
-  shell/Main.qml
-  shell/MainMenuBar.qml
-  shell/MenuBarTitles.qml
-  shell/RootView.qml
-  shell/AccountCheckView.qml
-  shell/AccountUnavailableView.qml
-  shell/RequiredAuthenticationView.qml
-  shell/AuthenticatedWorkspace.qml
-  shell/RouteContent.qml
-  shell/SettingsWorkspace.qml
-  shell/SandboxProblemWindow.qml
-)

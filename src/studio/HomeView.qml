@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import Kov.Studio
 import Kov.Design
 
 // The home route: greeting, status rail, the request to continue, setup shortcuts, quick

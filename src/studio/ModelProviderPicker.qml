@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import Kov.Studio
 import Kov.Design
 
 // The compact menu that chooses the model family for new agent messages.

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
-import "../browsing"
+import Kov.Studio
+import Kov.Browsing
 
 // The right-hand column of the Studio surface: the live browser monitor's place and the
 // session card.

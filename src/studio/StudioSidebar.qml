@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import Kov.Studio
 import Kov.Design
 
 // The left column of the Studio surface: identity and search, "New chat", the destinations,

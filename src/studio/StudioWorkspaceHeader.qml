@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import Kov.Studio
 import Kov.Design
 
 // The toolbar over the route content: sidebar toggle, back and forward, the route's title

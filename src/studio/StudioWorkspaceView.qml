@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
+import Kov.Studio
 
 // The default signed-in surface: the sidebar, the header over the route content, and the
 // inspector when the route, the setting and the width allow it.

@@ -2,6 +2,7 @@
 
 #include "connectors/workspacestore.h"
 #include "foundation/workspacemodels.h"
+#include "host/desktopbrowsermodel.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -13,8 +14,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
-
-class DesktopBrowserModel;
 
 // The home dashboard as the view binds it: the greeting, the status rail, the request to
 // continue, the setup rows, the quick actions and the recent activity. It keeps no state of

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/desktopbrowsermodel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,7 +10,6 @@
 
 #include "studio/agentteamlistmodel.h"
 
-class DesktopBrowserModel;
 class TorvaneSettings;
 
 // The agent team block of the Studio sidebar: the agents to list (defaults and the user's

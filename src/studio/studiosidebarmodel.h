@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/desktopbrowsermodel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,8 +10,6 @@
 
 #include "studio/destinationlistmodel.h"
 #include "studio/threadlistmodel.h"
-
-class DesktopBrowserModel;
 
 // The Studio sidebar as the view binds it: the search, the destinations, the saved
 // conversations of the account, the identity lines and the account menu. The search is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/desktopbrowsermodel.h"
 #include "platform/applicationlauncher.h"
 
 #include <QColor>
@@ -12,7 +13,6 @@
 
 #include <optional>
 
-class DesktopBrowserModel;
 class TorvaneSettings;
 
 // The Studio frame, header, model picker and inspector as the views bind them: the widths,

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import Kov.Design
-import "../host"
+import Kov.Host
 
 // The huddle screen of the voice route. Its state lives in a HuddleScreenModel made afresh
 // with each appearance; the hosted voice page runs in the main web view, held here in a

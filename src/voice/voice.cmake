@@ -36,18 +36,5 @@ list(APPEND KOV_CORE_SOURCES
   voice/huddlescreenmodel.cpp voice/huddlescreenmodel.h
   voice/huddlelistmodel.cpp voice/huddlelistmodel.h
 )
-list(APPEND KOV_CORE_QML
-  voice/VoiceWorkspaceView.qml
-  voice/HuddleLiveBadge.qml
-  voice/HuddleAvatar.qml
-  voice/HuddleTurnRow.qml
-  voice/HuddleEmptyState.qml
-  voice/HuddleSignal.qml
-  voice/HuddleControlLabel.qml
-  voice/TorvaneHorizontalDivider.qml
-)
-list(APPEND KOV_CORE_QML
-  voice/VoiceCompanionView.qml
-)
 list(APPEND KOV_CORE_SOURCES voice/voicesession.cpp voice/voicesession.h)
 list(APPEND KOV_CORE_SOURCES voice/dictationsession.cpp voice/dictationsession.h)

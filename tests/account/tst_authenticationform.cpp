@@ -73,7 +73,7 @@ private:
     struct FormWindow
     {
         QQmlEngine engine;
-        QQmlComponent component{&engine, QUrl(QStringLiteral("qrc:/Kov/account/DesktopAuthenticationView.qml"))};
+        QQmlComponent component{&engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Account/DesktopAuthenticationView.qml"))};
         std::unique_ptr<QQuickItem> view;
         QQuickWindow window;
     };

@@ -110,12 +110,12 @@ private Q_SLOTS:
         store.setBrowser(&model);
 
         QQmlApplicationEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
         engine.setInitialProperties({{QStringLiteral("store"), QVariant::fromValue(&store)},
                                      {QStringLiteral("model"), QVariant::fromValue(&model)}});
         engine.loadData(R"(
             import QtQuick
             import Kov
+            import Kov.Browsing
             Window {
                 required property DaytonaMonitorStore store
                 required property DesktopBrowserModel model

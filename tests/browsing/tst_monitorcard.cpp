@@ -126,12 +126,12 @@ private Q_SLOTS:
         store->setPollInterval(20ms);
 
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
         engine->setInitialProperties({{QStringLiteral("store"), QVariant::fromValue(store.get())},
                                       {QStringLiteral("model"), QVariant::fromValue(model.get())}});
         engine->loadData(R"(
             import QtQuick
             import Kov
+            import Kov.Browsing
             Window {
                 required property DaytonaMonitorStore store
                 required property DesktopBrowserModel model

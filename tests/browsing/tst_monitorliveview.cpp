@@ -162,11 +162,10 @@ private Q_SLOTS:
         model.setSessionCookieMirror(&mirror);
 
         QQmlApplicationEngine engine;
-        // The module's QML files come from its resources.
-        engine.addImportPath(QStringLiteral("qrc:/"));
         engine.loadData(R"(
             import QtQuick
             import Kov
+            import Kov.Browsing
             Window {
                 id: window
                 width: 640; height: 400; visible: true
@@ -272,10 +271,10 @@ private Q_SLOTS:
         model.setSessionCookieMirror(&mirror);
 
         QQmlApplicationEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
         engine.loadData(R"(
             import QtQuick
             import Kov
+            import Kov.Browsing
             Window {
                 width: 640; height: 400; visible: true
                 BrowserbaseLiveView { objectName: "live"; anchors.fill: parent }

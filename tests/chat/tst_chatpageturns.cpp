@@ -58,7 +58,7 @@ private Q_SLOTS:
 
     void leavingTheRouteHidesThePageAndTheLastPlacerKeepsIt()
     {
-        QQmlComponent component(f.engine.get(), QUrl(QStringLiteral("qrc:/Kov/host/TorvaneWebView.qml")));
+        QQmlComponent component(f.engine.get(), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Host/TorvaneWebView.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QQuickWindow window;
         window.resize(900, 700);

@@ -152,7 +152,7 @@ private Q_SLOTS:
 
         Icons::installTheme();
         m_engine = new QQmlApplicationEngine(this);
-        m_engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
+        m_engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")));
         QCOMPARE(m_engine->rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
@@ -423,13 +423,13 @@ private Q_SLOTS:
     void logosAtBadgeSize()
     {
         QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setColor(Qt::white);
         view.setResizeMode(QQuickView::SizeViewToRootObject);
         QQmlComponent component(view.engine());
         component.setData(R"(
             import QtQuick
             import Kov
+            import Kov.Connectors
             Grid {
                 columns: 6
                 spacing: 12

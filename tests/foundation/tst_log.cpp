@@ -47,7 +47,7 @@ private Q_SLOTS:
         QTest::newRow("a type of ours") << int(QtWarningMsg) << QStringLiteral("WorkspaceIdentity") + tail << false;
         QTest::newRow("with more after it") << int(QtWarningMsg) << QStringLiteral("QWebEngineLoadingInfo") + tail + QStringLiteral(" x") << false;
         QTest::newRow("as an error") << int(QtCriticalMsg) << QStringLiteral("QWebEngineLoadingInfo") + tail << false;
-        QTest::newRow("a QML warning") << int(QtWarningMsg) << QStringLiteral("qrc:/Kov/host/WebEngineViewItem.qml:6:1: QML WebEngineViewItem: Cannot find member data") << false;
+        QTest::newRow("a QML warning") << int(QtWarningMsg) << QStringLiteral("qrc:/qt-project.org/imports/Kov/Host/WebEngineViewItem.qml:6:1: QML WebEngineViewItem: Cannot find member data") << false;
     }
 
     void onlyTheWebEngineRegistrationNoiseIsDropped()

@@ -1,7 +1,9 @@
-// The house's floors, checked against the source: every #include of a header of another room
-// and every QML import of another room's folder or module must point down a floor, or be an
-// arrow that docs/architecture.md lists with its reason. The tables are read from that
-// document, so the picture people read and the one the build checks are the same.
+// The house's floors, checked against the source: every #include of a header of another room,
+// every QML import of another room's folder or module, and every address of a file in another
+// room's module ("qrc:/qt-project.org/imports/Kov/<Name>/...", a screen loaded by address) must
+// point down a floor, or be an arrow that docs/architecture.md lists with its reason. The tables
+// are read from that document, so the picture people read and the one the build checks are the
+// same.
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
@@ -119,6 +121,11 @@ private:
                                                        QRegularExpression::MultilineOption);
         static const QRegularExpression moduleImport(QStringLiteral("^import Kov\\.([A-Za-z]+)"),
                                                      QRegularExpression::MultilineOption);
+        static const QRegularExpression moduleAddress(QStringLiteral("qt-project\\.org/imports/Kov/([A-Za-z]+)/"));
+        const auto moduleRoom = [](const QString &name) {
+            const QString module = name.toLower();
+            return module == QLatin1String("design") ? QStringLiteral("foundation") : module;
+        };
         QDirIterator files(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.qml")},
                            QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
@@ -140,10 +147,10 @@ private:
             }
             for (auto it = relativeImport.globalMatch(text); it.hasNext();)
                 note(it.next().captured(1));
-            for (auto it = moduleImport.globalMatch(text); it.hasNext();) {
-                const QString module = it.next().captured(1).toLower();
-                note(module == QLatin1String("design") ? QStringLiteral("foundation") : module);
-            }
+            for (auto it = moduleImport.globalMatch(text); it.hasNext();)
+                note(moduleRoom(it.next().captured(1)));
+            for (auto it = moduleAddress.globalMatch(text); it.hasNext();)
+                note(moduleRoom(it.next().captured(1)));
         }
         return found;
     }

@@ -135,7 +135,7 @@ private Q_SLOTS:
 
         Icons::installTheme();
         m_engine = new QQmlApplicationEngine(this);
-        m_engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
+        m_engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")));
         QCOMPARE(m_engine->rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);

@@ -61,7 +61,7 @@ private Q_SLOTS:
         connect(shell->root(), &RootController::gateChanged, this,
                 [&gates, shell] { gates.append(int(shell->root()->gate())); });
         QList<bool> workspaceSeen;
-        engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")));
         QCOMPARE(engine->rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);

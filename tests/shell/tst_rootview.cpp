@@ -147,7 +147,7 @@ private Q_SLOTS:
         qputenv("TORVANE_API_BASE_URL", "http://127.0.0.1:9");
         m_settings = TestSupport::freshSharedSettings(this);
         m_engine = new QQmlApplicationEngine(this);
-        m_engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
+        m_engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")));
         QCOMPARE(m_engine->rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);

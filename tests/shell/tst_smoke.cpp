@@ -72,7 +72,7 @@ private Q_SLOTS:
         qputenv("TORVANE_API_BASE_URL", "http://127.0.0.1:9");
         TestSupport::freshSharedSettings(this)->setInterfaceStyle(theme);
         auto *engine = new QQmlApplicationEngine;
-        engine->load(QUrl(QStringLiteral("qrc:/Kov/shell/Main.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")));
         QCOMPARE(engine->rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);

@@ -563,7 +563,7 @@ private Q_SLOTS:
     void signalClockRunsOnlyWhileTheBarsMove()
     {
         QQmlEngine engine;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Kov/voice/HuddleSignal.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Voice/HuddleSignal.qml")));
         std::unique_ptr<QObject> bars(component.createWithInitialProperties(
             {{QStringLiteral("screen"), QVariant::fromValue(m_screen.get())}}));
         QVERIFY2(bars, qPrintable(component.errorString()));
