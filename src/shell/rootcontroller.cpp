@@ -2,6 +2,8 @@
 
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
+#include "host/desktopbrowsermodel.h"
+#include "shell/shellcontext.h"
 
 RootController::RootController(QObject *parent)
     : QObject(parent)
@@ -71,15 +73,68 @@ QString RootController::themeId() const
     return TorvaneTheme::current().id();
 }
 
-void RootController::setSessionState(const WorkspaceSessionState &state)
+WorkspaceSessionState RootController::sessionState() const
 {
-    const bool first = !m_sessionStateSeen;
-    m_sessionStateSeen = true;
-    if (state == m_sessionState)
+    return m_model ? m_model->workspaceSessionState() : WorkspaceSessionState();
+}
+
+QString RootController::activeRoute() const
+{
+    return ShellContext::routeKindName(m_model ? m_model->activeRoute().kind() : TorvaneRoute::Home);
+}
+
+QString RootController::requestedMonitoredWorkflowID() const
+{
+    return m_model ? m_model->requestedMonitoredWorkflowIDText() : QString();
+}
+
+bool RootController::pageLoading() const
+{
+    return m_model && m_model->isLoading();
+}
+
+void RootController::setModel(DesktopBrowserModel *model)
+{
+    if (model == m_model)
         return;
-    const bool wasAuthenticated = m_sessionState.isAuthenticated();
-    m_sessionState = state;
-    Q_EMIT sessionStateChanged();
+    // What the outgoing model showed: the new model's values are changes against it. Its
+    // settings request is not a press of "Settings…": only a new request of the model is.
+    const WorkspaceSessionState previousSession = sessionState();
+    const QString previousRoute = activeRoute();
+    const QString previousWorkflow = requestedMonitoredWorkflowID();
+    const bool first = !m_modelSeen;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (model) {
+        m_modelSeen = true;
+        connect(model, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this] { sessionChanged(false); });
+        connect(model, &DesktopBrowserModel::settingsRequestIDChanged, this, &RootController::settingsRequested);
+        connect(model, &DesktopBrowserModel::activeRouteChanged, this, &RootController::routeChanged);
+        connect(model, &DesktopBrowserModel::isAuthenticationPresentedChanged, this, &RootController::updateDerived);
+        connect(model, &DesktopBrowserModel::requestedMonitoredWorkflowIDChanged, this,
+                &RootController::monitoredWorkflowRequested);
+        connect(model, &DesktopBrowserModel::isLoadingChanged, this, [this] { settleLaunch(); });
+    }
+
+    bool appeared = false;
+    if (sessionState() != previousSession)
+        appeared = sessionChanged(first);
+    if (activeRoute() != previousRoute)
+        routeChanged();
+    updateDerived();
+    // A workspace that has just appeared has already picked up the pending run.
+    if (!appeared && requestedMonitoredWorkflowID() != previousWorkflow)
+        monitoredWorkflowRequested();
+    settleLaunch();
+}
+
+bool RootController::sessionChanged(bool first)
+{
+    // The published gate still says whether the signed-in workspace was up: a retry only
+    // ever holds the unavailable screen over a check or a refusal.
+    const bool wasAuthenticated = m_lastGate == AuthenticatedGate;
+    const WorkspaceSessionState state = sessionState();
     if (state.kind() == WorkspaceSessionState::Unavailable && state.message() != m_unavailableMessage) {
         m_unavailableMessage = state.message();
         Q_EMIT unavailableMessageChanged();
@@ -98,55 +153,33 @@ void RootController::setSessionState(const WorkspaceSessionState &state)
     // Connectors: load them as soon as an account is known (the store spaces its own calls).
     if (state.isAuthenticated())
         Q_EMIT refreshConnectorsRequested(false);
-    if (state.isAuthenticated() && !wasAuthenticated)
+    const bool appeared = state.isAuthenticated() && !wasAuthenticated;
+    if (appeared)
         workspaceAppeared();
     if (!state.isAuthenticated() && !m_liveDemoNotice.isEmpty())
         dismissLiveDemoNotice();
     updateDerived();
+    return appeared;
 }
 
-void RootController::setSettingsRequestID(const QString &id)
+void RootController::settingsRequested()
 {
-    const bool first = !m_settingsRequestSeen;
-    m_settingsRequestSeen = true;
-    if (id == m_settingsRequestID)
-        return;
-    m_settingsRequestID = id;
-    Q_EMIT settingsRequestIDChanged();
-    if (first)
-        return;
     setMessagingPresented(false);
     setSettingsPresented(true);
 }
 
-void RootController::setActiveRoute(const QString &route)
+void RootController::routeChanged()
 {
-    if (route == m_activeRoute)
-        return;
-    m_activeRoute = route;
-    Q_EMIT activeRouteChanged();
-    if (m_sessionState.isAuthenticated())
+    if (sessionState().isAuthenticated())
         synchronizeWorkspaceSelection();
     updateDerived();
 }
 
-void RootController::setAuthenticationRequested(bool requested)
+void RootController::monitoredWorkflowRequested()
 {
-    if (requested == m_authenticationRequested)
-        return;
-    m_authenticationRequested = requested;
-    Q_EMIT authenticationRequestedChanged();
-    updateDerived();
-}
-
-void RootController::setRequestedMonitoredWorkflowID(const QString &id)
-{
-    if (id == m_requestedWorkflowID)
-        return;
-    m_requestedWorkflowID = id;
-    Q_EMIT requestedMonitoredWorkflowIDChanged();
+    const QString id = requestedMonitoredWorkflowID();
     // Only the signed-in workspace follows runs; it picks up a pending one when it appears.
-    if (!id.isEmpty() && m_sessionState.isAuthenticated()) {
+    if (!id.isEmpty() && sessionState().isAuthenticated()) {
         showInspector();
         Q_EMIT followWorkflowRequested(id);
     }
@@ -194,7 +227,7 @@ void RootController::settleRetry()
 {
     if (!m_retrying)
         return;
-    const WorkspaceSessionState::Kind kind = m_sessionState.kind();
+    const WorkspaceSessionState::Kind kind = sessionState().kind();
     // An account or a sign-in form is shown at once; another refusal waits until the attempt
     // has been visible long enough to read as one.
     const bool stillChecking = kind == WorkspaceSessionState::Checking;
@@ -231,15 +264,6 @@ bool RootController::launchSettles(Gate gate, bool workspaceShown, bool pageLoad
     return true;
 }
 
-void RootController::setPageLoading(bool loading)
-{
-    if (m_pageLoading == loading)
-        return;
-    m_pageLoading = loading;
-    Q_EMIT pageLoadingChanged();
-    settleLaunch();
-}
-
 void RootController::workspaceShown()
 {
     if (m_workspaceShown)
@@ -250,7 +274,7 @@ void RootController::workspaceShown()
 
 void RootController::settleLaunch(bool force)
 {
-    if (m_launchSettled || !(force || launchSettles(gate(), m_workspaceShown, m_pageLoading)))
+    if (m_launchSettled || !(force || launchSettles(gate(), m_workspaceShown, pageLoading())))
         return;
     m_launchSettleLimit.stop();
     m_launchSettled = true;
@@ -310,7 +334,7 @@ void RootController::setMessagingPresented(bool presented)
 bool RootController::authenticationSheetPresented() const
 {
     // Signed out, the gate already shows the sign-in inline; a sheet would duplicate it.
-    return m_sessionState.isAuthenticated() && m_authenticationRequested;
+    return sessionState().isAuthenticated() && m_model && m_model->isAuthenticationPresented();
 }
 
 void RootController::setAuthenticationSheetPresented(bool presented)
@@ -321,24 +345,24 @@ void RootController::setAuthenticationSheetPresented(bool presented)
 bool RootController::voiceCompanionVisible() const
 {
     return TorvaneTheme::current().value() != TorvaneTheme::DoviMonochrome && TorvaneSettings::shared()->voiceCompanionEnabled()
-        && m_sessionState.isAuthenticated() && !m_settingsPresented
-        && m_activeRoute != QLatin1String("voice");
+        && sessionState().isAuthenticated() && !m_settingsPresented
+        && activeRoute() != QLatin1String("voice");
 }
 
 void RootController::applicationActivated()
 {
     if (m_awaitingConnectorSignIn)
         Q_EMIT refreshConnectorsRequested(true);
-    if (!m_sessionState.isAuthenticated())
+    if (!sessionState().isAuthenticated())
         return;
     Q_EMIT refreshConversationHistoryRequested();
-    if (m_activeRoute == QLatin1String("pricing"))
+    if (activeRoute() == QLatin1String("pricing"))
         Q_EMIT refreshPaymentsRequested();
 }
 
 void RootController::runLiveBrowserDemo()
 {
-    if (!m_sessionState.isAuthenticated())
+    if (!sessionState().isAuthenticated())
         return;
     showInspector();
     if (m_liveMonitorAvailable) {
@@ -363,10 +387,7 @@ void RootController::dismissLiveDemoNotice()
 void RootController::workspaceAppeared()
 {
     synchronizeWorkspaceSelection();
-    if (!m_requestedWorkflowID.isEmpty()) {
-        showInspector();
-        Q_EMIT followWorkflowRequested(m_requestedWorkflowID);
-    }
+    monitoredWorkflowRequested();
 }
 
 void RootController::showInspector()
@@ -376,7 +397,7 @@ void RootController::showInspector()
 
 void RootController::synchronizeWorkspaceSelection()
 {
-    const QString section = sectionForRoute(m_activeRoute);
+    const QString section = sectionForRoute(activeRoute());
     if (section == m_selectedSection)
         return;
     m_selectedSection = section;

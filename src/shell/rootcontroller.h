@@ -3,32 +3,29 @@
 #include "foundation/sessionmodels.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+class DesktopBrowserModel;
+
 // The root view's decisions: which account gate shows, which surface the theme picks, when
 // the settings overlay and the composer open and close, and what an activation or a demo
-// request refreshes. The view binds to it; the shell context feeds it the model's state
-// and carries its requests to the model and the stores.
+// request refreshes. The view binds to it. It reads the model's session, route, settings
+// request, sign-in request, followed run and loading straight from the model it is given,
+// and the shell context carries its requests to the model and the stores.
 //
 // Reactions to the settings request and to the session state run on changes only: the
-// first value each input receives is taken as the starting point.
+// values of the first model it is given are taken as the starting point. A model given in
+// place of another is compared with the one it replaces, except for its settings request,
+// which is its own starting point.
 class RootController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
 
-    // Inputs from the model.
-    Q_PROPERTY(WorkspaceSessionState sessionState READ sessionState WRITE setSessionState NOTIFY sessionStateChanged)
-    Q_PROPERTY(QString settingsRequestID READ settingsRequestID WRITE setSettingsRequestID NOTIFY settingsRequestIDChanged)
-    // The active route's kind ("home", "agent", ..., "packWorkspace").
-    Q_PROPERTY(QString activeRoute READ activeRoute WRITE setActiveRoute NOTIFY activeRouteChanged)
-    // The model asks for the sign-in sheet.
-    Q_PROPERTY(bool authenticationRequested READ authenticationRequested WRITE setAuthenticationRequested NOTIFY authenticationRequestedChanged)
-    // A cloud browser run the model wants followed; empty for none.
-    Q_PROPERTY(QString requestedMonitoredWorkflowID READ requestedMonitoredWorkflowID WRITE setRequestedMonitoredWorkflowID NOTIFY requestedMonitoredWorkflowIDChanged)
     // Input from the connectors store.
     Q_PROPERTY(bool awaitingConnectorSignIn READ awaitingConnectorSignIn WRITE setAwaitingConnectorSignIn NOTIFY awaitingConnectorSignInChanged)
     // Whether a live monitor exists to run the guest demo; without one a demo request
@@ -37,8 +34,6 @@ class RootController : public QObject
     // Where the client asks about the account ("kov.ai", "127.0.0.1:8787"), for the
     // unavailable screen's hint.
     Q_PROPERTY(QString accountServiceHost READ accountServiceHost WRITE setAccountServiceHost NOTIFY accountServiceHostChanged)
-    // The page in view is loading.
-    Q_PROPERTY(bool pageLoading READ pageLoading WRITE setPageLoading NOTIFY pageLoadingChanged)
 
     // Outputs.
     Q_PROPERTY(Gate gate READ gate NOTIFY gateChanged)
@@ -86,26 +81,18 @@ public:
     // once still reads as a new attempt.
     static constexpr int minimumRetryDisplayMs = 700;
 
-    WorkspaceSessionState sessionState() const { return m_sessionState; }
-    void setSessionState(const WorkspaceSessionState &state);
-    QString settingsRequestID() const { return m_settingsRequestID; }
-    void setSettingsRequestID(const QString &id);
-    QString activeRoute() const { return m_activeRoute; }
-    void setActiveRoute(const QString &route);
-    bool authenticationRequested() const { return m_authenticationRequested; }
-    void setAuthenticationRequested(bool requested);
-    QString requestedMonitoredWorkflowID() const { return m_requestedWorkflowID; }
-    void setRequestedMonitoredWorkflowID(const QString &id);
+    // The model whose state the root view shows; none reads as a model just built.
+    DesktopBrowserModel *model() const { return m_model; }
+    void setModel(DesktopBrowserModel *model);
+
     bool awaitingConnectorSignIn() const { return m_awaitingConnectorSignIn; }
     void setAwaitingConnectorSignIn(bool awaiting);
     bool liveMonitorAvailable() const { return m_liveMonitorAvailable; }
     void setLiveMonitorAvailable(bool available);
     QString accountServiceHost() const { return m_accountServiceHost; }
     void setAccountServiceHost(const QString &host);
-    bool pageLoading() const { return m_pageLoading; }
-    void setPageLoading(bool loading);
 
-    Gate gate() const { return m_retrying ? UnavailableGate : gateForState(m_sessionState); }
+    Gate gate() const { return m_retrying ? UnavailableGate : gateForState(sessionState()); }
     QString unavailableMessage() const { return m_unavailableMessage; }
     QString unavailableHint() const { return unavailableHintFor(m_accountServiceHost); }
     bool retryingUnavailable() const { return m_retrying; }
@@ -139,11 +126,6 @@ public:
     Q_INVOKABLE void workspaceShown();
 
 Q_SIGNALS:
-    void sessionStateChanged();
-    void settingsRequestIDChanged();
-    void activeRouteChanged();
-    void authenticationRequestedChanged();
-    void requestedMonitoredWorkflowIDChanged();
     void awaitingConnectorSignInChanged();
     void liveMonitorAvailableChanged();
     void gateChanged();
@@ -158,7 +140,6 @@ Q_SIGNALS:
     void unavailableMessageChanged();
     void retryingUnavailableChanged();
     void handOffNoticeChanged();
-    void pageLoadingChanged();
     void launchSettledChanged();
 
     // Requests carried to the model and the stores.
@@ -172,6 +153,19 @@ Q_SIGNALS:
     void refreshSessionRequested();
 
 private:
+    // The model's state, or a new model's when there is none.
+    WorkspaceSessionState sessionState() const;
+    // The active route's kind ("home", "agent", ..., "packWorkspace").
+    QString activeRoute() const;
+    QString requestedMonitoredWorkflowID() const;
+    bool pageLoading() const;
+
+    // Reactions to the model's changes. `first`: the value is the starting point.
+    // Returns whether the signed-in workspace appeared.
+    bool sessionChanged(bool first);
+    void settingsRequested();
+    void routeChanged();
+    void monitoredWorkflowRequested();
     void workspaceAppeared();
     void showInspector();
     void synchronizeWorkspaceSelection();
@@ -180,13 +174,9 @@ private:
     void publishGate();
     void settleLaunch(bool force = false);
 
-    WorkspaceSessionState m_sessionState;
-    bool m_sessionStateSeen = false;
-    QString m_settingsRequestID;
-    bool m_settingsRequestSeen = false;
-    QString m_activeRoute = QStringLiteral("home");
-    bool m_authenticationRequested = false;
-    QString m_requestedWorkflowID;
+    QPointer<DesktopBrowserModel> m_model;
+    // A model has been given: the next one's values are changes, not the starting point.
+    bool m_modelSeen = false;
     bool m_awaitingConnectorSignIn = false;
     bool m_liveMonitorAvailable = false;
 
@@ -204,7 +194,6 @@ private:
     bool m_retrying = false;
     QTimer m_retryHold;
     QString m_handOffNotice;
-    bool m_pageLoading = false;
     bool m_workspaceShown = false;
     bool m_launchSettled = false;
     QTimer m_launchSettleLimit;

@@ -20,7 +20,6 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QMetaEnum>
-#include <QUuid>
 
 namespace {
 QPointer<ShellContext> &sharedInstance()
@@ -151,37 +150,13 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         // The direct OpenAI path reads the user's saved key from the keyring.
         browser->setOpenAIKeySource(openAIKeychain());
         RootController *root = m_root;
-        const auto pushSession = [root, browser] { root->setSessionState(browser->workspaceSessionState()); };
-        const auto pushSettings = [root, browser] {
-            root->setSettingsRequestID(browser->settingsRequestID().toString(QUuid::WithoutBraces));
-        };
-        const auto pushRoute = [root, browser] { root->setActiveRoute(routeKindName(browser->activeRoute().kind())); };
-        const auto pushAuthentication = [root, browser] {
-            root->setAuthenticationRequested(browser->isAuthenticationPresented());
-        };
-        const auto pushLoading = [root, browser] { root->setPageLoading(browser->isLoading()); };
-        const auto pushWorkflow = [root, browser] {
-            root->setRequestedMonitoredWorkflowID(browser->requestedMonitoredWorkflowIDText());
-        };
-        // Wired before the starting values: an account already signed in loads its connected apps.
+        // Wired before the controller reads the model: an account already signed in loads its
+        // connected apps.
         WorkspaceStore *store = m_workspaceStore;
         connect(root, &RootController::updateConnectorSessionRequested, browser,
                 [store, browser] { store->updateConnectorSession(browser); });
         connect(root, &RootController::refreshConnectorsRequested, browser,
                 [store, browser](bool force) { store->refreshConnectors(browser, force); });
-        // The starting values first: the controller reacts to later changes only.
-        pushSession();
-        pushSettings();
-        pushRoute();
-        pushAuthentication();
-        pushWorkflow();
-        pushLoading();
-        connect(browser, &DesktopBrowserModel::isLoadingChanged, root, pushLoading);
-        connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, root, pushSession);
-        connect(browser, &DesktopBrowserModel::settingsRequestIDChanged, root, pushSettings);
-        connect(browser, &DesktopBrowserModel::activeRouteChanged, root, pushRoute);
-        connect(browser, &DesktopBrowserModel::isAuthenticationPresentedChanged, root, pushAuthentication);
-        connect(browser, &DesktopBrowserModel::requestedMonitoredWorkflowIDChanged, root, pushWorkflow);
         connect(root, &RootController::authenticationPresentedWriteRequested, browser,
                 &DesktopBrowserModel::setAuthenticationPresented);
         connect(root, &RootController::refreshSessionRequested, browser, &DesktopBrowserModel::refreshWorkspaceSession);
@@ -190,6 +165,7 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         connect(root, &RootController::refreshConversationHistoryRequested, browser,
                 &DesktopBrowserModel::refreshConversationHistory);
     }
+    m_root->setModel(browser);
 }
 
 void ShellContext::requestSettings()

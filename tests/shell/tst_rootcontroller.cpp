@@ -1,7 +1,11 @@
 #include "foundation/torvanesettings.h"
+#include "host/desktopbrowsermodel.h"
 #include "shell/rootcontroller.h"
+#include "support/fakeplatform.h"
+#include "support/fakewebview.h"
 #include "support/testmain.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,6 +20,55 @@ WorkspaceSessionState signedIn()
     return WorkspaceSessionState::authenticated(identity);
 }
 
+// A route by the controller's name for its kind ("home", "browserWorkspace", ...).
+TorvaneRoute routeNamed(const QString &name)
+{
+    if (name == QLatin1String("packWorkspace"))
+        return TorvaneRoute::packWorkspace(QStringLiteral("pack-1"));
+    QByteArray key = name.toLatin1();
+    key[0] = char(QChar::toUpper(key[0]));
+    bool ok = false;
+    const int kind = QMetaEnum::fromType<TorvaneRoute::Kind>().keyToValue(key.constData(), &ok);
+    if (!ok)
+        qFatal("No route is named %s", key.constData());
+    return TorvaneRoute::Kind(kind);
+}
+
+// A real model over doubles that makes no call of its own, and the controller reading it.
+struct Client
+{
+    explicit Client(TorvaneSettings *settings)
+        : model({settings, &views, &launcher, &microphone})
+    {
+        // The model checks the session once on its own; with no service to ask, that check
+        // ends at once. It ends before the test sets the state, so that it overwrites none.
+        const bool ended = QTest::qWaitFor([this] {
+            return !model.isWorkspaceSessionRefreshInFlight()
+                && model.workspaceSessionState().kind() != WorkspaceSessionState::Checking;
+        }, 5000);
+        if (!ended)
+            qFatal("The model's own session check did not end");
+    }
+
+    // The model's starting values, then the controller given the model as the shell context
+    // gives it.
+    void start(const WorkspaceSessionState &state, const QString &route = QStringLiteral("home"))
+    {
+        model.setWorkspaceSessionState(state);
+        model.setActiveRoute(routeNamed(route));
+        root.setModel(&model);
+    }
+    void setState(const WorkspaceSessionState &state) { model.setWorkspaceSessionState(state); }
+    void setRoute(const QString &route) { model.setActiveRoute(routeNamed(route)); }
+
+    FakeWebViewFactory views;
+    FakeDesktopLauncher launcher;
+    FakeMicrophoneAuthorization microphone;
+    DesktopBrowserModel model;
+    // Goes before the model it reads.
+    RootController root;
+};
+
 } // namespace
 
 class TestRootController : public QObject
@@ -24,13 +77,7 @@ class TestRootController : public QObject
 
     TorvaneSettings *m_settings = nullptr;
 
-    // A controller that has taken the model's starting values, as the shell context wires it.
-    static void start(RootController &root, const WorkspaceSessionState &state, const QString &route = QStringLiteral("home"))
-    {
-        root.setSessionState(state);
-        root.setSettingsRequestID(QStringLiteral("initial"));
-        root.setActiveRoute(route);
-    }
+    std::unique_ptr<Client> client() { return std::make_unique<Client>(m_settings); }
 
 private Q_SLOTS:
     void initTestCase() { TestSupport::prepareEnvironment(); }
@@ -58,10 +105,11 @@ private Q_SLOTS:
         QFETCH(WorkspaceSessionState, state);
         QFETCH(int, gate);
         QFETCH(QString, message);
-        RootController root;
+        const auto c = client();
+        RootController &root = c->root;
         QCOMPARE(root.gate(), RootController::CheckingGate);
         QSignalSpy gateChanges(&root, &RootController::gateChanged);
-        root.setSessionState(state);
+        c->start(state);
         QCOMPARE(int(root.gate()), gate);
         QCOMPARE(root.unavailableMessage(), message);
         QCOMPARE(gateChanges.size(), gate == RootController::CheckingGate ? 0 : 1);
@@ -102,31 +150,33 @@ private Q_SLOTS:
 
     void everySettingsRequestOpensTheSettings()
     {
-        RootController root;
-        start(root, signedIn());
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(signedIn());
         QVERIFY(!root.settingsPresented());
 
         root.setMessagingPresented(true);
-        root.setSettingsRequestID(QStringLiteral("a"));
+        c->model.requestSettings();
         QVERIFY(root.settingsPresented());
         QVERIFY(!root.messagingPresented());
 
         // Closed by its back button, then asked again; and asked while already showing.
         root.setSettingsPresented(false);
-        root.setSettingsRequestID(QStringLiteral("b"));
+        c->model.requestSettings();
         QVERIFY(root.settingsPresented());
         root.setMessagingPresented(true);
-        root.setSettingsRequestID(QStringLiteral("c"));
+        c->model.requestSettings();
         QVERIFY(root.settingsPresented());
         QVERIFY(!root.messagingPresented());
     }
 
     void startingValuesCauseNoReaction()
     {
-        RootController root;
+        const auto c = client();
+        RootController &root = c->root;
         QSignalSpy connectorSessions(&root, &RootController::updateConnectorSessionRequested);
-        root.setSessionState(WorkspaceSessionState::signedOut());
-        root.setSettingsRequestID(QStringLiteral("initial"));
+        c->model.requestSettings();
+        c->start(WorkspaceSessionState::signedOut());
         QVERIFY(!root.settingsPresented());
         QCOMPARE(connectorSessions.size(), 0);
     }
@@ -147,13 +197,14 @@ private Q_SLOTS:
     {
         QFETCH(WorkspaceSessionState, next);
         QFETCH(bool, closes);
-        RootController root;
-        start(root, signedIn());
-        root.setSettingsRequestID(QStringLiteral("open"));
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(signedIn());
+        c->model.requestSettings();
         root.setMessagingPresented(true);
         QSignalSpy connectorSessions(&root, &RootController::updateConnectorSessionRequested);
 
-        root.setSessionState(next);
+        c->setState(next);
         QCOMPARE(connectorSessions.size(), 1);
         QCOMPARE(root.settingsPresented(), !closes);
         QCOMPARE(root.messagingPresented(), !closes);
@@ -177,10 +228,11 @@ private Q_SLOTS:
         QFETCH(WorkspaceSessionState, first);
         QFETCH(WorkspaceSessionState, next);
         QFETCH(int, refreshes);
-        RootController root;
+        const auto c = client();
+        RootController &root = c->root;
         QSignalSpy connectors(&root, &RootController::refreshConnectorsRequested);
-        start(root, first);
-        root.setSessionState(next);
+        c->start(first);
+        c->setState(next);
         QCOMPARE(connectors.size(), refreshes);
         for (const QList<QVariant> &call : connectors)
             QCOMPARE(call.first().toBool(), false);
@@ -188,14 +240,15 @@ private Q_SLOTS:
 
     void signInSheetOnlyWhileSignedIn()
     {
-        RootController root;
-        start(root, WorkspaceSessionState::signedOut());
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(WorkspaceSessionState::signedOut());
         QSignalSpy sheet(&root, &RootController::authenticationSheetPresentedChanged);
-        root.setAuthenticationRequested(true);
+        c->model.setAuthenticationPresented(true);
         QVERIFY(!root.authenticationSheetPresented());
         QCOMPARE(sheet.size(), 0);
 
-        root.setSessionState(signedIn());
+        c->setState(signedIn());
         QVERIFY(root.authenticationSheetPresented());
         QCOMPARE(sheet.size(), 1);
 
@@ -204,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(writes.size(), 1);
         QCOMPARE(writes.first().first().toBool(), false);
 
-        root.setSessionState(WorkspaceSessionState::signedOut());
+        c->setState(WorkspaceSessionState::signedOut());
         QVERIFY(!root.authenticationSheetPresented());
         QCOMPARE(sheet.size(), 2);
     }
@@ -232,8 +285,9 @@ private Q_SLOTS:
         QFETCH(int, connectorRefreshes);
         QFETCH(int, historyRefreshes);
         QFETCH(int, paymentRefreshes);
-        RootController root;
-        start(root, state, route);
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(state, route);
         root.setAwaitingConnectorSignIn(awaitingConnector);
         QSignalSpy connectors(&root, &RootController::refreshConnectorsRequested);
         QSignalSpy history(&root, &RootController::refreshConversationHistoryRequested);
@@ -249,8 +303,9 @@ private Q_SLOTS:
     void liveDemoOpensTheInspector()
     {
         m_settings->setShowInspector(false);
-        RootController root;
-        start(root, signedIn());
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(signedIn());
         QSignalSpy demos(&root, &RootController::runGuestDemoRequested);
 
         root.setLiveMonitorAvailable(true);
@@ -263,22 +318,24 @@ private Q_SLOTS:
     void liveDemoWithoutAMonitorShowsANotice()
     {
         m_settings->setShowInspector(false);
-        RootController root;
-        start(root, signedIn());
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(signedIn());
         QSignalSpy demos(&root, &RootController::runGuestDemoRequested);
         root.runLiveBrowserDemo();
         QVERIFY(m_settings->showInspector());
         QCOMPARE(demos.size(), 0);
         QVERIFY(!root.liveDemoNotice().isEmpty());
-        root.setSessionState(WorkspaceSessionState::signedOut());
+        c->setState(WorkspaceSessionState::signedOut());
         QVERIFY(root.liveDemoNotice().isEmpty());
     }
 
     void liveDemoNeedsTheSignedInWorkspace()
     {
         m_settings->setShowInspector(false);
-        RootController root;
-        start(root, WorkspaceSessionState::signedOut());
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(WorkspaceSessionState::signedOut());
         root.setLiveMonitorAvailable(true);
         QSignalSpy demos(&root, &RootController::runGuestDemoRequested);
         root.runLiveBrowserDemo();
@@ -286,25 +343,85 @@ private Q_SLOTS:
         QVERIFY(!m_settings->showInspector());
     }
 
+    // A run asked for before an account is known belongs to no account: the model drops it
+    // when one signs in, and the workspace that appears does not follow it.
+    void aRunAskedForBeforeSignInIsNotFollowed()
+    {
+        m_settings->setShowInspector(false);
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(WorkspaceSessionState::checking());
+        QSignalSpy follows(&root, &RootController::followWorkflowRequested);
+
+        c->model.setRequestedMonitoredWorkflowID(QStringLiteral("wf-1"));
+        QCOMPARE(follows.size(), 0);
+        c->setState(signedIn());
+        QCOMPARE(follows.size(), 0);
+        QVERIFY(!m_settings->showInspector());
+    }
+
     void monitoredWorkflowIsFollowedByTheWorkspace()
     {
         m_settings->setShowInspector(false);
-        RootController root;
-        start(root, WorkspaceSessionState::checking());
+        const auto c = client();
+        RootController &root = c->root;
         QSignalSpy follows(&root, &RootController::followWorkflowRequested);
-
-        root.setRequestedMonitoredWorkflowID(QStringLiteral("wf-1"));
+        // The signed-in model already asks for a run when the controller is given it.
+        c->model.setWorkspaceSessionState(signedIn());
+        c->model.setRequestedMonitoredWorkflowID(QStringLiteral("wf-1"));
         QCOMPARE(follows.size(), 0);
-        root.setSessionState(signedIn());
+        c->start(signedIn());
         QCOMPARE(follows.size(), 1);
         QCOMPARE(follows.last().first().toString(), QStringLiteral("wf-1"));
         QVERIFY(m_settings->showInspector());
 
-        root.setRequestedMonitoredWorkflowID(QString());
+        c->model.setRequestedMonitoredWorkflowID(std::nullopt);
         QCOMPARE(follows.size(), 1);
-        root.setRequestedMonitoredWorkflowID(QStringLiteral("wf-2"));
+        c->model.setRequestedMonitoredWorkflowID(QStringLiteral("wf-2"));
         QCOMPARE(follows.size(), 2);
         QCOMPARE(follows.last().first().toString(), QStringLiteral("wf-2"));
+    }
+
+    // The application builds one model; a model given in place of another (or taken away)
+    // is a change of every value the controller reads, but never a settings request.
+    void aModelInPlaceOfAnotherIsAChange()
+    {
+        m_settings->setShowInspector(false);
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(signedIn(), QStringLiteral("support"));
+        QCOMPARE(root.selectedSection(), QStringLiteral("security"));
+        root.setMessagingPresented(true);
+
+        Client other(m_settings);
+        other.model.setWorkspaceSessionState(signedIn());
+        other.model.setActiveRoute(TorvaneRoute::connectors());
+        other.model.setRequestedMonitoredWorkflowID(QStringLiteral("wf-9"));
+        QSignalSpy connectorSessions(&root, &RootController::updateConnectorSessionRequested);
+        QSignalSpy gateChanges(&root, &RootController::gateChanged);
+        QSignalSpy follows(&root, &RootController::followWorkflowRequested);
+        // The same account: nothing to react to but the route and the run.
+        root.setModel(&other.model);
+        QCOMPARE(connectorSessions.size(), 0);
+        QCOMPARE(gateChanges.size(), 0);
+        QCOMPARE(root.selectedSection(), QStringLiteral("connectors"));
+        QCOMPARE(follows.size(), 1);
+        QVERIFY(root.messagingPresented());
+        QVERIFY(!root.settingsPresented());
+
+        // Another model's changes reach the controller; the first one's no longer do.
+        c->model.requestSettings();
+        QVERIFY(!root.settingsPresented());
+        other.model.setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QCOMPARE(connectorSessions.size(), 1);
+        QCOMPARE(root.gate(), RootController::SignedOutGate);
+        QVERIFY(!root.messagingPresented());
+
+        // Without a model the controller reads a model just built: still checking.
+        root.setModel(nullptr);
+        QCOMPARE(root.gate(), RootController::CheckingGate);
+        QCOMPARE(gateChanges.size(), 2);
+        QVERIFY(!root.settingsPresented());
     }
 
     void voiceCompanion_data()
@@ -334,8 +451,9 @@ private Q_SLOTS:
         QFETCH(bool, visible);
         m_settings->setVoiceCompanionEnabled(enabled);
         m_settings->setInterfaceStyle(theme);
-        RootController root;
-        start(root, signedIn ? ::signedIn() : WorkspaceSessionState::signedOut(), route);
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(signedIn ? ::signedIn() : WorkspaceSessionState::signedOut(), route);
         root.setSettingsPresented(settings);
         QCOMPARE(root.voiceCompanionVisible(), visible);
     }
@@ -343,16 +461,17 @@ private Q_SLOTS:
     void voiceCompanionFollowsTheSettings()
     {
         m_settings->setVoiceCompanionEnabled(true);
-        RootController root;
-        start(root, signedIn());
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(signedIn());
         QVERIFY(root.voiceCompanionVisible());
         QSignalSpy changes(&root, &RootController::voiceCompanionVisibleChanged);
         m_settings->setInterfaceStyle(QStringLiteral("dovi-monochrome"));
         QVERIFY(!root.voiceCompanionVisible());
-        root.setActiveRoute(QStringLiteral("voice"));
+        c->setRoute(QStringLiteral("voice"));
         m_settings->setInterfaceStyle(QStringLiteral("studio"));
         QVERIFY(!root.voiceCompanionVisible());
-        root.setActiveRoute(QStringLiteral("home"));
+        c->setRoute(QStringLiteral("home"));
         QVERIFY(root.voiceCompanionVisible());
         QCOMPARE(changes.size(), 2);
     }
@@ -378,18 +497,20 @@ private Q_SLOTS:
     {
         QFETCH(QString, route);
         QFETCH(QString, section);
-        RootController root;
-        start(root, signedIn(), QStringLiteral("home"));
-        root.setActiveRoute(route);
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(signedIn(), QStringLiteral("home"));
+        c->setRoute(route);
         QCOMPARE(root.selectedSection(), section);
     }
 
     void sectionIsSetWhenTheWorkspaceAppears()
     {
-        RootController root;
-        start(root, WorkspaceSessionState::checking(), QStringLiteral("support"));
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(WorkspaceSessionState::checking(), QStringLiteral("support"));
         QCOMPARE(root.selectedSection(), QStringLiteral("overview"));
-        root.setSessionState(signedIn());
+        c->setState(signedIn());
         QCOMPARE(root.selectedSection(), QStringLiteral("security"));
     }
 
@@ -412,13 +533,14 @@ private Q_SLOTS:
         QFETCH(WorkspaceSessionState, answer);
         QFETCH(int, gateAfter);
         QFETCH(bool, waitsForTheHold);
-        RootController root;
-        start(root, WorkspaceSessionState::unavailable(QStringLiteral("Connection refused")));
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(WorkspaceSessionState::unavailable(QStringLiteral("Connection refused")));
         QSignalSpy requests(&root, &RootController::refreshSessionRequested);
         QSignalSpy gateChanges(&root, &RootController::gateChanged);
         // The model starts the check when asked.
         connect(&root, &RootController::refreshSessionRequested, &root,
-                [&root] { root.setSessionState(WorkspaceSessionState::checking()); });
+                [&c] { c->setState(WorkspaceSessionState::checking()); });
 
         root.retryUnavailable();
         QCOMPARE(requests.size(), 1);
@@ -426,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(root.gate(), RootController::UnavailableGate);
         QCOMPARE(root.unavailableMessage(), QStringLiteral("Connection refused"));
 
-        root.setSessionState(answer);
+        c->setState(answer);
         if (waitsForTheHold) {
             QVERIFY(root.retryingUnavailable());
             QCOMPARE(root.gate(), RootController::UnavailableGate);
@@ -442,8 +564,9 @@ private Q_SLOTS:
 
     void retryOnlyFromTheUnavailableScreen()
     {
-        RootController root;
-        start(root, WorkspaceSessionState::signedOut());
+        const auto c = client();
+        RootController &root = c->root;
+        c->start(WorkspaceSessionState::signedOut());
         QSignalSpy requests(&root, &RootController::refreshSessionRequested);
         root.retryUnavailable();
         QCOMPARE(requests.size(), 0);
@@ -500,18 +623,19 @@ private Q_SLOTS:
     // and stays settled whatever comes later.
     void launchSettlesOnceThePageHasLoaded()
     {
-        RootController root;
+        const auto c = client();
+        RootController &root = c->root;
         QSignalSpy settled(&root, &RootController::launchSettledChanged);
-        root.setPageLoading(true);
-        start(root, signedIn(), QStringLiteral("agent"));
+        c->model.setIsLoading(true);
+        c->start(signedIn(), QStringLiteral("agent"));
         QVERIFY(!root.launchSettled());
         root.workspaceShown();
         QVERIFY(!root.launchSettled());
-        root.setPageLoading(false);
+        c->model.setIsLoading(false);
         QVERIFY(root.launchSettled());
-        root.setPageLoading(true);
-        root.setSessionState(WorkspaceSessionState::signedOut());
-        root.setSessionState(WorkspaceSessionState::checking());
+        c->model.setIsLoading(true);
+        c->setState(WorkspaceSessionState::signedOut());
+        c->setState(WorkspaceSessionState::checking());
         QVERIFY(root.launchSettled());
         QCOMPARE(settled.size(), 1);
     }
@@ -519,13 +643,14 @@ private Q_SLOTS:
     // A page that never ends loading keeps nothing away for long.
     void launchSettlesWhenThePageKeepsLoading()
     {
-        RootController root;
-        root.setPageLoading(true);
-        start(root, signedIn(), QStringLiteral("agent"));
+        const auto c = client();
+        RootController &root = c->root;
+        c->model.setIsLoading(true);
+        c->start(signedIn(), QStringLiteral("agent"));
         root.workspaceShown();
         QVERIFY(!root.launchSettled());
         QTRY_VERIFY_WITH_TIMEOUT(root.launchSettled(), 5 * RootController::launchSettleLimitMs);
-        QVERIFY(root.pageLoading());
+        QVERIFY(c->model.isLoading());
     }
 
     void handOffFailureNotice_data()
