@@ -1,5 +1,6 @@
 #include "shell/rootcontroller.h"
 
+#include "connectors/workspacestore.h"
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
@@ -185,12 +186,9 @@ void RootController::monitoredWorkflowRequested()
     }
 }
 
-void RootController::setAwaitingConnectorSignIn(bool awaiting)
+void RootController::setWorkspaceStore(WorkspaceStore *store)
 {
-    if (awaiting == m_awaitingConnectorSignIn)
-        return;
-    m_awaitingConnectorSignIn = awaiting;
-    Q_EMIT awaitingConnectorSignInChanged();
+    m_workspaceStore = store;
 }
 
 void RootController::setLiveMonitorAvailable(bool available)
@@ -351,7 +349,7 @@ bool RootController::voiceCompanionVisible() const
 
 void RootController::applicationActivated()
 {
-    if (m_awaitingConnectorSignIn)
+    if (m_workspaceStore && m_workspaceStore->isAwaitingConnectorSignIn())
         Q_EMIT refreshConnectorsRequested(true);
     if (!sessionState().isAuthenticated())
         return;

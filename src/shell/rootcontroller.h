@@ -10,12 +10,14 @@
 #include <QtQml/qqmlregistration.h>
 
 class DesktopBrowserModel;
+class WorkspaceStore;
 
 // The root view's decisions: which account gate shows, which surface the theme picks, when
 // the settings overlay and the composer open and close, and what an activation or a demo
 // request refreshes. The view binds to it. It reads the model's session, route, settings
 // request, sign-in request, followed run and loading straight from the model it is given,
-// and the shell context carries its requests to the model and the stores.
+// and the connector sign-in wait from the workspace store; the shell context carries its
+// requests to the model and the stores.
 //
 // Reactions to the settings request and to the session state run on changes only: the
 // values of the first model it is given are taken as the starting point. A model given in
@@ -26,8 +28,6 @@ class RootController : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    // Input from the connectors store.
-    Q_PROPERTY(bool awaitingConnectorSignIn READ awaitingConnectorSignIn WRITE setAwaitingConnectorSignIn NOTIFY awaitingConnectorSignInChanged)
     // Whether a live monitor exists to run the guest demo; without one a demo request
     // shows a notice instead.
     Q_PROPERTY(bool liveMonitorAvailable READ liveMonitorAvailable WRITE setLiveMonitorAvailable NOTIFY liveMonitorAvailableChanged)
@@ -85,8 +85,8 @@ public:
     DesktopBrowserModel *model() const { return m_model; }
     void setModel(DesktopBrowserModel *model);
 
-    bool awaitingConnectorSignIn() const { return m_awaitingConnectorSignIn; }
-    void setAwaitingConnectorSignIn(bool awaiting);
+    // The store whose connector sign-in wait an activation ends; none: nothing waits.
+    void setWorkspaceStore(WorkspaceStore *store);
     bool liveMonitorAvailable() const { return m_liveMonitorAvailable; }
     void setLiveMonitorAvailable(bool available);
     QString accountServiceHost() const { return m_accountServiceHost; }
@@ -126,7 +126,6 @@ public:
     Q_INVOKABLE void workspaceShown();
 
 Q_SIGNALS:
-    void awaitingConnectorSignInChanged();
     void liveMonitorAvailableChanged();
     void gateChanged();
     void themeChanged();
@@ -177,7 +176,7 @@ private:
     QPointer<DesktopBrowserModel> m_model;
     // A model has been given: the next one's values are changes, not the starting point.
     bool m_modelSeen = false;
-    bool m_awaitingConnectorSignIn = false;
+    QPointer<WorkspaceStore> m_workspaceStore;
     bool m_liveMonitorAvailable = false;
 
     bool m_settingsPresented = false;

@@ -37,8 +37,7 @@ ShellContext::ShellContext(QObject *parent)
     , m_webSandboxProblem(WebSandbox::blockingProblem())
 {
     AppNotifier *notifier = AppNotifier::instance();
-    connect(m_workspaceStore, &WorkspaceStore::isAwaitingConnectorSignInChanged, m_root,
-            [this] { m_root->setAwaitingConnectorSignIn(m_workspaceStore->isAwaitingConnectorSignIn()); });
+    m_root->setWorkspaceStore(m_workspaceStore);
     connect(m_root, &RootController::selectedSectionChanged, m_workspaceStore, [this] {
         if (const auto section = WorkspaceSection::fromRaw(m_root->selectedSection()))
             m_workspaceStore->setSelectedSection(*section);

@@ -1,8 +1,11 @@
+#include "connectors/workspacestore.h"
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
 #include "shell/rootcontroller.h"
+#include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QMetaEnum>
@@ -76,14 +79,44 @@ class TestRootController : public QObject
     Q_OBJECT
 
     TorvaneSettings *m_settings = nullptr;
+    std::unique_ptr<Standin::Service> m_service;
+    std::unique_ptr<TestSupport::StandinClient> m_standin;
 
     std::unique_ptr<Client> client() { return std::make_unique<Client>(m_settings); }
+
+    // Starts a connector's sign-in in the browser over the stand-in, so that the store waits
+    // for it.
+    void awaitConnectorSignIn(WorkspaceStore &store)
+    {
+        const QString email = QStringLiteral("ada@example.com");
+        m_service = std::make_unique<Standin::Service>();
+        QVERIFY(m_service->listen());
+        m_service->addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada"));
+        qputenv("TORVANE_API_BASE_URL", m_service->baseUrl().toString().toUtf8());
+        qputenv("TORVANE_LOCAL_QA", "1");
+        m_standin = std::make_unique<TestSupport::StandinClient>(*m_service);
+        m_standin->storeSession(email);
+        QVERIFY(m_standin->start(true));
+        DesktopBrowserModel *model = m_standin->model.get();
+        store.refreshConnectors(model, true);
+        QVERIFY(QTest::qWaitFor([&] { return store.hasLoadedConnectorState() && !store.isRefreshingConnectors(); }, 10000));
+        const QList<ConnectorItem> connectors = store.connectors();
+        const auto slack = std::find_if(connectors.begin(), connectors.end(),
+                                        [](const ConnectorItem &item) { return item.id == QLatin1String("slack"); });
+        QVERIFY(slack != connectors.end());
+        store.beginConnectorAuthorization(*slack, model);
+        QVERIFY(QTest::qWaitFor([&] { return store.isAwaitingConnectorSignIn(); }, 10000));
+    }
 
 private Q_SLOTS:
     void initTestCase() { TestSupport::prepareEnvironment(); }
     void init() { m_settings = TestSupport::freshSharedSettings(this); }
     void cleanup()
     {
+        m_standin.reset();
+        m_service.reset();
+        qunsetenv("TORVANE_API_BASE_URL");
+        qunsetenv("TORVANE_LOCAL_QA");
         delete m_settings;
         m_settings = nullptr;
     }
@@ -288,7 +321,10 @@ private Q_SLOTS:
         const auto c = client();
         RootController &root = c->root;
         c->start(state, route);
-        root.setAwaitingConnectorSignIn(awaitingConnector);
+        WorkspaceStore store;
+        if (awaitingConnector)
+            awaitConnectorSignIn(store);
+        root.setWorkspaceStore(&store);
         QSignalSpy connectors(&root, &RootController::refreshConnectorsRequested);
         QSignalSpy history(&root, &RootController::refreshConversationHistoryRequested);
         QSignalSpy payments(&root, &RootController::refreshPaymentsRequested);
