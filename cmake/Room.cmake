@@ -9,7 +9,9 @@
 # anywhere may `import <URI>` or load one of its files by address,
 # "qrc:/qt-project.org/imports/<URI as a path>/<File>.qml". The module's files sit under Qt's
 # built-in resource import path, so every engine finds the module without an import path of
-# ours.
+# ours. Its files compile ahead of time against the core's types and the design system, which
+# stand in the build's qml folder; a room that imports another room's module adds the build
+# order itself (add_dependencies).
 function(kov_add_room room)
   cmake_parse_arguments(ARG "" "URI" "SOURCES;QML;RESOURCES;LIBS" ${ARGN})
   if(NOT ARG_URI)
@@ -29,9 +31,12 @@ function(kov_add_room room)
     RESOURCE_PREFIX /qt-project.org/imports
     OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
     IMPORTS Kov Kov.Design
+    IMPORT_PATH ${CMAKE_BINARY_DIR}/qml
     QML_FILES ${ARG_QML}
     RESOURCES ${ARG_RESOURCES}
   )
+  # Linking the core orders the build after it; the design system's module must stand too.
+  add_dependencies(${target} kov-design)
   kov_reuse_core_headers(${target})
 
   kov_add_room_plugin_import(${target} ${ARG_URI})
@@ -82,6 +87,7 @@ function(kov_add_room_qml room)
     NO_PLUGIN
     QML_FILES ${ARG_QML}
   )
+  add_dependencies(${target} kov-design)
   foreach(used IN LISTS ARG_ROOMS)
     add_dependencies(${target} kov-${used})
   endforeach()

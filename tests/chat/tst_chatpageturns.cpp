@@ -95,6 +95,44 @@ private Q_SLOTS:
         QVERIFY(!view->isVisible());
         QCOMPARE(view->parentItem(), nullptr);
     }
+
+    // The periodic reload sleeps while the page is hidden and catches up when it is shown again.
+    void theRefreshSleepsWhileThePageIsHidden()
+    {
+        QQmlComponent component(f.engine.get(), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Host/TorvaneWebView.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(900, 700);
+        auto place = [&] {
+            auto *wrapper = qobject_cast<QQuickItem *>(
+                component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(f.model.get())}}));
+            wrapper->setParentItem(window.contentItem());
+            wrapper->setSize(QSizeF(900, 700));
+            return wrapper;
+        };
+        auto armed = [&] { return f.evaluate(QStringLiteral("String(window.torvaneChatPageDebug.refreshArmed())")); };
+        const QString statePath = QStringLiteral("/api/agent/state");
+
+        QQuickItem *wrapper = place();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        QCOMPARE(armed(), QStringLiteral("true"));
+
+        delete wrapper;
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"), 10000);
+        QCOMPARE(armed(), QStringLiteral("false"));
+
+        // Hidden for longer than a period: showing the page reloads the thread at once.
+        f.evaluate(QStringLiteral("window.torvaneChatPageDebug.backdateRefresh(60000); 'backdated'"));
+        const int before = count("GET", statePath);
+        wrapper = place();
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        QCOMPARE(armed(), QStringLiteral("true"));
+        QTRY_VERIFY_WITH_TIMEOUT(count("GET", statePath) > before, 10000);
+        delete wrapper;
+        QTRY_COMPARE_WITH_TIMEOUT(armed(), QStringLiteral("false"), 10000);
+    }
 };
 
 KOV_TEST_MAIN(TestChatPageTurns)

@@ -112,16 +112,36 @@
   page.checkOpenAIStatus();
   page.refreshConnectedApps(true);
   page.loadState("default", false);
-  setInterval(function () {
+  function reloadInBackground() {
     if (document.hidden || page.busy || page.backgroundLoading || page.openPack) { return; }
     page.backgroundLoading = true;
     page.loadState(page.state.activeThreadId, true).then(function () { page.backgroundLoading = false; });
-  }, 15000);
+  }
+
+  // The periodic reload only runs while the page is shown: a hidden page would skip every tick
+  // anyway, and an armed interval still wakes the renderer and the client every period.
+  var REFRESH_PERIOD = 15000;
+  var refresh = { timer: null, lastTick: page.now() };
+  function refreshTick() {
+    refresh.lastTick = page.now();
+    reloadInBackground();
+  }
+  function armRefresh() {
+    if (refresh.timer === null) { refresh.timer = setInterval(refreshTick, REFRESH_PERIOD); }
+  }
+  function disarmRefresh() {
+    if (refresh.timer !== null) { clearInterval(refresh.timer); refresh.timer = null; }
+  }
+  document.addEventListener("visibilitychange", function () {
+    if (document.hidden) { disarmRefresh(); return; }
+    // A tick missed while hidden runs now; the next one follows a full period later.
+    if (refresh.timer === null && page.now() - refresh.lastTick >= REFRESH_PERIOD) { refreshTick(); }
+    armRefresh();
+  });
+  if (!document.hidden) { armRefresh(); }
   window.addEventListener("focus", function () {
     page.refreshConnectedApps(false);
-    if (document.hidden || page.busy || page.backgroundLoading || page.openPack) { return; }
-    page.backgroundLoading = true;
-    page.loadState(page.state.activeThreadId, true).then(function () { page.backgroundLoading = false; });
+    reloadInBackground();
   });
 
   // Hooks exist now: the client may deliver what it kept for the page.
@@ -134,6 +154,9 @@
     isBusy: function () { return page.busy; },
     packSelection: function () { return page.currentSelection(); },
     render: page.render,
+    refreshArmed: function () { return refresh.timer !== null; },
+    // Moves the last periodic reload back in time, as if the page had been hidden that long.
+    backdateRefresh: function (ms) { refresh.lastTick -= ms; },
     setState: function (value) { page.advanceEpoch(); page.state = page.normalizeState(value); page.render({ scroll: true }); }
   };
 
