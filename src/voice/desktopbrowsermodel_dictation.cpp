@@ -10,24 +10,12 @@
 
 using DictationRules::DictationEvent;
 
-namespace {
-
-void publish(DesktopBrowserModel *model, DictationEvent event, const QString &text = {})
-{
-    if (!model)
-        return;
-    const DictationRules::SpeechUpdate update = DictationRules::updateFor(event, text);
-    model->publishSpeechUpdate(update.status, update.transcript, update.message);
-}
-
-} // namespace
-
 void DesktopBrowserModel::startSpeechRecognition(const QString &draft)
 {
     if (m_dictation)
         m_dictation->start(draft);
     else
-        publish(this, DictationEvent::recognizerUnavailable);
+        DictationSession::publish(this, DictationEvent::recognizerUnavailable);
 }
 
 void DesktopBrowserModel::stopSpeechRecognition(bool notifyWeb, bool cancelTask)

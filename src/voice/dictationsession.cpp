@@ -8,17 +8,13 @@
 
 using DictationRules::DictationEvent;
 
-namespace {
-
-void publish(DesktopBrowserModel *model, DictationEvent event, const QString &text = {})
+void DictationSession::publish(DesktopBrowserModel *model, DictationEvent event, const QString &text)
 {
     if (!model)
         return;
     const DictationRules::SpeechUpdate update = DictationRules::updateFor(event, text);
     model->publishSpeechUpdate(update.status, update.transcript, update.message);
 }
-
-} // namespace
 
 DictationSession::DictationSession(DesktopBrowserModel *model, SpeechRecognizer *recognizer, QObject *parent)
     : QObject(parent), m_model(model), m_recognizer(recognizer)

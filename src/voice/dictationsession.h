@@ -1,5 +1,7 @@
 #pragma once
 
+#include "voice/dictationrules.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,6 +26,9 @@ public:
     void start(const QString &draft);
     void stop(bool notifyWeb, bool cancelTask);
     bool isDictating() const { return m_isDictating; }
+
+    // Tells the model's page what dictation did (no model: nothing to tell).
+    static void publish(DesktopBrowserModel *model, DictationRules::DictationEvent event, const QString &text = {});
 
 private:
     // Starts a recording session; returns the audio's start error when it could not start.
