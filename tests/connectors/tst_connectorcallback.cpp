@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace {
 
 const QString email = QStringLiteral("ada@example.com");
@@ -36,6 +38,50 @@ int requestsWithQuery(const Standin::Service &service, const QString &path, cons
 
 } // namespace
 
+// A returning person's model over the stand-in in the real web engine (the callback is decided
+// where a real view asks to load it), signed in by a stored session cookie. Members end in the
+// reverse order of their declaration: the model first, the stand-in last.
+struct RealEngineClient
+{
+    explicit RealEngineClient(QObject *owner)
+    {
+        listening = service.listen();
+        service.addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada"));
+        qputenv("TORVANE_LOCAL_QA", "1");
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        TestSupport::freshSharedSettings(owner);
+        {
+            SessionCookieMirror seed(storage.filePath(QStringLiteral("cookies")));
+            seed.storeCookies({sessionCookie(service.startSession(email), service.baseUrl().host())});
+        }
+        mirror = std::make_unique<SessionCookieMirror>(storage.filePath(QStringLiteral("cookies")));
+        profile = std::make_unique<WebProfile>(storage.filePath(QStringLiteral("data")),
+                                               storage.filePath(QStringLiteral("cache")));
+        views = std::make_unique<WebEngineViewFactory>(profile.get());
+        views->setQmlEngine(&engine);
+        model = std::make_unique<DesktopBrowserModel>(
+            DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), views.get(), &launcher, &microphone});
+        model->setSessionCookieMirror(mirror.get());
+    }
+    ~RealEngineClient()
+    {
+        model.reset();
+        qunsetenv("TORVANE_LOCAL_QA");
+        qunsetenv("TORVANE_API_BASE_URL");
+    }
+
+    Standin::Service service;
+    bool listening = false;
+    QTemporaryDir storage;
+    std::unique_ptr<SessionCookieMirror> mirror;
+    std::unique_ptr<WebProfile> profile;
+    QQmlEngine engine;
+    std::unique_ptr<WebEngineViewFactory> views;
+    FakeDesktopLauncher launcher;
+    FakeMicrophoneAuthorization microphone;
+    std::unique_ptr<DesktopBrowserModel> model;
+};
+
 class TestConnectorCallback : public QObject
 {
     Q_OBJECT
@@ -43,27 +89,10 @@ class TestConnectorCallback : public QObject
 private Q_SLOTS:
     void aTabLandingOnTheCallbackOpensConnectorsAndRefreshes()
     {
-        Standin::Service service;
-        QVERIFY(service.listen());
-        service.addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada"));
-        qputenv("TORVANE_LOCAL_QA", "1");
-        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
-        TestSupport::freshSharedSettings(this);
-
-        QTemporaryDir storage;
-        {
-            SessionCookieMirror seed(storage.filePath(QStringLiteral("cookies")));
-            seed.storeCookies({sessionCookie(service.startSession(email), service.baseUrl().host())});
-        }
-        SessionCookieMirror mirror(storage.filePath(QStringLiteral("cookies")));
-        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
-        QQmlEngine engine;
-        WebEngineViewFactory views(&profile);
-        views.setQmlEngine(&engine);
-        FakeDesktopLauncher launcher;
-        FakeMicrophoneAuthorization microphone;
-        DesktopBrowserModel model({TorvaneSettings::shared(), &views, &launcher, &microphone});
-        model.setSessionCookieMirror(&mirror);
+        RealEngineClient client(this);
+        QVERIFY(client.listening);
+        Standin::Service &service = client.service;
+        DesktopBrowserModel &model = *client.model;
         ShellContext *shell = ShellContext::instance();
         shell->setBrowser(&model);
         QTRY_VERIFY_WITH_TIMEOUT(model.workspaceSessionState().isAuthenticated(), 15000);
@@ -99,35 +128,16 @@ private Q_SLOTS:
         QCOMPARE(requestsWithQuery(service, QStringLiteral("/agent.html"), QStringLiteral("connector")), 0);
 
         shell->setBrowser(nullptr);
-        qunsetenv("TORVANE_LOCAL_QA");
-        qunsetenv("TORVANE_API_BASE_URL");
     }
 
     // No shell, no root controller, no app-wide notification: the model and the store alone,
     // with the connectors room's claim between them.
     void theCallbackRefreshesTheStoreWithoutTheShell()
     {
-        Standin::Service service;
-        QVERIFY(service.listen());
-        service.addAccount(email, QStringLiteral("correct horse battery staple"), QStringLiteral("Ada"));
-        qputenv("TORVANE_LOCAL_QA", "1");
-        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
-        TestSupport::freshSharedSettings(this);
-
-        QTemporaryDir storage;
-        {
-            SessionCookieMirror seed(storage.filePath(QStringLiteral("cookies")));
-            seed.storeCookies({sessionCookie(service.startSession(email), service.baseUrl().host())});
-        }
-        SessionCookieMirror mirror(storage.filePath(QStringLiteral("cookies")));
-        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
-        QQmlEngine engine;
-        WebEngineViewFactory views(&profile);
-        views.setQmlEngine(&engine);
-        FakeDesktopLauncher launcher;
-        FakeMicrophoneAuthorization microphone;
-        DesktopBrowserModel model({TorvaneSettings::shared(), &views, &launcher, &microphone});
-        model.setSessionCookieMirror(&mirror);
+        RealEngineClient client(this);
+        QVERIFY(client.listening);
+        Standin::Service &service = client.service;
+        DesktopBrowserModel &model = *client.model;
         WorkspaceStore store;
         installConnectorCallback(model, &store);
         QTRY_VERIFY_WITH_TIMEOUT(model.workspaceSessionState().isAuthenticated(), 15000);
@@ -144,8 +154,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(service.requests(QStringLiteral("/api/connectors")).size() == 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!store.isRefreshingConnectors() && store.hasLoadedConnectorState(), 15000);
 
-        qunsetenv("TORVANE_LOCAL_QA");
-        qunsetenv("TORVANE_API_BASE_URL");
     }
 };
 
