@@ -5,6 +5,17 @@ class TestChatPageTurns : public ChatPageTest
 {
     Q_OBJECT
 
+private:
+    // The agent screen's web view, placed filling `window` as the route places it.
+    QQuickItem *placeWebView(QQmlComponent &component, QQuickWindow &window)
+    {
+        auto *wrapper = qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(f.model.get())}}));
+        wrapper->setParentItem(window.contentItem());
+        wrapper->setSize(QSizeF(900, 700));
+        return wrapper;
+    }
+
 private Q_SLOTS:
     void retryAfterAnAmbiguousFailureReusesTheRequestId()
     {
@@ -62,13 +73,7 @@ private Q_SLOTS:
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QQuickWindow window;
         window.resize(900, 700);
-        auto place = [&] {
-            auto *wrapper = qobject_cast<QQuickItem *>(
-                component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(f.model.get())}}));
-            wrapper->setParentItem(window.contentItem());
-            wrapper->setSize(QSizeF(900, 700));
-            return wrapper;
-        };
+        auto place = [&] { return placeWebView(component, window); };
         QQuickItem *wrapper = place();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -103,13 +108,7 @@ private Q_SLOTS:
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QQuickWindow window;
         window.resize(900, 700);
-        auto place = [&] {
-            auto *wrapper = qobject_cast<QQuickItem *>(
-                component.createWithInitialProperties({{QStringLiteral("browser"), QVariant::fromValue(f.model.get())}}));
-            wrapper->setParentItem(window.contentItem());
-            wrapper->setSize(QSizeF(900, 700));
-            return wrapper;
-        };
+        auto place = [&] { return placeWebView(component, window); };
         auto armed = [&] { return f.evaluate(QStringLiteral("String(window.torvaneChatPageDebug.refreshArmed())")); };
         const QString statePath = QStringLiteral("/api/agent/state");
 
