@@ -1,6 +1,7 @@
 #include "chatpagefixture.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QQuickWindow>
 
 // Long conversations in the chat page, shown in a window: a refresh that brings nothing new
@@ -15,14 +16,15 @@ private:
     ChatPageFixture f;
     QQuickWindow window;
 
-    void seedThread(const QString &id, int count, const std::function<QString(int)> &content)
+    void seedThread(const QString &id, int count, const std::function<QString(int)> &content,
+                    const QString &idPrefix = QStringLiteral("m"))
     {
         Standin::AgentRoutes::Thread thread;
         thread.id = id;
         thread.title = id;
         thread.updatedAt = QStringLiteral("2026-01-01T00:00:00Z");
         for (int i = 0; i < count; ++i)
-            thread.messages.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("m%1").arg(i)},
+            thread.messages.append(QJsonObject{{QStringLiteral("id"), idPrefix + QString::number(i)},
                                                {QStringLiteral("role"), i % 2 ? QStringLiteral("assistant") : QStringLiteral("user")},
                                                {QStringLiteral("content"), content(i)},
                                                {QStringLiteral("createdAt"), QStringLiteral("2026-01-01T00:00:00Z")},
@@ -76,6 +78,24 @@ private:
         touched.removeDuplicates();
         return touched;
     }
+
+    // The page's contents of a message, hashed as contentHash() does.
+    static QString hashed(const QString &text)
+    {
+        quint32 h = 0;
+        for (const QChar c : text)
+            h = h * 31 + c.unicode();
+        return QString::number(h);
+    }
+    QString contentHash(int index)
+    {
+        return f.evaluate(QStringLiteral("(function(){ var t = window.torvaneChatPageDebug.state().messages[%1].content, h = 0;"
+                                         " for (var i = 0; i < t.length; i += 1) { h = (Math.imul(h, 31) + t.charCodeAt(i)) >>> 0; }"
+                                         " return String(h); })()")
+                              .arg(index));
+    }
+
+    QString replyReading() { return f.evaluate(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.replyReading())")); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -219,6 +239,137 @@ private Q_SLOTS:
         QCOMPARE(presses, 5);
         // Paragraph lines join with spaces in place of their line breaks.
         QCOMPARE(shown(), int(answer.size()) - 1);
+    }
+    // Replies of megabytes are read apart from the page and arrive whole and in order.
+    void aHugeReplyArrivesWholeAndInOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("longEvery"); // every so many messages is a long answer; 0: none
+        QTest::addColumn<int>("longSize");
+        QTest::newRow("20,000 messages") << 20000 << 0 << 0;
+        QTest::newRow("a 5 MB answer") << 3 << 2 << 5 * 1024 * 1024;
+        QTest::newRow("answers of 300 kB") << 12 << 1 << 300 * 1024;
+    }
+
+    void aHugeReplyArrivesWholeAndInOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(int, longEvery);
+        QFETCH(int, longSize);
+        const QString threadId = QStringLiteral("whole-%1").arg(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("-"));
+        // Characters of two and four bytes in UTF-8 across the slices.
+        auto content = [&](int i) {
+            QString text = QStringLiteral("Message %1 \u00e9t\u00e9 \u2014 \U0001F600 of the thread.").arg(i);
+            if (longEvery && i % longEvery == 1) {
+                while (text.size() < longSize)
+                    text += QStringLiteral("A long line %1 of an answer, caf\u00e9 \u2014 with **Markdown**.\n").arg(text.size());
+            }
+            return text;
+        };
+        seedThread(threadId, count, content);
+        const QString newest = QStringLiteral("m%1").arg(count - 1);
+        QVERIFY(open(threadId, newest));
+        QTRY_COMPARE_WITH_TIMEOUT(replyReading(), QStringLiteral("{\"reader\":\"worker\",\"jobs\":0}"), 20000);
+
+        // The whole thread is in the page's state, in order and intact, its list of threads too.
+        QCOMPARE(f.evaluate(QStringLiteral("(function(){ var m = window.torvaneChatPageDebug.state().messages;"
+                                           " return m.length + ':' + m.every(function (x, i) { return x.id === 'm' + i; }); })()")),
+                 QStringLiteral("%1:true").arg(count));
+        for (int i : {0, count / 2, count - 2, count - 1})
+            QCOMPARE(contentHash(i), hashed(content(i)));
+        QCOMPARE(f.evaluate(QStringLiteral("String(window.torvaneChatPageDebug.state().threads.some(function (t) { return t.id === %1; }))")
+                                .arg(javaScriptLiteral(threadId))),
+                 QStringLiteral("true"));
+
+        // On screen: the newest messages, and older ones above them as the thread scrolls up.
+        auto inOrderToNewest = [&](const QStringList &ids) {
+            for (int i = 0; i < ids.size(); ++i)
+                if (ids.at(i) != QStringLiteral("m%1").arg(count - ids.size() + i))
+                    return false;
+            return !ids.isEmpty();
+        };
+        const QStringList first = articles();
+        QVERIFY2(inOrderToNewest(first), qPrintable(first.join(QLatin1Char(','))));
+        if (first.size() < count) {
+            f.evaluate(QStringLiteral("document.getElementById('threadScroll').scrollTop = 0, 'ok'"));
+            QTRY_VERIFY_WITH_TIMEOUT(articles().size() > first.size(), 10000);
+            QVERIFY2(inOrderToNewest(articles()), qPrintable(articles().join(QLatin1Char(','))));
+        }
+    }
+
+    // A reply the page no longer waits for, because another thread opened or the account went
+    // while the worker read it, never shows.
+    void aStaleHugeReplyIsDropped_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("shown"); // a message the page shows afterwards; empty: none
+        QTest::newRow("another thread opened") << QStringLiteral("window.torvaneDesktopOpenThread('stale-newer')") << QStringLiteral("n1");
+        QTest::newRow("signed out") << QStringLiteral("window.torvaneDesktopResetForSignedOutSession()") << QString();
+        QTest::newRow("account changing") << QStringLiteral("window.torvaneDesktopResetForAccountTransition()") << QString();
+    }
+
+    void aStaleHugeReplyIsDropped()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, shown);
+        static int round = 0;
+        const QString staleId = QStringLiteral("stale-%1").arg(++round);
+        seedThread(staleId, 20000, [](int i) { return QStringLiteral("Stale message %1 of a long thread.").arg(i); },
+                   QStringLiteral("stale-m"));
+        if (!thread(QStringLiteral("stale-newer")))
+            seedThread(QStringLiteral("stale-newer"), 2, [](int i) { return QStringLiteral("Newer %1").arg(i); }, QStringLiteral("n"));
+        // Once the stale reply's body is in, the change comes on the next task: by then the
+        // worker has it.
+        f.evaluate(QStringLiteral(
+            "(function(){ window.staleShown = false; window.staleRead = false;"
+            " window.staleWatch = new MutationObserver(function () {"
+            "   if (document.querySelector('[data-message-id^=\"stale-m\"]')) { window.staleShown = true; } });"
+            " window.staleWatch.observe(document.getElementById('messageList'), {childList: true, subtree: true});"
+            " var original = Response.prototype.arrayBuffer;"
+            " Response.prototype.arrayBuffer = function () { var url = this.url; return original.call(this).then(function (buffer) {"
+            "   if (url.indexOf('threadId=%1') !== -1) { Response.prototype.arrayBuffer = original;"
+            "     setTimeout(function () { window.staleRead = true; %2; }, 0); }"
+            "   return buffer; }); };"
+            " window.torvaneDesktopOpenThread('%1'); return 'ok'; })()")
+                       .arg(staleId, meanwhile));
+        QTRY_VERIFY_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(window.staleRead)")) == QLatin1String("true"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(replyReading(), QStringLiteral("{\"reader\":\"worker\",\"jobs\":0}"), 20000);
+        if (!shown.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(articles().contains(shown), 10000);
+        // Whatever else was on its way has landed.
+        QTest::qWait(300);
+        QCOMPARE(f.evaluate(QStringLiteral("window.staleWatch.disconnect(), String(window.staleShown)")), QStringLiteral("false"));
+        QCOMPARE(f.evaluate(QStringLiteral("String(window.torvaneChatPageDebug.state().messages.some(function (m) {"
+                                           " return String(m.id).indexOf('stale-m') === 0; }))")),
+                 QStringLiteral("false"));
+    }
+
+    // A reply that is no JSON fails as it always has, small or huge, and what the page showed stays.
+    void aMalformedReplyKeepsWhatIsShown_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("small") << QByteArrayLiteral("{\"ok\":true,\"state\":");
+        QByteArray huge = QByteArrayLiteral("{\"ok\":true,\"state\":{\"messages\":[");
+        for (int i = 0; huge.size() < 3 * 1024 * 1024; ++i)
+            huge += QStringLiteral("{\"id\":\"x%1\",\"role\":\"user\",\"content\":\"Cut short %1\"},").arg(i).toUtf8();
+        QTest::newRow("huge, cut short") << huge;
+    }
+
+    void aMalformedReplyKeepsWhatIsShown()
+    {
+        QFETCH(QByteArray, body);
+        if (!thread(QStringLiteral("kept")))
+            seedThread(QStringLiteral("kept"), 3, [](int i) { return QStringLiteral("Kept %1").arg(i); }, QStringLiteral("k"));
+        QVERIFY(open(QStringLiteral("kept"), QStringLiteral("k2")));
+        f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().runtime = {mode: 'Live backend'};"
+                                  " document.getElementById('statusText').textContent = '', 'ok'"));
+        const QStringList before = articles();
+        f.service.script("GET", QStringLiteral("/api/agent/state"), Standin::ScriptedReply::json(200, body), 1);
+        f.evaluate(QStringLiteral("window.torvaneDesktopRefreshConversationHistory(), 'ok'"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.text(QStringLiteral("statusText")), QStringLiteral("Could not load live state: HTTP 200"), 20000);
+        QCOMPARE(f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().runtime.mode")), QStringLiteral("Backend unavailable"));
+        QCOMPARE(articles(), before);
+        QCOMPARE(before, (QStringList{QStringLiteral("k0"), QStringLiteral("k1"), QStringLiteral("k2")}));
     }
 };
 

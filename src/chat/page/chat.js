@@ -157,6 +157,7 @@
     refreshArmed: function () { return refresh.timer !== null; },
     // Moves the last periodic reload back in time, as if the page had been hidden that long.
     backdateRefresh: function (ms) { refresh.lastTick -= ms; },
+    replyReading: page.replyReading,
     setState: function (value) { page.advanceEpoch(); page.state = page.normalizeState(value); page.render({ scroll: true }); }
   };
 

@@ -220,14 +220,158 @@
     });
   }
 
+  // options.current (optional): answers whether the caller still wants the reply; a large
+  // reply nobody wants any more is dropped while it is being read (it answers unparsed).
   function apiJSON(path, options) {
+    var current = options && typeof options.current === "function" ? options.current : null;
     return api(path, options).then(function (response) {
-      return response.text().then(function (text) {
-        var body = null;
-        try { body = JSON.parse(text); } catch (error) { body = null; }
+      return response.arrayBuffer().then(function (buffer) {
+        return buffer.byteLength > PARSE_APART_BYTES ? parseApart(buffer, current) : parseReply(buffer);
+      }).then(function (body) {
         var parsed = body !== null && typeof body === "object";
         return { status: response.status, parsed: parsed, ok: !!(parsed && body.ok), body: parsed ? body : {} };
       });
+    });
+  }
+
+  // ---- Reading replies -------------------------------------------------------------------
+  // Most replies are small and parsed at once. One of megabytes (a thread of thousands of
+  // messages, a huge answer) would hold the page for one long task: a worker parses it and
+  // hands its arrays back in slices, each read in a short task of its own, and the page
+  // takes the reply once the last slice is in. Without a worker it is parsed here as before.
+
+  var PARSE_APART_BYTES = 256 * 1024;
+  var reader = { worker: null, failed: false, jobs: new Set() };
+
+  // As Response.text() decodes (UTF-8, a byte-order mark dropped, bad bytes replaced).
+  function parseReply(buffer) {
+    try { return JSON.parse(new TextDecoder("utf-8").decode(buffer)); } catch (error) { return null; }
+  }
+
+  // The worker's whole program: it sees nothing of the page. A slice holds at most
+  // sliceItems items or, past its first item, about sliceCharacters characters, so that
+  // reading it back stays a few milliseconds.
+  function replyReader(sliceItems, sliceCharacters) {
+    function weight(item) {
+      if (typeof item === "string") { return 16 + item.length; }
+      if (!item || typeof item !== "object") { return 16; }
+      var total = 32;
+      for (var key in item) {
+        var value = item[key];
+        total += key.length + (typeof value === "string" ? value.length : 16);
+      }
+      return total;
+    }
+    function postSlices(port, key, items) {
+      var start = 0;
+      while (start < items.length) {
+        var end = start;
+        var size = 0;
+        while (end < items.length && end - start < sliceItems && (end === start || size < sliceCharacters)) {
+          size += weight(items[end]);
+          end += 1;
+        }
+        port.postMessage({ key: key, items: items.slice(start, end) });
+        start = end;
+      }
+    }
+    self.onmessage = function (event) {
+      var port = event.data.port;
+      var body;
+      try {
+        body = JSON.parse(new TextDecoder("utf-8").decode(event.data.buffer));
+      } catch (error) {
+        port.postMessage({ failed: true });
+        return;
+      }
+      // The arrays of the state (or of the reply itself) go in slices; the rest with the last
+      // message, its arrays left empty.
+      var inState = !!(body && typeof body === "object" && !Array.isArray(body) &&
+                       body.state && typeof body.state === "object" && !Array.isArray(body.state));
+      var holder = inState ? body.state : body;
+      if (Array.isArray(holder)) {
+        postSlices(port, null, holder);
+        port.postMessage({ done: true, rootArray: true });
+      } else if (holder && typeof holder === "object") {
+        var keys = Object.keys(holder).filter(function (key) { return Array.isArray(holder[key]); });
+        keys.forEach(function (key) { postSlices(port, key, holder[key]); holder[key] = []; });
+        port.postMessage({ done: true, body: body, inState: inState, keys: keys });
+      } else {
+        port.postMessage({ done: true, body: body });
+      }
+    };
+  }
+
+  function startReader() {
+    if (reader.worker || reader.failed) { return reader.worker; }
+    try {
+      var program = "(" + replyReader.toString() + ")(2000, 262144);";
+      // The address stays valid for the page's life: the worker may fetch it late.
+      reader.worker = new Worker(URL.createObjectURL(new Blob([program], { type: "text/javascript" })));
+      reader.worker.onerror = readerFailed;
+    } catch (error) {
+      reader.failed = true;
+      reader.worker = null;
+    }
+    return reader.worker;
+  }
+
+  // A worker that cannot start or dies leaves its replies to be parsed here, as before.
+  function readerFailed() {
+    reader.failed = true;
+    if (reader.worker) { reader.worker.terminate(); }
+    reader.worker = null;
+    var jobs = Array.from(reader.jobs);
+    reader.jobs.clear();
+    jobs.forEach(function (job) { job.parseHere(); });
+  }
+
+  // How replies are read: "worker", "here" (it failed) or "none" yet, and the replies in it.
+  function replyReading() {
+    return { reader: reader.worker ? "worker" : reader.failed ? "here" : "none", jobs: reader.jobs.size };
+  }
+
+  function parseApart(buffer, current) {
+    var worker = startReader();
+    if (!worker) { return Promise.resolve(parseReply(buffer)); }
+    return new Promise(function (resolve) {
+      var channel = new MessageChannel();
+      var port = channel.port1;
+      var slices = new Map();
+      var job = {};
+      function finish(body) {
+        port.onmessage = null;
+        port.close();
+        reader.jobs.delete(job);
+        resolve(body);
+      }
+      job.parseHere = function () { finish(parseReply(buffer)); };
+      reader.jobs.add(job);
+      port.onmessage = function (event) {
+        // Decided before event.data is read: reading a slice is what costs.
+        if (current && !current()) { finish(null); return; }
+        var data = event.data;
+        if (data.failed) { finish(null); return; }
+        if (!data.done) {
+          var key = data.key === null ? "" : data.key;
+          if (!slices.has(key)) { slices.set(key, []); }
+          slices.get(key).push(data.items);
+          return;
+        }
+        function joined(key) {
+          var parts = slices.get(key) || [];
+          return parts.length === 1 ? parts[0] : Array.prototype.concat.apply([], parts);
+        }
+        if (data.rootArray) { finish(joined("")); return; }
+        var body = data.body;
+        if (data.keys) {
+          var holder = data.inState ? body.state : body;
+          data.keys.forEach(function (key) { holder[key] = joined(key); });
+        }
+        finish(body);
+      };
+      // The buffer is copied, not moved: should the worker fail, it is parsed here.
+      worker.postMessage({ buffer: buffer, port: channel.port2 }, [channel.port2]);
     });
   }
 
@@ -302,7 +446,8 @@
     var revision = ++loadRevision;
     var startEpoch = page.epoch;
     var before = page.state;
-    return apiJSON(statePath(id)).then(function (reply) {
+    function current() { return page.epoch === startEpoch && revision === loadRevision; }
+    return apiJSON(statePath(id), { current: current }).then(function (reply) {
       if (page.epoch !== startEpoch || revision !== loadRevision) { return false; }
       if (!reply.ok) {
         if (reply.status === 401) {
@@ -572,6 +717,7 @@
   page.signedOutState = signedOutState;
   page.api = api;
   page.apiJSON = apiJSON;
+  page.replyReading = replyReading;
   page.bridgeRequest = bridgeRequest;
   page.resolvePending = resolvePending;
   page.checkOpenAIStatus = checkOpenAIStatus;
