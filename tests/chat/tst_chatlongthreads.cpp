@@ -1,13 +1,16 @@
 #include "chatpagefixture.h"
+#include "host/pagebridge.h"
 
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QWebEngineScript>
 #include <QQuickWindow>
 
 // Long conversations in the chat page, shown in a window: a refresh that brings nothing new
 // touches nothing and a changed message is the only one repainted; a long thread shows its
 // newest messages first and builds older ones as they come into view; a very long message
-// shows its first part and the rest on request.
+// shows its first part and the rest on request; a reply of megabytes, read apart from the
+// page, arrives whole and in order, is dropped once stale and fails as a small one would.
 class TestChatLongThreads : public QObject
 {
     Q_OBJECT
@@ -370,6 +373,29 @@ private Q_SLOTS:
         QCOMPARE(f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().runtime.mode")), QStringLiteral("Backend unavailable"));
         QCOMPARE(articles(), before);
         QCOMPARE(before, (QStringList{QStringLiteral("k0"), QStringLiteral("k1"), QStringLiteral("k2")}));
+    }
+
+    // Last, since it leaves the page without workers: huge replies are then read on the page,
+    // whole and in order as before.
+    void withoutAWorkerHugeRepliesAreReadOnThePage()
+    {
+        QWebEngineScript noWorkers;
+        noWorkers.setName(QStringLiteral("no-workers"));
+        noWorkers.setSourceCode(QStringLiteral("window.Worker = function () { throw new Error('Workers are unavailable.'); };"));
+        noWorkers.setWorldId(QWebEngineScript::MainWorld);
+        noWorkers.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        noWorkers.setRunsOnSubFrames(false);
+        QVERIFY(PageBridge::insertUserScript(f.model->mainWebViewItem(nullptr), noWorkers));
+        QVERIFY(f.showChat());
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+
+        const int count = 20000;
+        seedThread(QStringLiteral("no-worker"), count, [](int i) { return QStringLiteral("Message %1 read on the page.").arg(i); });
+        QVERIFY(open(QStringLiteral("no-worker"), QStringLiteral("m%1").arg(count - 1)));
+        QCOMPARE(replyReading(), QStringLiteral("{\"reader\":\"here\",\"jobs\":0}"));
+        QCOMPARE(f.evaluate(QStringLiteral("(function(){ var m = window.torvaneChatPageDebug.state().messages;"
+                                           " return m.length + ':' + m.every(function (x, i) { return x.id === 'm' + i; }); })()")),
+                 QStringLiteral("%1:true").arg(count));
     }
 };
 
