@@ -271,7 +271,11 @@
           size += weight(items[end]);
           end += 1;
         }
-        port.postMessage({ key: key, items: items.slice(start, end) });
+        // As text: the page's own parse makes objects it reads faster than copies made for
+        // it. One huge item alone is cheaper copied than parsed again.
+        var slice = items.slice(start, end);
+        port.postMessage(slice.length === 1 && size >= sliceCharacters ? { key: key, items: slice }
+                                                                         : { key: key, text: JSON.stringify(slice) });
         start = end;
       }
     }
@@ -295,9 +299,9 @@
       } else if (holder && typeof holder === "object") {
         var keys = Object.keys(holder).filter(function (key) { return Array.isArray(holder[key]); });
         keys.forEach(function (key) { postSlices(port, key, holder[key]); holder[key] = []; });
-        port.postMessage({ done: true, body: body, inState: inState, keys: keys });
+        port.postMessage({ done: true, text: JSON.stringify(body), inState: inState, keys: keys });
       } else {
-        port.postMessage({ done: true, body: body });
+        port.postMessage({ done: true, text: JSON.stringify(body) });
       }
     };
   }
@@ -355,7 +359,7 @@
         if (!data.done) {
           var key = data.key === null ? "" : data.key;
           if (!slices.has(key)) { slices.set(key, []); }
-          slices.get(key).push(data.items);
+          slices.get(key).push(data.text !== undefined ? JSON.parse(data.text) : data.items);
           return;
         }
         function joined(key) {
@@ -363,7 +367,7 @@
           return parts.length === 1 ? parts[0] : Array.prototype.concat.apply([], parts);
         }
         if (data.rootArray) { finish(joined("")); return; }
-        var body = data.body;
+        var body = JSON.parse(data.text);
         if (data.keys) {
           var holder = data.inState ? body.state : body;
           data.keys.forEach(function (key) { holder[key] = joined(key); });
