@@ -293,6 +293,11 @@ private Q_SLOTS:
         };
         const QStringList first = articles();
         QVERIFY2(inOrderToNewest(first), qPrintable(first.join(QLatin1Char(','))));
+        // The thread goes to its bottom once the new messages are laid out, in the next frame.
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral(
+                                      "(function(){ var s = document.getElementById('threadScroll');"
+                                      " return String(s.scrollHeight - s.scrollTop - s.clientHeight <= 120); })()")),
+                                  QStringLiteral("true"), 10000);
         if (first.size() < count) {
             f.evaluate(QStringLiteral("document.getElementById('threadScroll').scrollTop = 0, 'ok'"));
             QTRY_VERIFY_WITH_TIMEOUT(articles().size() > first.size(), 10000);

@@ -42,10 +42,20 @@
   function displayedContent(message) { return Rules.displayedContent(message); }
 
   function nearBottom() {
+    if (scrollFrame) { return true; }
     var s = el.threadScroll;
     return s.scrollHeight - s.scrollTop - s.clientHeight <= 120;
   }
   function scrollToBottom() { el.threadScroll.scrollTop = el.threadScroll.scrollHeight; }
+  // A render that built messages afresh goes to the bottom in the next frame: reading the
+  // new layout at once would add it to the render's task, and the frame lays them out anyway.
+  // A hidden page has no frames: it goes at once.
+  var scrollFrame = 0;
+  function scrollToBottomInFrame() {
+    if (document.hidden) { scrollToBottom(); return; }
+    if (scrollFrame) { return; }
+    scrollFrame = requestAnimationFrame(function () { scrollFrame = 0; scrollToBottom(); });
+  }
 
   function createEntry(key, message) {
     var article = document.createElement("article");
@@ -374,6 +384,7 @@
     entries.forEach(function (entry, key) { if (!built.has(key)) { forgetEntry(entry); } });
     placeEntries(messages, keys, first);
     builtPart = { messages: messages, keys: keys, first: first, anchor: first < total ? keys[first] : null, built: total - first };
+    return painted;
   }
 
   // Puts the built entries in the thread's order, touching only those out of place, with the
@@ -529,11 +540,11 @@
   function render(options) {
     var keep = (options && options.scroll) || nearBottom();
     renderHeader();
-    renderMessages();
+    var built = renderMessages();
     renderEvents();
     publishThreadSnapshot();
     page.updateControls();
-    if (keep) { scrollToBottom(); }
+    if (keep && built > 1) { scrollToBottomInFrame(); } else if (keep) { scrollToBottom(); }
   }
 
   // ---- Generated images ------------------------------------------------------------------
