@@ -4,6 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Account
 
 // The sign-in form: inline at the account gate (no close button) and as a sheet over the
 // workspace. Everything it shows about the service comes from the model, word for word.

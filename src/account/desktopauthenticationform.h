@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/authmodels.h"
+#include "host/desktopbrowsermodel.h"
 
 #include <QColor>
 #include <QObject>
@@ -11,8 +12,6 @@
 
 #include <optional>
 
-class DesktopBrowserModel;
-Q_MOC_INCLUDE("host/desktopbrowsermodel.h")
 
 // The state behind the sign-in form: the chosen intent, the four typed texts and the field
 // that should have the keyboard focus, with everything the form shows derived from them and

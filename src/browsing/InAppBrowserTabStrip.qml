@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import Kov.Design
+import Kov.Browsing
 
 // One pill per tab in a row that scrolls sideways, and the button that opens a new tab.
 Item {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "foundation/keyedlistmodel.h"
+#include "host/desktopbrowsermodel.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class DesktopBrowserModel;
 
 // The tab strip's rows: one per in-app tab, in the model's order, keyed by the tab's id.
 // The model republishes its whole tab list on every page event; this follows it row by row,

@@ -1,7 +1,7 @@
 # Browsing: the in-app browser's tabs and screen, the agent's tab operations, the desktop
 # actions with their page hand-off, chat attachments, the live-view address rules and the
 # live monitor of cloud browser runs.
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   browsing/browsertablistmodel.cpp browsing/browsertablistmodel.h
   browsing/browsingrules.cpp browsing/browsingrules.h
   browsing/attachmenttext.h

@@ -1,5 +1,5 @@
 # The built-in chat page, conversation history sync and the direct OpenAI path.
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   chat/chatpage.cpp chat/chatpage.h
   chat/conversationrules.cpp chat/conversationrules.h
   chat/desktopbrowsermodel_chat.cpp
@@ -11,7 +11,7 @@ list(APPEND KOV_CORE_SOURCES
   chat/openairules.cpp chat/openairules.h
 )
 # The page's own files, assembled into one HTML text by ChatPage.
-list(APPEND KOV_CORE_RESOURCES
+list(APPEND KOV_ROOM_RESOURCES
   chat/page/chat.html
   chat/page/chat.css
   chat/page/desktopactions.js
@@ -28,4 +28,4 @@ list(APPEND KOV_CORE_RESOURCES
   chat/page/chat.js
   chat/page/connector-logos.txt
 )
-list(APPEND KOV_CORE_SOURCES chat/chatpagehooks.cpp chat/chatpagehooks.h)
+list(APPEND KOV_ROOM_SOURCES chat/chatpagehooks.cpp chat/chatpagehooks.h)

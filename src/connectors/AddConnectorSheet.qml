@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Connectors
 
 // The add-connector sheet: every connector of the account that is not connected yet.
 Popup {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Connectors
 
 // The details of one connector, as it was when the sheet opened, with its one action.
 Popup {

@@ -4,6 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Connectors
 
 // One connector of a section: badge, name and capability, the main button and a menu.
 Item {

@@ -3,6 +3,7 @@ import QtQuick.Shapes
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Kov
+import Kov.Connectors
 
 // The service mark of a connector, drawn by the program: a centred square as large as the
 // item allows. Unknown connectors get a lettered tile in the theme's colours.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kov
+import Kov.Connectors
 
 // A titled section of connector rows in two columns.
 ColumnLayout {

@@ -4,6 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Connectors
 
 // The connectors route: the apps the workspace's agents can reach, their search, scope and
 // filter, connecting through the browser, details and disconnecting after a confirmation.

@@ -1,6 +1,6 @@
 # Connectors: the session fence, the service protocol and rules, the workspace store, the
 # model's connector operations, and the connectors screen with its sheets and logos.
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   connectors/connectorsessionfence.cpp connectors/connectorsessionfence.h
   connectors/connectorrules.cpp connectors/connectorrules.h
   connectors/workspacestore.cpp connectors/workspacestore.h

@@ -180,3 +180,5 @@ size_t qHash(const AgentUseCasePack &v, size_t seed)
                       v.supportsDurableRuns, v.supportsScheduling, v.supportsReceipts);
     return v.accessPolicy ? qHash(*v.accessPolicy, qHash(1, seed)) : qHash(0, seed);
 }
+
+#include "moc_agentpackmodels.cpp"

@@ -18,3 +18,5 @@ AppNotifier *AppNotifier::create(QQmlEngine *, QJSEngine *)
     QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
     return notifier;
 }
+
+#include "moc_appnotifier.cpp"

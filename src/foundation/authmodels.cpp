@@ -83,3 +83,5 @@ QString DesktopAuthenticationError::description() const
     }
     return QStringLiteral("Kov AI returned an invalid account response. Please try again.");
 }
+
+#include "moc_authmodels.cpp"

@@ -122,3 +122,5 @@ Json::Decoded<HuddleSnapshot> HuddleSnapshot::fromJson(const QByteArray &utf8)
 {
     return Json::decodeValue<HuddleSnapshot>(utf8, [](const QJsonValue &value) { return fromJson(value); });
 }
+
+#include "moc_huddlemodels.cpp"

@@ -248,3 +248,5 @@ Icons *Icons::create(QQmlEngine *, QJSEngine *)
     QJSEngine::setObjectOwnership(shared, QJSEngine::CppOwnership);
     return shared;
 }
+
+#include "moc_icons.cpp"

@@ -127,3 +127,5 @@ void KeyedListModel::updateRow(int index, const Row &next)
     const QModelIndex at = this->index(index);
     Q_EMIT dataChanged(at, at, changed);
 }
+
+#include "moc_keyedlistmodel.cpp"

@@ -106,3 +106,5 @@ QUrl url(const std::optional<QString> &planID, const QString &source)
 }
 
 } // namespace TorvaneBillingRoute
+
+#include "moc_modelprovider.cpp"

@@ -181,3 +181,5 @@ QByteArray AgentPhoneOutboundRequest::toJson() const
     o.insert(QStringLiteral("to"), to).insert(QStringLiteral("purpose"), purpose);
     return o.toJson();
 }
+
+#include "moc_phonemodels.cpp"

@@ -292,3 +292,5 @@ QString RealtimeVoiceAccessStatus::detail(const QLocale &locale) const
         return QStringLiteral("Ready to start · 1 call available");
     return QStringLiteral("Ready to start · %1 calls available").arg(*remainingCalls);
 }
+
+#include "moc_sessionmodels.cpp"

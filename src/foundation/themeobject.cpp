@@ -57,3 +57,5 @@ QString ThemeObject::headingFontFamily() const
         return TorvaneTheme::japaneseSerifFamily();
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
+
+#include "moc_themeobject.cpp"

@@ -156,3 +156,5 @@ void TorvaneSettings::notify(const QString &key)
     else if (key == QLatin1String(CustomSubagentTitlesKey))
         Q_EMIT customSubagentTitlesChanged();
 }
+
+#include "moc_torvanesettings.cpp"

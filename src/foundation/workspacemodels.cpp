@@ -139,3 +139,5 @@ QString TorvaneSkill::agentPrompt() const
         + QStringLiteral(". Start by confirming the target and success criteria, then follow the workflow and "
                          "keep any external or irreversible action behind explicit approval.");
 }
+
+#include "moc_workspacemodels.cpp"

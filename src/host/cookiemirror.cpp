@@ -631,3 +631,5 @@ QString SessionCookieMirror::bareDomain(const QString &domain)
         d.chop(1);
     return d;
 }
+
+#include "moc_cookiemirror.cpp"

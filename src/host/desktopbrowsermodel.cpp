@@ -562,3 +562,8 @@ void DesktopBrowserModel::setSelectedModelProvider(const TorvaneModelProvider &v
 {
     assign(this, m_selectedModelProvider, value, &DesktopBrowserModel::selectedModelProviderChanged);
 }
+
+// The model's moc calls the operations the rooms define (see kov-model): compiled here rather than
+// with the core's other moc files, a program that uses the core without the model does not
+// link it.
+#include "moc_desktopbrowsermodel.cpp"

@@ -73,3 +73,5 @@ HandOffPrompt::Texts HandOffPrompt::textsFor(const QUrl &address, const QString 
                 : QStringLiteral("%1 wants to open your mail app with a new message to %2.").arg(asker, recipients),
             QStringLiteral("Open Mail App")};
 }
+
+#include "moc_handoffprompt.cpp"

@@ -323,3 +323,5 @@ void PageBridge::processTurn()
         m_droppedInBurst = 0;
     }
 }
+
+#include "moc_pagebridge.cpp"

@@ -763,3 +763,5 @@ QList<std::pair<QByteArray, QByteArray>> AuthenticatedRequestLayer::requestHeade
         setField(fields, QByteArrayLiteral("Origin"), origin);
     return fields;
 }
+
+#include "moc_requestlayer.cpp"

@@ -86,3 +86,5 @@ QString RouteChrome::switcherSubtitle(QObject *browser) const
 {
     return switcherSubtitle(qobject_cast<const DesktopBrowserModel *>(browser));
 }
+
+#include "moc_routechrome.cpp"

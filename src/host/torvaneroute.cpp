@@ -122,3 +122,5 @@ QUrl gmailInbox()
 }
 
 } // namespace WorkspaceAddresses
+
+#include "moc_torvaneroute.cpp"

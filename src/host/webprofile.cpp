@@ -156,3 +156,5 @@ void WebProfile::applyRequiredEngineFeatures()
     const QString flags = chromiumFlagsWithRequiredFeatures(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.toLocal8Bit());
 }
+
+#include "moc_webprofile.cpp"

@@ -554,3 +554,5 @@ void WebEngineViewHandle::enablePageBridge(BridgeHandler *handler)
     else if (m_item && handler)
         m_pageBridge = PageBridge::install(m_item, handler);
 }
+
+#include "moc_webviewhandle.cpp"

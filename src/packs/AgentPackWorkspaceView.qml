@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Kov
 import Kov.Design
 import Kov.Host
+import Kov.Packs
 
 // One pack's workspace: its bar, the agent rail (team, starter workflows, approval rule) and
 // the main web view, in which the chat page runs the pack's scoped conversation.

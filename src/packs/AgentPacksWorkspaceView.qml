@@ -4,6 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Packs
 
 // The packs browser: audience, the built-in packs of that audience, and the chosen pack's
 // detail with its helpers, starter workflows and approval boundary.

@@ -4,6 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Packs
 
 // The skills library: a searchable grid of reusable playbooks, each handed to the agent.
 ScrollView {

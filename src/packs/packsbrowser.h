@@ -5,13 +5,13 @@
 
 #include "foundation/workspacemodels.h"
 #include "foundation/agentpackmodels.h"
+#include "host/desktopbrowsermodel.h"
 #include "packs/packlistmodel.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class DesktopBrowserModel;
 class TorvaneSettings;
 
 // The packs browser: the audience and the selected and active packs (stored settings), the

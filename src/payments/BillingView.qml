@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Kov
 import Kov.Design
 import Kov.Payments
+import Kov.Connectors
 
 // The pricing route: a picker between the plans and Agent Payment, over the theme's backdrop.
 // The section chosen is remembered; what the payment screen shows lives in the payment store,

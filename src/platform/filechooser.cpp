@@ -150,3 +150,5 @@ void FileChooserRelay::finish(bool accepted, const QList<QUrl> &files)
         deliver(accepted ? std::optional<QList<QUrl>>(files) : std::nullopt);
     Q_EMIT finished();
 }
+
+#include "moc_filechooser.cpp"

@@ -64,3 +64,5 @@ void NativeBackdrop::paint(QWindow *window, const QColor &color)
     Q_UNUSED(color);
 #endif
 }
+
+#include "moc_nativebackdrop.cpp"

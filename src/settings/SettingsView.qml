@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import Kov.Settings
+import Kov.Chat
 
 // The settings form: fifteen items in a fixed order. Model routing, OpenAI, Workspace and
 // Approval gates are inert while nobody is signed in. A new view is built for every

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Shell
 
 Rectangle {
     id: view

@@ -5,6 +5,7 @@ import Kov.Design
 import Kov.Surfaces
 import Kov.Host
 import Kov.Studio
+import Kov.Shell
 
 // The signed-in workspace: the surface the theme picks, holding the active route's screen.
 Item {
@@ -54,6 +55,8 @@ Item {
         StudioWorkspaceView {
             browser: workspace.browser
             messagingPresented: workspace.controller.messagingPresented
+            launchSettled: ShellContext.root.launchSettled
+            monitor: ShellContext.monitor
             content: Component {
                 RouteContent {
                     browser: workspace.browser

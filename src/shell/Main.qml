@@ -1,5 +1,6 @@
 import QtQuick
 import Kov
+import Kov.Shell
 
 // The one main window. Native decorations frame it; the theme is drawn in the content,
 // starting with the window colour. A plain window: the first frame needs no controls, and

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import Kov.Design
+import Kov.Shell
 
 // The application's commands. Nothing here opens a second window: the settings are an
 // overlay of the main window, and "New Chat" starts a chat in it.

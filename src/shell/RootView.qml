@@ -6,6 +6,7 @@ import Kov.Voice
 import Kov.Design
 import Kov.Account
 import Kov.Payments
+import Kov.Shell
 
 // The root content of the main window: the account gate, the window-wide overlays and
 // sheets. The controller decides; this view only shows its decisions.

@@ -4,6 +4,8 @@ import Kov
 import Kov.Design
 import Kov.Host
 import Kov.Studio
+import Kov.Packs
+import Kov.Shell
 
 // The screen of the active route.
 Item {
@@ -90,7 +92,7 @@ Item {
 
     Component {
         id: homePage
-        HomeView { browser: content.browser }
+        HomeView { browser: content.browser; store: ShellContext.workspaceStore }
     }
 
     Component {

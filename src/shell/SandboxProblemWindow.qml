@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Shell
 
 // The window of a run in which the web engine cannot start at all (root with the sandbox
 // on): starting it would end the process before any window showed, so this run shows why

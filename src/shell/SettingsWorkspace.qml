@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import Kov.Design
+import Kov.Shell
 
 // The settings pane laid over the workspace.
 Rectangle {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/sessionmodels.h"
+#include "host/desktopbrowsermodel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-class DesktopBrowserModel;
 class WorkspaceStore;
 
 // The root view's decisions: which account gate shows, which surface the theme picks, when

@@ -1,8 +1,7 @@
 # Application shell: process entry, window, root view and menus.
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   shell/application.cpp shell/application.h
   shell/applicationmodel.cpp shell/applicationmodel.h
-  shell/cinematicmaterial.cpp shell/cinematicmaterial.h
   shell/focusscroller.cpp shell/focusscroller.h
   shell/tooltipcloser.cpp shell/tooltipcloser.h
   shell/launcharguments.cpp shell/launcharguments.h

@@ -8,6 +8,7 @@
 
 Q_MOC_INCLUDE("connectors/workspacestore.h")
 Q_MOC_INCLUDE("chat/openaikeychain.h")
+Q_MOC_INCLUDE("browsing/monitorstore.h")
 
 class QQmlEngine;
 class QJSEngine;

@@ -5,16 +5,19 @@ import QtQuick.Layouts
 import Kov
 import Kov.Studio
 import Kov.Design
+import Kov.Connectors
 
 // The home route: greeting, status rail, the request to continue, setup shortcuts, quick
 // actions and recent activity.
 ScrollView {
     id: home
     property DesktopBrowserModel browser
+    // The workspace store the surfaces share; the shell hands it over.
+    property WorkspaceStore store
     // The dashboard the view shows, fed by the workspace store.
     property HomeDashboard dashboard: HomeDashboard {
         browser: home.browser
-        store: ShellContext.workspaceStore
+        store: home.store
     }
 
     objectName: "home-view"

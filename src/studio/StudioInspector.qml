@@ -11,6 +11,8 @@ ScrollView {
     id: inspector
     property DesktopBrowserModel browser
     property StudioWorkspace studio
+    // The live monitor of cloud browser runs, for the "Desktop" card; the shell hands it over.
+    property DaytonaMonitorStore monitor
 
     objectName: "studio-inspector"
     clip: true
@@ -67,7 +69,7 @@ ScrollView {
         DaytonaMonitorView {
             objectName: "inspector.liveMonitor"
             Layout.fillWidth: true
-            monitor: ShellContext.monitor
+            monitor: inspector.monitor
             browser: inspector.browser
         }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
 import Kov.Studio
+import Kov.Browsing
 
 // The default signed-in surface: the sidebar, the header over the route content, and the
 // inspector when the route, the setting and the width allow it.
@@ -12,6 +13,10 @@ Item {
     property bool messagingPresented: false
     // The active route's screen, built by the root view.
     property Component content
+    // Whether the launch has settled (its page loaded), and the live monitor for the
+    // inspector: the shell hands both over.
+    property bool launchSettled: true
+    property DaytonaMonitorStore monitor
 
     objectName: "StudioWorkspaceView"
     // During the launch the route's screen comes first: the sidebar, the header and the
@@ -21,8 +26,8 @@ Item {
     property bool chromeBuilt: false
     property bool chromeInSlices: false
     Component.onCompleted: {
-        chromeInSlices = !ShellContext.root.launchSettled
-        chromeBuilt = Qt.binding(() => ShellContext.root.launchSettled)
+        chromeInSlices = !view.launchSettled
+        chromeBuilt = Qt.binding(() => view.launchSettled)
     }
     Accessible.role: Accessible.Pane
     Accessible.name: "Kov AI workspace"
@@ -136,6 +141,7 @@ Item {
                         sourceComponent: StudioInspector {
                             browser: view.browser
                             studio: surface
+                            monitor: view.monitor
                         }
                     }
                 }

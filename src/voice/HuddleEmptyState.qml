@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import Kov.Design
+import Kov.Voice
 
 // What the conversation shows before the first turn.
 Column {

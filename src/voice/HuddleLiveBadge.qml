@@ -1,5 +1,6 @@
 import QtQuick
 import Kov
+import Kov.Voice
 
 // The call state as a capsule with a dot and a word.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import Kov
+import Kov.Voice
 
 // Seven bars that step through their heights five times a second while a call is joining
 // or live, and stand still otherwise. The heights are the screen model's.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Kov
 import Kov.Design
+import Kov.Voice
 
 // One turn of the conversation.
 Rectangle {

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Kov
 import Kov.Design
 import Kov.Host
+import Kov.Voice
 
 // The huddle screen of the voice route. Its state lives in a HuddleScreenModel made afresh
 // with each appearance; the hosted voice page runs in the main web view, held here in a

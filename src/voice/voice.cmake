@@ -12,7 +12,7 @@ endforeach()
 add_library(kov-pocketsphinx INTERFACE)
 target_include_directories(kov-pocketsphinx SYSTEM INTERFACE ${_kov_sphinx_includes})
 # Headers only: the library is opened at run time, on the first dictation.
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   voice/dictationrules.cpp voice/dictationrules.h
   voice/speechrecognizer.h
   voice/microphonecapture.h
@@ -20,7 +20,7 @@ list(APPEND KOV_CORE_SOURCES
   voice/pocketsphinxrecognizer.cpp voice/pocketsphinxrecognizer.h
   voice/desktopbrowsermodel_dictation.cpp
 )
-list(APPEND KOV_CORE_LIBS kov-pocketsphinx)
+list(APPEND KOV_ROOM_LIBS kov-pocketsphinx)
 # The microphone through Qt Multimedia, a module of its own (see microphonecapture.h).
 kov_add_client_module(kov-microphone
   voice/microphonemodule.cpp voice/microphonecapture.h
@@ -28,13 +28,13 @@ kov_add_client_module(kov-microphone
 target_link_libraries(kov-microphone PUBLIC Qt6::Core Qt6::Multimedia)
 # Realtime voice and huddles: the huddle records, the voice rules, the model's voice
 # operations, the huddle screen and the voice companion.
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   voice/voicerules.cpp voice/voicerules.h
   voice/desktopbrowsermodel_voice.cpp
 )
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   voice/huddlescreenmodel.cpp voice/huddlescreenmodel.h
   voice/huddlelistmodel.cpp voice/huddlelistmodel.h
 )
-list(APPEND KOV_CORE_SOURCES voice/voicesession.cpp voice/voicesession.h)
-list(APPEND KOV_CORE_SOURCES voice/dictationsession.cpp voice/dictationsession.h)
+list(APPEND KOV_ROOM_SOURCES voice/voicesession.cpp voice/voicesession.h)
+list(APPEND KOV_ROOM_SOURCES voice/dictationsession.cpp voice/dictationsession.h)

@@ -1,10 +1,10 @@
 # Tests of the browsing room.
 kov_add_test(tst_managedliveview SOURCES browsing/tst_managedliveview.cpp)
-kov_add_test(tst_monitorrules SOURCES browsing/tst_monitorrules.cpp)
+kov_add_test(tst_monitorrules SOURCES browsing/tst_monitorrules.cpp ROOM browsing MODEL)
 kov_add_test(tst_monitorstore SOURCES browsing/tst_monitorstore.cpp LIBS kov-standin)
 kov_add_test(tst_monitorcard SOURCES browsing/tst_monitorcard.cpp WEBENGINE LIBS kov-standin)
 kov_add_test(tst_monitorliveview SOURCES browsing/tst_monitorliveview.cpp WEBENGINE LIBS kov-standin)
-kov_add_test(tst_browsingrules SOURCES browsing/tst_browsingrules.cpp)
+kov_add_test(tst_browsingrules SOURCES browsing/tst_browsingrules.cpp ROOM browsing)
 kov_add_test(tst_browsingmodel SOURCES browsing/tst_browsingmodel.cpp)
 kov_add_test(tst_applicationlauncher SOURCES browsing/tst_applicationlauncher.cpp)
 kov_add_test(tst_chatattachments SOURCES browsing/tst_chatattachments.cpp LIBS kov-attachmenttext)

@@ -1,8 +1,8 @@
 # Tests of the chat room: thread-list rules and the native history, the direct OpenAI path,
 # and the chat page's own scripts and behaviour in the real web engine.
-kov_add_test(tst_conversationrules SOURCES chat/tst_conversationrules.cpp)
+kov_add_test(tst_conversationrules SOURCES chat/tst_conversationrules.cpp ROOM chat)
 kov_add_test(tst_conversationhistory SOURCES chat/tst_conversationhistory.cpp LIBS kov-standin)
-kov_add_test(tst_openairules SOURCES chat/tst_openairules.cpp)
+kov_add_test(tst_openairules SOURCES chat/tst_openairules.cpp ROOM chat)
 kov_add_test(tst_localopenai SOURCES chat/tst_localopenai.cpp LIBS kov-standin)
 kov_add_test(tst_chatpagescripts SOURCES chat/tst_chatpagescripts.cpp WEBENGINE)
 # The chat page's and the pack workspace's tests run as several programs side by side: each
@@ -17,7 +17,7 @@ kov_add_test(tst_chatpackconversations SOURCES chat/tst_chatpackconversations.cp
   WEBENGINE LIBS kov-standin)
 # A benchmark, not a test: built here, run by hand.
 qt_add_executable(bench_chatrender chat/bench_chatrender.cpp)
-target_link_libraries(bench_chatrender PRIVATE kov-core-app kov-test-support Qt6::Test kov-standin)
+target_link_libraries(bench_chatrender PRIVATE kov-test-client kov-test-support Qt6::Test kov-standin)
 kov_enable_warnings(bench_chatrender)
 kov_add_test(tst_openaikeychain SOURCES chat/tst_openaikeychain.cpp support/memorysecretstore.h)
 kov_add_test(tst_chatlongthreads SOURCES chat/tst_chatlongthreads.cpp WEBENGINE LIBS kov-standin)

@@ -400,6 +400,7 @@ private Q_SLOTS:
         component.setData(R"(
             import QtQml
             import Kov
+            import Kov.Shell
             QtObject {
                 readonly property var store: ShellContext.workspaceStore
                 readonly property int connected: store.connectedCount

@@ -1,5 +1,5 @@
 # Tests of the settings room.
-kov_add_test(tst_settingsrules SOURCES settings/tst_settingsrules.cpp)
+kov_add_test(tst_settingsrules SOURCES settings/tst_settingsrules.cpp ROOM settings MODEL)
 kov_add_test(tst_settingscontroller SOURCES settings/tst_settingscontroller.cpp support/memorysecretstore.h
   LIBS kov-standin)
 # The pane in the real root view, offscreen.

@@ -61,6 +61,7 @@ private Q_SLOTS:
             import QtQuick
             import QtQuick.Controls
             import Kov
+            import Kov.Shell
             Window {
                 id: window
                 width: 300; height: 200; visible: true
@@ -137,6 +138,7 @@ private Q_SLOTS:
             import QtQuick
             import QtQuick.Controls
             import Kov
+            import Kov.Shell
             Window {
                 id: window
                 width: 300; height: 200; visible: true

@@ -34,6 +34,7 @@ private slots:
             import QtQuick
             import QtQuick.Controls
             import Kov
+            import Kov.Shell
             Window {
                 id: window
                 width: 300; height: 200; visible: true

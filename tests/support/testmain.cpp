@@ -2,9 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/torvanesettings.h"
-#include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
-#include "shell/applicationmodel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,8 +34,8 @@ void prepareEnvironment()
     qunsetenv("OPENAI_API_KEY");
     // The engine runs with the features the client gives it.
     WebProfile::applyRequiredEngineFeatures();
-    // Every model a test builds gets the rooms' hooks, as the application's does.
-    DesktopBrowserModel::setRoomHookInstaller(&installRoomHooks);
+    // Every model a test builds gets the rooms' hooks through support/roomhooks.cpp, linked
+    // into the tests that link the whole client.
 }
 
 TorvaneSettings *freshSharedSettings(QObject *parent)

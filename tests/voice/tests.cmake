@@ -1,5 +1,5 @@
 # Tests of dictation.
-kov_add_test(tst_dictationrules SOURCES voice/tst_dictationrules.cpp LIBS kov-microphone)
+kov_add_test(tst_dictationrules SOURCES voice/tst_dictationrules.cpp LIBS kov-microphone ROOM voice)
 kov_add_test(tst_dictation SOURCES voice/tst_dictation.cpp)
 kov_add_test(tst_pocketsphinxrecognizer SOURCES voice/tst_pocketsphinxrecognizer.cpp)
 kov_add_test(tst_microphonesource SOURCES voice/tst_microphonesource.cpp)
@@ -13,7 +13,7 @@ target_compile_definitions(tst_pocketsphinxrecognizer PRIVATE
 # The recogniser benchmark (word error rate on synthetic and human speech, real-time factor, end-of-speech delay, CPU on
 # silence); not part of the test suite. Run: build/tests/bench_dictation
 qt_add_executable(bench_dictation voice/bench_dictation.cpp)
-target_link_libraries(bench_dictation PRIVATE kov-core-app kov-test-support)
+target_link_libraries(bench_dictation PRIVATE kov-test-client kov-test-support)
 target_compile_definitions(bench_dictation PRIVATE
   KOV_VOICE_FIXTURE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/data/voice/generate.sh"
   KOV_VOICE_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/data/voice/references.tsv"

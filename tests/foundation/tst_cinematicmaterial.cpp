@@ -1,5 +1,5 @@
 #include "foundation/torvanesettings.h"
-#include "shell/cinematicmaterial.h"
+#include "foundation/cinematicmaterial.h"
 #include "support/testmain.h"
 
 #include <QtTest>

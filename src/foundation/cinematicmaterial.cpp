@@ -1,4 +1,4 @@
-#include "shell/cinematicmaterial.h"
+#include "foundation/cinematicmaterial.h"
 
 #include <QJSEngine>
 #include <QtGlobal>
@@ -38,3 +38,5 @@ PanelMaterial CinematicMaterial::panel(qreal cornerRadius, bool raised) const
 {
     return panel(TorvaneTheme::current(), cornerRadius, raised);
 }
+
+#include "moc_cinematicmaterial.cpp"
