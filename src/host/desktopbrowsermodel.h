@@ -736,6 +736,9 @@ private:
     // Set by loadDesktopChat; the next main-frame navigation of the main view consumes it.
     bool m_chatPageLoadExpected = false;
     bool m_mainViewCovered = false;
+    // Set when the account changes: the next account's first page in the main view drops the
+    // history before it, so that Back never leads into the previous account's pages.
+    bool m_forgetMainViewHistory = false;
     // Digests of the chat page addresses the main view loaded, so that going back or forward
     // to one of those history entries passes (and no other data: address).
     QList<QByteArray> m_chatPageHistoryDigests;

@@ -227,6 +227,8 @@ void DesktopBrowserModel::didFinishNavigation(WebViewHandle *webView)
         refreshWorkspaceSession();
     if (!isMainWebView(webView))
         return;
+    if (m_workspaceSessionState.isAuthenticated() && std::exchange(m_forgetMainViewHistory, false))
+        m_webView->clearHistory();
 
     applyDesktopThemeToWebView(
         TorvaneTheme::fromId(m_desktopPreferences.interfaceStyle).value_or(TorvaneTheme::WashiStudio));

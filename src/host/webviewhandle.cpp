@@ -341,6 +341,11 @@ void WebEngineViewHandle::reload()
     whenPageReady([this] { QMetaObject::invokeMethod(m_item, "reload"); });
 }
 
+void WebEngineViewHandle::clearHistory()
+{
+    whenReady([this] { QMetaObject::invokeMethod(m_item, "clearHistory"); });
+}
+
 void WebEngineViewHandle::stop()
 {
     whenReady([this] { QMetaObject::invokeMethod(m_item, "stop"); });

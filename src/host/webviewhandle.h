@@ -151,6 +151,8 @@ public:
     // Whether the view is placed in a shown part of its window. Views without an engine
     // count as shown.
     virtual bool isShown() const { return true; }
+    // Forgets every history entry but the current page: back and forward lead nowhere.
+    virtual void clearHistory() { }
 
 Q_SIGNALS:
     // URL, title, loading flag or history changed.
@@ -205,6 +207,7 @@ public:
     void setBuildEngine(QQmlEngine *engine);
     void discardUnshownPage() override;
     bool isShown() const override;
+    void clearHistory() override;
 
     QUrl url() const override;
     std::optional<QString> title() const override;

@@ -169,6 +169,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.listen() > 0);
         m_service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"), QStringLiteral("Ada"));
+        m_service.addAccount(QStringLiteral("grace@example.com"), QStringLiteral("another horse"), QStringLiteral("Grace"));
         Icons::installTheme();
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", m_service.baseUrl().toString().toUtf8());
@@ -584,6 +585,7 @@ private Q_SLOTS:
         QTest::qWait(1200);
         QVERIFY(!m_model->workspaceSessionState().isAuthenticated());
     }
+
     // The voice page can finish a navigation after the person moved on. Its outside address
     // then opens a tab that waits in the browser; followed while the page is on screen, the
     // same address opens and shows its tab.
@@ -598,6 +600,8 @@ private Q_SLOTS:
     void aLateNavigationLeavesTheScreenToThePerson()
     {
         QFETCH(QString, movedTo);
+        if (!m_model->workspaceSessionState().isAuthenticated())
+            signIn();
         useVoicePage(QString());
         showVoice();
         QVERIFY(pageReady());
@@ -638,6 +642,39 @@ private Q_SLOTS:
         root->setSettingsPresented(false);
         m_model->closeBrowserTab(opened);
         QCOMPARE(m_model->browserTabSessions().size(), tabs);
+    }
+    // The main view's history goes with its account: Back in the next account's page never
+    // leads into the pages the account before it opened.
+    void theNextAccountCannotGoBackIntoThePreviousOnesPages()
+    {
+        if (!m_model->workspaceSessionState().isAuthenticated())
+            signIn();
+        useVoicePage(QString());
+        showVoice();
+        QVERIFY(pageReady());
+        m_model->load(TorvaneRoute::agent());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->canGoBack(), 20000);
+
+        m_model->signOutWorkspace();
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 10000);
+        m_model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("grace@example.com"),
+                                              QStringLiteral("another horse"), {});
+        QTRY_VERIFY2_WITH_TIMEOUT(m_model->workspaceSessionState().isAuthenticated(),
+                                  qPrintable(m_model->authenticationError()), 15000);
+        m_model->setAuthenticationPresented(false);
+        m_model->load(TorvaneRoute::agent());
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("String(history.length)")), QStringLiteral("1"), 20000);
+        QTRY_VERIFY(!m_model->canGoBack());
+        QVERIFY(!m_model->canGoForward());
+
+        // Within one account the history stays.
+        m_model->load(TorvaneRoute::voice());
+        QVERIFY(pageReady());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->canGoBack(), 20000);
+
+        m_model->signOutWorkspace();
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 10000);
+        signIn();
     }
 };
 
