@@ -190,6 +190,7 @@ void DesktopBrowserModel::workspaceSessionStateDidChange(const WorkspaceSessionS
     const bool changesAccount = SessionRules::changesAccount(previous, m_workspaceSessionState);
     if (changesAccount) {
         invalidatePendingSessionRequests();
+        m_forgetMainViewHistory = true;
         // The run the previous account's agent asked the monitor to follow is not the next one's.
         setRequestedMonitoredWorkflowID(std::nullopt);
     }

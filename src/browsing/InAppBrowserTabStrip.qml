@@ -10,6 +10,8 @@ Item {
     objectName: "browser.tabStrip"
 
     required property DesktopBrowserModel browser
+    // The person opened a blank tab to go somewhere: the address field takes the keyboard.
+    signal newTabOpened()
 
     implicitHeight: 38
     height: 38
@@ -99,7 +101,10 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         symbol: "plus"
         help: "New browser tab"
-        onClicked: strip.browser.openNewBrowserTab()
+        onClicked: {
+            strip.browser.openNewBrowserTab()
+            strip.newTabOpened()
+        }
     }
 
     Rectangle {

@@ -11,12 +11,21 @@ Item {
 
     required property DesktopBrowserModel browser
     property string addressText: ""
+    // The person is typing an address: the page's own address changes leave the field alone.
+    readonly property bool typing: field.activeFocus && field.edited
     signal addressEdited(string text)
 
     height: 43
     implicitHeight: 43
 
     function submit() { toolbar.browser.loadBrowserAddress(field.text) }
+    // The address ready to be typed over: focused and selected, also when the new tab's
+    // address arrives a moment later.
+    function editAddress() {
+        field.forceActiveFocus()
+        field.selectAll()
+        field.replacing = true
+    }
 
     CinematicBackdrop {
         anchors.fill: parent
@@ -99,8 +108,24 @@ Item {
                 font.pixelSize: 13
                 selectByMouse: true
                 background: null
-                onTextEdited: toolbar.addressEdited(text)
-                onAccepted: toolbar.submit()
+                property bool replacing: false
+                property bool edited: false
+                onTextChanged: if (replacing && activeFocus) selectAll()
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        return
+                    replacing = false
+                    edited = false
+                }
+                onTextEdited: {
+                    replacing = false
+                    edited = true
+                    toolbar.addressEdited(text)
+                }
+                onAccepted: {
+                    toolbar.submit()
+                    edited = false
+                }
             }
             TorvaneIconButton {
                 id: go

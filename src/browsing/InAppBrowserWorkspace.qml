@@ -18,7 +18,7 @@ Item {
     Connections {
         target: workspace.browser
         function onCurrentURLStringChanged() {
-            if (workspace.browser.activeRoute.kind === TorvaneRoute.BrowserWorkspace)
+            if (workspace.browser.activeRoute.kind === TorvaneRoute.BrowserWorkspace && !toolbar.typing)
                 workspace.addressText = workspace.browser.currentURLString
         }
     }
@@ -36,6 +36,7 @@ Item {
             id: strip
             width: parent.width
             browser: workspace.browser
+            onNewTabOpened: toolbar.editAddress()
         }
         InAppBrowserToolbar {
             id: toolbar

@@ -94,6 +94,14 @@ void DesktopBrowserModel::openInAppBrowserTab(const QUrl &url, const QString &ti
     updateState(tab->webView);
 }
 
+void DesktopBrowserModel::openInAppBrowserTabBehind(const QUrl &url)
+{
+    m_browserTabSessions.push_back(makeBrowserSession(url, std::nullopt, std::nullopt));
+    qCInfo(TorvaneLog::browser()).noquote()
+        << QStringLiteral("Opened in-app tab behind host=%1 tabs=%2").arg(hostForLog(url)).arg(m_browserTabSessions.size());
+    refreshBrowserTabSnapshots();
+}
+
 void DesktopBrowserModel::loadCurrentBrowserTab(const QUrl &url, const QString &title)
 {
     BrowserTabSession *session = selectedBrowserSession();

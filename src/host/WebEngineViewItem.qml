@@ -70,6 +70,8 @@ WebEngineView {
         view.runJavaScript(script, worldId, function(result) { if (view.handle) view.handle.handleScriptResult(callbackId, result) })
     }
 
+    function clearHistory() { view.history.clear() }
+
     function answerFeature(securityOrigin, feature, granted) {
         view.grantFeaturePermission(securityOrigin, feature, granted)
     }

@@ -190,6 +190,8 @@ public:
     // rectangle: not shown). The chat page keeps its composer clear of the avatar.
     Q_INVOKABLE void setMainViewSceneRect(const QRectF &rect);
     Q_INVOKABLE void setCompanionFootprint(const QRectF &rect);
+    // The settings overlay covers the whole window, the main view included (the shell says so).
+    void setMainViewCovered(bool covered) { m_mainViewCovered = covered; }
     // What the request layer reads: the shared cookie store and the main view's address.
     QWebEngineCookieStore *cookieStore() const;
     QUrl mainWebViewURL() const override;
@@ -360,6 +362,9 @@ public:
     void refreshBrowserTabSnapshot(WebViewHandle *webView);
     void loadCurrentBrowserTab(const QUrl &url, const QString &title);
     Q_INVOKABLE void openInAppBrowserTab(const QUrl &url, const QString &title = {});
+    // A tab added after the others without showing it: neither the route nor the selected tab
+    // changes, and its page loads when it is first shown.
+    void openInAppBrowserTabBehind(const QUrl &url);
     QUrl managedBrowserBaseURL() const;
     void handleDesktopActionRequest(const QVariantMap &body);
     void publishDesktopActionUpdate(const QString &id, bool ok, const std::optional<QString> &text,
@@ -629,6 +634,9 @@ Q_SIGNALS:
 
 private:
     bool isMainWebView(const WebViewHandle *webView) const { return webView && webView == m_webView; }
+    // Where an address the main view may not load goes: a tab shown to the person when they
+    // see the main view, else a tab that waits behind the others.
+    void openMainViewAddressInTab(const QUrl &url);
     WebViewHandle *visibleWebView() const;
     BrowserTabSession *sessionFor(const WebViewHandle *webView) const;
     void applyNavigationState();
@@ -727,6 +735,10 @@ private:
     QPointer<QObject> m_storedPackCachePurger;
     // Set by loadDesktopChat; the next main-frame navigation of the main view consumes it.
     bool m_chatPageLoadExpected = false;
+    bool m_mainViewCovered = false;
+    // Set when the account changes: the next account's first page in the main view drops the
+    // history before it, so that Back never leads into the previous account's pages.
+    bool m_forgetMainViewHistory = false;
     // Digests of the chat page addresses the main view loaded, so that going back or forward
     // to one of those history entries passes (and no other data: address).
     QList<QByteArray> m_chatPageHistoryDigests;

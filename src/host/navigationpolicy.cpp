@@ -125,7 +125,7 @@ bool DesktopBrowserModel::decidePolicyForNavigationAction(WebViewHandle *webView
             QMetaObject::invokeMethod(this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
             return false;
         case D::openInAppTab:
-            QMetaObject::invokeMethod(this, [this, url] { openInAppBrowserTab(url); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, url] { openMainViewAddressInTab(url); }, Qt::QueuedConnection);
             return false;
         case D::ignore: return false;
         }
@@ -180,7 +180,7 @@ void DesktopBrowserModel::createWebViewWith(WebViewHandle *webView, const WebNew
             QMetaObject::invokeMethod(this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
             return;
         case D::openInAppTab:
-            QMetaObject::invokeMethod(this, [this, url] { openInAppBrowserTab(url); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, url] { openMainViewAddressInTab(url); }, Qt::QueuedConnection);
             return;
         case D::ignore: return;
         }
@@ -194,6 +194,19 @@ void DesktopBrowserModel::createWebViewWith(WebViewHandle *webView, const WebNew
         return;
     }
     QMetaObject::invokeMethod(this, [this, url] { openInAppBrowserTab(url); }, Qt::QueuedConnection);
+}
+
+void DesktopBrowserModel::openMainViewAddressInTab(const QUrl &url)
+{
+    // The main view's page can finish a navigation after the person moved on (a slow redirect,
+    // a page still loading on a screen they left, a page behind Settings). Its tab then waits
+    // in the browser instead of taking the screen from them; a link followed in the page they
+    // are looking at opens and shows its tab.
+    if (!m_mainViewCovered && m_webView && m_webView->isShown()) {
+        openInAppBrowserTab(url);
+        return;
+    }
+    openInAppBrowserTabBehind(url);
 }
 
 void DesktopBrowserModel::didStartProvisionalNavigation(WebViewHandle *webView)
@@ -214,6 +227,8 @@ void DesktopBrowserModel::didFinishNavigation(WebViewHandle *webView)
         refreshWorkspaceSession();
     if (!isMainWebView(webView))
         return;
+    if (m_workspaceSessionState.isAuthenticated() && std::exchange(m_forgetMainViewHistory, false))
+        m_webView->clearHistory();
 
     applyDesktopThemeToWebView(
         TorvaneTheme::fromId(m_desktopPreferences.interfaceStyle).value_or(TorvaneTheme::WashiStudio));

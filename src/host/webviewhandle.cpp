@@ -181,6 +181,12 @@ void WebEngineViewHandle::discardUnshownPage()
     Q_EMIT stateChanged();
 }
 
+bool WebEngineViewHandle::isShown() const
+{
+    // An item's visibility includes its ancestors': a view placed in a hidden screen is not shown.
+    return m_item && m_item->window() && m_item->isVisible();
+}
+
 void WebEngineViewHandle::invokeOnItem(const char *method, const QVariantList &arguments)
 {
     whenReady([this, method, arguments] {
@@ -333,6 +339,11 @@ void WebEngineViewHandle::goForward()
 void WebEngineViewHandle::reload()
 {
     whenPageReady([this] { QMetaObject::invokeMethod(m_item, "reload"); });
+}
+
+void WebEngineViewHandle::clearHistory()
+{
+    whenReady([this] { QMetaObject::invokeMethod(m_item, "clearHistory"); });
 }
 
 void WebEngineViewHandle::stop()

@@ -148,6 +148,11 @@ public:
     // A page loaded ahead of being shown that will not be shown after all (the account is
     // signed out) goes with its renderer; its last load waits for the view to be shown.
     virtual void discardUnshownPage() { }
+    // Whether the view is placed in a shown part of its window. Views without an engine
+    // count as shown.
+    virtual bool isShown() const { return true; }
+    // Forgets every history entry but the current page: back and forward lead nowhere.
+    virtual void clearHistory() { }
 
 Q_SIGNALS:
     // URL, title, loading flag or history changed.
@@ -201,6 +206,8 @@ public:
     // null while no engine may build views.
     void setBuildEngine(QQmlEngine *engine);
     void discardUnshownPage() override;
+    bool isShown() const override;
+    void clearHistory() override;
 
     QUrl url() const override;
     std::optional<QString> title() const override;

@@ -72,15 +72,27 @@ Item {
                 model: card.plan ? card.plan.included : []
                 RowLayout {
                     required property string modelData
+                    objectName: "billing.plan.included"
                     Layout.fillWidth: true
                     spacing: 8
+                    FontMetrics {
+                        id: includedLine
+                        font: includedText.font
+                    }
+                    // Beside the first line: the layout may give a line that fits a row two
+                    // lines high while it settles its widths.
                     IconLabelItem {
+                        objectName: "billing.plan.included.mark"
+                        Layout.alignment: Qt.AlignTop
+                        Layout.topMargin: Math.max(0, (includedLine.height - 14) / 2)
                         symbol: "checkmark.circle.fill"
                         tint: card.plan.tone.color
                         icon.width: 14
                         icon.height: 14
                     }
                     Text {
+                        id: includedText
+                        objectName: "billing.plan.included.text"
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData

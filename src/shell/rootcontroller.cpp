@@ -116,6 +116,7 @@ void RootController::setModel(DesktopBrowserModel *model)
         connect(model, &DesktopBrowserModel::requestedMonitoredWorkflowIDChanged, this,
                 &RootController::monitoredWorkflowRequested);
         connect(model, &DesktopBrowserModel::isLoadingChanged, this, [this] { settleLaunch(); });
+        model->setMainViewCovered(m_settingsPresented);
     }
 
     bool appeared = false;
@@ -317,6 +318,8 @@ void RootController::setSettingsPresented(bool presented)
     if (presented == m_settingsPresented)
         return;
     m_settingsPresented = presented;
+    if (m_model)
+        m_model->setMainViewCovered(presented);
     Q_EMIT settingsPresentedChanged();
     updateDerived();
 }

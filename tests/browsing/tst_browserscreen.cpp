@@ -208,6 +208,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("browser.back"))->isEnabled(), 10000);
     }
 
+    // A new tab is opened to go somewhere: what the person types next is its address.
+    void aNewTabTakesTheTypedAddress()
+    {
+        const int tabs = m_model->browserTabs().size();
+        const std::optional<QUuid> selected = m_model->selectedBrowserTabID();
+        click(visibleItem(QStringLiteral("browser.newTab")));
+        QTRY_COMPARE(m_model->browserTabs().size(), tabs + 1);
+        QQuickItem *field = visibleItem(QStringLiteral("browser.address"));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::qWait(100);
+        for (const QChar c : page(QStringLiteral("alpha")))
+            QTest::keyClick(m_window, c.toLatin1());
+        // The new tab's own address arriving meanwhile leaves what was typed alone.
+        QTest::qWait(300);
+        QCOMPARE(field->property("text").toString(), page(QStringLiteral("alpha")));
+        click(visibleItem(QStringLiteral("browser.go")));
+        QTRY_COMPARE_WITH_TIMEOUT(pillTitle(tabs), QStringLiteral("Alpha"), 20000);
+        m_model->closeBrowserTab(m_model->browserTabs().at(tabs).id);
+        QTRY_COMPARE(m_model->browserTabs().size(), tabs);
+        m_model->selectBrowserTab(*selected);
+        QTRY_COMPARE(m_model->selectedBrowserTabID(), selected);
+    }
+
     void handOffMenuNamesTheInstalledBrowser()
     {
         // Neither Chrome nor Chromium: the default browser alone is offered.

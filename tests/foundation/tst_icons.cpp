@@ -101,6 +101,21 @@ private Q_SLOTS:
                  qPrintable(icon + QStringLiteral(" tints into a solid shape")));
     }
 
+    // Breeze draws its preferences icons in full colour (a coloured disc behind the figure),
+    // at 22 and 32 px: views that tint them at those sizes show a solid disc.
+    void noMappedIconIsAFullColourDrawing_data() { everyMappedIconExists_data(); }
+    void noMappedIconIsAFullColourDrawing()
+    {
+        QFETCH(QString, symbol);
+        const QString icon = symbol.isEmpty() ? Icons::fallbackName() : Icons::themeName(symbol);
+        const BreezeTheme breeze = findBreeze();
+        for (const QString &dir : breeze.directories) {
+            if (dir.startsWith(QLatin1String("preferences/")))
+                QVERIFY2(!QFileInfo::exists(breeze.root + QLatin1Char('/') + dir + QLatin1Char('/') + icon + QLatin1String(".svg")),
+                         qPrintable(icon + QStringLiteral(" has a full-colour drawing in ") + dir));
+        }
+    }
+
     void knownSymbols_data()
     {
         QTest::addColumn<QString>("symbol");

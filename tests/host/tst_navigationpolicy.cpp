@@ -144,6 +144,51 @@ private Q_SLOTS:
             QCOMPARE(f.model->activeRoute(), TorvaneRoute::browserWorkspace());
     }
 
+    // An outside address the main view reaches opens a tab; the tab takes the screen only when
+    // the person sees the main view (a link they follow), never from a page they left.
+    void outsideAddressOfTheMainViewOpensItsTab_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("covered");
+        QTest::addColumn<bool>("newWindow");
+        QTest::addColumn<bool>("reveals");
+        QTest::newRow("link in the page on screen") << true << false << false << true;
+        QTest::newRow("new window from the page on screen") << true << false << true << true;
+        QTest::newRow("page of a screen left") << false << false << false << false;
+        QTest::newRow("new window from a screen left") << false << false << true << false;
+        QTest::newRow("page behind Settings") << true << true << false << false;
+    }
+    void outsideAddressOfTheMainViewOpensItsTab()
+    {
+        QFETCH(bool, shown);
+        QFETCH(bool, covered);
+        QFETCH(bool, newWindow);
+        QFETCH(bool, reveals);
+        Fixture f(this);
+        f.model->load(TorvaneRoute::voice());
+        const TorvaneRoute before = f.model->activeRoute();
+        const QUuid selectedBefore = f.model->selectedBrowserSession()->id;
+        f.main()->shown = shown;
+        f.model->setMainViewCovered(covered);
+        const QUrl outside("https://www.example.com/late");
+        if (newWindow)
+            f.main()->requestNewWindow(outside, false);
+        else
+            QVERIFY(!f.main()->navigate(outside, true, WebNavigationType::other));
+        QTRY_COMPARE(f.model->browserTabSessions().size(), size_t(2));
+        BrowserTabSession *tab = f.model->browserTabSessions().back().get();
+        QCOMPARE(tab->requestedURL, outside);
+        QCOMPARE(f.model->activeRoute(), reveals ? TorvaneRoute::browserWorkspace() : before);
+        QCOMPARE(f.model->selectedBrowserSession()->id, reveals ? tab->id : selectedBefore);
+        QCOMPARE(f.views.browserViews.last()->loads, reveals ? QList<QUrl>{outside} : QList<QUrl>{});
+        if (reveals)
+            return;
+        // Shown later, the waiting tab loads its page.
+        f.model->selectBrowserTab(tab->id);
+        QCOMPARE(f.model->activeRoute(), TorvaneRoute::browserWorkspace());
+        QCOMPARE(f.views.browserViews.last()->loads, QList<QUrl>{outside});
+    }
+
     void navigationWithoutURL()
     {
         Fixture f(this);

@@ -12,6 +12,8 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTcpServer>
 #include <QMutex>
 #include <QTemporaryDir>
@@ -272,7 +274,17 @@ private Q_SLOTS:
             main->runJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
         };
 
-        // Another site opens in a new in-app tab; the main view stays.
+        // The person sees the page: a link to another site opens a new in-app tab and shows
+        // it; the main view stays.
+        QQuickWindow window;
+        window.resize(800, 600);
+        QQuickItem *shown = web.views.itemFor(main);
+        QVERIFY(shown);
+        shown->setParentItem(window.contentItem());
+        shown->setSize(QSizeF(800, 600));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(main->isShown());
         click("other");
         QTRY_COMPARE_WITH_TIMEOUT(model.browserTabSessions().size(), size_t(2), 10000);
         QCOMPARE(model.activeRoute(), TorvaneRoute::browserWorkspace());

@@ -233,6 +233,17 @@ private Q_SLOTS:
         m_applications.handlers.insert(QStringLiteral("sms"), QStringLiteral("org.example.Messages.desktop"));
         click(visibleItem(QStringLiteral("messaging-sheet.channel.SMS")));
         QTRY_COMPARE(visibleItem(QStringLiteral("messaging-sheet.open"))->property("text").toString(), QStringLiteral("Open SMS"));
+        // The chosen channel is the dark segment, as in the app's other pickers.
+        {
+            const QImage frame = m_window->grabWindow();
+            const auto shade = [&](const QString &name) {
+                QQuickItem *segment = visibleItem(name);
+                const QPointF edge = segment->mapToScene(QPointF(5, segment->height() / 2));
+                return qGray(frame.pixel((edge * frame.devicePixelRatio()).toPoint()));
+            };
+            QVERIFY(shade(QStringLiteral("messaging-sheet.channel.SMS")) + 60
+                    < shade(QStringLiteral("messaging-sheet.channel.iMessage")));
+        }
         click(visibleItem(QStringLiteral("messaging-sheet.open")));
         QTRY_COMPARE(visibleItem(QStringLiteral("messaging-sheet.status"))->property("text").toString(),
                      QStringLiteral("Opened SMS. The message was also copied to the clipboard."));

@@ -134,6 +134,41 @@ private Q_SLOTS:
         QCOMPARE(browser()->activeRoute(), TorvaneRoute::browserWorkspace());
     }
 
+    // Each included item's mark stands beside its text's first line, in every card.
+    void includedMarksStandBesideTheirLines()
+    {
+        showPricing();
+        QTest::qWait(200);
+        QList<QQuickItem *> rows;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("billing.plan.included") && item->isVisible())
+                rows.append(item);
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(m_window->contentItem());
+        QVERIFY(rows.size() >= 9);
+        const auto child = [](QQuickItem *row, const QString &name) -> QQuickItem * {
+            for (QQuickItem *item : row->childItems()) {
+                if (item->objectName() == name)
+                    return item;
+            }
+            return nullptr;
+        };
+        for (QQuickItem *row : std::as_const(rows)) {
+            QQuickItem *mark = child(row, QStringLiteral("billing.plan.included.mark"));
+            QQuickItem *text = child(row, QStringLiteral("billing.plan.included.text"));
+            QVERIFY(mark && text);
+            const int lines = text->property("lineCount").toInt();
+            QVERIFY(lines > 0);
+            const qreal firstLine = text->property("contentHeight").toReal() / lines;
+            const qreal markCentre = mark->mapToScene(QPointF(0, mark->height() / 2)).y();
+            const qreal lineCentre = text->mapToScene(QPointF(0, firstLine / 2)).y();
+            QVERIFY2(qAbs(markCentre - lineCentre) <= 2.5,
+                     qPrintable(text->property("text").toString() + QStringLiteral(": mark %1, line %2").arg(markCentre).arg(lineCentre)));
+        }
+    }
+
     void cardsFollowTheThemesCornerRadius()
     {
         showPricing();

@@ -24,6 +24,8 @@ public:
     bool loading = false;
     bool back = false;
     bool forward = false;
+    // Whether the view is placed where the person sees it.
+    bool shown = true;
 
     // What the model asked.
     QList<QUrl> loads;
@@ -48,6 +50,7 @@ public:
     bool isLoading() const override { return loading; }
     bool canGoBack() const override { return back; }
     bool canGoForward() const override { return forward; }
+    bool isShown() const override { return shown; }
 
     void load(const QUrl &url) override;
     void load(const QUrl &url, const WebLoadOptions &options) override;

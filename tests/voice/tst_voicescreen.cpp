@@ -169,6 +169,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.listen() > 0);
         m_service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"), QStringLiteral("Ada"));
+        m_service.addAccount(QStringLiteral("grace@example.com"), QStringLiteral("another horse"), QStringLiteral("Grace"));
         Icons::installTheme();
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", m_service.baseUrl().toString().toUtf8());
@@ -583,6 +584,97 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 10000);
         QTest::qWait(1200);
         QVERIFY(!m_model->workspaceSessionState().isAuthenticated());
+    }
+
+    // The voice page can finish a navigation after the person moved on. Its outside address
+    // then opens a tab that waits in the browser; followed while the page is on screen, the
+    // same address opens and shows its tab.
+    void aLateNavigationLeavesTheScreenToThePerson_data()
+    {
+        QTest::addColumn<QString>("movedTo");
+        QTest::newRow("still on Voice") << QString();
+        QTest::newRow("Settings opened over it") << QStringLiteral("settings");
+        QTest::newRow("Connectors") << QStringLiteral("connectors");
+    }
+
+    void aLateNavigationLeavesTheScreenToThePerson()
+    {
+        QFETCH(QString, movedTo);
+        if (!m_model->workspaceSessionState().isAuthenticated())
+            signIn();
+        useVoicePage(QString());
+        showVoice();
+        QVERIFY(pageReady());
+        RootController *root = ShellContext::instance()->root();
+        if (movedTo == QLatin1String("settings")) {
+            QTest::keyClick(m_window, Qt::Key_Comma, Qt::ControlModifier);
+            QTRY_VERIFY(visibleItem(QStringLiteral("settings-form")));
+        } else if (movedTo == QLatin1String("connectors")) {
+            m_model->load(TorvaneRoute::connectors());
+            QTRY_VERIFY(visibleItem(QStringLiteral("route.connectors")));
+        }
+        // The voice page is still there, behind the screen the person moved to.
+        QCOMPARE(evaluate(QStringLiteral("location.pathname + ' ' + document.visibilityState")),
+                 movedTo == QLatin1String("connectors") ? QStringLiteral("/voice.html hidden")
+                                                        : QStringLiteral("/voice.html visible"));
+        const TorvaneRoute route = m_model->activeRoute();
+        const size_t tabs = m_model->browserTabSessions().size();
+        const QUuid selected = m_model->selectedBrowserSession()->id;
+        const QUrl outside(QStringLiteral("https://outside.example/late"));
+        // A navigation the page started earlier reaches the policy now, as the engine asks it.
+        QVERIFY(!m_model->decidePolicyForNavigationAction(
+            m_model->webView(), WebNavigationAction{outside, true, WebNavigationType::other}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->browserTabSessions().size(), tabs + 1, 10000);
+        const QUuid opened = m_model->browserTabSessions().back()->id;
+        QCOMPARE(m_model->browserTabSessions().back()->requestedURL, outside);
+        if (movedTo.isEmpty()) {
+            QTRY_COMPARE(m_model->activeRoute(), TorvaneRoute::browserWorkspace());
+            QCOMPARE(m_model->selectedBrowserSession()->id, opened);
+            QTRY_VERIFY(visibleItem(QStringLiteral("route.browser")));
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(m_model->activeRoute(), route);
+            QCOMPARE(m_model->selectedBrowserSession()->id, selected);
+            QCOMPARE(root->settingsPresented(), movedTo == QLatin1String("settings"));
+            save(QStringLiteral("voicescreen-late-navigation-") + movedTo + QStringLiteral(".png"));
+        }
+
+        root->setSettingsPresented(false);
+        m_model->closeBrowserTab(opened);
+        QCOMPARE(m_model->browserTabSessions().size(), tabs);
+    }
+    // The main view's history goes with its account: Back in the next account's page never
+    // leads into the pages the account before it opened.
+    void theNextAccountCannotGoBackIntoThePreviousOnesPages()
+    {
+        if (!m_model->workspaceSessionState().isAuthenticated())
+            signIn();
+        useVoicePage(QString());
+        showVoice();
+        QVERIFY(pageReady());
+        m_model->load(TorvaneRoute::agent());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->canGoBack(), 20000);
+
+        m_model->signOutWorkspace();
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 10000);
+        m_model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("grace@example.com"),
+                                              QStringLiteral("another horse"), {});
+        QTRY_VERIFY2_WITH_TIMEOUT(m_model->workspaceSessionState().isAuthenticated(),
+                                  qPrintable(m_model->authenticationError()), 15000);
+        m_model->setAuthenticationPresented(false);
+        m_model->load(TorvaneRoute::agent());
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("String(history.length)")), QStringLiteral("1"), 20000);
+        QTRY_VERIFY(!m_model->canGoBack());
+        QVERIFY(!m_model->canGoForward());
+
+        // Within one account the history stays.
+        m_model->load(TorvaneRoute::voice());
+        QVERIFY(pageReady());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->canGoBack(), 20000);
+
+        m_model->signOutWorkspace();
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 10000);
+        signIn();
     }
 };
 
