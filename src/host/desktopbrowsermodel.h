@@ -275,9 +275,7 @@ public:
     void handleAuthCallbackURL(const QUrl &url);
     // Ends the session on the service and resets the account state on this computer.
     Q_INVOKABLE void signOutWorkspace(bool openSignInAfter = false);
-    void selectModelProvider(TorvaneModelProvider provider);
-    // The same for views, by raw value ("auto", "openai", ...); unknown values are ignored.
-    Q_INVOKABLE void selectModelProviderByID(const QString &raw);
+    Q_INVOKABLE void selectModelProvider(TorvaneModelProvider provider);
     // Changes the preferences through a mutation of a copy; the account hears of it unless
     // only a local-only theme came or went.
     using DesktopPreferencesMutation = std::function<void(DesktopAccountPreferences &)>;
@@ -333,12 +331,6 @@ public:
     // Runs a delayed pack step (hand-over retries); tests drive the steps without waiting.
     using PackStepScheduler = std::function<void(int delayMs, std::function<void()> step)>;
     void setPackStepScheduler(PackStepScheduler scheduler);
-    // The same operations for views, by identifier; unknown identifiers do nothing.
-    Q_INVOKABLE void openPackWorkspaceByID(const QString &packID, const QString &helperID = {});
-    Q_INVOKABLE void selectPackHelperByID(const QString &packID, const QString &helperID);
-    Q_INVOKABLE void preparePackWorkflowByID(const QString &packID, const QString &workflowID);
-    Q_INVOKABLE void useAgentPackHelperByID(const QString &packID, const QString &helperID);
-    Q_INVOKABLE void useSubagentNamed(const QString &name) { useSubagent(name); }
     void injectAgentPrompt(const QString &prompt, const std::optional<QString> &subagent,
                            std::function<void(bool prepared)> completion);
     const std::optional<PendingAgentPrompt> &pendingAgentPrompt() const;
@@ -725,11 +717,6 @@ private:
     bool m_didMigrateLegacySessionCookie = false;
     StoredPackCachePurgeSchedule m_storedPackCachePurgeSchedule;
     QPointer<QObject> m_storedPackCachePurger;
-    // Set by loadDesktopChat; the next main-frame navigation of the main view consumes it.
-    bool m_chatPageLoadExpected = false;
-    // Digests of the chat page addresses the main view loaded, so that going back or forward
-    // to one of those history entries passes (and no other data: address).
-    QList<QByteArray> m_chatPageHistoryDigests;
     // The chat page's readiness, the hooks kept for it, its corner clearance and its direct
     // OpenAI requests (the chat room's).
     ChatPageHooks *m_chatPage = nullptr;

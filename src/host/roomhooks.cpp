@@ -79,6 +79,14 @@ NavigationHook *RoomHooks::claimant(const NavigationRequest &request) const
     return nullptr;
 }
 
+bool RoomHooks::letsMainFrameThrough(const WebNavigationAction &action) const
+{
+    bool through = false;
+    for (const auto &hook : m_navigationHooks)
+        through = hook->letsMainFrameThrough(action) || through;
+    return through;
+}
+
 void RoomHooks::mainViewDidFinish() const
 {
     for (const auto &hook : m_navigationHooks)

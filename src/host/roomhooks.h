@@ -75,6 +75,14 @@ public:
         return false;
     }
     virtual void handle(const NavigationRequest &request) { Q_UNUSED(request); }
+    // Asked for every main-frame navigation of the main web view before the trust table: true
+    // lets it through whatever the table says (the chat page's own data: address). Every hook
+    // hears every such navigation, since one may spend a one-shot permission on it.
+    virtual bool letsMainFrameThrough(const WebNavigationAction &action)
+    {
+        Q_UNUSED(action);
+        return false;
+    }
     // The main web view finished a page, or failed to load one.
     virtual void mainViewDidFinish() { }
     virtual void mainViewDidFail(const WebLoadError &error) { Q_UNUSED(error); }
@@ -107,6 +115,8 @@ public:
     // The first hook that claims the navigation; none for the main view, for a subframe,
     // or when no room claims the address.
     NavigationHook *claimant(const NavigationRequest &request) const;
+    // Whether a hook lets the main view's main-frame navigation through; every hook is asked.
+    bool letsMainFrameThrough(const WebNavigationAction &action) const;
     void mainViewDidFinish() const;
     void mainViewDidFail(const WebLoadError &error) const;
 

@@ -218,54 +218,6 @@ void DesktopBrowserModel::useAgentPackHelper(const QString &packTitle, const Age
     prepareAgentPrompt(PackRules::helperPromptOutsideWorkspace(packTitle, helper, approvalRule), helper.name);
 }
 
-// ---- By identifier, for views ------------------------------------------------------------------
-
-namespace {
-
-template<typename T>
-std::optional<T> firstWithID(const QList<T> &items, const QString &id)
-{
-    for (const T &item : items) {
-        if (item.id == id)
-            return item;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-void DesktopBrowserModel::openPackWorkspaceByID(const QString &packID, const QString &helperID)
-{
-    const auto found = pack(packID);
-    if (!found)
-        return;
-    openPackWorkspace(*found, helperID.isEmpty() ? std::nullopt : firstWithID(found->helpers, helperID), std::nullopt);
-}
-
-void DesktopBrowserModel::selectPackHelperByID(const QString &packID, const QString &helperID)
-{
-    if (const auto found = pack(packID))
-        selectPackHelper(helperID.isEmpty() ? std::nullopt : firstWithID(found->helpers, helperID), *found);
-}
-
-void DesktopBrowserModel::preparePackWorkflowByID(const QString &packID, const QString &workflowID)
-{
-    const auto found = pack(packID);
-    if (!found)
-        return;
-    if (const auto workflow = firstWithID(found->workflows, workflowID))
-        preparePackWorkflow(*workflow, *found);
-}
-
-void DesktopBrowserModel::useAgentPackHelperByID(const QString &packID, const QString &helperID)
-{
-    const auto found = pack(packID);
-    if (!found)
-        return;
-    if (const auto helper = firstWithID(found->helpers, helperID))
-        useAgentPackHelper(found->title, *helper, found->approvalDetail);
-}
-
 namespace {
 
 class PackWorkspaceOpener final : public RouteOpener

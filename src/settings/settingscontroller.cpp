@@ -9,9 +9,10 @@
 
 #include <QColor>
 
-SettingsController::SettingsController(QObject *parent)
-    : QObject(parent)
+SettingsController::SettingsController(QObject *parent) : QObject(parent), m_themeList(new ThemeChoiceListModel(this))
 {
+    connect(this, &SettingsController::preferencesChanged, this, [this] { m_themeList->setChosen(selectedThemeID()); });
+    m_themeList->setChosen(selectedThemeID());
 }
 
 void SettingsController::setBrowser(DesktopBrowserModel *browser)
@@ -205,8 +206,9 @@ QString SettingsController::selectedProvider() const
 
 void SettingsController::selectModelProvider(const QString &raw)
 {
-    if (m_browser)
-        m_browser->selectModelProviderByID(raw);
+    const auto provider = TorvaneModelProvider::fromRaw(raw);
+    if (m_browser && provider)
+        m_browser->selectModelProvider(*provider);
 }
 
 void SettingsController::openModelSettings()
@@ -274,24 +276,6 @@ void SettingsController::setPreference(const QString &field, bool value)
 QString SettingsController::selectedThemeID() const
 {
     return SettingsRules::selectedThemeID(m_browser ? m_browser->desktopPreferences().interfaceStyle : QString());
-}
-
-QVariantList SettingsController::themeChoices() const
-{
-    QVariantList choices;
-    for (const TorvaneTheme &theme : TorvaneTheme::all()) {
-        const TorvaneThemePalette palette = theme.palette();
-        choices.append(QVariantMap{
-            {QStringLiteral("id"), theme.id()},
-            {QStringLiteral("displayName"), theme.displayName()},
-            {QStringLiteral("detail"), theme.detail()},
-            {QStringLiteral("shell"), palette.shell},
-            {QStringLiteral("workspace"), palette.workspace},
-            {QStringLiteral("accent"), palette.accent},
-            {QStringLiteral("surfaceMuted"), palette.surfaceMuted},
-        });
-    }
-    return choices;
 }
 
 void SettingsController::selectTheme(const QString &themeID)

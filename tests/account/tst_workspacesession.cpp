@@ -239,7 +239,7 @@ private Q_SLOTS:
         client.model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
                                                    QStringLiteral("pw"), {});
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
-        client.model->openPackWorkspaceByID(QStringLiteral("business-commerce"));
+        client.model->openPackWorkspace(*client.model->pack(QStringLiteral("business-commerce")), std::nullopt, std::nullopt);
         QVERIFY(client.model->isPackWorkspaceActive());
         client.model->load(TorvaneRoute::voice());
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
