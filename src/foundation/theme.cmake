@@ -4,3 +4,4 @@ list(APPEND KOV_CORE_SOURCES
   foundation/themeobject.cpp foundation/themeobject.h
   foundation/icons.cpp foundation/icons.h
 )
+list(APPEND KOV_CORE_SOURCES foundation/themechoicelistmodel.cpp foundation/themechoicelistmodel.h)

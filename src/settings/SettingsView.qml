@@ -339,8 +339,7 @@ Item {
             SettingsSection {
                 title: "Appearance"
                 TorvaneThemePicker {
-                    choices: pane.themeChoices
-                    selection: pane.selectedThemeID
+                    choices: pane.themeList
                     onChosen: (themeID) => pane.selectTheme(themeID)
                 }
                 SettingsCaption {

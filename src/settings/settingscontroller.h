@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/sessionmodels.h"
+#include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
 #include "chat/openaikeychain.h"
 
@@ -45,7 +46,7 @@ class SettingsController : public QObject
     Q_PROPERTY(QVariantMap preferences READ preferences NOTIFY preferencesChanged)
     // Appearance
     Q_PROPERTY(QString selectedThemeID READ selectedThemeID NOTIFY preferencesChanged)
-    Q_PROPERTY(QVariantList themeChoices READ themeChoices CONSTANT)
+    Q_PROPERTY(ThemeChoiceListModel *themeList READ themeList CONSTANT)
     // Agent instructions: bumps on every change of drafts, statuses or the in-flight save,
     // so that bindings over the per-profile functions below re-read.
     Q_PROPERTY(int instructionRevision READ instructionRevision NOTIFY instructionsChanged)
@@ -89,7 +90,7 @@ public:
     Q_INVOKABLE void setPreference(const QString &field, bool value);
 
     QString selectedThemeID() const;
-    QVariantList themeChoices() const;
+    ThemeChoiceListModel *themeList() const { return m_themeList; }
     Q_INVOKABLE void selectTheme(const QString &themeID);
 
     int instructionRevision() const { return m_instructionRevision; }
@@ -122,6 +123,7 @@ private:
     void bumpInstructions();
 
     QPointer<DesktopBrowserModel> m_browser;
+    ThemeChoiceListModel *m_themeList;
     QPointer<OpenAIKeychain> m_keychain;
     WorkspaceSessionState m_lastState;
 

@@ -300,15 +300,20 @@ Rectangle {
                             title: "Theme"
                             width: 220
                             Instantiator {
-                                model: header.studio.themeEntries
+                                model: header.studio.themeList
                                 delegate: MenuItem {
-                                    objectName: "theme." + modelData.id
-                                    text: modelData.title
+                                    required property string themeId
+                                    required property string title
+                                    required property bool chosen
+                                    objectName: "theme." + themeId
+                                    text: title
                                     checkable: true
-                                    checked: modelData.chosen
+                                    checked: chosen
                                     // A theme may replace the whole surface: leave the menu first.
                                     onTriggered: {
-                                        const id = modelData.id
+                                        // The row shows the stored choice; only the choice changes it.
+                                        checked = Qt.binding(() => chosen)
+                                        const id = themeId
                                         workspacePopup.close()
                                         Qt.callLater(() => header.studio.chooseTheme(id))
                                     }

@@ -15,9 +15,14 @@
 
 #include <QUrlQuery>
 
-StudioWorkspace::StudioWorkspace(QObject *parent) : QObject(parent)
+StudioWorkspace::StudioWorkspace(QObject *parent) : QObject(parent), m_themeList(new ThemeChoiceListModel(this))
 {
     connect(ThemeObject::instance(), &ThemeObject::themeChanged, this, &StudioWorkspace::changed);
+    // The picker shows the account's choice once one is known, else this computer's.
+    connect(this, &StudioWorkspace::changed, this, [this] {
+        m_themeList->setChosen(m_browser ? m_browser->desktopPreferences().interfaceStyle : settings()->interfaceStyle());
+    });
+    m_themeList->setChosen(settings()->interfaceStyle());
 }
 
 TorvaneSettings *StudioWorkspace::settings() const
@@ -195,18 +200,6 @@ QString StudioWorkspace::sidebarToggleHelp() const
 QString StudioWorkspace::inspectorToggleHelp() const
 {
     return inspectorRequested() ? QStringLiteral("Hide context") : QStringLiteral("Show context");
-}
-
-QVariantList StudioWorkspace::themeEntries() const
-{
-    const QString stored = m_browser ? m_browser->desktopPreferences().interfaceStyle : settings()->interfaceStyle();
-    QVariantList entries;
-    for (const TorvaneTheme &theme : TorvaneTheme::all()) {
-        entries.append(QVariantMap{{QStringLiteral("id"), theme.id()},
-                                   {QStringLiteral("title"), theme.displayName()},
-                                   {QStringLiteral("chosen"), theme.id() == stored}});
-    }
-    return entries;
 }
 
 QVariantList StudioWorkspace::openInEntries() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
 #include "platform/applicationlauncher.h"
 
@@ -50,8 +51,8 @@ class StudioWorkspace : public QObject
     Q_PROPERTY(bool showsInspectorToggle READ showsInspectorToggle NOTIFY changed)
     Q_PROPERTY(QString sidebarToggleHelp READ sidebarToggleHelp NOTIFY changed)
     Q_PROPERTY(QString inspectorToggleHelp READ inspectorToggleHelp NOTIFY changed)
-    // Theme picker: {id, title, chosen} in the declared order.
-    Q_PROPERTY(QVariantList themeEntries READ themeEntries NOTIFY changed)
+    // Theme picker: the themes in their order, the stored one chosen.
+    Q_PROPERTY(ThemeChoiceListModel *themeList READ themeList CONSTANT)
     // "Open in": {id, title, symbol}; a browser entry appears only when it is installed.
     Q_PROPERTY(QVariantList openInEntries READ openInEntries NOTIFY changed)
     // Why the last hand-off failed; empty when it did not.
@@ -100,7 +101,7 @@ public:
     bool showsInspectorToggle() const;
     QString sidebarToggleHelp() const;
     QString inspectorToggleHelp() const;
-    QVariantList themeEntries() const;
+    ThemeChoiceListModel *themeList() const { return m_themeList; }
     QVariantList openInEntries() const;
     QString handOffError() const { return m_handOffError; }
 
@@ -136,6 +137,7 @@ private:
     std::optional<InstalledBrowser> installedChromeBrowser() const;
 
     QPointer<DesktopBrowserModel> m_browser;
+    ThemeChoiceListModel *m_themeList;
     double m_windowWidth = 0;
     bool m_messagingPresented = false;
     QString m_handOffError;

@@ -157,7 +157,7 @@ Rectangle {
                 ThemeMenu {
                     objectName: "unified.theme"
                     Layout.fillWidth: true
-                    items: unified.themeItems
+                    items: unified.themeList
                     ink: view.ink
                     onChosen: (themeID) => unified.chooseTheme(themeID)
                 }

@@ -26,7 +26,10 @@ MonochromeSurface::MonochromeSurface(QObject *parent)
     , m_todayThreads(new SurfaceThreadList(this))
     , m_taskThreads(new SurfaceThreadList(this))
     , m_savedNotes(new SurfaceNoteList(this))
+    , m_themeList(new ThemeChoiceListModel(this))
 {
+    connect(this, &MonochromeSurface::interfaceStyleChanged, this, [this] { m_themeList->setChosen(interfaceStyle()); });
+    m_themeList->setChosen(interfaceStyle());
     connect(this, &MonochromeSurface::searchChanged, this, &MonochromeSurface::refreshLists);
 }
 
@@ -197,11 +200,6 @@ QString MonochromeSurface::accountLine() const
 QString MonochromeSurface::interfaceStyle() const
 {
     return settings()->interfaceStyle();
-}
-
-QVariantList MonochromeSurface::themeItems() const
-{
-    return SurfaceRules::themeItems(interfaceStyle());
 }
 
 QString MonochromeSurface::noteScope() const

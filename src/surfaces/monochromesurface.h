@@ -1,6 +1,7 @@
 #pragma once
 
 #include "surfaces/notestore.h"
+#include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
 #include "surfaces/surfacelists.h"
 
@@ -55,7 +56,7 @@ class MonochromeSurface : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString accountLine READ accountLine NOTIFY changed)
     Q_PROPERTY(QString interfaceStyle READ interfaceStyle NOTIFY interfaceStyleChanged)
     // Its own signal: a menu built from the list is rebuilt whenever it is announced.
-    Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY interfaceStyleChanged)
+    Q_PROPERTY(ThemeChoiceListModel *themeList READ themeList CONSTANT)
     Q_PROPERTY(QString noteScope READ noteScope NOTIFY changed)
     Q_PROPERTY(QString dateLine READ dateLine NOTIFY changed)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY promptChanged)
@@ -126,7 +127,7 @@ public:
     bool browserButtonGoesBack() const;
     QString accountLine() const;
     QString interfaceStyle() const;
-    QVariantList themeItems() const;
+    ThemeChoiceListModel *themeList() const { return m_themeList; }
     QString noteScope() const;
     QString dateLine() const;
     bool canContinue() const;
@@ -207,6 +208,7 @@ private:
     SurfaceThreadList *m_todayThreads;
     SurfaceThreadList *m_taskThreads;
     SurfaceNoteList *m_savedNotes;
+    ThemeChoiceListModel *m_themeList;
     std::function<qint64()> m_clock;
     std::function<QUuid()> m_idSource;
 };

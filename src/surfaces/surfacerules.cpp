@@ -199,15 +199,4 @@ PressStyle pressStyle(const QString &interfaceStyle, bool reduceMotion, bool pre
     return style;
 }
 
-QVariantList themeItems(const QString &interfaceStyle)
-{
-    QVariantList items;
-    for (const TorvaneTheme &theme : TorvaneTheme::all()) {
-        items.append(QVariantMap{{QStringLiteral("id"), theme.id()},
-                                 {QStringLiteral("title"), theme.displayName()},
-                                 {QStringLiteral("chosen"), theme.id() == interfaceStyle}});
-    }
-    return items;
-}
-
 } // namespace SurfaceRules

@@ -86,8 +86,4 @@ struct PressStyle
 };
 PressStyle pressStyle(const QString &interfaceStyle, bool reduceMotion, bool pressed);
 
-// ---- Theme menu ----------------------------------------------------------------------------
-// {id, title, chosen} for every theme in declared order; none is chosen for an unknown value.
-QVariantList themeItems(const QString &interfaceStyle);
-
 } // namespace SurfaceRules

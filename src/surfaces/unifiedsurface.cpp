@@ -5,7 +5,12 @@
 #include "host/desktopbrowsermodel.h"
 #include "surfaces/surfacerules.h"
 
-UnifiedSurface::UnifiedSurface(QObject *parent) : QObject(parent), m_recentThreads(new SurfaceThreadList(this)) { }
+UnifiedSurface::UnifiedSurface(QObject *parent)
+    : QObject(parent), m_recentThreads(new SurfaceThreadList(this)), m_themeList(new ThemeChoiceListModel(this))
+{
+    connect(this, &UnifiedSurface::interfaceStyleChanged, this, [this] { m_themeList->setChosen(interfaceStyle()); });
+    m_themeList->setChosen(interfaceStyle());
+}
 
 void UnifiedSurface::componentComplete()
 {
@@ -94,11 +99,6 @@ QString UnifiedSurface::accountLine() const
 QString UnifiedSurface::interfaceStyle() const
 {
     return settings()->interfaceStyle();
-}
-
-QVariantList UnifiedSurface::themeItems() const
-{
-    return SurfaceRules::themeItems(interfaceStyle());
 }
 
 QString UnifiedSurface::themeTitle() const

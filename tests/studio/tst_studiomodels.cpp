@@ -368,13 +368,12 @@ private Q_SLOTS:
         Fixture f(this);
         StudioWorkspace studio;
         studio.setBrowser(f.model.get());
-        const QVariantList entries = studio.themeEntries();
-        QCOMPARE(entries.size(), 8);
-        QCOMPARE(entries.first().toMap().value(QStringLiteral("id")).toString(), QStringLiteral("studio"));
+        QCOMPARE(studio.themeList()->count(), 8);
+        QCOMPARE(studio.themeList()->keyAt(0), QStringLiteral("studio"));
         studio.chooseTheme(QStringLiteral("washi-ember"));
         QCOMPARE(f.model->desktopPreferences().interfaceStyle, QStringLiteral("washi-ember"));
         QCOMPARE(f.settings->interfaceStyle(), QStringLiteral("washi-ember"));
-        QCOMPARE(studio.themeEntries().at(1).toMap().value(QStringLiteral("chosen")).toBool(), true);
+        QCOMPARE(studio.themeList()->chosenTitle(), QStringLiteral("Washi Ember"));
         studio.chooseTheme(QStringLiteral("sepia"));
         QCOMPARE(f.model->desktopPreferences().interfaceStyle, QStringLiteral("washi-ember"));
     }

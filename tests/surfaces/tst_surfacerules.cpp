@@ -325,34 +325,6 @@ private Q_SLOTS:
         QCOMPARE(SurfaceRules::accountLine(WorkspaceSessionState::authenticated(identity)), QStringLiteral("grace"));
     }
 
-    void themeItems_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("chosen");
-        QTest::newRow("monochrome") << "dovi-monochrome" << "dovi-monochrome";
-        QTest::newRow("studio") << "studio" << "studio";
-        QTest::newRow("unknown value") << "sepia" << "";
-    }
-    void themeItems()
-    {
-        QFETCH(QString, stored);
-        QFETCH(QString, chosen);
-        const QVariantList items = SurfaceRules::themeItems(stored);
-        QStringList idsInOrder, titles, chosenIds;
-        for (const QVariant &item : items) {
-            const QVariantMap map = item.toMap();
-            idsInOrder.append(map.value(QStringLiteral("id")).toString());
-            titles.append(map.value(QStringLiteral("title")).toString());
-            if (map.value(QStringLiteral("chosen")).toBool())
-                chosenIds.append(map.value(QStringLiteral("id")).toString());
-        }
-        QCOMPARE(idsInOrder, (QStringList{"studio", "washi-ember", "cinematic", "tea-house-sand", "quiet-aperture",
-                                         "unified-workspace", "glass", "dovi-monochrome"}));
-        QCOMPARE(titles, (QStringList{"Washi Studio", "Washi Ember", "Porcelain Air", "Tea House Sand", "Quiet Aperture",
-                                     "Unified Workspace", "Glass", "Kov AI Monochrome"}));
-        QCOMPARE(chosenIds, chosen.isEmpty() ? QStringList() : QStringList{chosen});
-    }
-
     // One keystroke in the task search filters the whole history.
     void benchmarkFilter2000Threads()
     {
