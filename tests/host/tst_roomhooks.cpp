@@ -34,6 +34,12 @@ public:
     bool claims(const NavigationRequest &request) const override { return request.url.host() == m_host; }
     void handle(const NavigationRequest &request) override { m_log->append(m_host + ":" + request.url.path()); }
     void mainViewDidFinish() override { m_log->append(m_host + ":finished"); }
+    // Lets its own host through in the main view.
+    bool letsMainFrameThrough(const WebNavigationAction &action) override
+    {
+        m_log->append(m_host + ":asked");
+        return action.url.host() == m_host;
+    }
 
 private:
     QString m_host;
@@ -142,6 +148,22 @@ private Q_SLOTS:
         hooks.removeNavigationHook(one);
         if (claimant == QLatin1String("one.example"))
             QCOMPARE(hooks.claimant({url, mainView, mainFrame}), nullptr);
+    }
+
+    // A main-frame navigation of the main view reaches every hook, even after one let it
+    // through: a hook may spend a one-shot permission on it.
+    void everyHookHearsTheMainViewsNavigation()
+    {
+        QStringList log;
+        RoomHooks hooks;
+        hooks.addNavigationHook(std::make_unique<RecordingHook>("one.example", &log));
+        hooks.addNavigationHook(std::make_unique<RecordingHook>("two.example", &log));
+        WebNavigationAction action;
+        action.url = QUrl(QStringLiteral("https://one.example/"));
+        QVERIFY(hooks.letsMainFrameThrough(action));
+        QCOMPARE(log, (QStringList{"one.example:asked", "two.example:asked"}));
+        action.url = QUrl(QStringLiteral("https://three.example/"));
+        QVERIFY(!hooks.letsMainFrameThrough(action));
     }
 
     // The rooms' real claims on a model as the application builds it: only the connectors
