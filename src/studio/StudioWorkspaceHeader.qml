@@ -202,7 +202,11 @@ Rectangle {
             }
             leftPadding: 9
             rightPadding: 9
-            onClicked: openInMenu.open()
+            onClicked: {
+                // Asked each time: a browser may have been installed or removed meanwhile.
+                header.studio.openInList.refresh()
+                openInMenu.open()
+            }
 
             LazyMenu {
                 id: openInMenu
@@ -213,13 +217,16 @@ Rectangle {
                         y: openIn.height + 2
                         width: 220
                         Instantiator {
-                            model: header.studio.openInEntries
+                            model: header.studio.openInList
                             delegate: MenuItem {
-                                objectName: "openIn." + modelData.id
-                                text: modelData.title
-                                icon.name: Icons.name(modelData.symbol)
+                                required property string targetId
+                                required property string title
+                                required property string symbol
+                                objectName: "openIn." + targetId
+                                text: title
+                                icon.name: Icons.name(symbol)
                                 onTriggered: {
-                                    const id = modelData.id
+                                    const id = targetId
                                     openInPopup.close()
                                     Qt.callLater(() => header.studio.openIn(id))
                                 }

@@ -15,8 +15,10 @@
 
 #include <QUrlQuery>
 
-StudioWorkspace::StudioWorkspace(QObject *parent) : QObject(parent), m_themeList(new ThemeChoiceListModel(this))
+StudioWorkspace::StudioWorkspace(QObject *parent)
+    : QObject(parent), m_themeList(new ThemeChoiceListModel(this)), m_openInList(new OpenInTargetListModel(this))
 {
+    m_openInList->setIncludesInApp(true);
     connect(ThemeObject::instance(), &ThemeObject::themeChanged, this, &StudioWorkspace::changed);
     // The picker shows the account's choice once one is known, else this computer's.
     connect(this, &StudioWorkspace::changed, this, [this] {
@@ -39,6 +41,7 @@ void StudioWorkspace::setBrowser(DesktopBrowserModel *browser)
     if (m_browser)
         disconnect(m_browser, nullptr, this, nullptr);
     m_browser = browser;
+    m_openInList->setBrowser(browser);
     if (browser) {
         for (auto signal : {&DesktopBrowserModel::activeRouteChanged, &DesktopBrowserModel::workspaceSessionStateChanged,
                             &DesktopBrowserModel::selectedModelProviderChanged, &DesktopBrowserModel::voiceSignalChanged,
@@ -200,24 +203,6 @@ QString StudioWorkspace::sidebarToggleHelp() const
 QString StudioWorkspace::inspectorToggleHelp() const
 {
     return inspectorRequested() ? QStringLiteral("Hide context") : QStringLiteral("Show context");
-}
-
-QVariantList StudioWorkspace::openInEntries() const
-{
-    QVariantList entries{
-        QVariantMap{{QStringLiteral("id"), QStringLiteral("inApp")},
-                    {QStringLiteral("title"), QStringLiteral("Kov AI Browser")},
-                    {QStringLiteral("symbol"), QStringLiteral("safari")}},
-        QVariantMap{{QStringLiteral("id"), QStringLiteral("default")},
-                    {QStringLiteral("title"), QStringLiteral("Default browser")},
-                    {QStringLiteral("symbol"), QStringLiteral("globe")}},
-    };
-    if (const auto chrome = installedChromeBrowser()) {
-        entries.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("chrome")},
-                                   {QStringLiteral("title"), chrome->name},
-                                   {QStringLiteral("symbol"), QStringLiteral("globe")}});
-    }
-    return entries;
 }
 
 QString StudioWorkspace::providerLabel() const

@@ -2,6 +2,7 @@
 
 #include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/openintargets.h"
 #include "platform/applicationlauncher.h"
 
 #include <QColor>
@@ -53,8 +54,9 @@ class StudioWorkspace : public QObject
     Q_PROPERTY(QString inspectorToggleHelp READ inspectorToggleHelp NOTIFY changed)
     // Theme picker: the themes in their order, the stored one chosen.
     Q_PROPERTY(ThemeChoiceListModel *themeList READ themeList CONSTANT)
-    // "Open in": {id, title, symbol}; a browser entry appears only when it is installed.
-    Q_PROPERTY(QVariantList openInEntries READ openInEntries NOTIFY changed)
+    // "Open in": the in-app browser, the default browser, and Chrome when it is installed
+    // (asked again each time the menu opens: refresh()).
+    Q_PROPERTY(OpenInTargetListModel *openInList READ openInList CONSTANT)
     // Why the last hand-off failed; empty when it did not.
     Q_PROPERTY(QString handOffError READ handOffError NOTIFY handOffErrorChanged)
 
@@ -102,7 +104,7 @@ public:
     QString sidebarToggleHelp() const;
     QString inspectorToggleHelp() const;
     ThemeChoiceListModel *themeList() const { return m_themeList; }
-    QVariantList openInEntries() const;
+    OpenInTargetListModel *openInList() const { return m_openInList; }
     QString handOffError() const { return m_handOffError; }
 
     QString providerLabel() const;
@@ -138,6 +140,7 @@ private:
 
     QPointer<DesktopBrowserModel> m_browser;
     ThemeChoiceListModel *m_themeList;
+    OpenInTargetListModel *m_openInList;
     double m_windowWidth = 0;
     bool m_messagingPresented = false;
     QString m_handOffError;

@@ -383,14 +383,22 @@ private Q_SLOTS:
         Fixture f(this);
         StudioWorkspace studio;
         studio.setBrowser(f.model.get());
-        QCOMPARE(field(studio.openInEntries(), "title"), (QStringList{"Kov AI Browser", "Default browser"}));
+        OpenInTargetListModel *openIn = studio.openInList();
+        QAbstractItemModelTester tester(openIn, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        openIn->refresh();
+        QCOMPARE(TestSupport::column(openIn, "title"), (QStringList{"Kov AI Browser", "Default browser"}));
+        QCOMPARE(TestSupport::column(openIn, "targetId"), (QStringList{"inApp", "default"}));
 
-        // Only Chromium installed.
+        // Only Chromium installed: the menu sees it when it opens next.
         f.applications.installed = {QStringLiteral("chromium.desktop")};
-        QCOMPARE(field(studio.openInEntries(), "title"), (QStringList{"Kov AI Browser", "Default browser", "Chromium"}));
+        QCOMPARE(openIn->rowCount(), 2);
+        openIn->refresh();
+        QCOMPARE(TestSupport::column(openIn, "title"), (QStringList{"Kov AI Browser", "Default browser", "Chromium"}));
+        QCOMPARE(TestSupport::column(openIn, "symbol"), (QStringList{"safari", "globe", "globe"}));
         // Google Chrome wins when both are there.
         f.applications.installed.append(QStringLiteral("google-chrome.desktop"));
-        QCOMPARE(field(studio.openInEntries(), "title").last(), QStringLiteral("Google Chrome"));
+        openIn->refresh();
+        QCOMPARE(TestSupport::column(openIn, "title").last(), QStringLiteral("Google Chrome"));
 
         // A pack workspace publishes a display address; the browser gets its hosted page.
         f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));
