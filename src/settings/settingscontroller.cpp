@@ -9,8 +9,26 @@
 
 #include <QColor>
 
-SettingsController::SettingsController(QObject *parent) : QObject(parent), m_themeList(new ThemeChoiceListModel(this))
+AgentInstructionProfileListModel::AgentInstructionProfileListModel(QObject *parent)
+    : KeyedListModel({"profileId", "profile"}, parent)
 {
+}
+
+void AgentInstructionProfileListModel::setProfiles(const QList<AgentInstructionProfile> &profiles)
+{
+    QList<Row> rows;
+    rows.reserve(profiles.size());
+    for (const AgentInstructionProfile &profile : profiles)
+        rows.append(Row{profile.id, {profile.id, QVariant::fromValue(profile)}});
+    setRows(rows);
+}
+
+SettingsController::SettingsController(QObject *parent)
+    : QObject(parent),
+      m_themeList(new ThemeChoiceListModel(this)),
+      m_instructionProfiles(new AgentInstructionProfileListModel(this))
+{
+    connect(this, &SettingsController::sessionChanged, this, &SettingsController::refreshInstructionProfiles);
     connect(this, &SettingsController::preferencesChanged, this, [this] { m_themeList->setChosen(selectedThemeID()); });
     m_themeList->setChosen(selectedThemeID());
 }
@@ -31,6 +49,8 @@ void SettingsController::setBrowser(DesktopBrowserModel *browser)
         connect(browser, &DesktopBrowserModel::desktopPreferencesChanged, this, &SettingsController::preferencesChanged);
         connect(browser, &DesktopBrowserModel::agentInstructionProfilesChanged, this,
                 &SettingsController::bumpInstructions);
+        connect(browser, &DesktopBrowserModel::agentInstructionProfilesChanged, this,
+                &SettingsController::refreshInstructionProfiles);
         // A reply dropped for a change of account never completes: the save ends here.
         connect(browser, &DesktopBrowserModel::sessionGenerationRenewed, this, [this] {
             if (!m_savingAgentID)
@@ -299,6 +319,12 @@ std::optional<AgentInstructionProfile> SettingsController::profile(const QString
             return candidate;
     }
     return std::nullopt;
+}
+
+void SettingsController::refreshInstructionProfiles()
+{
+    m_instructionProfiles->setProfiles(m_browser && isSignedIn() ? m_browser->agentInstructionProfiles()
+                                                                 : QList<AgentInstructionProfile>());
 }
 
 void SettingsController::bumpInstructions()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/sessionmodels.h"
+#include "foundation/keyedlistmodel.h"
 #include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
 #include "chat/openaikeychain.h"
@@ -19,6 +20,22 @@
 // the typed OpenAI key and its status line, the agent-instruction drafts and statuses,
 // and every enabling rule and derived text the form shows. Everything else is read from
 // the model and changed through its account operations or the key store.
+// The agents whose standing instructions the form edits, keyed by agent id, so that an
+// editor stays open and keeps its text while a save replaces the list.
+class AgentInstructionProfileListModel : public KeyedListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings controller owns the profile list.")
+
+public:
+    enum Role { ProfileIdRole = Qt::UserRole + 1, ProfileRole };
+    Q_ENUM(Role)
+
+    explicit AgentInstructionProfileListModel(QObject *parent = nullptr);
+    void setProfiles(const QList<AgentInstructionProfile> &profiles);
+};
+
 class SettingsController : public QObject
 {
     Q_OBJECT
@@ -51,6 +68,8 @@ class SettingsController : public QObject
     // so that bindings over the per-profile functions below re-read.
     Q_PROPERTY(int instructionRevision READ instructionRevision NOTIFY instructionsChanged)
     Q_PROPERTY(QString savingAgentID READ savingAgentID NOTIFY instructionsChanged)
+    // The account's agents, while signed in (none otherwise).
+    Q_PROPERTY(AgentInstructionProfileListModel *instructionProfiles READ instructionProfiles CONSTANT)
 
 public:
     explicit SettingsController(QObject *parent = nullptr);
@@ -91,6 +110,7 @@ public:
 
     QString selectedThemeID() const;
     ThemeChoiceListModel *themeList() const { return m_themeList; }
+    AgentInstructionProfileListModel *instructionProfiles() const { return m_instructionProfiles; }
     Q_INVOKABLE void selectTheme(const QString &themeID);
 
     int instructionRevision() const { return m_instructionRevision; }
@@ -118,12 +138,14 @@ Q_SIGNALS:
 private:
     std::optional<AgentInstructionProfile> profile(const QString &profileID) const;
     void sessionStateChanged();
+    void refreshInstructionProfiles();
     void sendInstructions(const AgentInstructionProfile &profile, const QStringList &lines, const QString &successText);
     void clearInstructionState();
     void bumpInstructions();
 
     QPointer<DesktopBrowserModel> m_browser;
     ThemeChoiceListModel *m_themeList;
+    AgentInstructionProfileListModel *m_instructionProfiles;
     QPointer<OpenAIKeychain> m_keychain;
     WorkspaceSessionState m_lastState;
 
