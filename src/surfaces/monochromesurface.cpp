@@ -460,6 +460,29 @@ void MonochromeSurface::openVoiceWithNotes()
     openRoute(TorvaneRoute::Voice);
 }
 
+QVariantList MonochromeSurface::toolRows() const
+{
+    return SurfaceRules::monochromeToolRows();
+}
+
+void MonochromeSurface::useTool(const QString &name)
+{
+    const auto tool = SurfaceRules::monochromeTool(name);
+    if (!tool)
+        return;
+    switch (*tool) {
+    case SurfaceRules::Tool::AgentPacks: openRoute(TorvaneRoute::AgentPacks); return;
+    case SurfaceRules::Tool::Skills: openRoute(TorvaneRoute::Skills); return;
+    case SurfaceRules::Tool::Connectors: openRoute(TorvaneRoute::Connectors); return;
+    case SurfaceRules::Tool::Workflows: reviewWorkflows(); return;
+    case SurfaceRules::Tool::VoiceWithNotes: openVoiceWithNotes(); return;
+    case SurfaceRules::Tool::Voice: openRoute(TorvaneRoute::Voice); return;
+    case SurfaceRules::Tool::Messaging: openRoute(TorvaneRoute::Messaging); return;
+    case SurfaceRules::Tool::Billing: openRoute(TorvaneRoute::Pricing); return;
+    case SurfaceRules::Tool::Support: openRoute(TorvaneRoute::Support); return;
+    }
+}
+
 void MonochromeSurface::retryHistory()
 {
     if (m_browser)

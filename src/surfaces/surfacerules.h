@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 // What the Monochrome and Unified surfaces decide, without views or a model: widths, titles,
 // filters, which area shows, and the texts handed to the agent. Table-tested.
 namespace SurfaceRules {
@@ -85,5 +87,26 @@ struct PressStyle
     friend bool operator==(const PressStyle &, const PressStyle &) = default;
 };
 PressStyle pressStyle(const QString &interfaceStyle, bool reduceMotion, bool pressed);
+
+// ---- Tools pages -------------------------------------------------------------------------
+// What a row of a tools page does.
+enum class Tool {
+    AgentPacks,
+    Skills,
+    Connectors,
+    Workflows,
+    VoiceWithNotes,
+    Voice,
+    Messaging,
+    Billing,
+    Support,
+};
+// The Monochrome tools page and the Unified tools grid, each from its own table in its order:
+// per row its "name", "title", "detail" and "symbol".
+QVariantList monochromeToolRows();
+QVariantList unifiedToolRows();
+// The tool of a Monochrome row's name, or of a Unified row; none for any other.
+std::optional<Tool> monochromeTool(const QString &name);
+std::optional<Tool> unifiedTool(int row);
 
 } // namespace SurfaceRules

@@ -34,6 +34,8 @@ class UnifiedSurface : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString interfaceStyle READ interfaceStyle NOTIFY interfaceStyleChanged)
     // Its own signal: a menu built from the list is rebuilt whenever it is announced.
     Q_PROPERTY(ThemeChoiceListModel *themeList READ themeList CONSTANT)
+    // The tools grid's rows: {name, title, detail, symbol}.
+    Q_PROPERTY(QVariantList toolRows READ toolRows CONSTANT)
     Q_PROPERTY(QString themeTitle READ themeTitle NOTIFY interfaceStyleChanged)
     // Press feedback of entries and rows.
     Q_PROPERTY(double pressedScale READ pressedScale NOTIFY changed)
@@ -65,6 +67,7 @@ public:
     QString accountLine() const;
     QString interfaceStyle() const;
     ThemeChoiceListModel *themeList() const { return m_themeList; }
+    QVariantList toolRows() const;
     QString themeTitle() const;
     double pressedScale() const;
     double pressedOpacity() const;

@@ -325,6 +325,35 @@ private Q_SLOTS:
         QCOMPARE(SurfaceRules::accountLine(WorkspaceSessionState::authenticated(identity)), QStringLiteral("grace"));
     }
 
+    // Each tools page lists its rows from one table, and a row's name (or the Unified row's
+    // place) says what it does.
+    void toolRowsAndWhatTheyDo()
+    {
+        const auto names = [](const QVariantList &rows) {
+            QStringList out;
+            for (const QVariant &row : rows)
+                out.append(row.toMap().value(QStringLiteral("name")).toString() + QLatin1Char('=')
+                           + row.toMap().value(QStringLiteral("title")).toString());
+            return out;
+        };
+        QCOMPARE(names(SurfaceRules::monochromeToolRows()),
+                 (QStringList{"agents=Agents & instructions", "skills=Skills", "connected-apps=Connected apps",
+                              "workflows=Workflows", "voice=Voice & meetings", "messaging=Messaging",
+                              "billing=Billing", "support=Support"}));
+        QCOMPARE(SurfaceRules::monochromeToolRows().at(4).toMap().value(QStringLiteral("detail")).toString(),
+                 QStringLiteral("Talk with Kov AI using your account\u2019s voice controls."));
+        QCOMPARE(names(SurfaceRules::unifiedToolRows()),
+                 (QStringList{"connectors=Connectors", "agents=Agents & skills", "skills=Skills",
+                              "automations=Automations", "messaging=Messaging", "voice=Voice", "billing=Billing",
+                              "support=Support"}));
+        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("voice")), std::optional(SurfaceRules::Tool::VoiceWithNotes));
+        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("workflows")), std::optional(SurfaceRules::Tool::Workflows));
+        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("Voice")), std::nullopt);
+        QCOMPARE(SurfaceRules::unifiedTool(3), std::optional(SurfaceRules::Tool::Workflows));
+        QCOMPARE(SurfaceRules::unifiedTool(8), std::nullopt);
+        QCOMPARE(SurfaceRules::unifiedTool(-1), std::nullopt);
+    }
+
     // One keystroke in the task search filters the whole history.
     void benchmarkFilter2000Threads()
     {
