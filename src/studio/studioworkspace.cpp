@@ -215,17 +215,9 @@ QString StudioWorkspace::providerSymbol() const
     return StudioRules::providerSymbol(m_browser ? m_browser->selectedModelProvider() : TorvaneModelProvider());
 }
 
-QVariantList StudioWorkspace::providerEntries() const
+QString StudioWorkspace::providerID() const
 {
-    const TorvaneModelProvider current = m_browser ? m_browser->selectedModelProvider() : TorvaneModelProvider();
-    QVariantList entries;
-    for (const TorvaneModelProvider &provider : TorvaneModelProvider::allCases()) {
-        entries.append(QVariantMap{{QStringLiteral("id"), provider.raw()},
-                                   {QStringLiteral("title"), StudioRules::providerMenuTitle(provider)},
-                                   {QStringLiteral("symbol"), StudioRules::providerSymbol(provider)},
-                                   {QStringLiteral("chosen"), provider == current}});
-    }
-    return entries;
+    return (m_browser ? m_browser->selectedModelProvider() : TorvaneModelProvider()).raw();
 }
 
 QString StudioWorkspace::modelValue() const

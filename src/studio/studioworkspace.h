@@ -63,8 +63,8 @@ class StudioWorkspace : public QObject
     // Model picker
     Q_PROPERTY(QString providerLabel READ providerLabel NOTIFY changed)
     Q_PROPERTY(QString providerSymbol READ providerSymbol NOTIFY changed)
-    // {id, title, symbol, chosen} in the order automatic, OpenAI, Anthropic, Cursor.
-    Q_PROPERTY(QVariantList providerEntries READ providerEntries NOTIFY changed)
+    // The raw value of the provider chosen now; the picker lists ModelProviders.rows.
+    Q_PROPERTY(QString providerID READ providerID NOTIFY changed)
 
     // Inspector
     Q_PROPERTY(QString surfaceSymbol READ routeSymbol NOTIFY changed)
@@ -109,7 +109,7 @@ public:
 
     QString providerLabel() const;
     QString providerSymbol() const;
-    QVariantList providerEntries() const;
+    QString providerID() const;
     QString modelValue() const;
     QString connectorsValue() const;
 

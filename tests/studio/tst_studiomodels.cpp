@@ -309,8 +309,7 @@ private Q_SLOTS:
         QCOMPARE(studio.providerLabel(), QStringLiteral("Cursor Composer"));
         QCOMPARE(studio.providerSymbol(), QStringLiteral("terminal"));
         QCOMPARE(studio.modelValue(), QStringLiteral("Cursor Composer"));
-        const QVariantList entries = studio.providerEntries();
-        QCOMPARE(field(entries, "chosen"), (QStringList{"false", "false", "false", "true"}));
+        QCOMPARE(studio.providerID(), QStringLiteral("cursor"));
         // The same choice again, and an unknown one, change nothing.
         studio.chooseProvider(QStringLiteral("cursor"));
         studio.chooseProvider(QStringLiteral("gpt-9"));
