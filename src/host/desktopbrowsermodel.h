@@ -234,14 +234,6 @@ public:
     // The cookies the legacy session copy reads and writes (not owned); none: nothing to copy.
     void setSessionCookieMirror(SessionCookieMirror *mirror);
     SessionCookieMirror *sessionCookieMirror() const;
-    // Starts the purge of stored pack conversations at a base URL and returns the object that
-    // runs it (the model owns it and releases it once it completes), or null when there is
-    // nothing to run; the completion
-    // runs once on the GUI thread and says whether the keys are gone. Unset: a signed-out reset keeps the schedule and purges nothing.
-    using StoredPackCachePurgeStarter =
-        std::function<QObject *(const QUrl &baseURL, std::function<void(bool purged)> completion)>;
-    void setStoredPackCachePurgeStarter(StoredPackCachePurgeStarter starter);
-    QObject *storedPackCachePurger() const { return m_storedPackCachePurger; }
     // Applies account preferences: publishes them, stores them, themes the page (preferences room).
     void applyDesktopPreferences(const DesktopAccountPreferences &preferences);
     // The longest wait for the cookie store during the one-time legacy session copy.
@@ -340,7 +332,7 @@ public:
     // The packs room's state between pack operations (the pending prompts, the step
     // scheduler), which they forward to; the composition root gives every model one.
     void setPackWorkspaceDriver(PackWorkspaceDriver *driver) { m_packDriver = driver; }
-    StoredPackCachePurgeSchedule &storedPackCachePurgeSchedule() { return m_storedPackCachePurgeSchedule; }
+    PackWorkspaceDriver *packWorkspaceDriver() const { return m_packDriver; }
 
     // ---- In-app browser tabs and desktop actions -----------------------------------------
     BrowserTabSession *selectedBrowserSession() const;
@@ -650,7 +642,6 @@ private:
     RoomHooks m_roomHooks;
     QPointer<SessionCookieMirror> m_sessionCookieMirror;
     QPointer<AuthenticatedRequestLayer> m_requestLayer;
-    StoredPackCachePurgeStarter m_storedPackCachePurgeStarter;
     PackWorkspaceDriver *m_packDriver = nullptr;
 
     // Collaborators
@@ -715,8 +706,6 @@ private:
     DictationSession *m_dictation = nullptr;
     bool m_isWorkspaceSessionRefreshInFlight = false;
     bool m_didMigrateLegacySessionCookie = false;
-    StoredPackCachePurgeSchedule m_storedPackCachePurgeSchedule;
-    QPointer<QObject> m_storedPackCachePurger;
     // The chat page's readiness, the hooks kept for it, its corner clearance and its direct
     // OpenAI requests (the chat room's).
     ChatPageHooks *m_chatPage = nullptr;

@@ -67,6 +67,12 @@ void RoomHooks::sessionDidChange(const SessionChange &change) const
         listener->sessionDidChange(change);
 }
 
+void RoomHooks::accountStateDidReset(const WorkspaceSessionState &state) const
+{
+    for (const auto &listener : m_listeners)
+        listener->accountStateDidReset(state);
+}
+
 NavigationHook *RoomHooks::claimant(const NavigationRequest &request) const
 {
     // The main view shows the service's own pages, which load there like any trusted page.

@@ -50,6 +50,10 @@ class SessionListener
 public:
     virtual ~SessionListener() = default;
     virtual void sessionDidChange(const SessionChange &change) = 0;
+    // The model reset the chat page's account state for `state`: the service is unreachable,
+    // signed out, or another account is being checked. Not every change of state resets, and
+    // a reset may come without a change (a second signed-out reply).
+    virtual void accountStateDidReset(const WorkspaceSessionState &state) { Q_UNUSED(state); }
 };
 
 // A navigation as the registry sees it.
@@ -111,6 +115,7 @@ public:
     void surfaceWillChange(const std::optional<TorvaneRoute> &next) const;
 
     void sessionDidChange(const SessionChange &change) const;
+    void accountStateDidReset(const WorkspaceSessionState &state) const;
 
     // The first hook that claims the navigation; none for the main view, for a subframe,
     // or when no room claims the address.

@@ -58,6 +58,10 @@ public:
                           .arg(int(change.current.kind()))
                           .arg(change.changesAccount ? QStringLiteral("account") : QStringLiteral("same")));
     }
+    void accountStateDidReset(const WorkspaceSessionState &state) override
+    {
+        m_log->append(QStringLiteral("%1:reset:%2").arg(m_name).arg(int(state.kind())));
+    }
 
 private:
     QString m_name;
@@ -197,6 +201,19 @@ private Q_SLOTS:
         QCOMPARE(f.model->roomHooks().claimant({url, mainView, mainFrame}), nullptr);
         NavigationHook *callback = installConnectorCallback(*f.model, nullptr);
         QCOMPARE(f.model->roomHooks().claimant({url, mainView, mainFrame}), connectors ? callback : nullptr);
+    }
+
+    // A reset of the page's account state reaches every listener, in order, with its state.
+    void anAccountResetReachesEveryListener()
+    {
+        QStringList log;
+        RoomHooks hooks;
+        for (const char *name : {"first", "second"})
+            hooks.addSessionListener(std::make_unique<RecordingListener>(name, &log));
+        hooks.accountStateDidReset(WorkspaceSessionState::signedOut());
+        const int signedOut = int(WorkspaceSessionState::SignedOut);
+        QCOMPARE(log, (QStringList{QStringLiteral("first:reset:%1").arg(signedOut),
+                                   QStringLiteral("second:reset:%1").arg(signedOut)}));
     }
 
     void aSessionChangeReachesEveryListener_data()

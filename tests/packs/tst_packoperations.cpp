@@ -6,6 +6,7 @@
 #include "host/desktopbrowsermodel.h"
 #include "packs/packrules.h"
 #include "packs/packsbrowser.h"
+#include "packs/packworkspacedriver.h"
 #include "host/routechrome.h"
 #include "standinpacks.h"
 #include "standinservice.h"
@@ -375,6 +376,15 @@ private Q_SLOTS:
         QCOMPARE(skillLog.take(), QStringList{QStringLiteral("remove 0-%1").arg(skills - 1)});
         library.setSearchText(QString());
         QCOMPARE(skillLog.take(), QStringList{QStringLiteral("insert 0-%1").arg(skills - 1)});
+    }
+
+    // A new model has not purged stored pack conversations yet: its first signed-out reset
+    // will (the session tests follow the schedule through sign-ins and sign-outs).
+    void aNewModelsPurgeIsArmed()
+    {
+        QVERIFY(model->packWorkspaceDriver());
+        QVERIFY(model->packWorkspaceDriver()->isPurgeArmed());
+        QVERIFY(!model->packWorkspaceDriver()->purger());
     }
 
     // A helper's steps and connectors are list models of its row, which live as long as the
