@@ -20,11 +20,7 @@ StudioWorkspace::StudioWorkspace(QObject *parent)
 {
     m_openInList->setIncludesInApp(true);
     connect(ThemeObject::instance(), &ThemeObject::themeChanged, this, &StudioWorkspace::changed);
-    // The picker shows the account's choice once one is known, else this computer's.
-    connect(this, &StudioWorkspace::changed, this, [this] {
-        m_themeList->setChosen(m_browser ? m_browser->desktopPreferences().interfaceStyle : settings()->interfaceStyle());
-    });
-    m_themeList->setChosen(settings()->interfaceStyle());
+    refreshThemeList();
 }
 
 TorvaneSettings *StudioWorkspace::settings() const
@@ -52,9 +48,18 @@ void StudioWorkspace::setBrowser(DesktopBrowserModel *browser)
         connect(s, &TorvaneSettings::sidebarVisibleChanged, this, &StudioWorkspace::changed);
         connect(s, &TorvaneSettings::showInspectorChanged, this, &StudioWorkspace::changed);
         connect(s, &TorvaneSettings::interfaceStyleChanged, this, &StudioWorkspace::changed);
+        connect(s, &TorvaneSettings::interfaceStyleChanged, this, &StudioWorkspace::refreshThemeList);
+        connect(browser, &DesktopBrowserModel::desktopPreferencesChanged, this, &StudioWorkspace::refreshThemeList);
     }
+    refreshThemeList();
     Q_EMIT browserChanged();
     Q_EMIT changed();
+}
+
+void StudioWorkspace::refreshThemeList()
+{
+    // The picker shows the account's choice once a model is known, else this computer's.
+    m_themeList->setChosen(m_browser ? m_browser->desktopPreferences().interfaceStyle : settings()->interfaceStyle());
 }
 
 void StudioWorkspace::setWindowWidth(double width)

@@ -134,6 +134,7 @@ Q_SIGNALS:
 
 private:
     TorvaneSettings *settings() const;
+    void refreshThemeList();
     void setHandOffError(const QString &error);
     // Through the model's application launcher, which tests replace.
     std::optional<InstalledBrowser> installedChromeBrowser() const;
