@@ -248,8 +248,6 @@ public:
     Q_PROPERTY(bool isGoogleSignInPending READ isGoogleSignInPending NOTIFY isGoogleSignInPendingChanged)
     // Opens the sign-in form for the intent, on a fresh session check.
     void presentAuthentication(DesktopAuthIntent intent);
-    // The same for views: "sign-up" creates an account, any other text signs in.
-    Q_INVOKABLE void presentAuthentication(const QString &intent);
     // Switches the open form between signing in and creating an account; a change clears
     // the form's error and notice.
     void changeAuthenticationIntent(DesktopAuthIntent intent);

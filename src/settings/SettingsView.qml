@@ -76,12 +76,12 @@ Item {
                     Button {
                         objectName: "settings.sign-in"
                         text: "Sign In"
-                        onClicked: view.browser.presentAuthentication("sign-in")
+                        onClicked: pane.presentSignIn()
                     }
                     Button {
                         objectName: "settings.create-account"
                         text: "Create Account"
-                        onClicked: view.browser.presentAuthentication("sign-up")
+                        onClicked: pane.presentAccountCreation()
                     }
                 }
                 ColumnLayout {

@@ -231,6 +231,18 @@ void SettingsController::selectModelProvider(const QString &raw)
         m_browser->selectModelProvider(*provider);
 }
 
+void SettingsController::presentSignIn()
+{
+    if (m_browser)
+        m_browser->presentAuthentication(DesktopAuthIntent::SignIn);
+}
+
+void SettingsController::presentAccountCreation()
+{
+    if (m_browser)
+        m_browser->presentAuthentication(DesktopAuthIntent::SignUp);
+}
+
 void SettingsController::openModelSettings()
 {
     if (m_browser)

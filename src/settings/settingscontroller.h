@@ -101,6 +101,9 @@ public:
     QString selectedProvider() const;
     Q_INVOKABLE void selectModelProvider(const QString &raw);
     Q_INVOKABLE void openModelSettings();
+    // The sign-in form, to sign in or to create an account.
+    Q_INVOKABLE void presentSignIn();
+    Q_INVOKABLE void presentAccountCreation();
     Q_INVOKABLE void watchAgent();
 
     // The six preference switches, by field name ("showInspector", ...).

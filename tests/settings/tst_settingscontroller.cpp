@@ -241,6 +241,20 @@ private Q_SLOTS:
         QCOMPARE(controller->editorText(QStringLiteral("developer")), QStringLiteral("Prefer small, tested changes."));
     }
 
+    // The signed-out account section opens the sign-in form for either intent.
+    void signInAndAccountCreationOpenTheForm()
+    {
+        startClient();
+        QTRY_VERIFY(model()->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut);
+        controller->presentAccountCreation();
+        QVERIFY(model()->isAuthenticationPresented());
+        QCOMPARE(model()->authenticationIntent(), DesktopAuthIntent(DesktopAuthIntent::SignUp));
+        model()->setAuthenticationPresented(false);
+        controller->presentSignIn();
+        QVERIFY(model()->isAuthenticationPresented());
+        QCOMPARE(model()->authenticationIntent(), DesktopAuthIntent(DesktopAuthIntent::SignIn));
+    }
+
     // The profile rows follow the account's agents by id: a save changes the one row it
     // saved, so an open editor keeps its place; signing out empties the list.
     void instructionProfilesFollowTheAccountByRow()
