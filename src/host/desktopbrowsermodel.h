@@ -328,7 +328,8 @@ public:
     // The plain chat page replaces a pack's workspace: its starter prompt is not sent.
     void dropPendingPackWorkspacePrompt();
     // The packs room's state between pack operations (the pending prompts, the step
-    // scheduler), which they forward to; the composition root gives every model one.
+    // scheduler, the stored-pack purge), which they forward to; the packs room's hook
+    // installer gives every model one.
     void setPackWorkspaceDriver(PackWorkspaceDriver *driver) { m_packDriver = driver; }
     PackWorkspaceDriver *packWorkspaceDriver() const { return m_packDriver; }
 
@@ -704,8 +705,8 @@ private:
     DictationSession *m_dictation = nullptr;
     bool m_isWorkspaceSessionRefreshInFlight = false;
     bool m_didMigrateLegacySessionCookie = false;
-    // The chat page's readiness, the hooks kept for it, its corner clearance and its direct
-    // OpenAI requests (the chat room's).
+    // The chat page's readiness, the hooks kept for it, the permission of its load and its
+    // history digests, its corner clearance and its direct OpenAI requests (the chat room's).
     ChatPageHooks *m_chatPage = nullptr;
 
     friend class DesktopBrowserModelTestAccess;
