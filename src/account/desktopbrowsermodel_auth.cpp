@@ -59,11 +59,6 @@ void DesktopBrowserModel::presentAuthentication(DesktopAuthIntent intent)
     activateApplication();
 }
 
-void DesktopBrowserModel::presentAuthentication(const QString &intent)
-{
-    presentAuthentication(DesktopAuthIntent::fromRaw(intent).value_or(DesktopAuthIntent(DesktopAuthIntent::SignIn)));
-}
-
 void DesktopBrowserModel::changeAuthenticationIntent(DesktopAuthIntent intent)
 {
     if (m_authenticationIntent == intent)

@@ -139,9 +139,3 @@ void DesktopBrowserModel::updateAgentInstructions(const QString &agentID, const 
         completion(outcome.result);
     });
 }
-
-void DesktopBrowserModel::selectModelProviderByID(const QString &raw)
-{
-    if (const auto provider = TorvaneModelProvider::fromRaw(raw))
-        selectModelProvider(*provider);
-}

@@ -28,11 +28,6 @@ DesktopConversationHistory freshHistory(const std::optional<QString> &accountID)
 
 } // namespace
 
-void DesktopBrowserModel::setStoredPackCachePurgeStarter(StoredPackCachePurgeStarter starter)
-{
-    m_storedPackCachePurgeStarter = std::move(starter);
-}
-
 void DesktopBrowserModel::refreshWorkspaceSession()
 {
     if (m_isWorkspaceSessionRefreshInFlight)
@@ -182,11 +177,6 @@ void DesktopBrowserModel::handleWorkspaceSessionReply(const DesktopAPIResult &re
 
 void DesktopBrowserModel::workspaceSessionStateDidChange(const WorkspaceSessionState &previous)
 {
-    // Any way into an account (a session reply, a password or Google sign-in) arms the purge:
-    // a sign-in sets the state itself, and the check that follows sees the same account, so
-    // no account-transition reset would arm it.
-    if (m_workspaceSessionState.isAuthenticated())
-        m_storedPackCachePurgeSchedule.isArmed = true;
     const bool changesAccount = SessionRules::changesAccount(previous, m_workspaceSessionState);
     if (changesAccount) {
         invalidatePendingSessionRequests();
@@ -222,50 +212,6 @@ void DesktopBrowserModel::invalidatePendingSessionRequests()
 void DesktopBrowserModel::dispatchChatReset(const WorkspaceSessionState &state)
 {
     m_webView->runJavaScript(SessionRules::resetScript(state));
-
-    switch (state.kind()) {
-    case WorkspaceSessionState::Unavailable: return;
-    case WorkspaceSessionState::SignedOut: break;
-    case WorkspaceSessionState::Authenticated:
-    case WorkspaceSessionState::Checking: m_storedPackCachePurgeSchedule.isArmed = true; return;
-    }
-
-    const bool wasArmed = m_storedPackCachePurgeSchedule.isArmed;
-    m_storedPackCachePurgeSchedule.isArmed = false;
-    if (!wasArmed)
-        return;
-    if (!m_storedPackCachePurgeStarter) {
-        qCInfo(TorvaneLog::browser()) << "Stored pack conversations: no purge available";
-        return;
-    }
-
-    const QUrl current = m_webView->url();
-    const QUrl base = workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(),
-                                          current.isEmpty() ? std::nullopt : std::optional<QUrl>(current));
-    QPointer<DesktopBrowserModel> self(this);
-    // The model owns the purger from here on. Its completion may in principle come before the
-    // starter returns, so it is matched against what the starter handed back.
-    auto purger = std::make_shared<QPointer<QObject>>();
-    auto completed = std::make_shared<bool>(false);
-    QObject *started = m_storedPackCachePurgeStarter(base, [self, purger, completed](bool purged) {
-        *completed = true;
-        // Pack conversations that could not be removed must not count as removed: the next
-        // sign-out tries again.
-        if (self && !purged)
-            self->m_storedPackCachePurgeSchedule.isArmed = true;
-        if (!self || !*purger || self->m_storedPackCachePurger != *purger)
-            return;
-        self->m_storedPackCachePurger.clear();
-        (*purger)->deleteLater();
-    });
-    *purger = started;
-    if (m_storedPackCachePurger)
-        m_storedPackCachePurger->deleteLater();
-    m_storedPackCachePurger.clear();
-    if (!started)
-        return;
-    if (*completed)
-        started->deleteLater();
-    else
-        m_storedPackCachePurger = started;
+    // The rooms reset with the page (the packs room purges stored pack conversations).
+    m_roomHooks.accountStateDidReset(state);
 }

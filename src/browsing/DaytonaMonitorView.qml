@@ -30,8 +30,6 @@ Rectangle {
         sessionState: card.browser.workspaceSessionState
         browserRunnerBase: card.monitor ? card.monitor.browserRunnerBase : ""
         onControlSheetRequested: card.isControlPresented = true
-        onSignInRequested: if (card.browser) card.browser.presentAuthentication("sign-in")
-        onRetryAccessRequested: if (card.browser) card.browser.refreshWorkspaceSession()
     }
 
     // Polling runs while the card is on screen: shown, in a window that is neither minimised

@@ -149,26 +149,30 @@ Item {
             help: "Open in another browser"
             onClicked: {
                 // Asked each time: a browser may have been installed or removed meanwhile.
-                handOffMenu.chromeName = toolbar.browser.chromeHandOffName()
+                handOffTargets.refresh()
                 handOffMenu.popup(menuButton, 0, menuButton.height)
+            }
+
+            // The header's "Open in" rows but the in-app browser, which shows the page already.
+            OpenInTargetListModel {
+                id: handOffTargets
+                browser: toolbar.browser
             }
 
             Menu {
                 id: handOffMenu
-                property string chromeName
                 objectName: "browser.handOffMenu"
-                MenuItem {
-                    objectName: "browser.handOff.default"
-                    text: "Default browser"
-                    onTriggered: toolbar.browser.openCurrentInSafari()
-                }
-                MenuItem {
-                    objectName: "browser.handOff.chrome"
-                    // Offered only when installed, as the header's "Open in" does.
-                    visible: handOffMenu.chromeName.length > 0
-                    height: visible ? implicitHeight : 0
-                    text: handOffMenu.chromeName
-                    onTriggered: toolbar.browser.openCurrentInChrome()
+                Instantiator {
+                    model: handOffTargets
+                    delegate: MenuItem {
+                        required property string targetId
+                        required property string title
+                        objectName: "browser.handOff." + targetId
+                        text: title
+                        onTriggered: handOffTargets.openCurrentPage(targetId)
+                    }
+                    onObjectAdded: (index, object) => handOffMenu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => handOffMenu.removeItem(object)
                 }
             }
         }

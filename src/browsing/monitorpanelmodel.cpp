@@ -1,6 +1,7 @@
 #include "browsing/monitorpanelmodel.h"
 
 #include "browsing/managedliveview.h"
+#include "host/desktopbrowsermodel.h"
 
 #include <QPainter>
 
@@ -256,10 +257,13 @@ void MonitorPanelModel::trigger(const QString &key)
             Q_EMIT controlSheetRequested();
         else
             m_monitor->takeControl();
-    } else if (key == QLatin1String("signIn"))
-        Q_EMIT signInRequested();
-    else if (key == QLatin1String("retryAccess"))
-        Q_EMIT retryAccessRequested();
+    } else if (key == QLatin1String("signIn")) {
+        if (DesktopBrowserModel *browser = m_monitor->browser())
+            browser->presentAuthentication(DesktopAuthIntent::SignIn);
+    } else if (key == QLatin1String("retryAccess")) {
+        if (DesktopBrowserModel *browser = m_monitor->browser())
+            browser->refreshWorkspaceSession();
+    }
 }
 
 MonitorFrameItem::MonitorFrameItem(QQuickItem *parent) : QQuickPaintedItem(parent)

@@ -79,8 +79,6 @@ Q_SIGNALS:
     void derivedChanged();
     // "Control" with a live view: the card opens its sheet.
     void controlSheetRequested();
-    void signInRequested();
-    void retryAccessRequested();
 
 private:
     DaytonaMonitorStore::ConnectionState state() const;

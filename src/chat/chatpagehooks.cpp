@@ -4,7 +4,47 @@
 #include "chat/localopenaiservice.h"
 #include "host/desktopbrowsermodel.h"
 
+#include <QCryptographicHash>
+
+#include <utility>
+
 ChatPageHooks::ChatPageHooks(DesktopBrowserModel *model, QObject *parent) : QObject(parent), m_model(model) { }
+
+bool ChatPageHooks::letsMainFrameThrough(const WebNavigationAction &action)
+{
+    const bool loadExpected = std::exchange(m_loadExpected, false);
+    const QUrl &url = action.url;
+    if (url.scheme().toLower() != QLatin1String("data"))
+        return false;
+    // The page's address is its whole content (~400 KB): BLAKE2b digests it in a fifth of
+    // SHA-256's time, on the path of the page's first load.
+    const QByteArray digest = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Blake2b_256);
+    if (loadExpected && (action.type == WebNavigationType::typed || action.type == WebNavigationType::other)) {
+        if (!m_historyDigests.contains(digest)) {
+            m_historyDigests.append(digest);
+            // The view's history is bounded too; older entries cannot come back.
+            if (m_historyDigests.size() > 64)
+                m_historyDigests.removeFirst();
+        }
+        return true;
+    }
+    // Back or forward to the chat page's own entry shows the chat page again, with the state
+    // loadDesktopChat gives it (its address, the bridge's chat rule).
+    if (action.type != WebNavigationType::backForward || !m_historyDigests.contains(digest))
+        return false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_model)
+                return;
+            m_model->setShowingDesktopChat(true);
+            if (!m_model->activeRoute().isPackWorkspace())
+                m_model->setActiveRoute(TorvaneRoute::agent());
+            m_model->updateState(m_model->webView());
+        },
+        Qt::QueuedConnection);
+    return true;
+}
 
 void ChatPageHooks::runWhenReady(const QString &hookName, const QString &script)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "host/webviewhandle.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -24,7 +27,16 @@ public:
 
     // A new chat page loads: until it reports ready, a hook script could still reach the page
     // being replaced, so scripts are kept.
-    void pageWillLoad() { m_ready = false; }
+    // It reaches the navigation policy as one data: address, which is let through once.
+    void pageWillLoad()
+    {
+        m_ready = false;
+        m_loadExpected = true;
+    }
+    // Whether a main-frame navigation of the main view is the chat page's: the load just
+    // asked for (the next main-frame navigation spends that permission, whatever it is), or
+    // going back or forward to a chat page loaded before, which shows the chat page again.
+    bool letsMainFrameThrough(const WebNavigationAction &action);
     // Runs a page hook now, or keeps it (one per hook name, the latest) until the chat page
     // reports ready. The script must evaluate to "missing" when the hook is absent.
     void runWhenReady(const QString &hookName, const QString &script);
@@ -50,6 +62,11 @@ private:
     QList<std::pair<QString, QString>> m_pending;
     // The chat page shown now has reported that its hooks exist.
     bool m_ready = false;
+    // Set by a load of the chat page; the next main-frame navigation of the main view spends it.
+    bool m_loadExpected = false;
+    // Digests of the chat page addresses the main view loaded, so that going back or forward
+    // to one of those history entries passes (and no other data: address).
+    QList<QByteArray> m_historyDigests;
     QRectF m_mainViewSceneRect;
     QRectF m_companionFootprint;
     int m_cornerClearance = 0;

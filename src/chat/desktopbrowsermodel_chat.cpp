@@ -49,7 +49,6 @@ void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
         qCCritical(TorvaneLog::navigation()) << "The chat page exceeds the web engine's 2 MB limit";
         return;
     }
-    m_chatPageLoadExpected = true;
     if (m_chatPage)
         m_chatPage->pageWillLoad();
     m_webView->loadHtml(html, baseURL);
@@ -141,10 +140,27 @@ private:
     DesktopBrowserModel &m_model;
 };
 
+// The chat page's own loads and history entries, which the trust table would refuse as data:
+// addresses.
+class ChatPageNavigation final : public NavigationHook
+{
+public:
+    explicit ChatPageNavigation(ChatPageHooks *page) : m_page(page) { }
+    bool letsMainFrameThrough(const WebNavigationAction &action) override
+    {
+        return m_page && m_page->letsMainFrameThrough(action);
+    }
+
+private:
+    QPointer<ChatPageHooks> m_page;
+};
+
 } // namespace
 
 void installChatRoomHooks(DesktopBrowserModel &model)
 {
-    model.setChatPageHooks(new ChatPageHooks(&model, &model));
+    auto *page = new ChatPageHooks(&model, &model);
+    model.setChatPageHooks(page);
     model.roomHooks().addRouteOpener(TorvaneRoute::Agent, std::make_unique<ChatRouteOpener>(model));
+    model.roomHooks().addNavigationHook(std::make_unique<ChatPageNavigation>(page));
 }

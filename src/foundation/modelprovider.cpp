@@ -71,7 +71,8 @@ QVariantList ModelProviders::rows()
         out.append(QVariantMap{{QStringLiteral("raw"), QString::fromUtf8(entry.raw)},
                                {QStringLiteral("title"), QString::fromUtf8(entry.title)},
                                {QStringLiteral("menuTitle"), QString::fromUtf8(entry.menuTitle)},
-                               {QStringLiteral("symbol"), QString::fromUtf8(entry.symbol)}});
+                               {QStringLiteral("symbol"), QString::fromUtf8(entry.symbol)},
+                               {QStringLiteral("provider"), QVariant::fromValue(TorvaneModelProvider(entry.value))}});
     }
     return out;
 }

@@ -54,7 +54,7 @@ private:
 inline size_t qHash(TorvaneModelProvider provider, size_t seed = 0) { return qHash(provider.raw(), seed); }
 
 // The providers in menu order, for views that list them: each row a map of "raw", "title",
-// "menuTitle" and "symbol".
+// "menuTitle", "symbol" and the "provider" itself (what the model's selectModelProvider takes).
 class ModelProviders : public QObject
 {
     Q_OBJECT

@@ -5,3 +5,4 @@ list(APPEND KOV_CORE_SOURCES
   foundation/icons.cpp foundation/icons.h
   foundation/cinematicmaterial.cpp foundation/cinematicmaterial.h
 )
+list(APPEND KOV_CORE_SOURCES foundation/themechoicelistmodel.cpp foundation/themechoicelistmodel.h)

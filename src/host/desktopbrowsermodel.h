@@ -236,14 +236,6 @@ public:
     // The cookies the legacy session copy reads and writes (not owned); none: nothing to copy.
     void setSessionCookieMirror(SessionCookieMirror *mirror);
     SessionCookieMirror *sessionCookieMirror() const;
-    // Starts the purge of stored pack conversations at a base URL and returns the object that
-    // runs it (the model owns it and releases it once it completes), or null when there is
-    // nothing to run; the completion
-    // runs once on the GUI thread and says whether the keys are gone. Unset: a signed-out reset keeps the schedule and purges nothing.
-    using StoredPackCachePurgeStarter =
-        std::function<QObject *(const QUrl &baseURL, std::function<void(bool purged)> completion)>;
-    void setStoredPackCachePurgeStarter(StoredPackCachePurgeStarter starter);
-    QObject *storedPackCachePurger() const { return m_storedPackCachePurger; }
     // Applies account preferences: publishes them, stores them, themes the page (preferences room).
     void applyDesktopPreferences(const DesktopAccountPreferences &preferences);
     // The longest wait for the cookie store during the one-time legacy session copy.
@@ -258,8 +250,6 @@ public:
     Q_PROPERTY(bool isGoogleSignInPending READ isGoogleSignInPending NOTIFY isGoogleSignInPendingChanged)
     // Opens the sign-in form for the intent, on a fresh session check.
     void presentAuthentication(DesktopAuthIntent intent);
-    // The same for views: "sign-up" creates an account, any other text signs in.
-    Q_INVOKABLE void presentAuthentication(const QString &intent);
     // Switches the open form between signing in and creating an account; a change clears
     // the form's error and notice.
     void changeAuthenticationIntent(DesktopAuthIntent intent);
@@ -277,9 +267,7 @@ public:
     void handleAuthCallbackURL(const QUrl &url);
     // Ends the session on the service and resets the account state on this computer.
     Q_INVOKABLE void signOutWorkspace(bool openSignInAfter = false);
-    void selectModelProvider(TorvaneModelProvider provider);
-    // The same for views, by raw value ("auto", "openai", ...); unknown values are ignored.
-    Q_INVOKABLE void selectModelProviderByID(const QString &raw);
+    Q_INVOKABLE void selectModelProvider(TorvaneModelProvider provider);
     // Changes the preferences through a mutation of a copy; the account hears of it unless
     // only a local-only theme came or went.
     using DesktopPreferencesMutation = std::function<void(DesktopAccountPreferences &)>;
@@ -335,12 +323,6 @@ public:
     // Runs a delayed pack step (hand-over retries); tests drive the steps without waiting.
     using PackStepScheduler = std::function<void(int delayMs, std::function<void()> step)>;
     void setPackStepScheduler(PackStepScheduler scheduler);
-    // The same operations for views, by identifier; unknown identifiers do nothing.
-    Q_INVOKABLE void openPackWorkspaceByID(const QString &packID, const QString &helperID = {});
-    Q_INVOKABLE void selectPackHelperByID(const QString &packID, const QString &helperID);
-    Q_INVOKABLE void preparePackWorkflowByID(const QString &packID, const QString &workflowID);
-    Q_INVOKABLE void useAgentPackHelperByID(const QString &packID, const QString &helperID);
-    Q_INVOKABLE void useSubagentNamed(const QString &name) { useSubagent(name); }
     void injectAgentPrompt(const QString &prompt, const std::optional<QString> &subagent,
                            std::function<void(bool prepared)> completion);
     const std::optional<PendingAgentPrompt> &pendingAgentPrompt() const;
@@ -348,9 +330,10 @@ public:
     // The plain chat page replaces a pack's workspace: its starter prompt is not sent.
     void dropPendingPackWorkspacePrompt();
     // The packs room's state between pack operations (the pending prompts, the step
-    // scheduler), which they forward to; the composition root gives every model one.
+    // scheduler, the stored-pack purge), which they forward to; the packs room's hook
+    // installer gives every model one.
     void setPackWorkspaceDriver(PackWorkspaceDriver *driver) { m_packDriver = driver; }
-    StoredPackCachePurgeSchedule &storedPackCachePurgeSchedule() { return m_storedPackCachePurgeSchedule; }
+    PackWorkspaceDriver *packWorkspaceDriver() const { return m_packDriver; }
 
     // ---- In-app browser tabs and desktop actions -----------------------------------------
     BrowserTabSession *selectedBrowserSession() const;
@@ -666,7 +649,6 @@ private:
     RoomHooks m_roomHooks;
     QPointer<SessionCookieMirror> m_sessionCookieMirror;
     QPointer<AuthenticatedRequestLayer> m_requestLayer;
-    StoredPackCachePurgeStarter m_storedPackCachePurgeStarter;
     PackWorkspaceDriver *m_packDriver = nullptr;
 
     // Collaborators
@@ -731,19 +713,12 @@ private:
     DictationSession *m_dictation = nullptr;
     bool m_isWorkspaceSessionRefreshInFlight = false;
     bool m_didMigrateLegacySessionCookie = false;
-    StoredPackCachePurgeSchedule m_storedPackCachePurgeSchedule;
-    QPointer<QObject> m_storedPackCachePurger;
-    // Set by loadDesktopChat; the next main-frame navigation of the main view consumes it.
-    bool m_chatPageLoadExpected = false;
     bool m_mainViewCovered = false;
     // Set when the account changes: the next account's first page in the main view drops the
     // history before it, so that Back never leads into the previous account's pages.
     bool m_forgetMainViewHistory = false;
-    // Digests of the chat page addresses the main view loaded, so that going back or forward
-    // to one of those history entries passes (and no other data: address).
-    QList<QByteArray> m_chatPageHistoryDigests;
-    // The chat page's readiness, the hooks kept for it, its corner clearance and its direct
-    // OpenAI requests (the chat room's).
+    // The chat page's readiness, the hooks kept for it, the permission of its load and its
+    // history digests, its corner clearance and its direct OpenAI requests (the chat room's).
     ChatPageHooks *m_chatPage = nullptr;
 
     friend class DesktopBrowserModelTestAccess;

@@ -19,3 +19,4 @@ list(APPEND KOV_CORE_SOURCES
   host/webviewhandle.cpp host/webviewhandle.h
 )
 list(APPEND KOV_CORE_SOURCES host/roomhooks.cpp host/roomhooks.h)
+list(APPEND KOV_CORE_SOURCES host/openintargets.cpp host/openintargets.h)

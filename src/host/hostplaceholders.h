@@ -1,7 +1,6 @@
 #pragma once
 
-// The stored-pack purge schedule the host model keeps; the pack records come from the packs
-// room.
+// The pack records the host model publishes (the foundation's).
 
 #include "foundation/agentpackmodels.h"
 
@@ -11,10 +10,4 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-// Whether the stored-pack purge still has to run.
-struct StoredPackCachePurgeSchedule
-{
-    bool isArmed = true;
-};
 

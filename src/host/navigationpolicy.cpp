@@ -8,7 +8,6 @@
 #include "platform/desktoplauncher.h"
 #include "platform/microphoneauthorization.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -83,39 +82,10 @@ bool DesktopBrowserModel::decidePolicyForNavigationAction(WebViewHandle *webView
     const QString scheme = url.scheme().toLower();
 
     if (mainView) {
-        if (action.targetFrameIsMainFrame.value_or(false)) {
-            // The built-in chat page arrives as the one data: load that loadDesktopChat asked for.
-            const bool chatPageExpected = std::exchange(m_chatPageLoadExpected, false);
-            if (scheme == QLatin1String("data")) {
-                // The page's address is its whole content (~400 KB): BLAKE2b digests it in a
-                // fifth of SHA-256's time, on the path of the page's first load.
-                const QByteArray digest = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Blake2b_256);
-                if (chatPageExpected
-                    && (action.type == WebNavigationType::typed || action.type == WebNavigationType::other)) {
-                    if (!m_chatPageHistoryDigests.contains(digest)) {
-                        m_chatPageHistoryDigests.append(digest);
-                        // The view's history is bounded too; older entries cannot come back.
-                        if (m_chatPageHistoryDigests.size() > 64)
-                            m_chatPageHistoryDigests.removeFirst();
-                    }
-                    return true;
-                }
-                // Back or forward to the chat page's own entry shows the chat page again, with
-                // the state loadDesktopChat gives it (its address, the bridge's chat rule).
-                if (action.type == WebNavigationType::backForward && m_chatPageHistoryDigests.contains(digest)) {
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this] {
-                            m_isShowingDesktopChat = true;
-                            if (!m_activeRoute.isPackWorkspace())
-                                setActiveRoute(TorvaneRoute::agent());
-                            updateState(m_webView);
-                        },
-                        Qt::QueuedConnection);
-                    return true;
-                }
-            }
-        }
+        // A room may let its own page through (the built-in chat page, which arrives as a
+        // data: address).
+        if (action.targetFrameIsMainFrame.value_or(false) && m_roomHooks.letsMainFrameThrough(action))
+            return true;
         using D = PrivilegedWorkspaceNavigationDisposition;
         const D disposition = WorkspaceOrigins::privilegedNavigationDisposition(
             url, action.targetFrameIsMainFrame, WorkspaceOrigins::trustedWorkspaceOrigins());

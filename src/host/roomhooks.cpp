@@ -67,6 +67,12 @@ void RoomHooks::sessionDidChange(const SessionChange &change) const
         listener->sessionDidChange(change);
 }
 
+void RoomHooks::accountStateDidReset(const WorkspaceSessionState &state) const
+{
+    for (const auto &listener : m_listeners)
+        listener->accountStateDidReset(state);
+}
+
 NavigationHook *RoomHooks::claimant(const NavigationRequest &request) const
 {
     // The main view shows the service's own pages, which load there like any trusted page.
@@ -77,6 +83,14 @@ NavigationHook *RoomHooks::claimant(const NavigationRequest &request) const
             return hook.get();
     }
     return nullptr;
+}
+
+bool RoomHooks::letsMainFrameThrough(const WebNavigationAction &action) const
+{
+    bool through = false;
+    for (const auto &hook : m_navigationHooks)
+        through = hook->letsMainFrameThrough(action) || through;
+    return through;
 }
 
 void RoomHooks::mainViewDidFinish() const

@@ -50,6 +50,10 @@ class SessionListener
 public:
     virtual ~SessionListener() = default;
     virtual void sessionDidChange(const SessionChange &change) = 0;
+    // The model reset the chat page's account state for `state`: the service is unreachable,
+    // signed out, or another account is being checked. Not every change of state resets, and
+    // a reset may come without a change (a second signed-out reply).
+    virtual void accountStateDidReset(const WorkspaceSessionState &state) { Q_UNUSED(state); }
 };
 
 // A navigation as the registry sees it.
@@ -75,6 +79,14 @@ public:
         return false;
     }
     virtual void handle(const NavigationRequest &request) { Q_UNUSED(request); }
+    // Asked for every main-frame navigation of the main web view before the trust table: true
+    // lets it through whatever the table says (the chat page's own data: address). Every hook
+    // hears every such navigation, since one may spend a one-shot permission on it.
+    virtual bool letsMainFrameThrough(const WebNavigationAction &action)
+    {
+        Q_UNUSED(action);
+        return false;
+    }
     // The main web view finished a page, or failed to load one.
     virtual void mainViewDidFinish() { }
     virtual void mainViewDidFail(const WebLoadError &error) { Q_UNUSED(error); }
@@ -103,10 +115,13 @@ public:
     void surfaceWillChange(const std::optional<TorvaneRoute> &next) const;
 
     void sessionDidChange(const SessionChange &change) const;
+    void accountStateDidReset(const WorkspaceSessionState &state) const;
 
     // The first hook that claims the navigation; none for the main view, for a subframe,
     // or when no room claims the address.
     NavigationHook *claimant(const NavigationRequest &request) const;
+    // Whether a hook lets the main view's main-frame navigation through; every hook is asked.
+    bool letsMainFrameThrough(const WebNavigationAction &action) const;
     void mainViewDidFinish() const;
     void mainViewDidFail(const WebLoadError &error) const;
 

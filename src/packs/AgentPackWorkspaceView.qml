@@ -15,14 +15,13 @@ Item {
     // The pack shown; the route content resolves it the way the model does.
     property var pack
     readonly property AgentPacksBrowser settings: AgentPacksBrowser { browser: view.browser }
-    readonly property string selectedHelperID: browser ? browser.selectedPackHelperID : ""
+    readonly property AgentPackWorkspace workspace: AgentPackWorkspace {
+        browser: view.browser
+        packID: view.pack ? view.pack.id : ""
+    }
 
     objectName: "agent-pack-workspace-view"
-    Component.onCompleted: {
-        // Switch the chat page to this pack unless the model already shows it.
-        if (!browser.isPackWorkspaceActive() || browser.activeRoute.packID !== pack.id)
-            browser.openPackWorkspaceByID(pack.id)
-    }
+    Component.onCompleted: workspace.show()
 
     CinematicBackdrop { anchors.fill: parent; intensity: 0.62 }
 
@@ -111,20 +110,22 @@ Item {
                         spacing: 3
                         Layout.fillWidth: true
                         Repeater {
-                            model: [{ id: "", name: "Main operator", role: "Coordinates the " + view.pack.title + " team", symbol: "a.square.fill" }].concat(
-                                       view.pack.helpers.map(function(h) { return { id: h.id, name: h.name, role: h.role, symbol: h.symbol } }))
+                            model: view.workspace.agentList
                             delegate: AbstractButton {
                                 id: agentRow
-                                required property var modelData
-                                readonly property bool selected: view.selectedHelperID === modelData.id
-                                objectName: "packWorkspace.agent." + (modelData.id || "main")
+                                required property string agentId
+                                required property string agentName
+                                required property string agentRole
+                                required property string agentSymbol
+                                required property bool selected
+                                objectName: "packWorkspace.agent." + (agentId || "main")
                                 Layout.fillWidth: true
                                 implicitHeight: agentContent.implicitHeight + 14
                                 hoverEnabled: true
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 600
-                                ToolTip.text: "Use " + modelData.name + " in this workspace"
-                                onClicked: view.browser.selectPackHelperByID(view.pack.id, modelData.id)
+                                ToolTip.text: "Use " + agentName + " in this workspace"
+                                onClicked: view.workspace.selectHelper(agentId)
                                 background: Rectangle {
                                     radius: 7
                                     color: agentRow.selected ? Qt.rgba(0.2, 0.45, 0.95, 0.07)
@@ -140,13 +141,13 @@ Item {
                                             Layout.alignment: Qt.AlignTop
                                             implicitWidth: 24; implicitHeight: 24; radius: 5
                                             color: agentRow.selected ? Qt.rgba(0.2, 0.45, 0.95, 0.1) : Theme.surfaceMuted
-                                            IconLabelItem { anchors.centerIn: parent; symbol: agentRow.modelData.symbol; tint: agentRow.selected ? Theme.control : Theme.secondaryInk }
+                                            IconLabelItem { anchors.centerIn: parent; symbol: agentRow.agentSymbol; tint: agentRow.selected ? Theme.control : Theme.secondaryInk }
                                         }
                                         ColumnLayout {
                                             spacing: 2
                                             Layout.fillWidth: true
-                                            Text { textFormat: Text.PlainText; text: agentRow.modelData.name; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: agentRow.selected ? Font.DemiBold : Font.Medium; color: Theme.ink }
-                                            Text { textFormat: Text.PlainText; text: agentRow.modelData.role; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.muted }
+                                            Text { textFormat: Text.PlainText; text: agentRow.agentName; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: agentRow.selected ? Font.DemiBold : Font.Medium; color: Theme.ink }
+                                            Text { textFormat: Text.PlainText; text: agentRow.agentRole; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.muted }
                                         }
                                         Rectangle { Layout.alignment: Qt.AlignTop; Layout.topMargin: 5; implicitWidth: 5; implicitHeight: 5; radius: 2.5; color: "#2f9e5b"; visible: agentRow.selected }
                                     }
@@ -160,18 +161,19 @@ Item {
                         Layout.fillWidth: true
                         Text { text: "STARTER WORKFLOWS"; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: "monospace"; color: Theme.muted }
                         Repeater {
-                            model: view.pack.workflows
+                            model: view.workspace.workflowList
                             delegate: AbstractButton {
                                 id: flow
-                                required property var modelData
-                                objectName: "packWorkspace.workflow." + modelData.id
+                                required property string workflowId
+                                required property var workflow
+                                objectName: "packWorkspace.workflow." + workflowId
                                 Layout.fillWidth: true
                                 implicitHeight: Math.max(34, flowRow.implicitHeight + 12)
                                 hoverEnabled: true
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 600
-                                ToolTip.text: modelData.detail
-                                onClicked: view.browser.preparePackWorkflowByID(view.pack.id, modelData.id)
+                                ToolTip.text: workflow.detail
+                                onClicked: view.workspace.prepareWorkflow(workflowId)
                                 background: Rectangle { radius: 6; color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.5) }
                                 contentItem: Item {
                                     RowLayout {
@@ -179,8 +181,8 @@ Item {
                                         anchors.fill: parent
                                         anchors.leftMargin: 8; anchors.rightMargin: 8
                                         spacing: 8
-                                        IconLabelItem { Layout.preferredWidth: 17; symbol: flow.modelData.symbol }
-                                        Text { textFormat: Text.PlainText; text: flow.modelData.title; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.secondaryInk }
+                                        IconLabelItem { Layout.preferredWidth: 17; symbol: flow.workflow.symbol }
+                                        Text { textFormat: Text.PlainText; text: flow.workflow.title; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.secondaryInk }
                                         IconLabelItem { symbol: "arrow.right"; tint: Theme.muted }
                                     }
                                 }

@@ -274,6 +274,8 @@ Item {
                             delegate: CinematicPanel {
                                 id: helperCard
                                 required property var helper
+                                required property PackStepListModel steps
+                                required property PackConnectorListModel connectors
                                 cornerRadius: 8
                                 Layout.fillWidth: true
                                 implicitHeight: helperColumn.implicitHeight + 24
@@ -322,10 +324,10 @@ Item {
                                         spacing: 5
                                         Layout.fillWidth: true
                                         Repeater {
-                                            model: helperCard.helper.steps
+                                            model: helperCard.steps
                                             delegate: RowLayout {
-                                                required property var modelData
-                                                required property int index
+                                                required property string stepText
+                                                required property bool last
                                                 spacing: 5
                                                 Layout.fillWidth: true
                                                 Layout.preferredWidth: 1
@@ -333,9 +335,9 @@ Item {
                                                     Layout.fillWidth: true
                                                     Layout.preferredWidth: 1
                                                     implicitHeight: 25; radius: 5; color: Theme.surfaceMuted
-                                                    Text { textFormat: Text.PlainText; anchors.fill: parent; anchors.leftMargin: 7; anchors.rightMargin: 7; text: modelData; elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; font.pixelSize: 10; color: Theme.secondaryInk }
+                                                    Text { textFormat: Text.PlainText; anchors.fill: parent; anchors.leftMargin: 7; anchors.rightMargin: 7; text: stepText; elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; font.pixelSize: 10; color: Theme.secondaryInk }
                                                 }
-                                                IconLabelItem { visible: index < helperCard.helper.steps.length - 1; symbol: "arrow.right"; tint: Theme.muted }
+                                                IconLabelItem { visible: !last; symbol: "arrow.right"; tint: Theme.muted }
                                             }
                                         }
                                     }
@@ -343,16 +345,16 @@ Item {
                                         spacing: 6
                                         Text { text: "Connectors"; font.pixelSize: 10; color: Theme.muted }
                                         Repeater {
-                                            model: helperCard.helper.connectors
+                                            model: helperCard.connectors
                                             delegate: PackButton {
-                                                required property var modelData
+                                                required property var connector
                                                 implicitHeight: 23
                                                 sidePadding: 7
-                                                symbol: modelData.symbol
-                                                text: modelData.name
+                                                symbol: connector.symbol
+                                                text: connector.name
                                                 ink: Theme.secondaryInk
-                                                fill: modelData.tone.softColor
-                                                help: modelData.name + (modelData.status === "available" ? " is available" : " needs account setup")
+                                                fill: connector.tone.softColor
+                                                help: connector.name + (connector.status === "available" ? " is available" : " needs account setup")
                                                 onClicked: view.packs.openConnectors()
                                             }
                                         }
@@ -373,18 +375,19 @@ Item {
                             columnSpacing: 8
                             rowSpacing: 8
                             Repeater {
-                                model: view.pack.workflows
+                                model: view.packs.workflowList
                                 delegate: AbstractButton {
                                     id: workflowCard
-                                    required property var modelData
-                                    objectName: "packs.workflow." + modelData.id
+                                    required property string workflowId
+                                    required property var workflow
+                                    objectName: "packs.workflow." + workflowId
                                     Layout.fillWidth: true
                                     implicitHeight: Math.max(64, workflowRow.implicitHeight + 20)
                                     hoverEnabled: true
                                     ToolTip.visible: hovered
                                     ToolTip.delay: 600
-                                    ToolTip.text: "Start " + modelData.title.toLowerCase() + " in " + view.pack.title + " Workspace"
-                                    onClicked: view.packs.startWorkflow(modelData.id)
+                                    ToolTip.text: "Start " + workflow.title.toLowerCase() + " in " + view.pack.title + " Workspace"
+                                    onClicked: view.packs.startWorkflow(workflowId)
                                     background: CinematicPanel { cornerRadius: 8 }
                                     contentItem: Item {
                                         RowLayout {
@@ -395,14 +398,14 @@ Item {
                                             Rectangle {
                                                 Layout.alignment: Qt.AlignTop
                                                 implicitWidth: 30; implicitHeight: 30; radius: 6; color: Theme.surfaceMuted
-                                                IconLabelItem { anchors.centerIn: parent; symbol: workflowCard.modelData.symbol; tint: Theme.ink }
+                                                IconLabelItem { anchors.centerIn: parent; symbol: workflowCard.workflow.symbol; tint: Theme.ink }
                                             }
                                             ColumnLayout {
                                                 spacing: 3
                                                 Layout.fillWidth: true
                                                 Layout.alignment: Qt.AlignTop
-                                                Text { textFormat: Text.PlainText; text: workflowCard.modelData.title; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ink }
-                                                Text { textFormat: Text.PlainText; text: workflowCard.modelData.detail; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.secondaryInk }
+                                                Text { textFormat: Text.PlainText; text: workflowCard.workflow.title; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ink }
+                                                Text { textFormat: Text.PlainText; text: workflowCard.workflow.detail; maximumLineCount: 2; wrapMode: Text.WordWrap; elide: Text.ElideRight; Layout.fillWidth: true; font.pixelSize: 10; color: Theme.secondaryInk }
                                             }
                                             IconLabelItem { Layout.alignment: Qt.AlignTop; Layout.topMargin: 7; symbol: "arrow.right"; tint: Theme.muted }
                                         }

@@ -218,54 +218,6 @@ void DesktopBrowserModel::useAgentPackHelper(const QString &packTitle, const Age
     prepareAgentPrompt(PackRules::helperPromptOutsideWorkspace(packTitle, helper, approvalRule), helper.name);
 }
 
-// ---- By identifier, for views ------------------------------------------------------------------
-
-namespace {
-
-template<typename T>
-std::optional<T> firstWithID(const QList<T> &items, const QString &id)
-{
-    for (const T &item : items) {
-        if (item.id == id)
-            return item;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-void DesktopBrowserModel::openPackWorkspaceByID(const QString &packID, const QString &helperID)
-{
-    const auto found = pack(packID);
-    if (!found)
-        return;
-    openPackWorkspace(*found, helperID.isEmpty() ? std::nullopt : firstWithID(found->helpers, helperID), std::nullopt);
-}
-
-void DesktopBrowserModel::selectPackHelperByID(const QString &packID, const QString &helperID)
-{
-    if (const auto found = pack(packID))
-        selectPackHelper(helperID.isEmpty() ? std::nullopt : firstWithID(found->helpers, helperID), *found);
-}
-
-void DesktopBrowserModel::preparePackWorkflowByID(const QString &packID, const QString &workflowID)
-{
-    const auto found = pack(packID);
-    if (!found)
-        return;
-    if (const auto workflow = firstWithID(found->workflows, workflowID))
-        preparePackWorkflow(*workflow, *found);
-}
-
-void DesktopBrowserModel::useAgentPackHelperByID(const QString &packID, const QString &helperID)
-{
-    const auto found = pack(packID);
-    if (!found)
-        return;
-    if (const auto helper = firstWithID(found->helpers, helperID))
-        useAgentPackHelper(found->title, *helper, found->approvalDetail);
-}
-
 namespace {
 
 class PackWorkspaceOpener final : public RouteOpener
@@ -329,9 +281,51 @@ private:
 
 } // namespace
 
+namespace {
+
+// When the stored pack conversations are purged: at the first signed-out reset of the process,
+// and again after any way into an account.
+class StoredPackPurgeSchedule final : public SessionListener
+{
+public:
+    StoredPackPurgeSchedule(DesktopBrowserModel &model, PackWorkspaceDriver *driver) : m_model(model), m_driver(driver)
+    {
+    }
+    void sessionDidChange(const SessionChange &change) override
+    {
+        // Any way into an account (a session reply, a password or Google sign-in) arms the
+        // purge: a sign-in sets the state itself, and the check that follows sees the same
+        // account, so no account-transition reset would arm it.
+        if (m_driver && change.current.isAuthenticated())
+            m_driver->armPurge();
+    }
+    void accountStateDidReset(const WorkspaceSessionState &state) override
+    {
+        if (!m_driver)
+            return;
+        switch (state.kind()) {
+        case WorkspaceSessionState::Unavailable: return;
+        case WorkspaceSessionState::Authenticated:
+        case WorkspaceSessionState::Checking: m_driver->armPurge(); return;
+        case WorkspaceSessionState::SignedOut: break;
+        }
+        const QUrl current = m_model.webView()->url();
+        m_driver->purgeAfterSignOut(DesktopBrowserModel::workspaceAPIBaseURL(
+            TorvaneRuntime::apiBaseOverride(), current.isEmpty() ? std::nullopt : std::optional<QUrl>(current)));
+    }
+
+private:
+    DesktopBrowserModel &m_model;
+    QPointer<PackWorkspaceDriver> m_driver;
+};
+
+} // namespace
+
 void installPackRoomHooks(DesktopBrowserModel &model)
 {
-    model.setPackWorkspaceDriver(new PackWorkspaceDriver(&model));
+    auto *driver = new PackWorkspaceDriver(&model);
+    model.setPackWorkspaceDriver(driver);
     model.roomHooks().addRouteOpener(TorvaneRoute::PackWorkspace, std::make_unique<PackWorkspaceOpener>(model));
     model.roomHooks().addNavigationHook(std::make_unique<PackPageWatch>(model));
+    model.roomHooks().addSessionListener(std::make_unique<StoredPackPurgeSchedule>(model, driver));
 }

@@ -16,7 +16,10 @@ constexpr char defaultSelectedID[] = "business-ecommerce";
 } // namespace
 
 AgentPacksBrowser::AgentPacksBrowser(QObject *parent)
-    : QObject(parent), m_packList(new PackListModel(this)), m_helperList(new PackHelperListModel(this))
+    : QObject(parent),
+      m_packList(new PackListModel(this)),
+      m_helperList(new PackHelperListModel(this)),
+      m_workflowList(new PackWorkflowListModel(this))
 {
     // Every input of the lists (audience, selection, activation, settings) announces itself
     // through changed.
@@ -30,6 +33,7 @@ void AgentPacksBrowser::refreshLists()
     const AgentUseCasePack shown = selectedPack();
     m_packList->setPacks(packs(), visible ? shown.id : QString(), activePackID());
     m_helperList->setHelpers(shown.helpers);
+    m_workflowList->setWorkflows(shown.workflows);
 }
 
 void AgentPacksBrowser::setBrowser(DesktopBrowserModel *browser)
@@ -240,6 +244,102 @@ AgentUseCasePack AgentPacksBrowser::packFor(const QString &id) const
 {
     const auto found = m_browser ? m_browser->pack(id) : AgentPackCatalog::pack(id);
     return found.value_or(AgentUseCasePack());
+}
+
+namespace {
+
+template<typename T>
+std::optional<T> firstWithID(const QList<T> &items, const QString &id)
+{
+    for (const T &item : items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AgentPackWorkspace::AgentPackWorkspace(QObject *parent)
+    : QObject(parent), m_agentList(new PackAgentListModel(this)), m_workflowList(new PackWorkflowListModel(this))
+{
+}
+
+void AgentPackWorkspace::setBrowser(DesktopBrowserModel *browser)
+{
+    if (m_browser == browser)
+        return;
+    if (m_browser)
+        disconnect(m_browser, nullptr, this, nullptr);
+    m_browser = browser;
+    if (m_browser) {
+        connect(m_browser, &DesktopBrowserModel::selectedPackHelperIDChanged, this, &AgentPackWorkspace::refreshLists);
+        connect(m_browser, &DesktopBrowserModel::agentPackCatalogChanged, this, &AgentPackWorkspace::refreshLists);
+    }
+    refreshLists();
+    Q_EMIT browserChanged();
+}
+
+void AgentPackWorkspace::setPackID(const QString &id)
+{
+    if (id == m_packID)
+        return;
+    m_packID = id;
+    refreshLists();
+    Q_EMIT packIDChanged();
+}
+
+std::optional<AgentUseCasePack> AgentPackWorkspace::pack() const
+{
+    return m_browser ? m_browser->pack(m_packID) : std::nullopt;
+}
+
+void AgentPackWorkspace::refreshLists()
+{
+    const AgentUseCasePack shown = pack().value_or(AgentUseCasePack());
+    m_agentList->setTeam(shown, m_browser ? m_browser->selectedPackHelperIDText() : QString());
+    m_workflowList->setWorkflows(shown.workflows);
+}
+
+void AgentPackWorkspace::show()
+{
+    if (!m_browser)
+        return;
+    if (!m_browser->isPackWorkspaceActive() || m_browser->activeRoute().packID() != m_packID)
+        open();
+}
+
+void AgentPackWorkspace::open(const QString &helperID)
+{
+    const auto found = pack();
+    if (!found)
+        return;
+    m_browser->openPackWorkspace(*found, helperID.isEmpty() ? std::nullopt : firstWithID(found->helpers, helperID),
+                                 std::nullopt);
+}
+
+void AgentPackWorkspace::selectHelper(const QString &helperID)
+{
+    if (const auto found = pack())
+        m_browser->selectPackHelper(helperID.isEmpty() ? std::nullopt : firstWithID(found->helpers, helperID), *found);
+}
+
+void AgentPackWorkspace::prepareWorkflow(const QString &workflowID)
+{
+    const auto found = pack();
+    if (!found)
+        return;
+    if (const auto workflow = firstWithID(found->workflows, workflowID))
+        m_browser->preparePackWorkflow(*workflow, *found);
+}
+
+void AgentPackWorkspace::useHelper(const QString &helperID)
+{
+    const auto found = pack();
+    if (!found)
+        return;
+    if (const auto helper = firstWithID(found->helpers, helperID))
+        m_browser->useAgentPackHelper(found->title, *helper, found->approvalDetail);
 }
 
 SkillsLibraryModel::SkillsLibraryModel(QObject *parent) : QObject(parent), m_skillList(new SkillListModel(this))

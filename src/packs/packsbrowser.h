@@ -30,6 +30,7 @@ class AgentPacksBrowser : public QObject
     // The packs of the audience, and the helpers of the pack on screen.
     Q_PROPERTY(PackListModel *packList READ packList CONSTANT)
     Q_PROPERTY(PackHelperListModel *helperList READ helperList CONSTANT)
+    Q_PROPERTY(PackWorkflowListModel *workflowList READ workflowList CONSTANT)
     Q_PROPERTY(bool hasVisiblePack READ hasVisiblePack NOTIFY changed)
     Q_PROPERTY(AgentUseCasePack selectedPack READ selectedPack NOTIFY changed)
     Q_PROPERTY(bool hasActivePack READ hasActivePack NOTIFY changed)
@@ -58,6 +59,7 @@ public:
     QList<AgentUseCasePack> packs() const;
     PackListModel *packList() const { return m_packList; }
     PackHelperListModel *helperList() const { return m_helperList; }
+    PackWorkflowListModel *workflowList() const { return m_workflowList; }
     bool hasVisiblePack() const;
     AgentUseCasePack selectedPack() const;
     bool hasActivePack() const;
@@ -97,8 +99,55 @@ private:
     QPointer<TorvaneSettings> m_settings;
     PackListModel *m_packList;
     PackHelperListModel *m_helperList;
+    PackWorkflowListModel *m_workflowList;
     QString m_statusMessage;
     bool m_policyExpanded = false;
+};
+
+// One pack's workspace: the pack a workspace route names (as the model resolves it, served
+// catalog first), its team with the main operator first, its starter workflows, and what the
+// rail's rows do. An unknown pack or workflow does nothing.
+class AgentPackWorkspace : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(DesktopBrowserModel *browser READ browser WRITE setBrowser NOTIFY browserChanged)
+    Q_PROPERTY(QString packID READ packID WRITE setPackID NOTIFY packIDChanged)
+    Q_PROPERTY(PackAgentListModel *agentList READ agentList CONSTANT)
+    Q_PROPERTY(PackWorkflowListModel *workflowList READ workflowList CONSTANT)
+
+public:
+    explicit AgentPackWorkspace(QObject *parent = nullptr);
+
+    DesktopBrowserModel *browser() const { return m_browser; }
+    void setBrowser(DesktopBrowserModel *browser);
+    QString packID() const { return m_packID; }
+    void setPackID(const QString &id);
+    PackAgentListModel *agentList() const { return m_agentList; }
+    PackWorkflowListModel *workflowList() const { return m_workflowList; }
+
+    // Switches the chat page to this pack unless the model already shows its workspace.
+    Q_INVOKABLE void show();
+    // Opens the pack's workspace, with one of its helpers when helperID names one.
+    Q_INVOKABLE void open(const QString &helperID = {});
+    // The empty id, or one the pack does not have, is the main operator.
+    Q_INVOKABLE void selectHelper(const QString &helperID);
+    Q_INVOKABLE void prepareWorkflow(const QString &workflowID);
+    Q_INVOKABLE void useHelper(const QString &helperID);
+
+Q_SIGNALS:
+    void browserChanged();
+    void packIDChanged();
+
+private:
+    std::optional<AgentUseCasePack> pack() const;
+    void refreshLists();
+
+    QPointer<DesktopBrowserModel> m_browser;
+    QString m_packID;
+    PackAgentListModel *m_agentList;
+    PackWorkflowListModel *m_workflowList;
 };
 
 // The skills library: its search text and the skills it shows.

@@ -3,7 +3,9 @@
 #include "foundation/sessionmodels.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -30,8 +32,27 @@ public:
     std::optional<PendingAgentPrompt> &pendingAgentPrompt() { return m_pendingAgentPrompt; }
     const std::optional<PendingAgentPrompt> &pendingAgentPrompt() const { return m_pendingAgentPrompt; }
 
+    // ---- The purge of stored pack conversations ---------------------------------------------
+    // Starts the purge at a base URL and returns the object that runs it (the driver owns it
+    // and releases it once it completes), or null when there is nothing to run; the
+    // completion runs once on the GUI thread and says whether the keys are gone. Unset: a
+    // signed-out reset purges nothing.
+    using PurgeStarter = std::function<QObject *(const QUrl &baseURL, std::function<void(bool purged)> completion)>;
+    void setPurgeStarter(PurgeStarter starter) { m_purgeStarter = std::move(starter); }
+    // Whether the purge still has to run: every way into an account and every reset for one
+    // arms it; a signed-out reset runs it once, and a run that failed arms it again.
+    bool isPurgeArmed() const { return m_purgeArmed; }
+    void armPurge() { m_purgeArmed = true; }
+    // A signed-out reset: runs the purge at the base URL when it is armed.
+    void purgeAfterSignOut(const QUrl &baseURL);
+    // The purge running now, if any.
+    QObject *purger() const { return m_purger; }
+
 private:
     StepScheduler m_scheduler;
     std::optional<QString> m_pendingWorkspacePrompt;
     std::optional<PendingAgentPrompt> m_pendingAgentPrompt;
+    PurgeStarter m_purgeStarter;
+    bool m_purgeArmed = true;
+    QPointer<QObject> m_purger;
 };

@@ -14,12 +14,13 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 10
 
-    readonly property var profiles: browser ? browser.agentInstructionProfiles : []
-    // Which profiles are open, by id: a save replaces the profile list, and with it every row.
+    readonly property AgentInstructionProfileListModel profiles: controller ? controller.instructionProfiles : null
+    readonly property int profileCount: profiles ? profiles.count : 0
+    // Which profiles are open, by id.
     property var expandedIDs: ({})
 
     SettingsCaption {
-        visible: editor.controller.signedIn && editor.profiles.length > 0
+        visible: editor.controller.signedIn && editor.profileCount > 0
         text: "Edit the standing rules each specialist follows in real huddles. Every agent starts with clear, role-specific guidance; enter one instruction per line and save changes to this account."
     }
     Text {
@@ -33,18 +34,19 @@ ColumnLayout {
     }
     RowLayout {
         objectName: "agent-instructions.loading"
-        visible: editor.controller.signedIn && editor.profiles.length === 0
+        visible: editor.controller.signedIn && editor.profileCount === 0
         spacing: 8
         BusyIndicator { running: parent.visible; implicitWidth: 20; implicitHeight: 20 }
         Text { text: "Loading agent instructions\u2026"; color: Theme.secondaryInk; font.pixelSize: 13 }
     }
 
     Repeater {
-        model: editor.controller.signedIn ? editor.profiles : []
+        model: editor.profiles
         delegate: ColumnLayout {
             id: entry
-            required property var modelData
-            readonly property string profileID: modelData.id
+            required property string profileId
+            required property var profile
+            readonly property string profileID: profileId
             readonly property bool expanded: editor.expandedIDs[profileID] === true
             // Re-read whenever drafts, statuses or the in-flight save change.
             readonly property int revision: editor.controller.instructionRevision
@@ -57,7 +59,7 @@ ColumnLayout {
                 objectName: "agent-instructions." + entry.profileID + ".disclosure"
                 Layout.fillWidth: true
                 Accessible.role: Accessible.Button
-                Accessible.name: entry.modelData.name
+                Accessible.name: entry.profile.name
                 onClicked: {
                     const next = Object.assign({}, editor.expandedIDs)
                     next[entry.profileID] = !entry.expanded
@@ -72,13 +74,13 @@ ColumnLayout {
                         font.pixelSize: 12
                     }
                     IconLabelItem {
-                        symbol: entry.modelData.symbolName
+                        symbol: entry.profile.symbolName
                     }
                     ColumnLayout {
                         spacing: 2
                         Text {
                             textFormat: Text.PlainText
-                            text: entry.modelData.name
+                            text: entry.profile.name
                             color: Theme.ink
                             font.pixelSize: 13
                             font.weight: Font.Medium
@@ -105,7 +107,7 @@ ColumnLayout {
                 Text {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: entry.modelData.role
+                    text: entry.profile.role
                     color: Theme.secondaryInk
                     font.pixelSize: 12
                     wrapMode: Text.WordWrap
@@ -117,7 +119,7 @@ ColumnLayout {
                     contentWidth: availableWidth
                     TextArea {
                         objectName: "agent-instructions." + entry.profileID + ".text"
-                        Accessible.name: "Instructions for " + entry.modelData.name
+                        Accessible.name: "Instructions for " + entry.profile.name
                         textFormat: TextEdit.PlainText
                         text: { entry.revision; return editor.controller.editorText(entry.profileID) }
                         onTextChanged: editor.controller.setDraft(entry.profileID, text)

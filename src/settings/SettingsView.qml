@@ -77,12 +77,12 @@ Item {
                     Button {
                         objectName: "settings.sign-in"
                         text: "Sign In"
-                        onClicked: view.browser.presentAuthentication("sign-in")
+                        onClicked: pane.presentSignIn()
                     }
                     Button {
                         objectName: "settings.create-account"
                         text: "Create Account"
-                        onClicked: view.browser.presentAuthentication("sign-up")
+                        onClicked: pane.presentAccountCreation()
                     }
                 }
                 ColumnLayout {
@@ -340,8 +340,7 @@ Item {
             SettingsSection {
                 title: "Appearance"
                 TorvaneThemePicker {
-                    choices: pane.themeChoices
-                    selection: pane.selectedThemeID
+                    choices: pane.themeList
                     onChosen: (themeID) => pane.selectTheme(themeID)
                 }
                 SettingsCaption {

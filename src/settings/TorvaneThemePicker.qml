@@ -7,9 +7,8 @@ import Kov
 // whatever theme the window is in. Clicking a card chooses it.
 GridLayout {
     id: picker
-    // Theme cards: id, displayName, detail and the palette colours they show.
-    property var choices: []
-    property string selection
+    // The themes in order, with the palette colours each card shows and the one chosen.
+    property ThemeChoiceListModel choices
     signal chosen(string themeID)
 
     objectName: "theme-picker"
@@ -24,31 +23,38 @@ GridLayout {
         model: picker.choices
         delegate: AbstractButton {
             id: card
-            required property var modelData
-            readonly property bool isSelected: modelData.id === picker.selection
+            required property string themeId
+            required property string title
+            required property string detail
+            required property color shell
+            required property color workspace
+            required property color accent
+            required property color surfaceMuted
+            required property bool chosen
+            readonly property bool isSelected: chosen
 
-            objectName: "theme-" + modelData.id
+            objectName: "theme-" + themeId
             Layout.fillWidth: true
             Layout.preferredWidth: 10
             Accessible.role: Accessible.RadioButton
-            Accessible.name: modelData.displayName
+            Accessible.name: title
             Accessible.description: isSelected ? "Selected" : "Not selected"
             Accessible.checked: isSelected
             padding: 11
-            onClicked: picker.chosen(modelData.id)
+            onClicked: picker.chosen(themeId)
 
             background: Rectangle {
                 radius: 8
-                color: card.isSelected ? Qt.rgba(card.modelData.surfaceMuted.r, card.modelData.surfaceMuted.g, card.modelData.surfaceMuted.b, 0.48) : "#ffffff"
+                color: card.isSelected ? Qt.rgba(card.surfaceMuted.r, card.surfaceMuted.g, card.surfaceMuted.b, 0.48) : "#ffffff"
                 border.width: card.isSelected ? 1.5 : 1
-                border.color: card.isSelected ? card.modelData.accent : "#d4d4d4"
+                border.color: card.isSelected ? card.accent : "#d4d4d4"
             }
             contentItem: ColumnLayout {
                 spacing: 9
                 RowLayout {
                     spacing: 5
                     Repeater {
-                        model: [card.modelData.shell, card.modelData.workspace, card.modelData.accent]
+                        model: [card.shell, card.workspace, card.accent]
                         delegate: Rectangle {
                             required property color modelData
                             width: 22
@@ -65,7 +71,7 @@ GridLayout {
                         width: 14
                         height: 14
                         radius: 7
-                        color: card.isSelected ? card.modelData.accent : "transparent"
+                        color: card.isSelected ? card.accent : "transparent"
                         border.width: card.isSelected ? 0 : 1.2
                         border.color: "#8a8a8a"
                         Text {
@@ -80,7 +86,7 @@ GridLayout {
                 }
                 Text {
                     textFormat: Text.PlainText
-                    text: card.modelData.displayName
+                    text: card.title
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: "#1d1d1f"
@@ -89,7 +95,7 @@ GridLayout {
                     Layout.fillWidth: true
                     Layout.minimumHeight: 28
                     textFormat: Text.PlainText
-                    text: card.modelData.detail
+                    text: card.detail
                     font.pixelSize: 11
                     color: "#6e6e73"
                     wrapMode: Text.WordWrap

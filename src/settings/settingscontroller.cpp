@@ -9,9 +9,28 @@
 
 #include <QColor>
 
-SettingsController::SettingsController(QObject *parent)
-    : QObject(parent)
+AgentInstructionProfileListModel::AgentInstructionProfileListModel(QObject *parent)
+    : KeyedListModel({"profileId", "profile"}, parent)
 {
+}
+
+void AgentInstructionProfileListModel::setProfiles(const QList<AgentInstructionProfile> &profiles)
+{
+    QList<Row> rows;
+    rows.reserve(profiles.size());
+    for (const AgentInstructionProfile &profile : profiles)
+        rows.append(Row{profile.id, {profile.id, QVariant::fromValue(profile)}});
+    setRows(rows);
+}
+
+SettingsController::SettingsController(QObject *parent)
+    : QObject(parent),
+      m_themeList(new ThemeChoiceListModel(this)),
+      m_instructionProfiles(new AgentInstructionProfileListModel(this))
+{
+    connect(this, &SettingsController::sessionChanged, this, &SettingsController::refreshInstructionProfiles);
+    connect(this, &SettingsController::preferencesChanged, this, [this] { m_themeList->setChosen(selectedThemeID()); });
+    m_themeList->setChosen(selectedThemeID());
 }
 
 void SettingsController::setBrowser(DesktopBrowserModel *browser)
@@ -30,6 +49,8 @@ void SettingsController::setBrowser(DesktopBrowserModel *browser)
         connect(browser, &DesktopBrowserModel::desktopPreferencesChanged, this, &SettingsController::preferencesChanged);
         connect(browser, &DesktopBrowserModel::agentInstructionProfilesChanged, this,
                 &SettingsController::bumpInstructions);
+        connect(browser, &DesktopBrowserModel::agentInstructionProfilesChanged, this,
+                &SettingsController::refreshInstructionProfiles);
         // A reply dropped for a change of account never completes: the save ends here.
         connect(browser, &DesktopBrowserModel::sessionGenerationRenewed, this, [this] {
             if (!m_savingAgentID)
@@ -205,8 +226,21 @@ QString SettingsController::selectedProvider() const
 
 void SettingsController::selectModelProvider(const QString &raw)
 {
+    const auto provider = TorvaneModelProvider::fromRaw(raw);
+    if (m_browser && provider)
+        m_browser->selectModelProvider(*provider);
+}
+
+void SettingsController::presentSignIn()
+{
     if (m_browser)
-        m_browser->selectModelProviderByID(raw);
+        m_browser->presentAuthentication(DesktopAuthIntent::SignIn);
+}
+
+void SettingsController::presentAccountCreation()
+{
+    if (m_browser)
+        m_browser->presentAuthentication(DesktopAuthIntent::SignUp);
 }
 
 void SettingsController::openModelSettings()
@@ -276,24 +310,6 @@ QString SettingsController::selectedThemeID() const
     return SettingsRules::selectedThemeID(m_browser ? m_browser->desktopPreferences().interfaceStyle : QString());
 }
 
-QVariantList SettingsController::themeChoices() const
-{
-    QVariantList choices;
-    for (const TorvaneTheme &theme : TorvaneTheme::all()) {
-        const TorvaneThemePalette palette = theme.palette();
-        choices.append(QVariantMap{
-            {QStringLiteral("id"), theme.id()},
-            {QStringLiteral("displayName"), theme.displayName()},
-            {QStringLiteral("detail"), theme.detail()},
-            {QStringLiteral("shell"), palette.shell},
-            {QStringLiteral("workspace"), palette.workspace},
-            {QStringLiteral("accent"), palette.accent},
-            {QStringLiteral("surfaceMuted"), palette.surfaceMuted},
-        });
-    }
-    return choices;
-}
-
 void SettingsController::selectTheme(const QString &themeID)
 {
     const std::optional<TorvaneTheme> theme = TorvaneTheme::fromId(themeID);
@@ -315,6 +331,12 @@ std::optional<AgentInstructionProfile> SettingsController::profile(const QString
             return candidate;
     }
     return std::nullopt;
+}
+
+void SettingsController::refreshInstructionProfiles()
+{
+    m_instructionProfiles->setProfiles(m_browser && isSignedIn() ? m_browser->agentInstructionProfiles()
+                                                                 : QList<AgentInstructionProfile>());
 }
 
 void SettingsController::bumpInstructions()

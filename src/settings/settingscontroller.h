@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/sessionmodels.h"
+#include "foundation/keyedlistmodel.h"
+#include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
 #include "chat/openaikeychain.h"
 
@@ -18,6 +20,22 @@
 // the typed OpenAI key and its status line, the agent-instruction drafts and statuses,
 // and every enabling rule and derived text the form shows. Everything else is read from
 // the model and changed through its account operations or the key store.
+// The agents whose standing instructions the form edits, keyed by agent id, so that an
+// editor stays open and keeps its text while a save replaces the list.
+class AgentInstructionProfileListModel : public KeyedListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings controller owns the profile list.")
+
+public:
+    enum Role { ProfileIdRole = Qt::UserRole + 1, ProfileRole };
+    Q_ENUM(Role)
+
+    explicit AgentInstructionProfileListModel(QObject *parent = nullptr);
+    void setProfiles(const QList<AgentInstructionProfile> &profiles);
+};
+
 class SettingsController : public QObject
 {
     Q_OBJECT
@@ -45,11 +63,13 @@ class SettingsController : public QObject
     Q_PROPERTY(QVariantMap preferences READ preferences NOTIFY preferencesChanged)
     // Appearance
     Q_PROPERTY(QString selectedThemeID READ selectedThemeID NOTIFY preferencesChanged)
-    Q_PROPERTY(QVariantList themeChoices READ themeChoices CONSTANT)
+    Q_PROPERTY(ThemeChoiceListModel *themeList READ themeList CONSTANT)
     // Agent instructions: bumps on every change of drafts, statuses or the in-flight save,
     // so that bindings over the per-profile functions below re-read.
     Q_PROPERTY(int instructionRevision READ instructionRevision NOTIFY instructionsChanged)
     Q_PROPERTY(QString savingAgentID READ savingAgentID NOTIFY instructionsChanged)
+    // The account's agents, while signed in (none otherwise).
+    Q_PROPERTY(AgentInstructionProfileListModel *instructionProfiles READ instructionProfiles CONSTANT)
 
 public:
     explicit SettingsController(QObject *parent = nullptr);
@@ -81,6 +101,9 @@ public:
     QString selectedProvider() const;
     Q_INVOKABLE void selectModelProvider(const QString &raw);
     Q_INVOKABLE void openModelSettings();
+    // The sign-in form, to sign in or to create an account.
+    Q_INVOKABLE void presentSignIn();
+    Q_INVOKABLE void presentAccountCreation();
     Q_INVOKABLE void watchAgent();
 
     // The six preference switches, by field name ("showInspector", ...).
@@ -89,7 +112,8 @@ public:
     Q_INVOKABLE void setPreference(const QString &field, bool value);
 
     QString selectedThemeID() const;
-    QVariantList themeChoices() const;
+    ThemeChoiceListModel *themeList() const { return m_themeList; }
+    AgentInstructionProfileListModel *instructionProfiles() const { return m_instructionProfiles; }
     Q_INVOKABLE void selectTheme(const QString &themeID);
 
     int instructionRevision() const { return m_instructionRevision; }
@@ -117,11 +141,14 @@ Q_SIGNALS:
 private:
     std::optional<AgentInstructionProfile> profile(const QString &profileID) const;
     void sessionStateChanged();
+    void refreshInstructionProfiles();
     void sendInstructions(const AgentInstructionProfile &profile, const QStringList &lines, const QString &successText);
     void clearInstructionState();
     void bumpInstructions();
 
     QPointer<DesktopBrowserModel> m_browser;
+    ThemeChoiceListModel *m_themeList;
+    AgentInstructionProfileListModel *m_instructionProfiles;
     QPointer<OpenAIKeychain> m_keychain;
     WorkspaceSessionState m_lastState;
 

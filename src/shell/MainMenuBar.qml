@@ -151,7 +151,7 @@ MenuBar {
                         // The row shows the model's choice; only the model changes it.
                         checked = Qt.binding(() => bar.browser !== null
                                              && bar.browser.selectedModelProvider.raw === modelData.raw)
-                        bar.browser.selectModelProviderByID(modelData.raw)
+                        bar.browser.selectModelProvider(modelData.provider)
                     }
                 }
             }

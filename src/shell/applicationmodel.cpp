@@ -8,6 +8,7 @@
 #include "host/webprofile.h"
 #include "host/webviewhandle.h"
 #include "packs/packhooks.h"
+#include "packs/packworkspacedriver.h"
 #include "packs/storedpackcachepurger.h"
 #include "phone/phonehooks.h"
 #include "platform/desktoplauncher.h"
@@ -58,7 +59,8 @@ DesktopBrowserModel *makeApplicationModel(QObject *parent)
     QObject::connect(profile, &WebProfile::networkContextStarted, resources->mirror.get(),
                      &SessionCookieMirror::noteWebStoreLive);
     model->setSessionCookieMirror(resources->mirror.get());
-    model->setStoredPackCachePurgeStarter(StoredPackCachePurger::starter(profile));
+    if (PackWorkspaceDriver *packs = model->packWorkspaceDriver())
+        packs->setPurgeStarter(StoredPackCachePurger::starter(profile));
     model->keepResources(std::move(resources));
     return model;
 }

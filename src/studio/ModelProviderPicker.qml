@@ -75,16 +75,18 @@ AbstractButton {
                 }
                 MenuSeparator {}
                 Instantiator {
-                    model: picker.studio.providerEntries
+                    model: ModelProviders.rows
                     delegate: MenuItem {
-                        objectName: "model-provider." + modelData.id
-                        text: modelData.title
+                        required property var modelData
+                        objectName: "model-provider." + modelData.raw
+                        text: modelData.menuTitle
                         icon.name: Icons.name(modelData.symbol)
                         checkable: true
-                        checked: modelData.chosen
-                        // The rows are rebuilt when the choice changes: close first, choose on the next turn.
+                        checked: modelData.raw === picker.studio.providerID
+                        // Close first, choose on the next turn; the row shows the model's choice.
                         onTriggered: {
-                            const id = modelData.id
+                            checked = Qt.binding(() => modelData.raw === picker.studio.providerID)
+                            const id = modelData.raw
                             menuPopup.close()
                             Qt.callLater(() => picker.studio.chooseProvider(id))
                         }

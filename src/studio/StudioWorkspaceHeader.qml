@@ -202,7 +202,11 @@ Rectangle {
             }
             leftPadding: 9
             rightPadding: 9
-            onClicked: openInMenu.open()
+            onClicked: {
+                // Asked each time: a browser may have been installed or removed meanwhile.
+                header.studio.openInList.refresh()
+                openInMenu.open()
+            }
 
             LazyMenu {
                 id: openInMenu
@@ -213,13 +217,16 @@ Rectangle {
                         y: openIn.height + 2
                         width: 220
                         Instantiator {
-                            model: header.studio.openInEntries
+                            model: header.studio.openInList
                             delegate: MenuItem {
-                                objectName: "openIn." + modelData.id
-                                text: modelData.title
-                                icon.name: Icons.name(modelData.symbol)
+                                required property string targetId
+                                required property string title
+                                required property string symbol
+                                objectName: "openIn." + targetId
+                                text: title
+                                icon.name: Icons.name(symbol)
                                 onTriggered: {
-                                    const id = modelData.id
+                                    const id = targetId
                                     openInPopup.close()
                                     Qt.callLater(() => header.studio.openIn(id))
                                 }
@@ -300,15 +307,20 @@ Rectangle {
                             title: "Theme"
                             width: 220
                             Instantiator {
-                                model: header.studio.themeEntries
+                                model: header.studio.themeList
                                 delegate: MenuItem {
-                                    objectName: "theme." + modelData.id
-                                    text: modelData.title
+                                    required property string themeId
+                                    required property string title
+                                    required property bool chosen
+                                    objectName: "theme." + themeId
+                                    text: title
                                     checkable: true
-                                    checked: modelData.chosen
+                                    checked: chosen
                                     // A theme may replace the whole surface: leave the menu first.
                                     onTriggered: {
-                                        const id = modelData.id
+                                        // The row shows the stored choice; only the choice changes it.
+                                        checked = Qt.binding(() => chosen)
+                                        const id = themeId
                                         workspacePopup.close()
                                         Qt.callLater(() => header.studio.chooseTheme(id))
                                     }

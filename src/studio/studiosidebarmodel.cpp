@@ -182,7 +182,7 @@ void StudioSidebarModel::triggerAccountAction(const QString &action)
     else if (action == QLatin1String("retry"))
         m_browser->refreshWorkspaceSession();
     else if (action == QLatin1String("signIn"))
-        m_browser->presentAuthentication(QStringLiteral("sign-in"));
+        m_browser->presentAuthentication(DesktopAuthIntent::SignIn);
     else if (action == QLatin1String("createAccount"))
-        m_browser->presentAuthentication(QStringLiteral("sign-up"));
+        m_browser->presentAuthentication(DesktopAuthIntent::SignUp);
 }

@@ -15,9 +15,12 @@
 
 #include <QUrlQuery>
 
-StudioWorkspace::StudioWorkspace(QObject *parent) : QObject(parent)
+StudioWorkspace::StudioWorkspace(QObject *parent)
+    : QObject(parent), m_themeList(new ThemeChoiceListModel(this)), m_openInList(new OpenInTargetListModel(this))
 {
+    m_openInList->setIncludesInApp(true);
     connect(ThemeObject::instance(), &ThemeObject::themeChanged, this, &StudioWorkspace::changed);
+    refreshThemeList();
 }
 
 TorvaneSettings *StudioWorkspace::settings() const
@@ -34,6 +37,7 @@ void StudioWorkspace::setBrowser(DesktopBrowserModel *browser)
     if (m_browser)
         disconnect(m_browser, nullptr, this, nullptr);
     m_browser = browser;
+    m_openInList->setBrowser(browser);
     if (browser) {
         for (auto signal : {&DesktopBrowserModel::activeRouteChanged, &DesktopBrowserModel::workspaceSessionStateChanged,
                             &DesktopBrowserModel::selectedModelProviderChanged, &DesktopBrowserModel::voiceSignalChanged,
@@ -44,9 +48,18 @@ void StudioWorkspace::setBrowser(DesktopBrowserModel *browser)
         connect(s, &TorvaneSettings::sidebarVisibleChanged, this, &StudioWorkspace::changed);
         connect(s, &TorvaneSettings::showInspectorChanged, this, &StudioWorkspace::changed);
         connect(s, &TorvaneSettings::interfaceStyleChanged, this, &StudioWorkspace::changed);
+        connect(s, &TorvaneSettings::interfaceStyleChanged, this, &StudioWorkspace::refreshThemeList);
+        connect(browser, &DesktopBrowserModel::desktopPreferencesChanged, this, &StudioWorkspace::refreshThemeList);
     }
+    refreshThemeList();
     Q_EMIT browserChanged();
     Q_EMIT changed();
+}
+
+void StudioWorkspace::refreshThemeList()
+{
+    // The picker shows the account's choice once a model is known, else this computer's.
+    m_themeList->setChosen(m_browser ? m_browser->desktopPreferences().interfaceStyle : settings()->interfaceStyle());
 }
 
 void StudioWorkspace::setWindowWidth(double width)
@@ -197,36 +210,6 @@ QString StudioWorkspace::inspectorToggleHelp() const
     return inspectorRequested() ? QStringLiteral("Hide context") : QStringLiteral("Show context");
 }
 
-QVariantList StudioWorkspace::themeEntries() const
-{
-    const QString stored = m_browser ? m_browser->desktopPreferences().interfaceStyle : settings()->interfaceStyle();
-    QVariantList entries;
-    for (const TorvaneTheme &theme : TorvaneTheme::all()) {
-        entries.append(QVariantMap{{QStringLiteral("id"), theme.id()},
-                                   {QStringLiteral("title"), theme.displayName()},
-                                   {QStringLiteral("chosen"), theme.id() == stored}});
-    }
-    return entries;
-}
-
-QVariantList StudioWorkspace::openInEntries() const
-{
-    QVariantList entries{
-        QVariantMap{{QStringLiteral("id"), QStringLiteral("inApp")},
-                    {QStringLiteral("title"), QStringLiteral("Kov AI Browser")},
-                    {QStringLiteral("symbol"), QStringLiteral("safari")}},
-        QVariantMap{{QStringLiteral("id"), QStringLiteral("default")},
-                    {QStringLiteral("title"), QStringLiteral("Default browser")},
-                    {QStringLiteral("symbol"), QStringLiteral("globe")}},
-    };
-    if (const auto chrome = installedChromeBrowser()) {
-        entries.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("chrome")},
-                                   {QStringLiteral("title"), chrome->name},
-                                   {QStringLiteral("symbol"), QStringLiteral("globe")}});
-    }
-    return entries;
-}
-
 QString StudioWorkspace::providerLabel() const
 {
     return StudioRules::providerShortLabel(m_browser ? m_browser->selectedModelProvider() : TorvaneModelProvider());
@@ -237,17 +220,9 @@ QString StudioWorkspace::providerSymbol() const
     return StudioRules::providerSymbol(m_browser ? m_browser->selectedModelProvider() : TorvaneModelProvider());
 }
 
-QVariantList StudioWorkspace::providerEntries() const
+QString StudioWorkspace::providerID() const
 {
-    const TorvaneModelProvider current = m_browser ? m_browser->selectedModelProvider() : TorvaneModelProvider();
-    QVariantList entries;
-    for (const TorvaneModelProvider &provider : TorvaneModelProvider::allCases()) {
-        entries.append(QVariantMap{{QStringLiteral("id"), provider.raw()},
-                                   {QStringLiteral("title"), StudioRules::providerMenuTitle(provider)},
-                                   {QStringLiteral("symbol"), StudioRules::providerSymbol(provider)},
-                                   {QStringLiteral("chosen"), provider == current}});
-    }
-    return entries;
+    return (m_browser ? m_browser->selectedModelProvider() : TorvaneModelProvider()).raw();
 }
 
 QString StudioWorkspace::modelValue() const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/openintargets.h"
 #include "platform/applicationlauncher.h"
 
 #include <QColor>
@@ -50,18 +52,19 @@ class StudioWorkspace : public QObject
     Q_PROPERTY(bool showsInspectorToggle READ showsInspectorToggle NOTIFY changed)
     Q_PROPERTY(QString sidebarToggleHelp READ sidebarToggleHelp NOTIFY changed)
     Q_PROPERTY(QString inspectorToggleHelp READ inspectorToggleHelp NOTIFY changed)
-    // Theme picker: {id, title, chosen} in the declared order.
-    Q_PROPERTY(QVariantList themeEntries READ themeEntries NOTIFY changed)
-    // "Open in": {id, title, symbol}; a browser entry appears only when it is installed.
-    Q_PROPERTY(QVariantList openInEntries READ openInEntries NOTIFY changed)
+    // Theme picker: the themes in their order, the stored one chosen.
+    Q_PROPERTY(ThemeChoiceListModel *themeList READ themeList CONSTANT)
+    // "Open in": the in-app browser, the default browser, and Chrome when it is installed
+    // (asked again each time the menu opens: refresh()).
+    Q_PROPERTY(OpenInTargetListModel *openInList READ openInList CONSTANT)
     // Why the last hand-off failed; empty when it did not.
     Q_PROPERTY(QString handOffError READ handOffError NOTIFY handOffErrorChanged)
 
     // Model picker
     Q_PROPERTY(QString providerLabel READ providerLabel NOTIFY changed)
     Q_PROPERTY(QString providerSymbol READ providerSymbol NOTIFY changed)
-    // {id, title, symbol, chosen} in the order automatic, OpenAI, Anthropic, Cursor.
-    Q_PROPERTY(QVariantList providerEntries READ providerEntries NOTIFY changed)
+    // The raw value of the provider chosen now; the picker lists ModelProviders.rows.
+    Q_PROPERTY(QString providerID READ providerID NOTIFY changed)
 
     // Inspector
     Q_PROPERTY(QString surfaceSymbol READ routeSymbol NOTIFY changed)
@@ -100,13 +103,13 @@ public:
     bool showsInspectorToggle() const;
     QString sidebarToggleHelp() const;
     QString inspectorToggleHelp() const;
-    QVariantList themeEntries() const;
-    QVariantList openInEntries() const;
+    ThemeChoiceListModel *themeList() const { return m_themeList; }
+    OpenInTargetListModel *openInList() const { return m_openInList; }
     QString handOffError() const { return m_handOffError; }
 
     QString providerLabel() const;
     QString providerSymbol() const;
-    QVariantList providerEntries() const;
+    QString providerID() const;
     QString modelValue() const;
     QString connectorsValue() const;
 
@@ -131,11 +134,14 @@ Q_SIGNALS:
 
 private:
     TorvaneSettings *settings() const;
+    void refreshThemeList();
     void setHandOffError(const QString &error);
     // Through the model's application launcher, which tests replace.
     std::optional<InstalledBrowser> installedChromeBrowser() const;
 
     QPointer<DesktopBrowserModel> m_browser;
+    ThemeChoiceListModel *m_themeList;
+    OpenInTargetListModel *m_openInList;
     double m_windowWidth = 0;
     bool m_messagingPresented = false;
     QString m_handOffError;

@@ -24,16 +24,7 @@ MonochromePage {
             Layout.fillWidth: true
             spacing: 0
             Repeater {
-                model: [
-                    { name: "agents", title: "Agents & instructions", detail: "Choose a workspace and configure its specialists.", symbol: "person.2", route: TorvaneRoute.AgentPacks },
-                    { name: "skills", title: "Skills", detail: "Reusable instructions and playbooks.", symbol: "wand.and.stars", route: TorvaneRoute.Skills },
-                    { name: "connected-apps", title: "Connected apps", detail: "Manage connectors and their access.", symbol: "point.3.connected.trianglepath.dotted", route: TorvaneRoute.Connectors },
-                    { name: "workflows", title: "Workflows", detail: "Review the recurring work configured for your account.", symbol: "clock.arrow.circlepath", route: -1 },
-                    { name: "voice", title: "Voice & meetings", detail: "Talk with Kov AI using your account’s voice controls.", symbol: "waveform", route: -2 },
-                    { name: "messaging", title: "Messaging", detail: "Open your connected messaging workspace.", symbol: "bubble.left.and.bubble.right", route: TorvaneRoute.Messaging },
-                    { name: "billing", title: "Billing", detail: "Your plan and usage.", symbol: "creditcard", route: TorvaneRoute.Pricing },
-                    { name: "support", title: "Support", detail: "Get help with your workspace.", symbol: "questionmark.circle", route: TorvaneRoute.Support }
-                ]
+                model: page.surface.toolRows
                 delegate: MonochromeToolRow {
                     required property var modelData
                     objectName: "monochrome.tool." + modelData.name
@@ -41,14 +32,7 @@ MonochromePage {
                     text: modelData.title
                     detail: modelData.detail
                     symbol: modelData.symbol
-                    onClicked: {
-                        if (modelData.route === -1)
-                            page.surface.reviewWorkflows()
-                        else if (modelData.route === -2)
-                            page.surface.openVoiceWithNotes()
-                        else
-                            page.surface.openRoute(modelData.route)
-                    }
+                    onClicked: page.surface.useTool(modelData.name)
                 }
             }
         }

@@ -316,7 +316,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.leftMargin: 8
                         Layout.rightMargin: 8
-                        items: mono.themeItems
+                        items: mono.themeList
                         onChosen: (themeID) => mono.chooseTheme(themeID)
                     }
                     Rectangle {

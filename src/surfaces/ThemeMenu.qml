@@ -9,18 +9,13 @@ import Kov.Design
 // closed, since the choice may replace the whole surface.
 AbstractButton {
     id: picker
-    // {id, title, chosen} per theme, in order.
-    property var items: []
+    // The themes in order, the stored one chosen.
+    property ThemeChoiceListModel items
     property color ink: Qt.rgba(0.141, 0.141, 0.141, 1)
     property int fontSize: 11
     signal chosen(string themeID)
 
-    readonly property string currentTitle: {
-        for (let i = 0; i < items.length; ++i)
-            if (items[i].chosen)
-                return items[i].title
-        return ""
-    }
+    readonly property string currentTitle: items ? items.chosenTitle : ""
     readonly property bool menuOpened: menu.opened
 
     implicitHeight: 26
@@ -73,12 +68,17 @@ AbstractButton {
                 Instantiator {
                     model: picker.items
                     delegate: MenuItem {
-                        objectName: "theme." + modelData.id
-                        text: modelData.title
+                        required property string themeId
+                        required property string title
+                        required property bool chosen
+                        objectName: "theme." + themeId
+                        text: title
                         checkable: true
-                        checked: modelData.chosen
+                        checked: chosen
                         onTriggered: {
-                            const id = modelData.id
+                            // The row shows the stored choice; only the choice changes it.
+                            checked = Qt.binding(() => chosen)
+                            const id = themeId
                             menu.close()
                             Qt.callLater(() => picker.chosen(id))
                         }

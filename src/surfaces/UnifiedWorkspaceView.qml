@@ -157,7 +157,7 @@ Rectangle {
                 ThemeMenu {
                     objectName: "unified.theme"
                     Layout.fillWidth: true
-                    items: unified.themeItems
+                    items: unified.themeList
                     ink: view.ink
                     onChosen: (themeID) => unified.chooseTheme(themeID)
                 }
@@ -334,16 +334,7 @@ Rectangle {
                     color: view.ink
                 }
                 Repeater {
-                    model: [
-                        { title: "Connectors", detail: "Connect apps and manage their access.", symbol: "point.3.connected.trianglepath.dotted" },
-                        { title: "Agents & skills", detail: "Specialist agents and reusable instructions.", symbol: "person.2" },
-                        { title: "Skills", detail: "Browse and manage reusable playbooks.", symbol: "wand.and.stars" },
-                        { title: "Automations", detail: "Ask Kov AI to inspect your recurring work.", symbol: "clock.arrow.circlepath" },
-                        { title: "Messaging", detail: "Open your messaging workspace.", symbol: "bubble.left.and.bubble.right" },
-                        { title: "Voice", detail: "Open calls and voice controls.", symbol: "mic" },
-                        { title: "Billing", detail: "Plans and agent funds.", symbol: "creditcard" },
-                        { title: "Support", detail: "Help with your workspace.", symbol: "questionmark.circle" }
-                    ]
+                    model: unified.toolRows
                     delegate: UnifiedPressButton {
                         id: toolRow
                         required property var modelData

@@ -26,7 +26,10 @@ MonochromeSurface::MonochromeSurface(QObject *parent)
     , m_todayThreads(new SurfaceThreadList(this))
     , m_taskThreads(new SurfaceThreadList(this))
     , m_savedNotes(new SurfaceNoteList(this))
+    , m_themeList(new ThemeChoiceListModel(this))
 {
+    connect(this, &MonochromeSurface::interfaceStyleChanged, this, [this] { m_themeList->setChosen(interfaceStyle()); });
+    m_themeList->setChosen(interfaceStyle());
     connect(this, &MonochromeSurface::searchChanged, this, &MonochromeSurface::refreshLists);
 }
 
@@ -197,11 +200,6 @@ QString MonochromeSurface::accountLine() const
 QString MonochromeSurface::interfaceStyle() const
 {
     return settings()->interfaceStyle();
-}
-
-QVariantList MonochromeSurface::themeItems() const
-{
-    return SurfaceRules::themeItems(interfaceStyle());
 }
 
 QString MonochromeSurface::noteScope() const
@@ -460,6 +458,29 @@ void MonochromeSurface::openVoiceWithNotes()
 {
     setShowsNotes(true);
     openRoute(TorvaneRoute::Voice);
+}
+
+QVariantList MonochromeSurface::toolRows() const
+{
+    return SurfaceRules::monochromeToolRows();
+}
+
+void MonochromeSurface::useTool(const QString &name)
+{
+    const auto tool = SurfaceRules::monochromeTool(name);
+    if (!tool)
+        return;
+    switch (*tool) {
+    case SurfaceRules::Tool::AgentPacks: openRoute(TorvaneRoute::AgentPacks); return;
+    case SurfaceRules::Tool::Skills: openRoute(TorvaneRoute::Skills); return;
+    case SurfaceRules::Tool::Connectors: openRoute(TorvaneRoute::Connectors); return;
+    case SurfaceRules::Tool::Workflows: reviewWorkflows(); return;
+    case SurfaceRules::Tool::VoiceWithNotes: openVoiceWithNotes(); return;
+    case SurfaceRules::Tool::Voice: openRoute(TorvaneRoute::Voice); return;
+    case SurfaceRules::Tool::Messaging: openRoute(TorvaneRoute::Messaging); return;
+    case SurfaceRules::Tool::Billing: openRoute(TorvaneRoute::Pricing); return;
+    case SurfaceRules::Tool::Support: openRoute(TorvaneRoute::Support); return;
+    }
 }
 
 void MonochromeSurface::retryHistory()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "surfaces/notestore.h"
+#include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
 #include "surfaces/surfacelists.h"
 
@@ -55,7 +56,9 @@ class MonochromeSurface : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString accountLine READ accountLine NOTIFY changed)
     Q_PROPERTY(QString interfaceStyle READ interfaceStyle NOTIFY interfaceStyleChanged)
     // Its own signal: a menu built from the list is rebuilt whenever it is announced.
-    Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY interfaceStyleChanged)
+    Q_PROPERTY(ThemeChoiceListModel *themeList READ themeList CONSTANT)
+    // The tools page's rows: {name, title, detail, symbol}.
+    Q_PROPERTY(QVariantList toolRows READ toolRows CONSTANT)
     Q_PROPERTY(QString noteScope READ noteScope NOTIFY changed)
     Q_PROPERTY(QString dateLine READ dateLine NOTIFY changed)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY promptChanged)
@@ -126,7 +129,8 @@ public:
     bool browserButtonGoesBack() const;
     QString accountLine() const;
     QString interfaceStyle() const;
-    QVariantList themeItems() const;
+    ThemeChoiceListModel *themeList() const { return m_themeList; }
+    QVariantList toolRows() const;
     QString noteScope() const;
     QString dateLine() const;
     bool canContinue() const;
@@ -164,6 +168,8 @@ public:
     Q_INVOKABLE void prepareApprovalReview();
     Q_INVOKABLE void reviewWorkflows();
     Q_INVOKABLE void openVoiceWithNotes();
+    // What a tools page row does, by its name; any other name does nothing.
+    Q_INVOKABLE void useTool(const QString &name);
     Q_INVOKABLE void retryHistory();
     // Library and editor
     Q_INVOKABLE void newNote();
@@ -207,6 +213,7 @@ private:
     SurfaceThreadList *m_todayThreads;
     SurfaceThreadList *m_taskThreads;
     SurfaceNoteList *m_savedNotes;
+    ThemeChoiceListModel *m_themeList;
     std::function<qint64()> m_clock;
     std::function<QUuid()> m_idSource;
 };

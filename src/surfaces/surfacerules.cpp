@@ -1,5 +1,6 @@
 #include "surfaces/surfacerules.h"
 
+#include "foundation/rawenum.h"
 #include "foundation/torvanetheme.h"
 
 #include <QRegularExpression>
@@ -199,15 +200,81 @@ PressStyle pressStyle(const QString &interfaceStyle, bool reduceMotion, bool pre
     return style;
 }
 
-QVariantList themeItems(const QString &interfaceStyle)
+namespace {
+
+struct ToolRow
 {
-    QVariantList items;
-    for (const TorvaneTheme &theme : TorvaneTheme::all()) {
-        items.append(QVariantMap{{QStringLiteral("id"), theme.id()},
-                                 {QStringLiteral("title"), theme.displayName()},
-                                 {QStringLiteral("chosen"), theme.id() == interfaceStyle}});
+    Tool value;
+    const char *raw;
+    const char *title;
+    const char *detail;
+    const char *symbol;
+};
+
+constexpr ToolRow kMonochromeTools[] = {
+    {Tool::AgentPacks, "agents", "Agents & instructions", "Choose a workspace and configure its specialists.",
+     "person.2"},
+    {Tool::Skills, "skills", "Skills", "Reusable instructions and playbooks.", "wand.and.stars"},
+    {Tool::Connectors, "connected-apps", "Connected apps", "Manage connectors and their access.",
+     "point.3.connected.trianglepath.dotted"},
+    {Tool::Workflows, "workflows", "Workflows", "Review the recurring work configured for your account.",
+     "clock.arrow.circlepath"},
+    {Tool::VoiceWithNotes, "voice", "Voice & meetings",
+     "Talk with Kov AI using your account\u2019s voice controls.", "waveform"},
+    {Tool::Messaging, "messaging", "Messaging", "Open your connected messaging workspace.",
+     "bubble.left.and.bubble.right"},
+    {Tool::Billing, "billing", "Billing", "Your plan and usage.", "creditcard"},
+    {Tool::Support, "support", "Support", "Get help with your workspace.", "questionmark.circle"},
+};
+
+constexpr ToolRow kUnifiedTools[] = {
+    {Tool::Connectors, "connectors", "Connectors", "Connect apps and manage their access.",
+     "point.3.connected.trianglepath.dotted"},
+    {Tool::AgentPacks, "agents", "Agents & skills", "Specialist agents and reusable instructions.", "person.2"},
+    {Tool::Skills, "skills", "Skills", "Browse and manage reusable playbooks.", "wand.and.stars"},
+    {Tool::Workflows, "automations", "Automations", "Ask Kov AI to inspect your recurring work.",
+     "clock.arrow.circlepath"},
+    {Tool::Messaging, "messaging", "Messaging", "Open your messaging workspace.", "bubble.left.and.bubble.right"},
+    {Tool::Voice, "voice", "Voice", "Open calls and voice controls.", "mic"},
+    {Tool::Billing, "billing", "Billing", "Plans and agent funds.", "creditcard"},
+    {Tool::Support, "support", "Support", "Help with your workspace.", "questionmark.circle"},
+};
+
+template<std::size_t N>
+QVariantList toolRows(const ToolRow (&table)[N])
+{
+    QVariantList rows;
+    for (const ToolRow &row : table) {
+        rows.append(QVariantMap{{QStringLiteral("name"), QString::fromUtf8(row.raw)},
+                                {QStringLiteral("title"), QString::fromUtf8(row.title)},
+                                {QStringLiteral("detail"), QString::fromUtf8(row.detail)},
+                                {QStringLiteral("symbol"), QString::fromUtf8(row.symbol)}});
     }
-    return items;
+    return rows;
+}
+
+} // namespace
+
+QVariantList monochromeToolRows()
+{
+    return toolRows(kMonochromeTools);
+}
+
+QVariantList unifiedToolRows()
+{
+    return toolRows(kUnifiedTools);
+}
+
+std::optional<Tool> monochromeTool(const QString &name)
+{
+    return RawEnum::fromRaw(kMonochromeTools, name);
+}
+
+std::optional<Tool> unifiedTool(int row)
+{
+    if (row < 0 || row >= int(std::size(kUnifiedTools)))
+        return std::nullopt;
+    return kUnifiedTools[row].value;
 }
 
 } // namespace SurfaceRules

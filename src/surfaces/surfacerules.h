@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 // What the Monochrome and Unified surfaces decide, without views or a model: widths, titles,
 // filters, which area shows, and the texts handed to the agent. Table-tested.
 namespace SurfaceRules {
@@ -86,8 +88,25 @@ struct PressStyle
 };
 PressStyle pressStyle(const QString &interfaceStyle, bool reduceMotion, bool pressed);
 
-// ---- Theme menu ----------------------------------------------------------------------------
-// {id, title, chosen} for every theme in declared order; none is chosen for an unknown value.
-QVariantList themeItems(const QString &interfaceStyle);
+// ---- Tools pages -------------------------------------------------------------------------
+// What a row of a tools page does.
+enum class Tool {
+    AgentPacks,
+    Skills,
+    Connectors,
+    Workflows,
+    VoiceWithNotes,
+    Voice,
+    Messaging,
+    Billing,
+    Support,
+};
+// The Monochrome tools page and the Unified tools grid, each from its own table in its order:
+// per row its "name", "title", "detail" and "symbol".
+QVariantList monochromeToolRows();
+QVariantList unifiedToolRows();
+// The tool of a Monochrome row's name, or of a Unified row; none for any other.
+std::optional<Tool> monochromeTool(const QString &name);
+std::optional<Tool> unifiedTool(int row);
 
 } // namespace SurfaceRules

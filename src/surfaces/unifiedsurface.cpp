@@ -5,7 +5,12 @@
 #include "host/desktopbrowsermodel.h"
 #include "surfaces/surfacerules.h"
 
-UnifiedSurface::UnifiedSurface(QObject *parent) : QObject(parent), m_recentThreads(new SurfaceThreadList(this)) { }
+UnifiedSurface::UnifiedSurface(QObject *parent)
+    : QObject(parent), m_recentThreads(new SurfaceThreadList(this)), m_themeList(new ThemeChoiceListModel(this))
+{
+    connect(this, &UnifiedSurface::interfaceStyleChanged, this, [this] { m_themeList->setChosen(interfaceStyle()); });
+    m_themeList->setChosen(interfaceStyle());
+}
 
 void UnifiedSurface::componentComplete()
 {
@@ -94,11 +99,6 @@ QString UnifiedSurface::accountLine() const
 QString UnifiedSurface::interfaceStyle() const
 {
     return settings()->interfaceStyle();
-}
-
-QVariantList UnifiedSurface::themeItems() const
-{
-    return SurfaceRules::themeItems(interfaceStyle());
 }
 
 QString UnifiedSurface::themeTitle() const
@@ -234,19 +234,26 @@ void UnifiedSurface::startRequest()
         m_browser->startNewChat();
 }
 
+QVariantList UnifiedSurface::toolRows() const
+{
+    return SurfaceRules::unifiedToolRows();
+}
+
 void UnifiedSurface::useTool(int row)
 {
-    if (!m_browser || row < 0 || row > 7)
+    const auto tool = SurfaceRules::unifiedTool(row);
+    if (!m_browser || !tool)
         return;
     setShowsTools(false);
-    switch (row) {
-    case 0: m_browser->load(TorvaneRoute::connectors()); break;
-    case 1: m_browser->load(TorvaneRoute::agentPacks()); break;
-    case 2: m_browser->load(TorvaneRoute::skills()); break;
-    case 3: m_browser->prepareAgentPrompt(SurfaceRules::automationsPrompt()); break;
-    case 4: m_browser->load(TorvaneRoute::messaging()); break;
-    case 5: m_browser->load(TorvaneRoute::voice()); break;
-    case 6: m_browser->load(TorvaneRoute::pricing()); break;
-    case 7: m_browser->load(TorvaneRoute::support()); break;
+    switch (*tool) {
+    case SurfaceRules::Tool::Connectors: m_browser->load(TorvaneRoute::connectors()); break;
+    case SurfaceRules::Tool::AgentPacks: m_browser->load(TorvaneRoute::agentPacks()); break;
+    case SurfaceRules::Tool::Skills: m_browser->load(TorvaneRoute::skills()); break;
+    case SurfaceRules::Tool::Workflows: m_browser->prepareAgentPrompt(SurfaceRules::automationsPrompt()); break;
+    case SurfaceRules::Tool::Messaging: m_browser->load(TorvaneRoute::messaging()); break;
+    case SurfaceRules::Tool::Voice:
+    case SurfaceRules::Tool::VoiceWithNotes: m_browser->load(TorvaneRoute::voice()); break;
+    case SurfaceRules::Tool::Billing: m_browser->load(TorvaneRoute::pricing()); break;
+    case SurfaceRules::Tool::Support: m_browser->load(TorvaneRoute::support()); break;
     }
 }

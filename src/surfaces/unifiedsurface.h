@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
 #include "surfaces/surfacelists.h"
 
@@ -32,7 +33,9 @@ class UnifiedSurface : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString accountLine READ accountLine NOTIFY changed)
     Q_PROPERTY(QString interfaceStyle READ interfaceStyle NOTIFY interfaceStyleChanged)
     // Its own signal: a menu built from the list is rebuilt whenever it is announced.
-    Q_PROPERTY(QVariantList themeItems READ themeItems NOTIFY interfaceStyleChanged)
+    Q_PROPERTY(ThemeChoiceListModel *themeList READ themeList CONSTANT)
+    // The tools grid's rows: {name, title, detail, symbol}.
+    Q_PROPERTY(QVariantList toolRows READ toolRows CONSTANT)
     Q_PROPERTY(QString themeTitle READ themeTitle NOTIFY interfaceStyleChanged)
     // Press feedback of entries and rows.
     Q_PROPERTY(double pressedScale READ pressedScale NOTIFY changed)
@@ -63,7 +66,8 @@ public:
     bool browserButtonGoesBack() const;
     QString accountLine() const;
     QString interfaceStyle() const;
-    QVariantList themeItems() const;
+    ThemeChoiceListModel *themeList() const { return m_themeList; }
+    QVariantList toolRows() const;
     QString themeTitle() const;
     double pressedScale() const;
     double pressedOpacity() const;
@@ -105,4 +109,5 @@ private:
     bool m_reduceMotion = false;
     bool m_appeared = false;
     SurfaceThreadList *m_recentThreads;
+    ThemeChoiceListModel *m_themeList;
 };

@@ -394,7 +394,7 @@ Item {
                                     enabled: screen.canEditRoster && participantRow.participant.isIncluded
                                     Accessible.name: "Model"
                                     font.pixelSize: 11
-                                    model: ["5.6 SOL", "Fable 5"]
+                                    model: screen.modelChoices
                                     // Reading the row's record ties the call to its changes.
                                     currentIndex: { participantRow.participant; return screen.usesAnthropic(participantRow.participantId) ? 1 : 0 }
                                     onActivated: index => screen.setUsesAnthropic(participantRow.participantId, index === 1)

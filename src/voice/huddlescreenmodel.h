@@ -7,6 +7,7 @@
 #include "voice/voicerules.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QPointer>
 #include <QUuid>
 #include <QVariantList>
@@ -80,6 +81,9 @@ class HuddleScreenModel : public QObject
     Q_PROPERTY(bool showsLeave READ showsLeave NOTIFY stateChanged)
     Q_PROPERTY(bool isLive READ isLive NOTIFY stateChanged)
     Q_PROPERTY(bool isActive READ isActive NOTIFY stateChanged)
+    // A participant's model picker: OpenAI's realtime agent model, then Anthropic's (its name
+    // from the model providers' table); the choice is usesAnthropic.
+    Q_PROPERTY(QStringList modelChoices READ modelChoices CONSTANT)
 
 public:
     enum CallState { Unavailable, Checking, SignInRequired, Ready, Connecting, Live };
@@ -147,6 +151,10 @@ public:
     Q_INVOKABLE void includeAllOrClear();
     Q_INVOKABLE int providerFor(const QString &id) const;
     Q_INVOKABLE void setProvider(const QString &id, int provider);
+    static QStringList modelChoices()
+    {
+        return {QStringLiteral("5.6 SOL"), TorvaneModelProvider(TorvaneModelProvider::Anthropic).title()};
+    }
     // The model picker's two choices: Anthropic, or OpenAI for every other provider.
     Q_INVOKABLE bool usesAnthropic(const QString &id) const { return providerFor(id) == TorvaneModelProvider::Anthropic; }
     Q_INVOKABLE void setUsesAnthropic(const QString &id, bool anthropic)

@@ -5,6 +5,7 @@
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
+#include "packs/packworkspacedriver.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
@@ -47,7 +48,7 @@ public:
         model = std::make_unique<DesktopBrowserModel>(
             DesktopBrowserModel::Collaborators{settings, &views, &launcher, &microphone});
         model->setSessionCookieMirror(mirror.get());
-        model->setStoredPackCachePurgeStarter([this](const QUrl &base, std::function<void(bool)> completion) {
+        model->packWorkspaceDriver()->setPurgeStarter([this](const QUrl &base, std::function<void(bool)> completion) {
             purgeBases.append(base);
             auto *purger = new QObject;
             const bool purged = purgeSucceeds;
@@ -197,8 +198,8 @@ private Q_SLOTS:
         // workspace base; a second one does not.
         QCOMPARE(client.purgeBases.size(), 1);
         QCOMPARE(client.purgeBases.first(), service->baseUrl());
-        QVERIFY(client.model->storedPackCachePurger());
-        QTRY_VERIFY(!client.model->storedPackCachePurger());
+        QVERIFY(client.model->packWorkspaceDriver()->purger());
+        QTRY_VERIFY(!client.model->packWorkspaceDriver()->purger());
 
         client.model->refreshWorkspaceSession();
         QVERIFY(QTest::qWaitFor([&] { return client.sessionRequests() == 2; }));
@@ -233,13 +234,13 @@ private Q_SLOTS:
         Client client(*service);
         QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
         QCOMPARE(client.purgeBases.size(), 1);
-        QTRY_VERIFY(!client.model->storedPackCachePurger());
+        QTRY_VERIFY(!client.model->packWorkspaceDriver()->purger());
 
         client.model->presentAuthentication(DesktopAuthIntent::SignIn);
         client.model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
                                                    QStringLiteral("pw"), {});
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
-        client.model->openPackWorkspaceByID(QStringLiteral("business-commerce"));
+        client.model->openPackWorkspace(*client.model->pack(QStringLiteral("business-commerce")), std::nullopt, std::nullopt);
         QVERIFY(client.model->isPackWorkspaceActive());
         client.model->load(TorvaneRoute::voice());
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
@@ -257,15 +258,15 @@ private Q_SLOTS:
         client.purgeSucceeds = false;
         QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
         QCOMPARE(client.purgeBases.size(), 1);
-        QTRY_VERIFY(!client.model->storedPackCachePurger());
-        QVERIFY(client.model->storedPackCachePurgeSchedule().isArmed);
+        QTRY_VERIFY(!client.model->packWorkspaceDriver()->purger());
+        QVERIFY(client.model->packWorkspaceDriver()->isPurgeArmed());
 
         client.purgeSucceeds = true;
         client.model->refreshWorkspaceSession();
         QVERIFY(QTest::qWaitFor([&] { return client.sessionRequests() == 2; }));
         QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
         QCOMPARE(client.purgeBases.size(), 2);
-        QTRY_VERIFY(!client.model->storedPackCachePurgeSchedule().isArmed);
+        QTRY_VERIFY(!client.model->packWorkspaceDriver()->isPurgeArmed());
     }
 
     void unavailableReplies_data()

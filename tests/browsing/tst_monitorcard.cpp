@@ -2,6 +2,7 @@
 // its buttons driven by the mouse, and polling that follows its visibility. Pictures of the
 // card in checking, waiting, live and failed are written beside the test binary.
 
+#include "browsing/monitorpanelmodel.h"
 #include "browsing/monitorstore.h"
 #include "foundation/sessionmodels.h"
 #include "foundation/torvanesettings.h"
@@ -309,6 +310,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return store->connectionState() == DaytonaMonitorStore::Waiting; }));
         QVERIFY(QTest::qWaitFor([this] { return window->findChild<QQuickItem *>(QStringLiteral("monitor.controlLiveView")) == nullptr; }));
         QCOMPARE(item(QStringLiteral("card"))->property("isControlPresented").toBool(), false);
+    }
+
+    // The card's sign-in and retry buttons act on the model its store follows.
+    void signInAndRetryReachTheModel()
+    {
+        MonitorPanelModel panel;
+        panel.setMonitor(store.get());
+        QVERIFY(!model->isAuthenticationPresented());
+        panel.trigger(QStringLiteral("signIn"));
+        QVERIFY(model->isAuthenticationPresented());
+        QCOMPARE(model->authenticationIntent(), DesktopAuthIntent(DesktopAuthIntent::SignIn));
+        QTRY_VERIFY(!model->isWorkspaceSessionRefreshInFlight());
+        panel.trigger(QStringLiteral("retryAccess"));
+        QVERIFY(model->isWorkspaceSessionRefreshInFlight());
     }
 };
 

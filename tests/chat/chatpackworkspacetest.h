@@ -3,6 +3,7 @@
 #include "chatpagefixture.h"
 
 #include "packs/packrules.h"
+#include "packs/packsbrowser.h"
 #include "packs/storedpackcachepurger.h"
 
 #include <QJsonArray>
@@ -83,10 +84,19 @@ protected:
     {
         f.evaluate(QStringLiteral("window.previousChatPage = true"));
         f.model->load(TorvaneRoute::agentPacks());
-        f.model->openPackWorkspaceByID(packID, helperID);
+        workspace(packID)->open(helperID);
         // What follows reads the new page, not the one it replaces.
         QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(!window.previousChatPage && !!window.torvaneChatPageDebug)")),
                                   QStringLiteral("true"), 30000);
+    }
+
+    // A pack's workspace as its screen holds it: its rail's rows act through it.
+    std::unique_ptr<AgentPackWorkspace> workspace(const QString &packID)
+    {
+        auto workspace = std::make_unique<AgentPackWorkspace>();
+        workspace->setBrowser(f.model.get());
+        workspace->setPackID(packID);
+        return workspace;
     }
 
     QString handOver(const QString &packID)

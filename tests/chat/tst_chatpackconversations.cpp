@@ -1,4 +1,5 @@
 #include "chatpackworkspacetest.h"
+#include "packs/packworkspacedriver.h"
 
 // The pack scope of messages, restricted packs, unconfirmed conversations, and sign-out.
 class TestChatPackConversations : public ChatPackWorkspaceTest
@@ -113,14 +114,14 @@ private Q_SLOTS:
     // Last: it ends the session.
     void signingOutRemovesTheKeptConversations()
     {
-        f.model->setStoredPackCachePurgeStarter(StoredPackCachePurger::starter(f.profile.get()));
+        f.model->packWorkspaceDriver()->setPurgeStarter(StoredPackCachePurger::starter(f.profile.get()));
         openFromPacksBrowser(QStringLiteral("business-commerce"));
         QVERIFY(settledOn(selection(QStringLiteral("business-commerce"), 1, {}, {})));
         const QString keys = QStringLiteral("Object.keys(localStorage).filter(function(k) { return k.indexOf('torvane.pack.') === 0; }).length");
         QCOMPARE(f.evaluate(keys), QStringLiteral("2"));
         f.model->signOutWorkspace();
         QTRY_VERIFY_WITH_TIMEOUT(f.model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.model->storedPackCachePurgeSchedule().isArmed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->packWorkspaceDriver()->isPurgeArmed(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(keys), QStringLiteral("0"), 10000);
     }
 };

@@ -88,13 +88,13 @@ private Q_SLOTS:
         QString prompt;
         if (how == QLatin1String("helper")) {
             f.model->load(TorvaneRoute::agentPacks());
-            f.model->useAgentPackHelperByID(packID, helper);
+            workspace(packID)->useHelper(helper);
             prompt = PackRules::helperStarterPrompt(*pack, pack->helpers.first());
         } else {
             openFromPacksBrowser(packID);
             QVERIFY(settledOn(selection(packID, 3, {}, {})));
             if (how == QLatin1String("rail workflow")) {
-                f.model->preparePackWorkflowByID(packID, workflow);
+                workspace(packID)->prepareWorkflow(workflow);
                 prompt = PackRules::workflowPrompt(*pack, pack->workflows.first());
             } else {
                 QCOMPARE(f.evaluate(QStringLiteral("(function() { document.querySelector('#promptCards [data-workflow-id=\"%1\"]')"
@@ -124,14 +124,14 @@ private Q_SLOTS:
         QVERIFY(settledOn(selection(packID, 1, {}, {})));
         const QString mainThread = activeThread();
 
-        f.model->selectPackHelperByID(packID, QStringLiteral("commerce-orders"));
+        workspace(packID)->selectHelper(QStringLiteral("commerce-orders"));
         QVERIFY(settledOn(selection(packID, 1, QStringLiteral("commerce-orders"), {})));
         const QString ordersThread = activeThread();
         QVERIFY(ordersThread != mainThread);
 
         // The same helper again keeps its conversation.
         const int created = count("POST", QStringLiteral("/api/agent/new"));
-        f.model->selectPackHelperByID(packID, QStringLiteral("commerce-orders"));
+        workspace(packID)->selectHelper(QStringLiteral("commerce-orders"));
         f.evaluate(QStringLiteral("'after the selection'"));
         QCOMPARE(activeThread(), ordersThread);
         QCOMPARE(count("POST", QStringLiteral("/api/agent/new")), created);

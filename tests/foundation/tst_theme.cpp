@@ -1,9 +1,13 @@
 #include "support/testmain.h"
 
+#include "foundation/themechoicelistmodel.h"
 #include "foundation/themeobject.h"
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
 
+#include "support/modelsignallog.h"
+
+#include <QAbstractItemModelTester>
 #include <QFontDatabase>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -359,6 +363,62 @@ private Q_SLOTS:
         QVERIFY(changed.size() >= 1);
         delete first;
         delete second;
+    }
+
+    // Every theme menu and picker lists the themes from this one list.
+    void themeChoiceListMarksTheStoredTheme_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("chosenTitle");
+        QTest::newRow("monochrome") << "dovi-monochrome" << "dovi-monochrome" << "Kov AI Monochrome";
+        QTest::newRow("studio") << "studio" << "studio" << "Washi Studio";
+        QTest::newRow("unknown value") << "sepia" << "" << "";
+        QTest::newRow("case differs") << "Studio" << "" << "";
+    }
+    void themeChoiceListMarksTheStoredTheme()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        QFETCH(QString, chosenTitle);
+        ThemeChoiceListModel list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.setChosen(stored);
+        QCOMPARE(TestSupport::column(&list, "themeId"),
+                 (QStringList{"studio", "washi-ember", "cinematic", "tea-house-sand", "quiet-aperture",
+                              "unified-workspace", "glass", "dovi-monochrome"}));
+        QCOMPARE(TestSupport::column(&list, "title"),
+                 (QStringList{"Washi Studio", "Washi Ember", "Porcelain Air", "Tea House Sand", "Quiet Aperture",
+                              "Unified Workspace", "Glass", "Kov AI Monochrome"}));
+        QStringList chosenIDs;
+        const QStringList marks = TestSupport::column(&list, "chosen");
+        for (int row = 0; row < marks.size(); ++row) {
+            if (marks.at(row) == QLatin1String("true"))
+                chosenIDs.append(list.keyAt(row));
+        }
+        QCOMPARE(chosenIDs, chosen.isEmpty() ? QStringList() : QStringList{chosen});
+        QCOMPARE(list.chosenTitle(), chosenTitle);
+        // Each card previews its own theme's colours.
+        const int studio = list.indexOfKey(QStringLiteral("studio"));
+        const int accentRole = list.roleNames().key("accent");
+        QCOMPARE(list.data(list.index(studio), accentRole).value<QColor>(), TorvaneTheme(TorvaneTheme::WashiStudio).palette().accent);
+    }
+
+    // A new choice changes the two rows whose mark moves, and nothing else: an open menu keeps
+    // its rows.
+    void themeChoiceListChangesOnlyTheMarks()
+    {
+        ThemeChoiceListModel list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.setChosen(QStringLiteral("studio"));
+        TestSupport::ModelSignalLog log(&list);
+        QSignalSpy title(&list, &ThemeChoiceListModel::chosenChanged);
+        list.setChosen(QStringLiteral("glass"));
+        QCOMPARE(log.take(), (QStringList{"change 0-0 chosen", "change 6-6 chosen"}));
+        QCOMPARE(title.size(), 1);
+        list.setChosen(QStringLiteral("glass"));
+        QVERIFY(log.take().isEmpty());
+        QCOMPARE(title.size(), 1);
     }
 };
 

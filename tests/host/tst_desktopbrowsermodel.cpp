@@ -79,7 +79,6 @@ private Q_SLOTS:
         QVERIFY(!m.sessionGeneration().isNull());
         QCOMPARE(m.selectedModelProvider(), TorvaneModelProvider(TorvaneModelProvider::Automatic));
         QVERIFY(!m.isShowingDesktopChat());
-        QVERIFY(m.storedPackCachePurgeSchedule().isArmed);
 
         // One tab, selected, whose web view has loaded nothing.
         QCOMPARE(m.browserTabSessions().size(), size_t(1));

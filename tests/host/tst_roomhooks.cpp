@@ -34,6 +34,12 @@ public:
     bool claims(const NavigationRequest &request) const override { return request.url.host() == m_host; }
     void handle(const NavigationRequest &request) override { m_log->append(m_host + ":" + request.url.path()); }
     void mainViewDidFinish() override { m_log->append(m_host + ":finished"); }
+    // Lets its own host through in the main view.
+    bool letsMainFrameThrough(const WebNavigationAction &action) override
+    {
+        m_log->append(m_host + ":asked");
+        return action.url.host() == m_host;
+    }
 
 private:
     QString m_host;
@@ -51,6 +57,10 @@ public:
                           .arg(int(change.previous.kind()))
                           .arg(int(change.current.kind()))
                           .arg(change.changesAccount ? QStringLiteral("account") : QStringLiteral("same")));
+    }
+    void accountStateDidReset(const WorkspaceSessionState &state) override
+    {
+        m_log->append(QStringLiteral("%1:reset:%2").arg(m_name).arg(int(state.kind())));
     }
 
 private:
@@ -144,6 +154,22 @@ private Q_SLOTS:
             QCOMPARE(hooks.claimant({url, mainView, mainFrame}), nullptr);
     }
 
+    // A main-frame navigation of the main view reaches every hook, even after one let it
+    // through: a hook may spend a one-shot permission on it.
+    void everyHookHearsTheMainViewsNavigation()
+    {
+        QStringList log;
+        RoomHooks hooks;
+        hooks.addNavigationHook(std::make_unique<RecordingHook>("one.example", &log));
+        hooks.addNavigationHook(std::make_unique<RecordingHook>("two.example", &log));
+        WebNavigationAction action;
+        action.url = QUrl(QStringLiteral("https://one.example/"));
+        QVERIFY(hooks.letsMainFrameThrough(action));
+        QCOMPARE(log, (QStringList{"one.example:asked", "two.example:asked"}));
+        action.url = QUrl(QStringLiteral("https://three.example/"));
+        QVERIFY(!hooks.letsMainFrameThrough(action));
+    }
+
     // The rooms' real claims on a model as the application builds it: only the connectors
     // room claims anything, and only its trusted callback page.
     void whichRoomClaimsAnAddress_data()
@@ -175,6 +201,19 @@ private Q_SLOTS:
         QCOMPARE(f.model->roomHooks().claimant({url, mainView, mainFrame}), nullptr);
         NavigationHook *callback = installConnectorCallback(*f.model, nullptr);
         QCOMPARE(f.model->roomHooks().claimant({url, mainView, mainFrame}), connectors ? callback : nullptr);
+    }
+
+    // A reset of the page's account state reaches every listener, in order, with its state.
+    void anAccountResetReachesEveryListener()
+    {
+        QStringList log;
+        RoomHooks hooks;
+        for (const char *name : {"first", "second"})
+            hooks.addSessionListener(std::make_unique<RecordingListener>(name, &log));
+        hooks.accountStateDidReset(WorkspaceSessionState::signedOut());
+        const int signedOut = int(WorkspaceSessionState::SignedOut);
+        QCOMPARE(log, (QStringList{QStringLiteral("first:reset:%1").arg(signedOut),
+                                   QStringLiteral("second:reset:%1").arg(signedOut)}));
     }
 
     void aSessionChangeReachesEveryListener_data()

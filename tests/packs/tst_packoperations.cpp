@@ -6,6 +6,7 @@
 #include "host/desktopbrowsermodel.h"
 #include "packs/packrules.h"
 #include "packs/packsbrowser.h"
+#include "packs/packworkspacedriver.h"
 #include "host/routechrome.h"
 #include "standinpacks.h"
 #include "standinservice.h"
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCookie>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -374,6 +376,108 @@ private Q_SLOTS:
         QCOMPARE(skillLog.take(), QStringList{QStringLiteral("remove 0-%1").arg(skills - 1)});
         library.setSearchText(QString());
         QCOMPARE(skillLog.take(), QStringList{QStringLiteral("insert 0-%1").arg(skills - 1)});
+    }
+
+    // A new model has not purged stored pack conversations yet: its first signed-out reset
+    // will (the session tests follow the schedule through sign-ins and sign-outs).
+    void aNewModelsPurgeIsArmed()
+    {
+        QVERIFY(model->packWorkspaceDriver());
+        QVERIFY(model->packWorkspaceDriver()->isPurgeArmed());
+        QVERIFY(!model->packWorkspaceDriver()->purger());
+    }
+
+    // A helper's steps and connectors are list models of its row, which live as long as the
+    // row: a change of steps reaches the one list it changed.
+    void helperRowsCarryTheirStepsAndConnectors()
+    {
+        using Mode = QAbstractItemModelTester::FailureReportingMode;
+        AgentPackHelper orders;
+        orders.id = QStringLiteral("orders");
+        orders.name = QStringLiteral("Orders");
+        orders.steps = {QStringLiteral("Read"), QStringLiteral("Draft"), QStringLiteral("Ask")};
+        AgentPackConnector shop;
+        shop.name = QStringLiteral("Shop");
+        orders.connectors = {shop};
+        AgentPackHelper support = orders;
+        support.id = QStringLiteral("support");
+        support.steps = {QStringLiteral("Triage")};
+        support.connectors = {};
+
+        PackHelperListModel helpers;
+        QAbstractItemModelTester helpersTester(&helpers, Mode::QtTest);
+        helpers.setHelpers({orders, support});
+        const auto nested = [&](int row, const QByteArray &role) {
+            return qobject_cast<KeyedListModel *>(
+                helpers.data(helpers.index(row), helpers.roleNames().key(role)).value<QObject *>());
+        };
+        QPointer<KeyedListModel> steps = nested(0, "steps");
+        QPointer<KeyedListModel> connectors = nested(0, "connectors");
+        QVERIFY(steps && connectors);
+        QAbstractItemModelTester stepsTester(steps, Mode::QtTest);
+        QAbstractItemModelTester connectorsTester(connectors, Mode::QtTest);
+        QCOMPARE(TestSupport::column(steps, "stepText"), (QStringList{"Read", "Draft", "Ask"}));
+        QCOMPARE(TestSupport::column(steps, "last"), (QStringList{"false", "false", "true"}));
+        QCOMPARE(TestSupport::column(connectors, "connectorName"), QStringList{"Shop"});
+        QCOMPARE(TestSupport::column(nested(1, "steps"), "stepText"), QStringList{"Triage"});
+
+        TestSupport::ModelSignalLog helperLog(&helpers);
+        TestSupport::ModelSignalLog stepLog(steps);
+        orders.steps.append(QStringLiteral("Send"));
+        helpers.setHelpers({orders, support});
+        QCOMPARE(nested(0, "steps"), steps.data());
+        QCOMPARE(stepLog.take(), (QStringList{"change 2-2 last", "insert 3-3"}));
+        QCOMPARE(helperLog.take(), QStringList{"change 0-0 helper"});
+
+        // A helper that goes takes its lists with it, once the views have let go.
+        helpers.setHelpers({support});
+        QCOMPARE(helperLog.take(), QStringList{"remove 0-0"});
+        QTRY_VERIFY(!steps && !connectors);
+    }
+
+    // A pack workspace's rail: the main operator first, the pack's helpers, the one in use
+    // marked; its rows act through the model's operations, and an unknown pack has none.
+    void packWorkspaceRailFollowsTheModel()
+    {
+        using Mode = QAbstractItemModelTester::FailureReportingMode;
+        const QString packID = QStringLiteral("business-commerce");
+        const auto pack = model->pack(packID);
+        QVERIFY(pack && pack->helpers.size() > 1);
+        AgentPackWorkspace workspace;
+        QAbstractItemModelTester agentsTester(workspace.agentList(), Mode::QtTest);
+        QAbstractItemModelTester workflowsTester(workspace.workflowList(), Mode::QtTest);
+        workspace.setBrowser(model.get());
+        workspace.setPackID(packID);
+        QStringList ids{QString()};
+        for (const AgentPackHelper &helper : pack->helpers)
+            ids.append(helper.id);
+        QCOMPARE(TestSupport::column(workspace.agentList(), "agentId"), ids);
+        QCOMPARE(TestSupport::column(workspace.agentList(), "agentName").first(), QStringLiteral("Main operator"));
+        QCOMPARE(TestSupport::column(workspace.agentList(), "agentRole").first(),
+                 QStringLiteral("Coordinates the ") + pack->title + QStringLiteral(" team"));
+        QCOMPARE(TestSupport::column(workspace.agentList(), "selected").indexOf(QStringLiteral("true")), 0);
+        QStringList workflows;
+        for (const AgentPackWorkflow &workflow : pack->workflows)
+            workflows.append(workflow.id);
+        QCOMPARE(TestSupport::column(workspace.workflowList(), "workflowId"), workflows);
+
+        TestSupport::ModelSignalLog log(workspace.agentList());
+        model->setSelectedPackHelperID(pack->helpers.at(1).id);
+        QCOMPARE(log.take(), (QStringList{"change 0-0 selected", "change 2-2 selected"}));
+
+        workspace.open(pack->helpers.at(0).id);
+        QCOMPARE(model->activeRoute(), TorvaneRoute::packWorkspace(packID));
+        QCOMPARE(model->selectedPackHelperIDText(), pack->helpers.at(0).id);
+
+        // Unknown ids do nothing.
+        workspace.prepareWorkflow(QStringLiteral("no-such-workflow"));
+        workspace.useHelper(QStringLiteral("no-such-helper"));
+        QCOMPARE(model->selectedPackHelperIDText(), pack->helpers.at(0).id);
+        workspace.setPackID(QStringLiteral("no-such-pack"));
+        QCOMPARE(workspace.agentList()->rowCount(), 0);
+        QCOMPARE(workspace.workflowList()->rowCount(), 0);
+        workspace.open();
+        QCOMPARE(model->activeRoute(), TorvaneRoute::packWorkspace(packID));
     }
 
     // ---- The served catalog, against the stand-in ---------------------------------------

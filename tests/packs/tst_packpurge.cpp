@@ -4,6 +4,7 @@
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
+#include "packs/packworkspacedriver.h"
 #include "host/webprofile.h"
 #include "packs/storedpackcachepurger.h"
 #include "standinservice.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
         {
             DesktopBrowserModel model({TorvaneSettings::shared(), &web.views, &launcher, &microphone});
             model.setSessionCookieMirror(&mirror);
-            model.setStoredPackCachePurgeStarter(StoredPackCachePurger::starter(&web.profile));
+            model.packWorkspaceDriver()->setPurgeStarter(StoredPackCachePurger::starter(&web.profile));
             QTRY_VERIFY_WITH_TIMEOUT(model.workspaceSessionState().isAuthenticated(), 20000);
 
             WebViewHandle *main = model.webView();
@@ -120,9 +121,9 @@ private Q_SLOTS:
 
             model.signOutWorkspace();
             QTRY_VERIFY_WITH_TIMEOUT(model.workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 20000);
-            QVERIFY(model.storedPackCachePurger());
-            QTRY_VERIFY_WITH_TIMEOUT(!model.storedPackCachePurger(), 20000);
-            QVERIFY(!model.storedPackCachePurgeSchedule().isArmed);
+            QVERIFY(model.packWorkspaceDriver()->purger());
+            QTRY_VERIFY_WITH_TIMEOUT(!model.packWorkspaceDriver()->purger(), 20000);
+            QVERIFY(!model.packWorkspaceDriver()->isPurgeArmed());
             QTRY_COMPARE_WITH_TIMEOUT(
                 evaluate(main, QStringLiteral("Object.keys(localStorage).sort().join(',')")),
                 keysKept, 10000);

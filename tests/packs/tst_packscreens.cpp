@@ -75,6 +75,7 @@ private Q_SLOTS:
         QTRY_COMPARE(browser()->agentPackCatalogVersion(), QStringLiteral("standin-2026.12"));
         browser()->load(TorvaneRoute::agentPacks());
         QTRY_VERIFY(visibleItem(QStringLiteral("agent-packs-view")));
+        screenshot(QStringLiteral("packs-browser"));
         // The stored default names no pack; the first business pack is shown.
         QCOMPARE(m_settings->stringValue(QStringLiteral("torvane.desktop.selectedAgentPack")),
                  QStringLiteral("business-commerce"));

@@ -10,9 +10,11 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/modelsignallog.h"
 #include "support/standinclient.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -237,6 +239,37 @@ private Q_SLOTS:
         QCOMPARE(controller->instructionStatus(QStringLiteral("developer")),
                  QStringLiteral("Role-specific defaults restored."));
         QCOMPARE(controller->editorText(QStringLiteral("developer")), QStringLiteral("Prefer small, tested changes."));
+    }
+
+    // The signed-out account section opens the sign-in form for either intent.
+    void signInAndAccountCreationOpenTheForm()
+    {
+        startClient();
+        QTRY_VERIFY(model()->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut);
+        controller->presentAccountCreation();
+        QVERIFY(model()->isAuthenticationPresented());
+        QCOMPARE(model()->authenticationIntent(), DesktopAuthIntent(DesktopAuthIntent::SignUp));
+        model()->setAuthenticationPresented(false);
+        controller->presentSignIn();
+        QVERIFY(model()->isAuthenticationPresented());
+        QCOMPARE(model()->authenticationIntent(), DesktopAuthIntent(DesktopAuthIntent::SignIn));
+    }
+
+    // The profile rows follow the account's agents by id: a save changes the one row it
+    // saved, so an open editor keeps its place; signing out empties the list.
+    void instructionProfilesFollowTheAccountByRow()
+    {
+        startSignedIn();
+        AgentInstructionProfileListModel *profiles = controller->instructionProfiles();
+        QAbstractItemModelTester tester(profiles, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(TestSupport::column(profiles, "profileId"), (QStringList{"main", "developer", "seo"}));
+        TestSupport::ModelSignalLog log(profiles);
+        controller->setDraft(QStringLiteral("developer"), QStringLiteral("Write tests first."));
+        controller->saveInstructions(QStringLiteral("developer"));
+        QTRY_VERIFY(controller->savingAgentID().isEmpty());
+        QCOMPARE(log.take(), QStringList{"change 1-1 profile"});
+        model()->setWorkspaceSessionState(WorkspaceSessionState::signedOut());
+        QCOMPARE(profiles->rowCount(), 0);
     }
 
     void aFailedSaveKeepsTheDraftUntilTyping()

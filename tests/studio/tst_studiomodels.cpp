@@ -309,8 +309,7 @@ private Q_SLOTS:
         QCOMPARE(studio.providerLabel(), QStringLiteral("Cursor Composer"));
         QCOMPARE(studio.providerSymbol(), QStringLiteral("terminal"));
         QCOMPARE(studio.modelValue(), QStringLiteral("Cursor Composer"));
-        const QVariantList entries = studio.providerEntries();
-        QCOMPARE(field(entries, "chosen"), (QStringList{"false", "false", "false", "true"}));
+        QCOMPARE(studio.providerID(), QStringLiteral("cursor"));
         // The same choice again, and an unknown one, change nothing.
         studio.chooseProvider(QStringLiteral("cursor"));
         studio.chooseProvider(QStringLiteral("gpt-9"));
@@ -368,13 +367,12 @@ private Q_SLOTS:
         Fixture f(this);
         StudioWorkspace studio;
         studio.setBrowser(f.model.get());
-        const QVariantList entries = studio.themeEntries();
-        QCOMPARE(entries.size(), 8);
-        QCOMPARE(entries.first().toMap().value(QStringLiteral("id")).toString(), QStringLiteral("studio"));
+        QCOMPARE(studio.themeList()->count(), 8);
+        QCOMPARE(studio.themeList()->keyAt(0), QStringLiteral("studio"));
         studio.chooseTheme(QStringLiteral("washi-ember"));
         QCOMPARE(f.model->desktopPreferences().interfaceStyle, QStringLiteral("washi-ember"));
         QCOMPARE(f.settings->interfaceStyle(), QStringLiteral("washi-ember"));
-        QCOMPARE(studio.themeEntries().at(1).toMap().value(QStringLiteral("chosen")).toBool(), true);
+        QCOMPARE(studio.themeList()->chosenTitle(), QStringLiteral("Washi Ember"));
         studio.chooseTheme(QStringLiteral("sepia"));
         QCOMPARE(f.model->desktopPreferences().interfaceStyle, QStringLiteral("washi-ember"));
     }
@@ -384,14 +382,22 @@ private Q_SLOTS:
         Fixture f(this);
         StudioWorkspace studio;
         studio.setBrowser(f.model.get());
-        QCOMPARE(field(studio.openInEntries(), "title"), (QStringList{"Kov AI Browser", "Default browser"}));
+        OpenInTargetListModel *openIn = studio.openInList();
+        QAbstractItemModelTester tester(openIn, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        openIn->refresh();
+        QCOMPARE(TestSupport::column(openIn, "title"), (QStringList{"Kov AI Browser", "Default browser"}));
+        QCOMPARE(TestSupport::column(openIn, "targetId"), (QStringList{"inApp", "default"}));
 
-        // Only Chromium installed.
+        // Only Chromium installed: the menu sees it when it opens next.
         f.applications.installed = {QStringLiteral("chromium.desktop")};
-        QCOMPARE(field(studio.openInEntries(), "title"), (QStringList{"Kov AI Browser", "Default browser", "Chromium"}));
+        QCOMPARE(openIn->rowCount(), 2);
+        openIn->refresh();
+        QCOMPARE(TestSupport::column(openIn, "title"), (QStringList{"Kov AI Browser", "Default browser", "Chromium"}));
+        QCOMPARE(TestSupport::column(openIn, "symbol"), (QStringList{"safari", "globe", "globe"}));
         // Google Chrome wins when both are there.
         f.applications.installed.append(QStringLiteral("google-chrome.desktop"));
-        QCOMPARE(field(studio.openInEntries(), "title").last(), QStringLiteral("Google Chrome"));
+        openIn->refresh();
+        QCOMPARE(TestSupport::column(openIn, "title").last(), QStringLiteral("Google Chrome"));
 
         // A pack workspace publishes a display address; the browser gets its hosted page.
         f.model->setActiveRoute(TorvaneRoute::packWorkspace(QStringLiteral("business-saas")));

@@ -624,8 +624,9 @@ private Q_SLOTS:
         QCOMPARE(f.settings->interfaceStyle(), QStringLiteral("studio"));
     }
 
-    // An open theme menu is built from the item list: other changes must not announce it.
-    void themeItemsAreAnnouncedOnlyForATheme()
+    // An open theme menu repeats the theme list: other changes must not touch it, and a new
+    // theme moves only the check.
+    void themeListChangesOnlyForATheme()
     {
         Fixture f(this);
         auto s = monochrome(f);
@@ -633,6 +634,9 @@ private Q_SLOTS:
         u.setBrowser(f.model.get());
         QSignalSpy mono(s.get(), &MonochromeSurface::interfaceStyleChanged);
         QSignalSpy unified(&u, &UnifiedSurface::interfaceStyleChanged);
+        QAbstractItemModelTester monoTester(s->themeList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestSupport::ModelSignalLog monoLog(s->themeList());
+        TestSupport::ModelSignalLog unifiedLog(u.themeList());
         f.model->setNativeHistory(threads(3));
         f.model->setActiveRoute(TorvaneRoute::skills());
         f.model->setWorkspaceSessionState(signedInAs(QStringLiteral("user-1")));
@@ -640,9 +644,19 @@ private Q_SLOTS:
         u.toggleTools();
         QCOMPARE(mono.size(), 0);
         QCOMPARE(unified.size(), 0);
+        QVERIFY(monoLog.take().isEmpty());
+        QVERIFY(unifiedLog.take().isEmpty());
+        const QString before = s->themeList()->chosenTitle();
         f.settings->setInterfaceStyle(QStringLiteral("glass"));
         QCOMPARE(mono.size(), 1);
         QCOMPARE(unified.size(), 1);
+        const int glass = s->themeList()->indexOfKey(QStringLiteral("glass"));
+        const QString glassChecked = QStringLiteral("change %1-%1 chosen").arg(glass);
+        const QStringList monoChanges = monoLog.take();
+        QVERIFY(monoChanges.contains(glassChecked) && monoChanges.size() <= 2);
+        QVERIFY(unifiedLog.take().contains(glassChecked));
+        QCOMPARE(u.themeList()->chosenTitle(), QStringLiteral("Glass"));
+        QVERIFY(before != QStringLiteral("Glass"));
     }
 
     // ---- Sky banner --------------------------------------------------------------------------

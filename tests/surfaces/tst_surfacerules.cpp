@@ -325,32 +325,33 @@ private Q_SLOTS:
         QCOMPARE(SurfaceRules::accountLine(WorkspaceSessionState::authenticated(identity)), QStringLiteral("grace"));
     }
 
-    void themeItems_data()
+    // Each tools page lists its rows from one table, and a row's name (or the Unified row's
+    // place) says what it does.
+    void toolRowsAndWhatTheyDo()
     {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("chosen");
-        QTest::newRow("monochrome") << "dovi-monochrome" << "dovi-monochrome";
-        QTest::newRow("studio") << "studio" << "studio";
-        QTest::newRow("unknown value") << "sepia" << "";
-    }
-    void themeItems()
-    {
-        QFETCH(QString, stored);
-        QFETCH(QString, chosen);
-        const QVariantList items = SurfaceRules::themeItems(stored);
-        QStringList idsInOrder, titles, chosenIds;
-        for (const QVariant &item : items) {
-            const QVariantMap map = item.toMap();
-            idsInOrder.append(map.value(QStringLiteral("id")).toString());
-            titles.append(map.value(QStringLiteral("title")).toString());
-            if (map.value(QStringLiteral("chosen")).toBool())
-                chosenIds.append(map.value(QStringLiteral("id")).toString());
-        }
-        QCOMPARE(idsInOrder, (QStringList{"studio", "washi-ember", "cinematic", "tea-house-sand", "quiet-aperture",
-                                         "unified-workspace", "glass", "dovi-monochrome"}));
-        QCOMPARE(titles, (QStringList{"Washi Studio", "Washi Ember", "Porcelain Air", "Tea House Sand", "Quiet Aperture",
-                                     "Unified Workspace", "Glass", "Kov AI Monochrome"}));
-        QCOMPARE(chosenIds, chosen.isEmpty() ? QStringList() : QStringList{chosen});
+        const auto names = [](const QVariantList &rows) {
+            QStringList out;
+            for (const QVariant &row : rows)
+                out.append(row.toMap().value(QStringLiteral("name")).toString() + QLatin1Char('=')
+                           + row.toMap().value(QStringLiteral("title")).toString());
+            return out;
+        };
+        QCOMPARE(names(SurfaceRules::monochromeToolRows()),
+                 (QStringList{"agents=Agents & instructions", "skills=Skills", "connected-apps=Connected apps",
+                              "workflows=Workflows", "voice=Voice & meetings", "messaging=Messaging",
+                              "billing=Billing", "support=Support"}));
+        QCOMPARE(SurfaceRules::monochromeToolRows().at(4).toMap().value(QStringLiteral("detail")).toString(),
+                 QStringLiteral("Talk with Kov AI using your account\u2019s voice controls."));
+        QCOMPARE(names(SurfaceRules::unifiedToolRows()),
+                 (QStringList{"connectors=Connectors", "agents=Agents & skills", "skills=Skills",
+                              "automations=Automations", "messaging=Messaging", "voice=Voice", "billing=Billing",
+                              "support=Support"}));
+        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("voice")), std::optional(SurfaceRules::Tool::VoiceWithNotes));
+        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("workflows")), std::optional(SurfaceRules::Tool::Workflows));
+        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("Voice")), std::nullopt);
+        QCOMPARE(SurfaceRules::unifiedTool(3), std::optional(SurfaceRules::Tool::Workflows));
+        QCOMPARE(SurfaceRules::unifiedTool(8), std::nullopt);
+        QCOMPARE(SurfaceRules::unifiedTool(-1), std::nullopt);
     }
 
     // One keystroke in the task search filters the whole history.

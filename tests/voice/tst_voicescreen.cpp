@@ -301,6 +301,16 @@ private Q_SLOTS:
         reloadVoiceService();
         click(visibleItem(QStringLiteral("huddle.toggle.ads")));
         QTRY_COMPARE(text(QStringLiteral("huddle.headerCount")), QStringLiteral("6"));
+        // Each agent's model picker: OpenAI's realtime agent model, then Anthropic's.
+        QQuickItem *picker = visibleItem(QStringLiteral("huddle.model.main"));
+        QVERIFY(picker);
+        QStringList choices;
+        for (int i = 0; i < picker->property("count").toInt(); ++i) {
+            QString choice;
+            QMetaObject::invokeMethod(picker, "textAt", Q_RETURN_ARG(QString, choice), Q_ARG(int, i));
+            choices.append(choice);
+        }
+        QCOMPARE(choices, (QStringList{"5.6 SOL", "Fable 5"}));
         click(visibleItem(QStringLiteral("huddle.callButton")));
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
         QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Live);
