@@ -27,3 +27,5 @@ void ThemeChoiceListModel::setChosen(const QString &themeID)
         Q_EMIT chosenChanged();
     }
 }
+
+#include "moc_themechoicelistmodel.cpp"

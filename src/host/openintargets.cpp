@@ -90,3 +90,5 @@ void OpenInTargetListModel::rebuild()
     }
     KeyedListModel::setRows(rows);
 }
+
+#include "moc_openintargets.cpp"
