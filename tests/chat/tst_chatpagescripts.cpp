@@ -370,6 +370,26 @@ private Q_SLOTS:
         QTest::newRow("listing leaves out the welcome and setup notes")
             << "R.visibleMessages([{id: 'local-ai-welcome'}, {id: 'local-openai-setup-1'}, {id: 'm'}]).map(function (m) { return m.id; })"
             << R"(["m"])";
+        // A listing kept from state to state lists as the two rules do from scratch: each
+        // step's {ids, keys} or "same".
+        call(QStringLiteral(
+            "function listedAlong(steps) { var listing = R.createListing(); return steps.map(function (messages) {"
+            "   var l = listing.list(messages); var visible = R.visibleMessages(messages); var keys = R.keysOf(visible);"
+            "   var indexed = keys.every(function (k, i) { return k === null || l.indexOf(k) === i; }) && l.indexOf('gone') === -1;"
+            "   return JSON.stringify(l.messages) === JSON.stringify(visible) && JSON.stringify(l.keys) === JSON.stringify(keys)"
+            "     && indexed ? 'same' : JSON.stringify({ids: l.messages.map(function (m) { return m.id; }), keys: l.keys}); }); }"));
+        QTest::newRow("a listing follows a stream, a refresh and another thread")
+            << "listedAlong([thread, thread.concat([{id: 'p', pending: true}]), thread.concat([{id: 'p', content: 'A'}]),"
+               " copy(thread), [{id: 'x'}], []])"
+            << R"(["same","same","same","same","same","same"])";
+        QTest::newRow("a listing follows hidden notes, repeated and missing ids")
+            << "listedAlong([[{id: 'local-ai-welcome'}, {id: 'a'}, {}, {id: 'a'}], [{id: 'local-ai-welcome'}, {id: 'a'}, {}, {id: 'b'},"
+               " {id: 'local-openai-setup-2'}, {id: 'a'}, {id: ''}], [{id: 'a'}, {}, {id: 'b'}], [{id: 'b'}, {id: 'a'}, {id: 7}, {id: '7'}]])"
+            << R"(["same","same","same","same"])";
+        QTest::newRow("a listing sees an id changed in place")
+            << "(function () { var list = copy(thread); var listing = R.createListing(); listing.list(list); list[1].id = 'u2';"
+               " var l = listing.list(list); return [l.keys, l.indexOf('a1'), l.indexOf('u2')]; })()"
+            << R"([["u1","u2",null,"a2"],-1,1])";
         QTest::newRow("a thread never built starts with its newest forty")
             << "[R.windowStart(20000, -1, 0, 40), R.windowStart(12, -1, 0, 12)]" << "[19960,0]";
         QTest::newRow("the built part keeps its oldest message as messages arrive")
