@@ -231,9 +231,16 @@ private Q_SLOTS:
             return f.evaluate(QStringLiteral("(function(){ var b = document.querySelector('[data-message-id=\"m1\"] .show-more');"
                                              " if (!b) { return 'none'; } b.click(); return b.textContent; })()"));
         };
+        // It joins in slices, one a frame, and settles as the first part.
+        auto settled = [&] {
+            return f.evaluate(QStringLiteral("document.querySelector('[data-message-id=\"m1\"]').getAttribute('aria-busy')"))
+                == QLatin1String("false");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         const int firstPart = shown();
         QVERIFY2(firstPart > 15000 && firstPart <= 20000, qPrintable(QString::number(firstPart)));
         QCOMPARE(more(), QStringLiteral("Show more"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         QVERIFY(shown() > firstPart);
         // Each press shows as much again, up to the end.
         int presses = 1;
@@ -241,7 +248,14 @@ private Q_SLOTS:
             ++presses;
         QCOMPARE(presses, 5);
         // Paragraph lines join with spaces in place of their line breaks.
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         QCOMPARE(shown(), int(answer.size()) - 1);
+        // Built in slices, it is the document the whole text builds at once.
+        QCOMPARE(f.evaluate(QStringLiteral(
+                     "(function(){ var whole = document.createElement('div');"
+                     " TorvaneMarkdown.renderMarkdownInto(whole, window.torvaneChatPageDebug.state().messages[1].content);"
+                     " return String(whole.innerHTML === document.querySelector('[data-message-id=\"m1\"] .bubble').innerHTML); })()")),
+                 QStringLiteral("true"));
     }
     // Replies of megabytes are read apart from the page and arrive whole and in order.
     void aHugeReplyArrivesWholeAndInOrder_data()

@@ -403,6 +403,10 @@ private Q_SLOTS:
         QTest::newRow("never inside a surrogate pair")
             << "R.shownLength('abc\\ud83d\\ude00defghijk', 4)" << "3";
         QTest::newRow("short messages show whole") << "R.shownLength('short', 40000)" << "5";
+        QTest::newRow("a slice ends after its last line break")
+            << "[R.sliceEnd('aa\\nbb\\ncc\\ndd', 0, 7), R.sliceEnd('aa\\nbb\\ncc\\ndd', 6, 4), R.sliceEnd('aa\\nbb', 0, 40)]" << "[6,9,5]";
+        QTest::newRow("a slice without a line break ends at its size, before a surrogate pair where it can")
+            << "[R.sliceEnd('aaaaaaaa', 2, 3), R.sliceEnd('ab\\ud83d\\ude00cd', 0, 3), R.sliceEnd('\\ud83d\\ude00cd', 0, 1)]" << "[5,2,1]";
         QTest::newRow("a word with its spaces") << "R.nextWord('  hello  world', 0)" << "9";
         QTest::newRow("a long word in pieces of 32") << QStringLiteral("R.nextWord('%1', 0)").arg(QString(100, QLatin1Char('x'))) << "32";
         QTest::newRow("a reveal never splits a surrogate pair")

@@ -21,6 +21,7 @@
   var BUILD_BUDGET_MS = 16;
   var SLICE_BUDGET_MS = 10;
   var MESSAGE_LIMIT = 20000;
+  var SLICE_CHARACTERS = 4000;
   var entries = new Map();
   // The thread's listing, read on from the last render's: a render costs what changed.
   var listing = Rules.createListing();
@@ -78,7 +79,7 @@
     var entry = {
       key: key, article: article, column: column, bubble: bubble, target: "", shown: "", pending: false,
       turn: page.activity.turn, live: page.busy && !isUser, activityPanel: null, activityShows: null, loader: null,
-      epoch: page.epoch, painted: null, look: null, limit: MESSAGE_LIMIT, more: null,
+      epoch: page.epoch, painted: null, look: null, limit: MESSAGE_LIMIT, more: null, sliceFrame: 0,
       markdown: Markdown.createRenderer(bubble, { generatedImage: generatedImageCard })
     };
     entries.set(key, entry);
@@ -117,17 +118,35 @@
   // Repaints only what the shown text added (the Markdown renderer keeps the complete lines
   // it built). Only reveal ticks measure the scroll position: reading layout after every
   // bubble of a render would force a layout per message.
+  // A long text joins in slices, one per frame: laying out 20,000 characters of Markdown at
+  // once would hold a frame far longer than its budget, and each slice lays out only itself.
   function paint(entry, fromReveal) {
-    updateAttribute(entry.article, "aria-busy", entry.shown !== entry.target ? "true" : "false");
     var cut = Rules.shownLength(entry.shown, entry.limit);
     var text = cut < entry.shown.length ? entry.shown.slice(0, cut) : entry.shown;
-    if (entry.painted !== text) {
+    var from = entry.painted !== null && text.lastIndexOf(entry.painted, 0) === 0 ? entry.painted.length : 0;
+    var end = document.hidden ? text.length : Rules.sliceEnd(text, from, SLICE_CHARACTERS);
+    var part = end < text.length ? text.slice(0, end) : text;
+    updateAttribute(entry.article, "aria-busy", entry.shown !== entry.target || part !== text ? "true" : "false");
+    if (entry.painted !== part) {
       var keep = fromReveal && nearBottom();
-      entry.markdown.render(text);
-      entry.painted = text;
+      entry.markdown.render(part);
+      entry.painted = part;
       if (keep) { scrollToBottomInFrame(); }
     }
     showMore(entry, cut < entry.shown.length);
+    if (part !== text) { paintNextSlice(entry); }
+  }
+
+  // In the frame itself, so that its layout is the one the frame does anyway.
+  function paintNextSlice(entry) {
+    if (entry.sliceFrame) { return; }
+    entry.sliceFrame = requestAnimationFrame(function () {
+      entry.sliceFrame = 0;
+      if (entry.epoch !== page.epoch || !entry.article.isConnected) { return; }
+      var keep = nearBottom();
+      paint(entry);
+      if (keep) { scrollToBottom(); }
+    });
   }
 
   function stopReveal(entry) {

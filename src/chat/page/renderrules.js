@@ -170,6 +170,21 @@
     return cut;
   }
 
+  // Where the slice of a long text that starts at `from` ends: after the last line break
+  // within `size` units, else after `size` units (never inside a surrogate pair), else at the
+  // text's end.
+  function sliceEnd(text, from, size) {
+    var reach = from + size;
+    if (reach >= text.length) { return text.length; }
+    var end = text.lastIndexOf("\n", reach - 1) + 1;
+    if (end <= from) {
+      end = reach;
+      var last = text.charCodeAt(end - 1);
+      if (last >= 0xd800 && last <= 0xdbff && end - 1 > from) { end -= 1; }
+    }
+    return end;
+  }
+
   // The next word of a reveal: optional white space, non-space characters, trailing white
   // space, at most 32 UTF-16 units, never ending inside a surrogate pair.
   function nextWord(text, from) {
@@ -191,6 +206,7 @@
     windowStart: windowStart,
     changes: changes,
     shownLength: shownLength,
+    sliceEnd: sliceEnd,
     nextWord: nextWord
   };
 })(typeof window !== "undefined" ? window : this);
