@@ -93,6 +93,7 @@
   }
 
   function emptyBubble(entry) {
+    if (entry.sliceFrame) { cancelAnimationFrame(entry.sliceFrame); entry.sliceFrame = 0; }
     entry.markdown.clear();
     entry.painted = null;
   }
@@ -142,7 +143,7 @@
     if (entry.sliceFrame) { return; }
     entry.sliceFrame = requestAnimationFrame(function () {
       entry.sliceFrame = 0;
-      if (entry.epoch !== page.epoch || !entry.article.isConnected) { return; }
+      if (entry.epoch !== page.epoch || !entry.article.isConnected || entry.pending) { return; }
       var keep = nearBottom();
       paint(entry);
       if (keep) { scrollToBottom(); }
