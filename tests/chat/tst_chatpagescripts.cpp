@@ -370,6 +370,26 @@ private Q_SLOTS:
         QTest::newRow("listing leaves out the welcome and setup notes")
             << "R.visibleMessages([{id: 'local-ai-welcome'}, {id: 'local-openai-setup-1'}, {id: 'm'}]).map(function (m) { return m.id; })"
             << R"(["m"])";
+        // A listing kept from state to state lists as the two rules do from scratch: each
+        // step's {ids, keys} or "same".
+        call(QStringLiteral(
+            "function listedAlong(steps) { var listing = R.createListing(); return steps.map(function (messages) {"
+            "   var l = listing.list(messages); var visible = R.visibleMessages(messages); var keys = R.keysOf(visible);"
+            "   var indexed = keys.every(function (k, i) { return k === null || l.indexOf(k) === i; }) && l.indexOf('gone') === -1;"
+            "   return JSON.stringify(l.messages) === JSON.stringify(visible) && JSON.stringify(l.keys) === JSON.stringify(keys)"
+            "     && indexed ? 'same' : JSON.stringify({ids: l.messages.map(function (m) { return m.id; }), keys: l.keys}); }); }"));
+        QTest::newRow("a listing follows a stream, a refresh and another thread")
+            << "listedAlong([thread, thread.concat([{id: 'p', pending: true}]), thread.concat([{id: 'p', content: 'A'}]),"
+               " copy(thread), [{id: 'x'}], []])"
+            << R"(["same","same","same","same","same","same"])";
+        QTest::newRow("a listing follows hidden notes, repeated and missing ids")
+            << "listedAlong([[{id: 'local-ai-welcome'}, {id: 'a'}, {}, {id: 'a'}], [{id: 'local-ai-welcome'}, {id: 'a'}, {}, {id: 'b'},"
+               " {id: 'local-openai-setup-2'}, {id: 'a'}, {id: ''}], [{id: 'a'}, {}, {id: 'b'}], [{id: 'b'}, {id: 'a'}, {id: 7}, {id: '7'}]])"
+            << R"(["same","same","same","same"])";
+        QTest::newRow("a listing sees an id changed in place")
+            << "(function () { var list = copy(thread); var listing = R.createListing(); listing.list(list); list[1].id = 'u2';"
+               " var l = listing.list(list); return [l.keys, l.indexOf('a1'), l.indexOf('u2')]; })()"
+            << R"([["u1","u2",null,"a2"],-1,1])";
         QTest::newRow("a thread never built starts with its newest forty")
             << "[R.windowStart(20000, -1, 0, 40), R.windowStart(12, -1, 0, 12)]" << "[19960,0]";
         QTest::newRow("the built part keeps its oldest message as messages arrive")
@@ -383,6 +403,10 @@ private Q_SLOTS:
         QTest::newRow("never inside a surrogate pair")
             << "R.shownLength('abc\\ud83d\\ude00defghijk', 4)" << "3";
         QTest::newRow("short messages show whole") << "R.shownLength('short', 40000)" << "5";
+        QTest::newRow("a slice ends after its last line break")
+            << "[R.sliceEnd('aa\\nbb\\ncc\\ndd', 0, 7), R.sliceEnd('aa\\nbb\\ncc\\ndd', 6, 4), R.sliceEnd('aa\\nbb', 0, 40)]" << "[6,9,5]";
+        QTest::newRow("a slice without a line break ends at its size, before a surrogate pair where it can")
+            << "[R.sliceEnd('aaaaaaaa', 2, 3), R.sliceEnd('ab\\ud83d\\ude00cd', 0, 3), R.sliceEnd('\\ud83d\\ude00cd', 0, 1)]" << "[5,2,1]";
         QTest::newRow("a word with its spaces") << "R.nextWord('  hello  world', 0)" << "9";
         QTest::newRow("a long word in pieces of 32") << QStringLiteral("R.nextWord('%1', 0)").arg(QString(100, QLatin1Char('x'))) << "32";
         QTest::newRow("a reveal never splits a surrogate pair")

@@ -21,7 +21,10 @@
   var BUILD_BUDGET_MS = 16;
   var SLICE_BUDGET_MS = 10;
   var MESSAGE_LIMIT = 20000;
+  var SLICE_CHARACTERS = 4000;
   var entries = new Map();
+  // The thread's listing, read on from the last render's: a render costs what changed.
+  var listing = Rules.createListing();
   var renderedEpoch = -1;
   // What the last render listed, and the part of it that is built: from `first` on.
   var builtPart = { messages: [], keys: [], first: 0, anchor: null, built: 0 };
@@ -47,9 +50,9 @@
     return s.scrollHeight - s.scrollTop - s.clientHeight <= 120;
   }
   function scrollToBottom() { el.threadScroll.scrollTop = el.threadScroll.scrollHeight; }
-  // A render that built messages afresh goes to the bottom in the next frame: reading the
-  // new layout at once would add it to the render's task, and the frame lays them out anyway.
-  // A hidden page has no frames: it goes at once.
+  // A render (or a reveal's tick) goes to the bottom in the next frame: reading the new
+  // layout at once would force it inside the render's task, and the frame lays it out anyway
+  // (once for all the updates it gathers). A hidden page has no frames: it goes at once.
   var scrollFrame = 0;
   function scrollToBottomInFrame() {
     if (document.hidden) { scrollToBottom(); return; }
@@ -76,7 +79,7 @@
     var entry = {
       key: key, article: article, column: column, bubble: bubble, target: "", shown: "", pending: false,
       turn: page.activity.turn, live: page.busy && !isUser, activityPanel: null, activityShows: null, loader: null,
-      epoch: page.epoch, painted: null, look: null, limit: MESSAGE_LIMIT, more: null,
+      epoch: page.epoch, painted: null, look: null, limit: MESSAGE_LIMIT, more: null, sliceFrame: 0,
       markdown: Markdown.createRenderer(bubble, { generatedImage: generatedImageCard })
     };
     entries.set(key, entry);
@@ -90,6 +93,7 @@
   }
 
   function emptyBubble(entry) {
+    if (entry.sliceFrame) { cancelAnimationFrame(entry.sliceFrame); entry.sliceFrame = 0; }
     entry.markdown.clear();
     entry.painted = null;
   }
@@ -115,17 +119,35 @@
   // Repaints only what the shown text added (the Markdown renderer keeps the complete lines
   // it built). Only reveal ticks measure the scroll position: reading layout after every
   // bubble of a render would force a layout per message.
+  // A long text joins in slices, one per frame: laying out 20,000 characters of Markdown at
+  // once would hold a frame far longer than its budget, and each slice lays out only itself.
   function paint(entry, fromReveal) {
-    updateAttribute(entry.article, "aria-busy", entry.shown !== entry.target ? "true" : "false");
     var cut = Rules.shownLength(entry.shown, entry.limit);
     var text = cut < entry.shown.length ? entry.shown.slice(0, cut) : entry.shown;
-    if (entry.painted !== text) {
+    var from = entry.painted !== null && text.lastIndexOf(entry.painted, 0) === 0 ? entry.painted.length : 0;
+    var end = document.hidden ? text.length : Rules.sliceEnd(text, from, SLICE_CHARACTERS);
+    var part = end < text.length ? text.slice(0, end) : text;
+    updateAttribute(entry.article, "aria-busy", entry.shown !== entry.target || part !== text ? "true" : "false");
+    if (entry.painted !== part) {
       var keep = fromReveal && nearBottom();
-      entry.markdown.render(text);
-      entry.painted = text;
-      if (keep) { scrollToBottom(); }
+      entry.markdown.render(part);
+      entry.painted = part;
+      if (keep) { scrollToBottomInFrame(); }
     }
     showMore(entry, cut < entry.shown.length);
+    if (part !== text) { paintNextSlice(entry); }
+  }
+
+  // In the frame itself, so that its layout is the one the frame does anyway.
+  function paintNextSlice(entry) {
+    if (entry.sliceFrame) { return; }
+    entry.sliceFrame = requestAnimationFrame(function () {
+      entry.sliceFrame = 0;
+      if (entry.epoch !== page.epoch || !entry.article.isConnected || entry.pending) { return; }
+      var keep = nearBottom();
+      paint(entry);
+      if (keep) { scrollToBottom(); }
+    });
   }
 
   function stopReveal(entry) {
@@ -313,11 +335,11 @@
   }
 
   // A final answer that continues its run's progress text keeps revealing from there.
-  function adoptProgressEntry(key, message, present) {
+  function adoptProgressEntry(key, message, listed) {
     var target = displayedContent(message);
     var found = null;
     entries.forEach(function (candidate, id) {
-      if (found || id.indexOf("progress-") !== 0 || present().has(id)) { return; }
+      if (found || id.indexOf("progress-") !== 0 || listed.indexOf(id) !== -1) { return; }
       if (candidate.shown && target.lastIndexOf(candidate.shown, 0) === 0) { found = candidate; }
     });
     if (!found) { return null; }
@@ -330,8 +352,9 @@
 
   function renderMessages() {
     var list = el.messageList;
-    var messages = visibleMessages();
-    var keys = Rules.keysOf(messages);
+    var listed = listing.list(page.state.messages);
+    var messages = listed.messages;
+    var keys = listed.keys;
     if (el.welcomePanel.hidden !== messages.length > 0) { el.welcomePanel.hidden = messages.length > 0; }
     if (renderedEpoch !== page.epoch) {
       entries.forEach(stopReveal);
@@ -342,24 +365,19 @@
       builtPart.built = 0;
     }
     var total = messages.length;
-    var first = Rules.windowStart(total, builtPart.anchor === null ? -1 : keys.indexOf(builtPart.anchor), builtPart.built,
+    var first = Rules.windowStart(total, builtPart.anchor === null ? -1 : listed.indexOf(builtPart.anchor), builtPart.built,
                                   Math.min(INITIAL_MESSAGES, total));
     var changed = Rules.changes(function (key) { var e = entries.get(key); return e ? e.look : undefined; },
                                 Array.from(entries.keys()), messages, keys, first);
     // A run's progress entry may live on as its final answer.
     changed.remove.forEach(function (key) { if (key.indexOf("progress-") !== 0) { forgetEntry(entries.get(key)); } });
     var update = new Set(changed.update);
-    var presentKeys = null;
-    function present() {
-      if (!presentKeys) { presentKeys = new Set(keys); }
-      return presentKeys;
-    }
     var lastLive = null;
     var i;
     for (i = total - 1; i >= first; i -= 1) {
       if (keys[i] === null) { continue; }
       var entry = entries.get(keys[i]);
-      if (!entry && messages[i].role !== "user" && !messages[i].pending) { entry = adoptProgressEntry(keys[i], messages[i], present); }
+      if (!entry && messages[i].role !== "user" && !messages[i].pending) { entry = adoptProgressEntry(keys[i], messages[i], listed); }
       if (!entry) { entry = createEntry(keys[i], messages[i]); }
       if (!lastLive && entry.live && entry.turn === page.activity.turn) { lastLive = entry; }
     }
@@ -540,11 +558,11 @@
   function render(options) {
     var keep = (options && options.scroll) || nearBottom();
     renderHeader();
-    var built = renderMessages();
+    renderMessages();
     renderEvents();
     publishThreadSnapshot();
     page.updateControls();
-    if (keep && built > 1) { scrollToBottomInFrame(); } else if (keep) { scrollToBottom(); }
+    if (keep) { scrollToBottomInFrame(); }
   }
 
   // ---- Generated images ------------------------------------------------------------------

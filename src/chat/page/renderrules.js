@@ -59,6 +59,75 @@
     return keys;
   }
 
+  // The listing of a thread (visibleMessages and keysOf together, with each key's index),
+  // kept from one state to the next. Both depend only on the messages' ids in order, so a
+  // state whose ids start as the last one's did reads on from where they part: a streamed
+  // update or a refresh that adds a message costs one comparison per message, not the
+  // reading of every id again. list(messages) answers {messages, keys, indexOf(key)} as the
+  // two rules would, without copies: `messages` is the given array itself when it hides
+  // nothing, and the keys and indexOf hold until the next list().
+  function createListing() {
+    var ids = [];            // the id of each message listed last, hidden ones too
+    var hidden = [];         // the indexes of the hidden ones among them, ascending
+    var keys = [];           // one per visible message
+    var indexes = new Map(); // key -> its index among the visible messages
+
+    function hides(id) {
+      var text = String(id || "");
+      return text === "local-ai-welcome" || text.indexOf("local-openai-setup") === 0;
+    }
+
+    function list(messages) {
+      var same = 0;
+      var limit = Math.min(ids.length, messages.length);
+      while (same < limit && messages[same].id === ids[same]) { same += 1; }
+      // Forget what the messages from `same` on listed.
+      var hiddenKept = 0;
+      while (hiddenKept < hidden.length && hidden[hiddenKept] < same) { hiddenKept += 1; }
+      hidden.length = hiddenKept;
+      var visibleKept = same - hiddenKept;
+      for (var k = visibleKept; k < keys.length; k += 1) {
+        if (keys[k] !== null) { indexes.delete(keys[k]); }
+      }
+      keys.length = visibleKept;
+      ids.length = same;
+      for (var i = same; i < messages.length; i += 1) {
+        var id = messages[i].id;
+        ids.push(id);
+        if (hides(id)) {
+          hidden.push(i);
+          continue;
+        }
+        var key = id === undefined || id === null || id === "" ? "\u0000" + keys.length : String(id);
+        if (indexes.has(key)) {
+          keys.push(null);
+        } else {
+          indexes.set(key, keys.length);
+          keys.push(key);
+        }
+      }
+      var visible;
+      if (!hidden.length) {
+        visible = messages;
+      } else {
+        visible = [];
+        var from = 0;
+        hidden.forEach(function (at) {
+          if (at > from) { visible = visible.concat(messages.slice(from, at)); }
+          from = at + 1;
+        });
+        if (from < messages.length) { visible = visible.concat(messages.slice(from)); }
+      }
+      return {
+        messages: visible,
+        keys: keys,
+        indexOf: function (key) { var at = indexes.get(key); return at === undefined ? -1 : at; }
+      };
+    }
+
+    return { list: list };
+  }
+
   // Where the built part of a thread starts: at the oldest message built before while it is
   // still listed (anchorIndex, -1 when gone), else as many of the newest as were built; never
   // with fewer than `initial` of the newest.
@@ -101,6 +170,21 @@
     return cut;
   }
 
+  // Where the slice of a long text that starts at `from` ends: after the last line break
+  // within `size` units, else after `size` units (never inside a surrogate pair), else at the
+  // text's end.
+  function sliceEnd(text, from, size) {
+    var reach = from + size;
+    if (reach >= text.length) { return text.length; }
+    var end = text.lastIndexOf("\n", reach - 1) + 1;
+    if (end <= from) {
+      end = reach;
+      var last = text.charCodeAt(end - 1);
+      if (last >= 0xd800 && last <= 0xdbff && end - 1 > from) { end -= 1; }
+    }
+    return end;
+  }
+
   // The next word of a reveal: optional white space, non-space characters, trailing white
   // space, at most 32 UTF-16 units, never ending inside a surrogate pair.
   function nextWord(text, from) {
@@ -118,9 +202,11 @@
     lookOf: lookOf,
     sameLook: sameLook,
     keysOf: keysOf,
+    createListing: createListing,
     windowStart: windowStart,
     changes: changes,
     shownLength: shownLength,
+    sliceEnd: sliceEnd,
     nextWord: nextWord
   };
 })(typeof window !== "undefined" ? window : this);
