@@ -176,9 +176,17 @@ void WebEngineViewHandle::discardUnshownPage()
     m_waiting.clear();
     if (last)
         m_waiting.append(last);
-    m_pendingUrl = pending;
+    // A view warmed up with nothing in it has no address to come back to.
+    m_pendingUrl = last ? pending : QUrl();
     m_pageDiscarded = true;
     Q_EMIT stateChanged();
+}
+
+void WebEngineViewHandle::warmUp()
+{
+    if (m_item || !m_buildEngine)
+        return;
+    materialize(m_buildEngine);
 }
 
 void WebEngineViewHandle::invokeOnItem(const char *method, const QVariantList &arguments)

@@ -148,6 +148,10 @@ public:
     // A page loaded ahead of being shown that will not be shown after all (the account is
     // signed out) goes with its renderer; its last load waits for the view to be shown.
     virtual void discardUnshownPage() { }
+    // Starts the view's renderer ahead of its first page: the view is built off screen with
+    // nothing in it, so that the first load only loads. A view that has an item already, or
+    // no engine to build one with, is left as it is.
+    virtual void warmUp() { }
 
 Q_SIGNALS:
     // URL, title, loading flag or history changed.
@@ -201,6 +205,7 @@ public:
     // null while no engine may build views.
     void setBuildEngine(QQmlEngine *engine);
     void discardUnshownPage() override;
+    void warmUp() override;
 
     QUrl url() const override;
     std::optional<QString> title() const override;

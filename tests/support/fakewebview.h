@@ -38,6 +38,8 @@ public:
     int backCalls = 0;
     int forwardCalls = 0;
     int reloadCalls = 0;
+    int warmUps = 0;
+    int discards = 0;
     QColor backgroundColor;
     // When set, every script with a callback is answered with this value on the next turn.
     std::optional<QVariant> scriptResult;
@@ -58,6 +60,8 @@ public:
     void goBack() override { ++backCalls; }
     void goForward() override { ++forwardCalls; }
     void reload() override { ++reloadCalls; }
+    void warmUp() override { ++warmUps; }
+    void discardUnshownPage() override { ++discards; }
     void stop() override { loading = false; }
     void setBackgroundColor(const QColor &color) override { backgroundColor = color; }
     void addUserScript(const WebUserScript &script) override { userScripts.append(script); }
