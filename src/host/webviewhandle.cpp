@@ -189,6 +189,15 @@ void WebEngineViewHandle::warmUp()
     materialize(m_buildEngine);
 }
 
+void WebEngineViewHandle::coolDown()
+{
+    if (!m_item || m_everShown || m_lastNavigation)
+        return;
+    releaseItem();
+    m_waiting.clear();
+    Q_EMIT stateChanged();
+}
+
 void WebEngineViewHandle::invokeOnItem(const char *method, const QVariantList &arguments)
 {
     whenReady([this, method, arguments] {

@@ -152,6 +152,9 @@ public:
     // nothing in it, so that the first load only loads. A view that has an item already, or
     // no engine to build one with, is left as it is.
     virtual void warmUp() { }
+    // Lets go of a warmed view that never got a page and was never on screen; any other view
+    // is left as it is.
+    virtual void coolDown() { }
 
 Q_SIGNALS:
     // URL, title, loading flag or history changed.
@@ -206,6 +209,7 @@ public:
     void setBuildEngine(QQmlEngine *engine);
     void discardUnshownPage() override;
     void warmUp() override;
+    void coolDown() override;
 
     QUrl url() const override;
     std::optional<QString> title() const override;

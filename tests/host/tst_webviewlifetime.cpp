@@ -222,8 +222,8 @@ private Q_SLOTS:
     }
 
     // A warmed view is built off screen with nothing in it; the first page is loaded into that
-    // same view (no second one), and a warmed view that never had a page goes on a discard
-    // without leaving a load behind.
+    // same view (no second one). A warmed view that never had a page goes when cooled down,
+    // without leaving a load behind; one with a page stays.
     void warmedViewTakesTheFirstPage()
     {
         SilentSite site;
@@ -246,8 +246,8 @@ private Q_SLOTS:
         QVERIFY(handle->url().isEmpty());
         QVERIFY(!handle->isLoading());
 
-        // Discarded before it had a page: gone, with nothing to load again when shown.
-        handle->discardUnshownPage();
+        // Cooled down before it had a page: gone, with nothing to load again when shown.
+        handle->coolDown();
         QVERIFY(!handle->item());
         QVERIFY(handle->url().isEmpty());
         QVERIFY(!handle->isLoading());
@@ -261,8 +261,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 1, 20000);
         QCOMPARE(warmed->property("url").toUrl(), site.url(QStringLiteral("/page.html")));
 
-        // A view that has an item already is left alone.
+        // A view that has an item already is left alone, and one with a page is kept.
         handle->warmUp();
+        QCOMPARE(handle->item(), warmed);
+        handle->coolDown();
         QCOMPARE(handle->item(), warmed);
 
         views.releaseViews();
@@ -271,7 +273,7 @@ private Q_SLOTS:
     }
 
     // Signed in at launch, the model warms the main view once; signed out, it never does. A
-    // sign-out lets go of a main view that was never on screen.
+    // sign-out cools the main view down (which lets go of it only if it never got a page).
     void launchWarmsTheMainViewOnlyWhenSignedIn_data()
     {
         QTest::addColumn<bool>("signedIn");
@@ -294,15 +296,17 @@ private Q_SLOTS:
         QVERIFY(main);
         QTRY_COMPARE(main->warmUps, signedIn ? 1 : 0);
         QCOMPARE(main->discards, signedIn ? 0 : 1);
+        QCOMPARE(main->coolDowns, signedIn ? 0 : 1);
         if (!signedIn)
             return;
         // Another session answer of the same account warms nothing more.
         client.model->refreshWorkspaceSession();
-        QTest::qWait(200);
+        QTRY_VERIFY(!client.model->isWorkspaceSessionRefreshInFlight());
         QCOMPARE(main->warmUps, 1);
         client.model->signOutWorkspace();
-        QTRY_COMPARE(main->discards, 1);
+        QTRY_COMPARE(main->coolDowns, 1);
         QCOMPARE(main->warmUps, 1);
+        QCOMPARE(main->discards, 0);
     }
 };
 

@@ -40,6 +40,7 @@ public:
     int reloadCalls = 0;
     int warmUps = 0;
     int discards = 0;
+    int coolDowns = 0;
     QColor backgroundColor;
     // When set, every script with a callback is answered with this value on the next turn.
     std::optional<QVariant> scriptResult;
@@ -62,6 +63,7 @@ public:
     void reload() override { ++reloadCalls; }
     void warmUp() override { ++warmUps; }
     void discardUnshownPage() override { ++discards; }
+    void coolDown() override { ++coolDowns; }
     void stop() override { loading = false; }
     void setBackgroundColor(const QColor &color) override { backgroundColor = color; }
     void addUserScript(const WebUserScript &script) override { userScripts.append(script); }
