@@ -93,7 +93,9 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
     // The main view may load its page while the launch's session check runs; the workspace
     // that would show it is never built for an account that turns out signed out, so neither
     // is that page's renderer kept. Only that first answer counts: later pages were asked for
-    // with the account known.
+    // with the account known. Signed in, the main view's renderer starts while the window is
+    // still being built, so that the first visit to the agent's page only loads the page; a
+    // sign-in later on starts no renderer before a page is asked for.
     auto launchAnswer = std::make_shared<QMetaObject::Connection>();
     *launchAnswer = connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this, launchAnswer] {
         const auto kind = m_workspaceSessionState.kind();
@@ -101,7 +103,14 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
             return;
         if (kind == WorkspaceSessionState::SignedOut)
             m_webView->discardUnshownPage();
+        else if (kind == WorkspaceSessionState::Authenticated)
+            QTimer::singleShot(0, this, [this] { m_webView->warmUp(); });
         disconnect(*launchAnswer);
+    });
+    // A warmed view that never got a page is not kept for the sign-in gate.
+    connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this] {
+        if (m_workspaceSessionState.kind() == WorkspaceSessionState::SignedOut)
+            m_webView->coolDown();
     });
 
     if (RoomHookInstaller install = roomHookInstaller())

@@ -176,7 +176,8 @@ void WebEngineViewHandle::discardUnshownPage()
     m_waiting.clear();
     if (last)
         m_waiting.append(last);
-    m_pendingUrl = pending;
+    // A view warmed up with nothing in it has no address to come back to.
+    m_pendingUrl = last ? pending : QUrl();
     m_pageDiscarded = true;
     Q_EMIT stateChanged();
 }
@@ -185,6 +186,22 @@ bool WebEngineViewHandle::isShown() const
 {
     // An item's visibility includes its ancestors': a view placed in a hidden screen is not shown.
     return m_item && m_item->window() && m_item->isVisible();
+}
+
+void WebEngineViewHandle::warmUp()
+{
+    if (m_item || !m_buildEngine)
+        return;
+    materialize(m_buildEngine);
+}
+
+void WebEngineViewHandle::coolDown()
+{
+    if (!m_item || m_everShown || m_lastNavigation)
+        return;
+    releaseItem();
+    m_waiting.clear();
+    Q_EMIT stateChanged();
 }
 
 void WebEngineViewHandle::invokeOnItem(const char *method, const QVariantList &arguments)

@@ -153,6 +153,13 @@ public:
     virtual bool isShown() const { return true; }
     // Forgets every history entry but the current page: back and forward lead nowhere.
     virtual void clearHistory() { }
+    // Starts the view's renderer ahead of its first page: the view is built off screen with
+    // nothing in it, so that the first load only loads. A view that has an item already, or
+    // no engine to build one with, is left as it is.
+    virtual void warmUp() { }
+    // Lets go of a warmed view that never got a page and was never on screen; any other view
+    // is left as it is.
+    virtual void coolDown() { }
 
 Q_SIGNALS:
     // URL, title, loading flag or history changed.
@@ -208,6 +215,8 @@ public:
     void discardUnshownPage() override;
     bool isShown() const override;
     void clearHistory() override;
+    void warmUp() override;
+    void coolDown() override;
 
     QUrl url() const override;
     std::optional<QString> title() const override;

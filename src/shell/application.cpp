@@ -16,6 +16,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
@@ -94,8 +95,20 @@ int run(int argc, char *argv[])
                                      {QStringLiteral("minimumWidth"), sizes.minimum.width()},
                                      {QStringLiteral("minimumHeight"), sizes.minimum.height()}});
     }
-    engine.load(QUrl(webEngineCanStart ? QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")
-                                       : QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/SandboxProblemWindow.qml")));
+    const QUrl mainUrl(webEngineCanStart ? QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")
+                                         : QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/SandboxProblemWindow.qml"));
+    // The window's own type first (the first frame needs it), then the menu bar's type is
+    // asked of the QML loader thread before the window exists: the window asks for the root
+    // view's as it is built, and the loader thread serves one load at a time. The menu bar
+    // still loads when the launch has settled or a title is clicked, but a person who clicks
+    // "Kov AI" at once no longer waits for the whole root view to compile before the rows show.
+    QQmlComponent windowType(&engine);
+    if (webEngineCanStart) {
+        windowType.loadUrl(mainUrl);
+        new QQmlComponent(&engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/MainMenuBar.qml")),
+                          QQmlComponent::Asynchronous, &engine);
+    }
+    engine.load(mainUrl);
     if (engine.rootObjects().isEmpty())
         return 1;
 

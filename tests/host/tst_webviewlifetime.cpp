@@ -5,6 +5,7 @@
 #include "host/webviewhandle.h"
 #include "support/fakeplatform.h"
 #include "support/acceptingdelegate.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QQmlApplicationEngine>
@@ -218,6 +219,94 @@ private Q_SLOTS:
         views.releaseViews();
         delete handle;
         delete engine;
+    }
+
+    // A warmed view is built off screen with nothing in it; the first page is loaded into that
+    // same view (no second one). A warmed view that never had a page goes when cooled down,
+    // without leaving a load behind; one with a page stays.
+    void warmedViewTakesTheFirstPage()
+    {
+        SilentSite site;
+        TestSupport::freshSharedSettings(this);
+        QTemporaryDir storage;
+        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
+        WebEngineViewFactory views(&profile);
+        auto *engine = new QQmlApplicationEngine;
+        views.setQmlEngine(engine);
+        auto *handle = qobject_cast<WebEngineViewHandle *>(views.makeMainWebView(nullptr));
+        QVERIFY(handle);
+        AcceptingDelegate delegate;
+        handle->setDelegate(&delegate);
+        QVERIFY(!handle->item());
+
+        handle->warmUp();
+        QQuickItem *warmed = handle->item();
+        QVERIFY(warmed);
+        QVERIFY(!warmed->window());
+        QVERIFY(handle->url().isEmpty());
+        QVERIFY(!handle->isLoading());
+
+        // Cooled down before it had a page: gone, with nothing to load again when shown.
+        handle->coolDown();
+        QVERIFY(!handle->item());
+        QVERIFY(handle->url().isEmpty());
+        QVERIFY(!handle->isLoading());
+        QCOMPARE(site.connections(), 0);
+
+        handle->warmUp();
+        warmed = handle->item();
+        QVERIFY(warmed);
+        handle->load(site.url(QStringLiteral("/page.html")));
+        QCOMPARE(handle->item(), warmed);
+        QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 1, 20000);
+        QCOMPARE(warmed->property("url").toUrl(), site.url(QStringLiteral("/page.html")));
+
+        // A view that has an item already is left alone, and one with a page is kept.
+        handle->warmUp();
+        QCOMPARE(handle->item(), warmed);
+        handle->coolDown();
+        QCOMPARE(handle->item(), warmed);
+
+        views.releaseViews();
+        delete handle;
+        delete engine;
+    }
+
+    // Signed in at launch, the model warms the main view once; signed out, it never does. A
+    // sign-out cools the main view down (which lets go of it only if it never got a page).
+    void launchWarmsTheMainViewOnlyWhenSignedIn_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void launchWarmsTheMainViewOnlyWhenSignedIn()
+    {
+        QFETCH(bool, signedIn);
+        Standin::Service service;
+        QVERIFY(service.listen() > 0);
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        const QString email = QStringLiteral("ada@kov.test");
+        service.addAccount(email, QStringLiteral("pw"), QStringLiteral("Ada"));
+        TestSupport::StandinClient client(service);
+        if (signedIn)
+            client.storeSession(email);
+        QVERIFY(client.start(signedIn));
+        auto *main = qobject_cast<FakeWebView *>(client.model->webView());
+        QVERIFY(main);
+        QTRY_COMPARE(main->warmUps, signedIn ? 1 : 0);
+        QCOMPARE(main->discards, signedIn ? 0 : 1);
+        QCOMPARE(main->coolDowns, signedIn ? 0 : 1);
+        if (!signedIn)
+            return;
+        // Another session answer of the same account warms nothing more.
+        client.model->refreshWorkspaceSession();
+        QTRY_VERIFY(!client.model->isWorkspaceSessionRefreshInFlight());
+        QCOMPARE(main->warmUps, 1);
+        client.model->signOutWorkspace();
+        QTRY_COMPARE(main->coolDowns, 1);
+        QCOMPARE(main->warmUps, 1);
+        QCOMPARE(main->discards, 0);
     }
 };
 

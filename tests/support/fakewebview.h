@@ -40,6 +40,9 @@ public:
     int backCalls = 0;
     int forwardCalls = 0;
     int reloadCalls = 0;
+    int warmUps = 0;
+    int discards = 0;
+    int coolDowns = 0;
     QColor backgroundColor;
     // When set, every script with a callback is answered with this value on the next turn.
     std::optional<QVariant> scriptResult;
@@ -61,6 +64,9 @@ public:
     void goBack() override { ++backCalls; }
     void goForward() override { ++forwardCalls; }
     void reload() override { ++reloadCalls; }
+    void warmUp() override { ++warmUps; }
+    void discardUnshownPage() override { ++discards; }
+    void coolDown() override { ++coolDowns; }
     void stop() override { loading = false; }
     void setBackgroundColor(const QColor &color) override { backgroundColor = color; }
     void addUserScript(const WebUserScript &script) override { userScripts.append(script); }
