@@ -36,7 +36,7 @@ endfunction()
 # A library that links the core compiles with the core's precompiled headers.
 function(kov_reuse_core_headers target)
   if(KOV_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} REUSE_FROM kov-core)
+    target_precompile_headers(${target} REUSE_FROM kov-foundation)
   endif()
 endfunction()
 

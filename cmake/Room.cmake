@@ -5,7 +5,7 @@
 #
 # Builds kov-<room> from the calling folder (src/<room>/CMakeLists.txt), with QML module <URI>,
 # which registers the room's C++ types and holds its QML files under their folder-relative
-# names. The room links the core (the floors below it) and whatever LIBS it names (the feature
+# names. The room links the host (kov-host, with the platform and the foundation below it) and whatever LIBS it names (the feature
 # rooms it may use), never the shell. MODEL marks a room that defines operations of the host's
 # model (its desktopbrowsermodel_<room>.cpp): the model's definition closes only with it, so it
 # joins the link group of kov-model (src/CMakeLists.txt). ROOMS names the rooms whose modules
@@ -28,7 +28,7 @@ function(kov_add_room room)
   qt_add_library(${target} STATIC ${ARG_SOURCES})
   # Qt 6.4's type registrar includes headers by file name alone.
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC kov-core ${ARG_LIBS})
+  target_link_libraries(${target} PUBLIC kov-host ${ARG_LIBS})
   kov_enable_warnings(${target})
   # The modules of the rooms it links or names, whose types its own types and files use.
   set(dependencies)
@@ -78,43 +78,54 @@ function(kov_add_plugin_import target uri)
   target_link_libraries(kov-core-app INTERFACE ${target} ${target}plugin)
 endfunction()
 
-# The QML of a floor whose C++ compiles into the core (platform, host), as module <URI> of its
-# own under Qt's resource import path; its files reach the core's C++ types through `import Kov`.
+# A floor below the rooms (platform, host): a static library of its own, made in its folder from
+# the lists that src/CMakeLists.txt read (kov_room_files: KOV_<ROOM>_SOURCES, _RESOURCES and
+# _LIBS), linking the floor below it alone, with its QML module <URI> (its C++ types and its QML
+# files, `import <URI>`).
 #
-#   kov_add_room_qml(<room> URI <Kov.Name> QML ... [ROOMS <rooms whose modules its QML imports>])
+#   kov_add_floor(<room> URI <Kov.Name> BELOW <the floor below's library>
+#                 [RESOURCE_PREFIX <prefix of its page resources>] [QML ...])
 #
-# The module has no C++ types, so it has no plugin: the engine reads its qmldir from the
-# resources, which every program links through kov-core-app. A plugin and its import would add
-# compiled files that register nothing. ROOMS orders the build, so that the modules its files
-# import stand before they compile.
-function(kov_add_room_qml room)
-  cmake_parse_arguments(ARG "" "URI" "QML;ROOMS" ${ARGN})
-  if(NOT ARG_URI)
-    message(FATAL_ERROR "kov_add_room_qml(${room}): URI is required")
+# Its page resources keep the addresses the C++ reads, ":<prefix>/<path in its folder>".
+function(kov_add_floor room)
+  cmake_parse_arguments(ARG "" "URI;BELOW;RESOURCE_PREFIX" "QML" ${ARGN})
+  if(NOT ARG_URI OR NOT ARG_BELOW)
+    message(FATAL_ERROR "kov_add_floor(${room}): URI and BELOW are required")
   endif()
   set(target kov-${room})
+  string(TOUPPER "${room}" upper)
   string(REPLACE "." "/" uri_path "${ARG_URI}")
 
-  qt_add_library(${target} STATIC)
-  target_link_libraries(${target} PUBLIC kov-core)
+  qt_add_library(${target} STATIC ${KOV_${upper}_SOURCES})
+  # Qt 6.4's type registrar includes headers by file name alone.
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_BELOW} ${KOV_${upper}_LIBS})
+  kov_enable_warnings(${target})
   qt_add_qml_module(${target}
     URI ${ARG_URI}
     VERSION 1.0
     RESOURCE_PREFIX /qt-project.org/imports
     OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
     IMPORTS Kov Kov.Design
-    # The core's module and the other rooms' stand in the build's qml folder: the files compile
-    # against their types ahead of time, as they did inside the core's module.
     IMPORT_PATH ${CMAKE_BINARY_DIR}/qml
-    NO_PLUGIN
     QML_FILES ${ARG_QML}
   )
   set_target_properties(${target} PROPERTIES KOV_QML_URI ${ARG_URI})
   add_dependencies(${target} kov-design)
-  foreach(used IN LISTS ARG_ROOMS)
-    add_dependencies(${target} kov-${used})
-  endforeach()
-  target_link_libraries(kov-core-app INTERFACE ${target})
+  kov_reuse_core_headers(${target})
+  if(KOV_${upper}_RESOURCES)
+    if(NOT ARG_RESOURCE_PREFIX)
+      message(FATAL_ERROR "kov_add_floor(${room}): its resources need RESOURCE_PREFIX")
+    endif()
+    # Named from its folder, so that each keeps its path under the prefix.
+    set(resources)
+    foreach(resource IN LISTS KOV_${upper}_RESOURCES)
+      file(RELATIVE_PATH resource ${CMAKE_CURRENT_SOURCE_DIR} ${resource})
+      list(APPEND resources ${resource})
+    endforeach()
+    qt_add_resources(${target} ${target}-pages PREFIX ${ARG_RESOURCE_PREFIX} FILES ${resources})
+  endif()
+  kov_add_plugin_import(${target} ${ARG_URI})
 endfunction()
 
 # Reads a room's file lists (<room>/<name>.cmake, paths relative to src/, appending to

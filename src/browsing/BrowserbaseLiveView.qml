@@ -1,6 +1,7 @@
 import QtQuick
 import QtWebEngine
 import Kov
+import Kov.Host
 import Kov.Browsing
 
 // One cloud browser's live-view page, locked down: its own off-the-record profile, only the

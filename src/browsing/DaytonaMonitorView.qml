@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import Kov.Host
 import Kov.Browsing
 
 // The "Desktop" card: follows the run the agent opened (or the guest demo) with a status

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import Kov
+import Kov.Host
 import Kov.Design
 
 // Back, forward, reload, web mail; the address field; the hand-off menu.

@@ -1,5 +1,5 @@
 # Shared types, runtime configuration, logging, JSON and text helpers, the settings object.
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   foundation/agentpackmanifest.cpp foundation/agentpackmanifest.h
   foundation/agentpackmodels.cpp foundation/agentpackmodels.h
   foundation/appnotifier.cpp foundation/appnotifier.h
@@ -17,6 +17,6 @@ list(APPEND KOV_CORE_SOURCES
   foundation/urlpath.cpp foundation/urlpath.h
 )
 # The built-in agent packs, in the served catalog's format.
-list(APPEND KOV_CORE_RESOURCES
+list(APPEND KOV_ROOM_RESOURCES
   foundation/agentpacks.json
 )

@@ -1,5 +1,7 @@
 import QtQuick
 import Kov
+import Kov.Host
+import Kov.Host
 
 // Places the web view of the selected in-app tab, and follows the selection: every tab keeps
 // its own view alive, so a switch only moves which one is shown here.

@@ -1,5 +1,7 @@
 import QtQuick
 import Kov
+import Kov.Host
+import Kov.Host
 
 // Places the model's main web view; the model owns it and decides everything about it.
 Item {

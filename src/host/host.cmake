@@ -1,8 +1,8 @@
 # Desktop host: the central model, its web views, navigation policy, bridge and request layer.
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   host/workspaceorigin.cpp host/workspaceorigin.h
 )
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   host/browsertab.h
   host/asyncevaluation.cpp host/asyncevaluation.h
   host/browseruseragent.cpp host/browseruseragent.h
@@ -18,5 +18,5 @@ list(APPEND KOV_CORE_SOURCES
   host/webprofile.cpp host/webprofile.h
   host/webviewhandle.cpp host/webviewhandle.h
 )
-list(APPEND KOV_CORE_SOURCES host/roomhooks.cpp host/roomhooks.h)
-list(APPEND KOV_CORE_SOURCES host/openintargets.cpp host/openintargets.h)
+list(APPEND KOV_ROOM_SOURCES host/roomhooks.cpp host/roomhooks.h)
+list(APPEND KOV_ROOM_SOURCES host/openintargets.cpp host/openintargets.h)

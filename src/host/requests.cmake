@@ -1,5 +1,5 @@
 # The authenticated request and cookie layer.
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   host/cookiemirror.cpp host/cookiemirror.h
   host/requestlayer.cpp host/requestlayer.h
 )

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import Kov.Host
 import Kov.Design
 import Kov.Messaging
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kov
+import Kov.Host
 import Kov.Design
 import Kov.Payments
 

@@ -1,5 +1,5 @@
 # The Linux layer behind interfaces (window system, desktop hand-off, keychain).
-list(APPEND KOV_CORE_SOURCES
+list(APPEND KOV_ROOM_SOURCES
   platform/applicationlauncher.cpp platform/applicationlauncher.h
   platform/clipboard.cpp platform/clipboard.h
   platform/desktoplauncher.cpp platform/desktoplauncher.h
@@ -13,9 +13,9 @@ list(APPEND KOV_CORE_SOURCES
 # The desktop keyring (Secret Service) through QtKeychain, over D-Bus.
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 find_package(Qt6Keychain REQUIRED)
-# Everything that links kov-core (tests in other folders included) must see these targets.
+# Everything that links the platform (tests in other folders included) must see these targets.
 set_target_properties(qt6keychain PROPERTIES IMPORTED_GLOBAL TRUE)
-list(APPEND KOV_CORE_LIBS Qt6::DBus qt6keychain)
+list(APPEND KOV_ROOM_LIBS Qt6::DBus qt6keychain)
 find_package(PkgConfig REQUIRED)
 # GIO's headers only: the library is opened at run time (see applicationlauncher.cpp); GLib
 # itself is linked, as Qt's event loop already runs on it.
@@ -26,4 +26,4 @@ target_include_directories(kov-gio-headers SYSTEM INTERFACE ${KOV_GIO_INCLUDE_DI
 # The X11 window's background before the first frame (nativebackdrop.cpp); Qt's own xcb
 # platform plugin already loads the library.
 pkg_check_modules(KOV_XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
-list(APPEND KOV_CORE_LIBS kov-gio-headers PkgConfig::KOV_GLIB PkgConfig::KOV_XCB)
+list(APPEND KOV_ROOM_LIBS kov-gio-headers PkgConfig::KOV_GLIB PkgConfig::KOV_XCB)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kov
+import Kov.Host
 
 // A place in the settings form for a section that another room builds. The shell names the
 // section's file by address; until a room provides one, the place says so instead of

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
+import Kov.Host
 import Kov.Design
 import Kov.Shell
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Kov
+import Kov.Host
 import Kov.Design
 import Kov.Account
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import Kov.Host
 import Kov.Studio
 
 // The agent team of the Studio sidebar: the agents the chat can be handed to, the agent

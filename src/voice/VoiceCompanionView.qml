@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kov
+import Kov.Host
 import Kov.Design
 
 // The floating avatar bottom-right and the small panel it opens, with a voice page of its

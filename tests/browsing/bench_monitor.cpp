@@ -115,6 +115,7 @@ private Q_SLOTS:
         engine.loadData(R"(
             import QtQuick
             import Kov
+            import Kov.Host
             import Kov.Browsing
             Window {
                 required property DaytonaMonitorStore store

@@ -2,7 +2,6 @@
 
 #include "foundation/json.h"
 #include "foundation/torvanesettings.h"
-#include "host/webprofile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,8 +31,8 @@ void prepareEnvironment()
     qunsetenv("TORVANE_LOCAL_QA");
     qunsetenv("TORVANE_REALTIME_AGENT_URL");
     qunsetenv("OPENAI_API_KEY");
-    // The engine runs with the features the client gives it.
-    WebProfile::applyRequiredEngineFeatures();
+    // The engine's features are set before main by support/engineflags.cpp, in the tests that
+    // link the host.
     // Every model a test builds gets the rooms' hooks through support/roomhooks.cpp, linked
     // into the tests that link the whole client.
 }

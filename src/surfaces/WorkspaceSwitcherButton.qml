@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Kov
+import Kov.Host
 
 // The sidebar button that opens the agent-pack workspaces; its subtitle names the open pack.
 AbstractButton {
