@@ -396,9 +396,13 @@ private Q_SLOTS:
         f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().runtime = {mode: 'Live backend'};"
                                   " document.getElementById('statusText').textContent = '', 'ok'"));
         const QStringList before = articles();
-        f.service.script("GET", QStringLiteral("/api/agent/state"), Standin::ScriptedReply::json(200, body), 1);
+        // Every state reply is malformed until the page says so: a request already on its way
+        // (the periodic refresh, a load the open started) could otherwise take a one-time reply,
+        // and its answer be dropped as stale.
+        f.service.script("GET", QStringLiteral("/api/agent/state"), Standin::ScriptedReply::json(200, body));
         f.evaluate(QStringLiteral("window.torvaneDesktopRefreshConversationHistory(), 'ok'"));
         QTRY_COMPARE_WITH_TIMEOUT(f.text(QStringLiteral("statusText")), QStringLiteral("Could not load live state: HTTP 200"), 20000);
+        f.service.clearScripts();
         QCOMPARE(f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().runtime.mode")), QStringLiteral("Backend unavailable"));
         QCOMPARE(articles(), before);
         QCOMPARE(before, (QStringList{QStringLiteral("k0"), QStringLiteral("k1"), QStringLiteral("k2")}));
