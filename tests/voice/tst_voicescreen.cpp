@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -417,7 +418,24 @@ private Q_SLOTS:
             signIn();
         m_model->load(TorvaneRoute::voice());
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
-        // The main view's voice page is served before the next row counts the loads.
+        // The main view's voice page is served before the next row counts the loads. A second
+        // visit to Voice loads its page again once the first load is in, and on a loaded
+        // machine that request can come after the first page reads as ready: wait until no
+        // load of the page has come for a second.
+        QVERIFY(pageReady());
+        QElapsedTimer quiet;
+        QElapsedTimer limit;
+        quiet.start();
+        limit.start();
+        qsizetype loadsSeen = m_service.requests(QStringLiteral("/voice.html")).size();
+        while (quiet.elapsed() < 1000 && limit.elapsed() < 20000) {
+            QTest::qWait(50);
+            const qsizetype now = m_service.requests(QStringLiteral("/voice.html")).size();
+            if (now != loadsSeen) {
+                loadsSeen = now;
+                quiet.restart();
+            }
+        }
         QVERIFY(pageReady());
     }
 
