@@ -10,9 +10,9 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/finders.h"
 #include "support/testmain.h"
 
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -346,26 +346,6 @@ private Q_SLOTS:
         QVERIFY(model->authenticationError().isEmpty());
     }
 
-    // Where a point of an item is on screen once the item keeps its place: a field taking the
-    // keyboard can scroll the form, and on a loaded machine the scroll lands a frame later.
-    static QPointF settledScenePoint(QQuickItem *item, QPointF local)
-    {
-        QPointF seen = item->mapToScene(local);
-        QElapsedTimer still;
-        QElapsedTimer limit;
-        still.start();
-        limit.start();
-        while (still.elapsed() < 60 && limit.elapsed() < 2000) {
-            QTest::qWait(10);
-            const QPointF now = item->mapToScene(local);
-            if (now != seen) {
-                seen = now;
-                still.restart();
-            }
-        }
-        return seen;
-    }
-
     // A click anywhere on a field's row (its symbol, its padding, its border) puts the
     // typing there, never in the field that had the focus before.
     void clickOnARowFocusesItsField()
@@ -385,7 +365,9 @@ private Q_SLOTS:
 
         // The name row's symbol, at its left end, and a point on its lower border.
         QQuickItem *row = name->parentItem()->parentItem();
-        const QPointF symbol = settledScenePoint(row, QPointF(20, row->height() / 2));
+        // A field taking the keyboard can scroll the form a frame later.
+        QVERIFY(TestSupport::settledItem([row] { return row; }));
+        const QPointF symbol = row->mapToScene(QPointF(20, row->height() / 2));
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, symbol.toPoint());
         QVERIFY(name->hasActiveFocus());
         type(&window, QStringLiteral("Ada"));
@@ -394,7 +376,8 @@ private Q_SLOTS:
         QCOMPARE(view->property("form").value<DesktopAuthenticationForm *>()->password(), QStringLiteral("hunter2"));
 
         click(&window, passwordField);
-        const QPointF border = settledScenePoint(row, QPointF(row->width() - 3, row->height() - 1));
+        QVERIFY(TestSupport::settledItem([row] { return row; }));
+        const QPointF border = row->mapToScene(QPointF(row->width() - 3, row->height() - 1));
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, border.toPoint());
         QVERIFY(name->hasActiveFocus());
     }

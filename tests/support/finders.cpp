@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -32,6 +33,30 @@ QString textOf(QQuickWindow *window, const QString &name)
 {
     QQuickItem *item = visibleItem(window, name);
     return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+}
+
+QQuickItem *settledItem(const std::function<QQuickItem *()> &find)
+{
+    QQuickItem *item = nullptr;
+    QPointF place(qQNaN(), qQNaN());
+    QElapsedTimer kept;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            item = find();
+            if (!item || item->width() <= 0 || item->height() <= 0) {
+                place = QPointF(qQNaN(), qQNaN());
+                return false;
+            }
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            if (now != place) {
+                place = now;
+                kept.start();
+                return false;
+            }
+            return kept.elapsed() >= 60;
+        },
+        10000);
+    return settled ? item : nullptr;
 }
 
 void click(QQuickWindow *window, QQuickItem *item)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QQuickItem;
 class QQuickWindow;
 
@@ -17,6 +19,11 @@ QQuickItem *findVisible(QQuickItem *root, const QString &name);
 QQuickItem *visibleItem(QQuickWindow *window, const QString &name);
 // The "text" of the named visible item, or "<missing name>".
 QString textOf(QQuickWindow *window, const QString &name);
+// The item `find` gives once it is laid out and has kept its place in the scene for a while,
+// asking `find` again at each look (a list may rebuild its rows meanwhile); null when it does
+// not settle within ten seconds. On a loaded machine an item can be found before its list or
+// form has laid it out or scrolled to it, and a click at its first place lands elsewhere.
+QQuickItem *settledItem(const std::function<QQuickItem *()> &find);
 // A left click at the item's centre. The item must exist (a failed check returns early).
 void click(QQuickWindow *window, QQuickItem *item);
 // A menu's row by the row's name: menus hold their rows outside the window's object tree.

@@ -1,6 +1,5 @@
 #include "support/signedinrootview.h"
 
-#include <QElapsedTimer>
 
 #include "foundation/icons.h"
 #include "foundation/torvanesettings.h"
@@ -78,28 +77,8 @@ void SignedInRootViewTest::click(QQuickItem *item)
 
 void SignedInRootViewTest::clickNamed(const QString &name)
 {
-    // On a loaded machine a row can be found before its list has laid it out, and a click at
-    // its first place lands on another row: click once it has kept its place for a while.
-    QQuickItem *item = nullptr;
-    QPointF place(qQNaN(), qQNaN());
-    QElapsedTimer kept;
-    const bool settled = QTest::qWaitFor(
-        [&] {
-            item = visibleItem(name);
-            if (!item || item->width() <= 0 || item->height() <= 0) {
-                place = QPointF(qQNaN(), qQNaN());
-                return false;
-            }
-            const QPointF now = item->mapToScene(QPointF(0, 0));
-            if (now != place) {
-                place = now;
-                kept.start();
-                return false;
-            }
-            return kept.elapsed() >= 60;
-        },
-        10000);
-    QVERIFY2(settled, qPrintable(name));
+    QQuickItem *item = TestSupport::settledItem([&] { return visibleItem(name); });
+    QVERIFY2(item, qPrintable(name));
     click(item);
 }
 
