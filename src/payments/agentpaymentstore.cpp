@@ -149,6 +149,42 @@ void AgentPaymentStore::storeConfirmedPolicy(const AgentPaymentPolicy &policy)
 
 // ---- Requests --------------------------------------------------------------------------------
 
+template <typename OnReply>
+void AgentPaymentStore::send(const ConnectorSessionFence::Snapshot &snapshot, bool AgentPaymentStore::*busy,
+                             const QString &path, const QString &method, const std::optional<QByteArray> &body,
+                             OnReply onReply)
+{
+    QPointer<AgentPaymentStore> self(this);
+    m_browser->performAuthenticatedAPIRequest(
+        path, method, body, {}, [self, busy, snapshot, onReply = std::move(onReply)](const DesktopAPIResult &result) {
+        if (!self || !self->replyApplies(snapshot))
+            return;
+        self->*busy = false;
+        const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
+        if (!result.isSuccess()) {
+            self->m_errorMessage = message(result.error());
+            return;
+        }
+        onReply(*self, result.response());
+    });
+}
+
+template <typename Envelope, typename Complete>
+std::optional<Envelope> AgentPaymentStore::accepted(const DesktopAPIResponse &response, const QString &failure,
+                                                    Complete complete)
+{
+    auto envelope = Envelope::fromJson(response.data);
+    if (!envelope) {
+        m_errorMessage = envelope.error();
+        return std::nullopt;
+    }
+    if (!isSuccessStatus(response.statusCode) || !envelope->ok || !complete(*envelope)) {
+        m_errorMessage = envelope->error.value_or(failure);
+        return std::nullopt;
+    }
+    return std::move(*envelope);
+}
+
 void AgentPaymentStore::refresh(DesktopBrowserModel *browser)
 {
     const auto snapshot = beginRequest(browser);
@@ -158,40 +194,25 @@ void AgentPaymentStore::refresh(DesktopBrowserModel *browser)
     m_errorMessage.reset();
     Q_EMIT changed();
 
-    QPointer<AgentPaymentStore> self(this);
-    m_browser->performAuthenticatedAPIRequest(statusPath, QStringLiteral("GET"), std::nullopt, {},
-                                              [self, snapshot = *snapshot](const DesktopAPIResult &result) {
-        if (!self || !self->replyApplies(snapshot))
-            return;
-        self->m_isRefreshing = false;
-        const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
-        if (!result.isSuccess()) {
-            self->m_errorMessage = message(result.error());
-            return;
-        }
-        const DesktopAPIResponse &response = result.response();
+    send(*snapshot, &AgentPaymentStore::m_isRefreshing, statusPath, QStringLiteral("GET"), std::nullopt,
+         [](AgentPaymentStore &store, const DesktopAPIResponse &response) {
         if (response.statusCode == 404) {
             // The service has no payment provider here.
-            self->m_account = AgentPaymentAccountSnapshot::unavailable();
+            store.m_account = AgentPaymentAccountSnapshot::unavailable();
             return;
         }
-        const auto envelope = AgentPaymentStatusEnvelope::fromJson(response.data);
-        if (!envelope) {
-            self->m_errorMessage = envelope.error();
+        const auto envelope = store.accepted<AgentPaymentStatusEnvelope>(
+            response, QStringLiteral("Agent Payment status is unavailable."), [](const auto &e) { return bool(e.state); });
+        if (!envelope)
             return;
-        }
-        if (!isSuccessStatus(response.statusCode) || !envelope->ok || !envelope->state) {
-            self->m_errorMessage = envelope->error.value_or(QStringLiteral("Agent Payment status is unavailable."));
-            return;
-        }
-        self->m_account = *envelope->state;
-        const bool keepsEdits = self->m_hasLoadedRemoteState && self->m_draftPolicy != self->m_savedPolicy;
+        store.m_account = *envelope->state;
+        const bool keepsEdits = store.m_hasLoadedRemoteState && store.m_draftPolicy != store.m_savedPolicy;
         if (!keepsEdits) {
-            self->m_draftPolicy = envelope->state->policy;
-            self->m_savedPolicy = envelope->state->policy;
-            self->storeConfirmedPolicy(envelope->state->policy);
+            store.m_draftPolicy = envelope->state->policy;
+            store.m_savedPolicy = envelope->state->policy;
+            store.storeConfirmedPolicy(envelope->state->policy);
         }
-        self->m_hasLoadedRemoteState = true;
+        store.m_hasLoadedRemoteState = true;
     });
 }
 
@@ -214,47 +235,31 @@ void AgentPaymentStore::startSetup(DesktopBrowserModel *browser, std::function<v
     m_confirmationMessage.reset();
     Q_EMIT changed();
 
-    QPointer<AgentPaymentStore> self(this);
     QPointer<DesktopBrowserModel> model(browser);
-    m_browser->performAuthenticatedAPIRequest(
-        setupPath, QStringLiteral("POST"), QByteArray("{}"), {},
-        [self, model, open = std::move(open), snapshot = *snapshot](const DesktopAPIResult &result) {
-        if (!self || !self->replyApplies(snapshot))
+    send(*snapshot, &AgentPaymentStore::m_isSettingUp, setupPath, QStringLiteral("POST"), QByteArray("{}"),
+         [model, open = std::move(open)](AgentPaymentStore &store, const DesktopAPIResponse &response) {
+        const auto envelope = store.accepted<AgentPaymentSetupEnvelope>(
+            response, QStringLiteral("Stripe setup could not be started."), [](const auto &) { return true; });
+        if (!envelope)
             return;
-        self->m_isSettingUp = false;
-        const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
-        if (!result.isSuccess()) {
-            self->m_errorMessage = message(result.error());
-            return;
-        }
-        const DesktopAPIResponse &response = result.response();
-        const auto envelope = AgentPaymentSetupEnvelope::fromJson(response.data);
-        if (!envelope) {
-            self->m_errorMessage = envelope.error();
-            return;
-        }
-        if (!isSuccessStatus(response.statusCode) || !envelope->ok) {
-            self->m_errorMessage = envelope->error.value_or(QStringLiteral("Stripe setup could not be started."));
-            return;
-        }
         if (envelope->url) {
             // Only the processor's own onboarding pages, https as sent.
             const auto link = BillingLinks::onboardingLink(*envelope->url);
             if (!link) {
                 qCWarning(TorvaneLog::browser) << "Refused a setup link host="
                                                << TorvaneLog::privateHash(QUrl(*envelope->url).host());
-                self->m_errorMessage = QStringLiteral("Stripe returned a setup link that Kov AI cannot open.");
+                store.m_errorMessage = QStringLiteral("Stripe returned a setup link that Kov AI cannot open.");
                 return;
             }
-            self->m_confirmationMessage =
+            store.m_confirmationMessage =
                 QStringLiteral("Continue in Stripe's secure onboarding page, then return here and refresh.");
             if (open)
                 open(*link);
             return;
         }
-        self->m_confirmationMessage = QStringLiteral("Stripe Agent Payment setup is ready.");
+        store.m_confirmationMessage = QStringLiteral("Stripe Agent Payment setup is ready.");
         if (model)
-            self->refresh(model);
+            store.refresh(model);
     });
 }
 
@@ -270,37 +275,22 @@ void AgentPaymentStore::savePolicy(DesktopBrowserModel *browser)
     m_confirmationMessage.reset();
     Q_EMIT changed();
 
-    QPointer<AgentPaymentStore> self(this);
     QPointer<DesktopBrowserModel> model(browser);
-    m_browser->performAuthenticatedAPIRequest(
-        policyPath, QStringLiteral("PUT"), body, {}, [self, model, sent, snapshot = *snapshot](const DesktopAPIResult &result) {
-        if (!self || !self->replyApplies(snapshot))
+    send(*snapshot, &AgentPaymentStore::m_isSaving, policyPath, QStringLiteral("PUT"), body,
+         [model, sent](AgentPaymentStore &store, const DesktopAPIResponse &response) {
+        const auto envelope = store.accepted<AgentPaymentPolicyEnvelope>(
+            response, QStringLiteral("The server policy was not changed."), [](const auto &e) { return bool(e.policy); });
+        if (!envelope)
             return;
-        self->m_isSaving = false;
-        const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
-        if (!result.isSuccess()) {
-            self->m_errorMessage = message(result.error());
-            return;
-        }
-        const DesktopAPIResponse &response = result.response();
-        const auto envelope = AgentPaymentPolicyEnvelope::fromJson(response.data);
-        if (!envelope) {
-            self->m_errorMessage = envelope.error();
-            return;
-        }
-        if (!isSuccessStatus(response.statusCode) || !envelope->ok || !envelope->policy) {
-            self->m_errorMessage = envelope->error.value_or(QStringLiteral("The server policy was not changed."));
-            return;
-        }
-        self->m_savedPolicy = *envelope->policy;
+        store.m_savedPolicy = *envelope->policy;
         // Edits made while the save was out stay unsaved changes.
-        if (self->m_draftPolicy == sent)
-            self->m_draftPolicy = *envelope->policy;
-        self->m_lastSavedAt = QDateTime::currentDateTimeUtc();
-        self->storeConfirmedPolicy(*envelope->policy);
-        self->m_confirmationMessage = QStringLiteral("Policy saved and synchronized with Stripe spending controls.");
+        if (store.m_draftPolicy == sent)
+            store.m_draftPolicy = *envelope->policy;
+        store.m_lastSavedAt = QDateTime::currentDateTimeUtc();
+        store.storeConfirmedPolicy(*envelope->policy);
+        store.m_confirmationMessage = QStringLiteral("Policy saved and synchronized with Stripe spending controls.");
         if (model)
-            self->refresh(model);
+            store.refresh(model);
     });
 }
 
@@ -322,35 +312,20 @@ void AgentPaymentStore::addCredit(DesktopBrowserModel *browser)
     m_confirmationMessage.reset();
     Q_EMIT changed();
 
-    QPointer<AgentPaymentStore> self(this);
     QPointer<DesktopBrowserModel> model(browser);
-    m_browser->performAuthenticatedAPIRequest(
-        topupsPath, QStringLiteral("POST"), body, {}, [self, model, snapshot = *snapshot](const DesktopAPIResult &result) {
-        if (!self || !self->replyApplies(snapshot))
+    send(*snapshot, &AgentPaymentStore::m_isAddingCredit, topupsPath, QStringLiteral("POST"), body,
+         [model](AgentPaymentStore &store, const DesktopAPIResponse &response) {
+        const auto envelope = store.accepted<AgentPaymentTopupEnvelope>(
+            response, QStringLiteral("Stripe did not create the top-up."), [](const auto &e) { return bool(e.topup); });
+        if (!envelope)
             return;
-        self->m_isAddingCredit = false;
-        const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
-        if (!result.isSuccess()) {
-            self->m_errorMessage = message(result.error());
-            return;
-        }
-        const DesktopAPIResponse &response = result.response();
-        const auto envelope = AgentPaymentTopupEnvelope::fromJson(response.data);
-        if (!envelope) {
-            self->m_errorMessage = envelope.error();
-            return;
-        }
-        if (!isSuccessStatus(response.statusCode) || !envelope->ok || !envelope->topup) {
-            self->m_errorMessage = envelope->error.value_or(QStringLiteral("Stripe did not create the top-up."));
-            return;
-        }
-        self->m_pendingTopupAttemptID.reset();
-        self->m_pendingTopupAmountCents.reset();
-        self->m_confirmationMessage = envelope->topup->status == QLatin1String("succeeded")
+        store.m_pendingTopupAttemptID.reset();
+        store.m_pendingTopupAmountCents.reset();
+        store.m_confirmationMessage = envelope->topup->status == QLatin1String("succeeded")
             ? QStringLiteral("Credit is available for Agent Payment.")
             : QStringLiteral("Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available.");
         if (model)
-            self->refresh(model);
+            store.refresh(model);
     });
 }
 
