@@ -80,50 +80,22 @@ Item {
         }
 
         // Channel picker
-        // The stock tab look darkens the channels that are not chosen, which reads as the
-        // opposite choice: the chosen one is the dark one, as in the app's other pickers.
-        TabBar {
+        SegmentedPicker {
             id: picker
             objectName: "messaging-sheet.channel"
             Layout.fillWidth: true
             Accessible.name: "Channel"
-            padding: 3
-            spacing: 3
             currentIndex: compose.channel
             onCurrentIndexChanged: compose.channel = currentIndex
-            background: Rectangle {
-                radius: 10
-                color: Theme.surfaceMuted
-                border.width: 1
-                border.color: Theme.line
-            }
             Repeater {
                 model: compose.channels
-                TabButton {
-                    id: segment
+                PickerSegment {
                     required property var modelData
                     required property int index
                     objectName: "messaging-sheet.channel." + modelData.name
                     text: modelData.name
-                    hoverEnabled: true
-                    Accessible.name: modelData.name
-                    background: Rectangle {
-                        implicitHeight: 32
-                        radius: 8
-                        color: segment.checked ? Theme.control : segment.hovered ? Theme.surface : "transparent"
-                        FocusRing { control: segment; controlRadius: 8 }
-                    }
-                    contentItem: IconLabel {
-                        spacing: 6
-                        text: segment.text
-                        icon.name: Icons.name(segment.modelData.symbol)
-                        icon.width: 14
-                        icon.height: 14
-                        icon.color: segment.checked ? Theme.controlInk : Theme.secondaryInk
-                        color: segment.checked ? Theme.controlInk : Theme.secondaryInk
-                        font.pixelSize: 13
-                        font.weight: segment.checked ? Font.DemiBold : Font.Medium
-                    }
+                    symbol: modelData.symbol
+                    segmentHeight: 32
                 }
             }
         }

@@ -48,47 +48,20 @@ Item {
             y: 36
             spacing: 22
 
-            // A segmented picker: the chosen segment is the dark one (the stock tab look
-            // darkens the other, which reads as the opposite choice).
-            TabBar {
+            SegmentedPicker {
                 id: picker
                 objectName: "billing-section-picker"
                 Accessible.name: "Billing section"
                 Layout.preferredWidth: Math.min(420, page.width)
-                padding: 3
-                spacing: 3
                 currentIndex: vs.sectionIndex
-                background: Rectangle {
-                    radius: 10
-                    color: Theme.surfaceMuted
-                    border.width: 1
-                    border.color: Theme.line
-                }
                 Repeater {
                     model: vs.sectionTitles
-                    TabButton {
-                        id: segment
+                    PickerSegment {
                         required property string modelData
                         required property int index
                         objectName: "billing.section." + index
                         text: modelData
-                        hoverEnabled: true
-                        Accessible.name: text
                         onClicked: vs.chooseSection(index)
-                        background: Rectangle {
-                            implicitHeight: 30
-                            radius: 8
-                            color: segment.checked ? Theme.control : segment.hovered ? Theme.surface : "transparent"
-                            FocusRing { control: segment; controlRadius: 8 }
-                        }
-                        contentItem: Text {
-                            text: segment.text
-                            color: segment.checked ? Theme.controlInk : Theme.secondaryInk
-                            font.pixelSize: 13
-                            font.weight: segment.checked ? Font.DemiBold : Font.Medium
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                        }
                     }
                 }
             }

@@ -16,29 +16,6 @@ Item {
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
-    component ModeSegment: TabButton {
-        id: segment
-        hoverEnabled: true
-        Accessible.name: text
-        background: Rectangle {
-            implicitHeight: 30
-            radius: 8
-            color: segment.checked ? Theme.control : segment.hovered && segment.enabled ? Theme.surface : "transparent"
-            opacity: segment.enabled ? 1 : 0.6
-            FocusRing { control: segment; controlRadius: 8 }
-        }
-        contentItem: Text {
-            textFormat: Text.PlainText
-            text: segment.text
-            color: segment.checked ? Theme.controlInk : Theme.secondaryInk
-            opacity: segment.enabled ? 1 : 0.6
-            font.pixelSize: 13
-            font.weight: segment.checked ? Font.DemiBold : Font.Medium
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-    }
-
     HuddleScreenModel {
         id: screenModel
         objectName: "huddle.screenModel"
@@ -167,26 +144,16 @@ Item {
                         anchors.leftMargin: 20
                         anchors.rightMargin: 20
                         spacing: 12
-                        TabBar {
+                        SegmentedPicker {
                             id: modePicker
                             objectName: "huddle.modePicker"
                             Layout.preferredWidth: 220
-                            padding: 3
-                            spacing: 3
                             enabled: screen.canEditRoster
                             currentIndex: screen.selectionMode
                             Accessible.name: "Who answers"
                             onCurrentIndexChanged: screen.selectionMode = currentIndex
-                            // The stock tab look darkens the segment that is not chosen, which
-                            // reads as the opposite choice: the chosen one is the dark one here.
-                            background: Rectangle {
-                                radius: 10
-                                color: Theme.surfaceMuted
-                                border.width: 1
-                                border.color: Theme.line
-                            }
-                            ModeSegment { text: "Relevant" }
-                            ModeSegment { text: "Everyone" }
+                            PickerSegment { text: "Relevant" }
+                            PickerSegment { text: "Everyone" }
                         }
                         Text {
                             Layout.fillWidth: true
