@@ -328,11 +328,6 @@ QString handOffTitle(const QString &pageTitle, const QUrl &address)
 
 // ---- Model picker and inspector ------------------------------------------------------------
 
-QString providerMenuTitle(TorvaneModelProvider provider)
-{
-    return provider.menuTitle();
-}
-
 QString providerSymbol(TorvaneModelProvider provider)
 {
     return provider.symbol();

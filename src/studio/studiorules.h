@@ -93,7 +93,6 @@ QString handOffTitle(const QString &pageTitle, const QUrl &address);
 
 // ---- Model picker and inspector ------------------------------------------------------------
 
-QString providerMenuTitle(TorvaneModelProvider provider);
 QString providerSymbol(TorvaneModelProvider provider);
 QString providerShortLabel(TorvaneModelProvider provider);
 QString inspectorModelValue(const TorvaneRoute &route, TorvaneModelProvider provider);

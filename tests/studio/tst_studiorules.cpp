@@ -405,7 +405,7 @@ private Q_SLOTS:
         const QStringList labels{"Auto", "OpenAI", "Fable 5", "Cursor Composer"};
         const auto providers = TorvaneModelProvider::allCases();
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(StudioRules::providerMenuTitle(providers.at(i)), menu.at(i));
+            QCOMPARE(providers.at(i).menuTitle(), menu.at(i));
             QCOMPARE(StudioRules::providerSymbol(providers.at(i)), symbols.at(i));
             QCOMPARE(StudioRules::providerShortLabel(providers.at(i)), labels.at(i));
             QCOMPARE(StudioRules::inspectorModelValue(TorvaneRoute::agent(), providers.at(i)), labels.at(i));
