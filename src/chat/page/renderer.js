@@ -555,8 +555,10 @@
     try { handler.postMessage(body); } catch (error) {}
   }
 
+  // options.scroll: go to the bottom; options.hold: stay where the view is without reading
+  // the layout (the page's first render, which has nothing to follow).
   function render(options) {
-    var keep = (options && options.scroll) || nearBottom();
+    var keep = (options && options.scroll) || (!(options && options.hold) && nearBottom());
     renderHeader();
     renderMessages();
     renderEvents();
