@@ -111,6 +111,7 @@
   page.resizeEditorInFrame();
   page.renderPromptCards();
   page.render({ hold: true });
+  page.warmMessageFontsWhenIdle();
   page.checkOpenAIStatus();
   page.refreshConnectedApps(true);
   page.loadState("default", false);
