@@ -1,11 +1,17 @@
 #include "chatpagefixture.h"
+#include "host/pagebridge.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
+#include <QWebEngineScript>
 
 // How the chat page keeps up with long conversations, measured inside the real page shown
-// in a window: threads of 200, 2,000 and 20,000 messages opened from the stand-in, an idle
+// in a window: the page's start with a first thread of 0, 200 and 20,000 messages, threads of
+// 200, 2,000 and 20,000 messages opened from the stand-in, an idle
 // refresh that brings nothing new, a long answer streamed into each thread, and one reply
 // of 5 MB of Markdown. Each prints how soon the newest message is on screen (after the page
 // asked the service, and when rendered again from the state it holds), the longest task (long-task entries, over 50 ms) and the frames later than
@@ -17,6 +23,53 @@ class BenchChatRender : public QObject
 private:
     ChatPageFixture f;
     QQuickWindow window;
+
+    // The benchmark waits as an application's event loop does. Qt WebEngine runs the browser
+    // side of the page on this thread, one of its tasks per turn of the loop, and QTest's
+    // waits sleep 10 ms between turns: a request the page makes of the browser (its first
+    // local-storage read, a reply, a frame) would wait 10 ms for every task queued before it.
+    static void spin(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    template<typename Predicate>
+    static bool spinUntil(Predicate predicate, int timeoutMs)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!predicate()) {
+            if (elapsed.elapsed() > timeoutMs)
+                return false;
+            spin(5);
+        }
+        return true;
+    }
+
+    QString evaluate(const QString &script, int timeoutMs = 5000)
+    {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        f.model->webView()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
+        if (!spinUntil([result] { return result->has_value(); }, timeoutMs))
+            return QStringLiteral("<no result>");
+        return result->value_or(QVariant()).toString();
+    }
+
+    // Loads the chat page afresh and waits until it has loaded the account's state.
+    bool showChat()
+    {
+        evaluate(QStringLiteral("window.previousChatPage = true"));
+        f.model->loadDesktopChat();
+        return spinUntil(
+            [&] {
+                return evaluate(QStringLiteral("(!window.previousChatPage && window.torvaneChatPageDebug && "
+                                               "window.torvaneChatPageDebug.state().account.user.id) || ''"))
+                    == QLatin1String("user-1");
+            },
+            30000);
+    }
 
     // Markdown of a typical answer, about 300 characters.
     static QString answerText(int i)
@@ -48,8 +101,8 @@ private:
     QJsonObject probe()
     {
         // Long-task entries arrive after their task: give them a moment.
-        QTest::qWait(400);
-        return QJsonDocument::fromJson(f.evaluate(QStringLiteral("window.benchProbe.read()")).toUtf8()).object();
+        spin(400);
+        return QJsonDocument::fromJson(evaluate(QStringLiteral("window.benchProbe.read()")).toUtf8()).object();
     }
 
     static QByteArray figures(const QJsonObject &p)
@@ -65,10 +118,10 @@ private:
 
     // Opens the thread through the page's hook and waits until its newest message is on
     // screen; answers the milliseconds from the reply's arrival to that frame.
-    double openThread(const QString &threadId, const QString &newestId)
+    double openThread(const QString &threadId, const QString &newestId, bool resetProbe = true)
     {
-        f.evaluate(QStringLiteral(
-                       "(function(){ window.benchProbe.reset(); performance.clearResourceTimings();"
+        evaluate(QStringLiteral(
+                       "(function(){ if (%3) { window.benchProbe.reset(); } performance.clearResourceTimings();"
                        " window.benchOpen = {shown: 0, start: performance.now()};"
                        " var seen = new MutationObserver(function () {"
                        "   if (!document.querySelector('[data-message-id=\"%2\"]')) { return; }"
@@ -76,45 +129,60 @@ private:
                        "   requestAnimationFrame(function () { window.benchOpen.shown = performance.now(); }); });"
                        " seen.observe(document.getElementById('messageList'), {childList: true, subtree: true});"
                        " window.torvaneDesktopOpenThread(%1); return 'ok'; })()")
-                       .arg(javaScriptLiteral(threadId), newestId));
-        if (!QTest::qWaitFor([&] { return f.evaluate(QStringLiteral("String(window.benchOpen.shown > 0)")) == QLatin1String("true"); },
+                       .arg(javaScriptLiteral(threadId), newestId, resetProbe ? QStringLiteral("true") : QStringLiteral("false")));
+        if (!spinUntil([&] { return evaluate(QStringLiteral("String(window.benchOpen.shown > 0)")) == QLatin1String("true"); },
                              180000))
             return -1;
-        return f.evaluate(QStringLiteral("String(window.benchOpen.shown - window.benchOpen.start)")).toDouble();
+        return evaluate(QStringLiteral("String(window.benchOpen.shown - window.benchOpen.start)")).toDouble();
     }
 
     // Renders the shown thread's state again from scratch (as after another thread) and
     // answers the milliseconds of that script and until the next frame, "script / frame".
     QString renderAgain()
     {
-        f.evaluate(QStringLiteral("window.benchCopy = JSON.parse(JSON.stringify(window.torvaneChatPageDebug.state()));"
+        evaluate(QStringLiteral("window.benchCopy = JSON.parse(JSON.stringify(window.torvaneChatPageDebug.state()));"
                                   " window.benchRender = null; 'ok'"));
         // The copy is no task of the page's own: its long-task entry comes and goes first.
-        QTest::qWait(400);
-        f.evaluate(QStringLiteral("window.benchProbe.reset(); 'ok'"));
-        f.evaluate(QStringLiteral("(function(){ var t = performance.now(); window.torvaneChatPageDebug.setState(window.benchCopy);"
+        spin(400);
+        evaluate(QStringLiteral("window.benchProbe.reset(); 'ok'"));
+        evaluate(QStringLiteral("(function(){ var t = performance.now(); window.torvaneChatPageDebug.setState(window.benchCopy);"
                                   " var script = performance.now() - t; requestAnimationFrame(function () {"
                                   " window.benchRender = script.toFixed(1) + ' ms of script, on screen after '"
                                   " + (performance.now() - t).toFixed(1) + ' ms'; }); return 'ok'; })()"));
-        QTest::qWaitFor([&] { return f.evaluate(QStringLiteral("String(!!window.benchRender)")) == QLatin1String("true"); }, 180000);
-        return f.evaluate(QStringLiteral("window.benchRender"));
+        if (!spinUntil([&] { return evaluate(QStringLiteral("String(!!window.benchRender)")) == QLatin1String("true"); }, 180000))
+            return QStringLiteral("never on screen");
+        return evaluate(QStringLiteral("window.benchRender"));
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    // Exists before the page's first script: long tasks from the navigation on, frames, and
+    // when the page showed the account's state.
+    static QString startProbe()
     {
-        QVERIFY(f.start(this));
-        QVERIFY(f.showChat());
-        window.resize(1366, 768);
-        QQuickItem *view = f.model->mainWebViewItem(nullptr);
-        QVERIFY(view);
-        view->setParentItem(window.contentItem());
-        view->setSize(QSizeF(1366, 768));
-        view->setVisible(true);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
-        f.evaluate(QStringLiteral(
+        return QStringLiteral(
+            "(function () {"
+            " var p = {longest: 0, longTasks: 0, tasks: [], frames: 0, lateFrames: 0, worstFrame: 0, last: 0, ready: 0};"
+            " try { new PerformanceObserver(function (list) { list.getEntries().forEach(function (e) {"
+            "   p.longTasks += 1; p.longest = Math.max(p.longest, e.duration);"
+            "   p.tasks.push(e.startTime.toFixed(0) + '+' + e.duration.toFixed(0)); }); })"
+            "   .observe({type: 'longtask', buffered: true}); } catch (error) { p.error = String(error); }"
+            " function ready() { var d = window.torvaneChatPageDebug; var s = d && d.state();"
+            "   return !!(s && s.account && s.account.user && s.account.user.id); }"
+            " function frame(t) { if (p.last) { var gap = t - p.last; p.frames += 1; if (gap > 50) { p.lateFrames += 1; }"
+            "   p.worstFrame = Math.max(p.worstFrame, gap); } p.last = t;"
+            "   if (!p.ready && ready()) { p.ready = t; } requestAnimationFrame(frame); }"
+            " requestAnimationFrame(frame);"
+            " p.read = function () { var n = performance.getEntriesByType('navigation')[0] || {};"
+            "   var paint = performance.getEntriesByType('paint').filter(function (e) { return e.name === 'first-contentful-paint'; })[0];"
+            "   return JSON.stringify({longest: p.longest, longTasks: p.longTasks, tasks: p.tasks.join(' '), frames: p.frames,"
+            "     lateFrames: p.lateFrames, worstFrame: p.worstFrame, ready: p.ready, error: p.error || '',"
+            "     interactive: n.domInteractive || 0, paint: paint ? paint.startTime : 0}); };"
+            " window.benchStart = p; })();");
+    }
+
+    // The frame and long-task probe, and the streamer: each page the benchmark shows needs them.
+    void installProbes()
+    {
+        evaluate(QStringLiteral(
             "window.benchProbe = (function () {"
             " var p = {};"
             " p.reset = function () { p.longest = 0; p.longTasks = 0; p.frames = 0; p.lateFrames = 0; p.worstFrame = 0; p.last = 0; };"
@@ -129,7 +197,7 @@ private Q_SLOTS:
             " return p; })(); 'ok'"));
         // A streamed answer as the run follower applies it: the progress message replaced by
         // a longer one, then a render.
-        f.evaluate(QStringLiteral(
+        evaluate(QStringLiteral(
             "window.benchStream = function (answer, chunk, interval) {"
             " var debug = window.torvaneChatPageDebug; var s = debug.state(); var threadId = s.activeThreadId;"
             " s.messages.push({id: 'bench-question-' + Date.now(), role: 'user', content: 'Stream a long answer', threadId: threadId});"
@@ -144,6 +212,73 @@ private Q_SLOTS:
             "   window.benchStreamed.spent += performance.now() - t; window.benchStreamed.updates += 1;"
             "   if (at < answer.length) { setTimeout(step, interval); } else { window.benchStreamed.done = true; } }"
             " step(); return 'ok'; }; 'ok'"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(f.start(this));
+        window.resize(1366, 768);
+        QQuickItem *view = f.model->mainWebViewItem(nullptr);
+        QVERIFY(view);
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(1366, 768));
+        view->setVisible(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Before the first page, whose start is the process's first (storage, fonts, code).
+        QWebEngineScript probe;
+        probe.setName(QStringLiteral("bench-start-probe"));
+        probe.setSourceCode(startProbe());
+        probe.setWorldId(QWebEngineScript::MainWorld);
+        probe.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        probe.setRunsOnSubFrames(false);
+        QVERIFY(PageBridge::insertUserScript(view, probe));
+    }
+
+    // The page's own start, measured from its navigation by a probe that exists before the
+    // page's first script, until the first thread a person opens is on screen: the longest
+    // task over that whole time and when the page reached each step. (The stand-in's first
+    // state has no messages, as for a person without a recent thread.)
+    void pageStart_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("the process's first page, first thread of 200 messages") << 200;
+        QTest::newRow("a later page, first thread of 200 messages") << 200;
+        QTest::newRow("a later page, first thread of 20,000 messages") << 20000;
+    }
+
+    void pageStart()
+    {
+        QFETCH(int, count);
+        static int row = 0;
+        const QString threadId = QStringLiteral("bench-start-%1").arg(++row);
+        QJsonArray messages;
+        for (int i = 0; i < count; ++i)
+            messages.append(message(threadId, i, i % 2 ? answerText(i) : QStringLiteral("Question number %1 about the plan?").arg(i)));
+        seedThread(threadId, messages);
+
+        QVERIFY(showChat());
+        installProbes();
+        QVERIFY(spinUntil([&] { return evaluate(QStringLiteral("String(window.benchStart.ready > 0)")) == QLatin1String("true"); }, 30000));
+        const double asked = evaluate(QStringLiteral("String(performance.now())")).toDouble();
+        const double shown = openThread(threadId, QStringLiteral("m%1").arg(count - 1), false);
+        QVERIFY2(shown >= 0, "the newest message never showed");
+        spin(1500);
+        const QJsonObject p = QJsonDocument::fromJson(evaluate(QStringLiteral("window.benchStart.read()")).toUtf8()).object();
+        QString tasks = p.value(QLatin1String("tasks")).toString();
+        if (!tasks.isEmpty())
+            tasks = QStringLiteral(" (long tasks at ms+duration: %1)").arg(tasks);
+        if (!p.value(QLatin1String("error")).toString().isEmpty())
+            tasks += QStringLiteral(" (no long-task observer: %1)").arg(p.value(QLatin1String("error")).toString());
+        qInfo("page start, %s: script run by %.0f ms, first paint at %.0f ms, account state shown at %.0f ms; thread asked at "
+              "%.0f ms, newest on screen %.0f ms later; from the navigation on: %s%s",
+              QTest::currentDataTag(), p.value(QLatin1String("interactive")).toDouble(), p.value(QLatin1String("paint")).toDouble(),
+              p.value(QLatin1String("ready")).toDouble(), asked, shown, figures(p).constData(), qPrintable(tasks));
+
+        // The cases that follow start from a fresh page, as they did before this one.
+        QVERIFY(showChat());
+        installProbes();
     }
 
     void cleanupTestCase()
@@ -173,38 +308,37 @@ private Q_SLOTS:
         const double shown = openThread(threadId, QStringLiteral("m%1").arg(count - 1));
         QVERIFY2(shown >= 0, "the newest message never showed");
         // Let the older messages near the view build.
-        QTest::qWait(1500);
+        spin(1500);
         qInfo("%d messages, opened: newest on screen %.0f ms after the page asked (with the service's reply); %s", count, shown,
               figures(probe()).constData());
         const QString again = renderAgain();
-        QTest::qWait(1500);
+        spin(1500);
         qInfo("%d messages, rendered from its state: %s; %s", count, qPrintable(again), figures(probe()).constData());
 
         // The periodic refresh when nothing changed: no element of the thread is touched.
-        f.evaluate(QStringLiteral(
+        evaluate(QStringLiteral(
             "(function(){ window.benchProbe.reset(); performance.clearResourceTimings(); window.benchMutations = 0;"
             " window.benchObserver = new MutationObserver(function (records) { window.benchMutations += records.length; });"
             " window.benchObserver.observe(document.getElementById('messageList'), {childList: true, subtree: true,"
             "   characterData: true, attributes: true});"
             " window.torvaneDesktopRefreshConversationHistory(); return 'ok'; })()"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(performance.getEntriesByType('resource').some(function (e) {"
+        QVERIFY(spinUntil([&] { return evaluate(QStringLiteral("String(performance.getEntriesByType('resource').some(function (e) {"
                                                            " return e.name.indexOf('/api/agent/state') !== -1; }))"))
-                                     == QLatin1String("true"),
-                                 120000);
-        QTest::qWait(300);
-        const QString mutations = f.evaluate(QStringLiteral("window.benchObserver.disconnect(), String(window.benchMutations)"));
+                                     == QLatin1String("true"); }, 120000));
+        spin(300);
+        const QString mutations = evaluate(QStringLiteral("window.benchObserver.disconnect(), String(window.benchMutations)"));
         qInfo("%d messages, idle refresh: %s changes to the thread's elements; %s", count, qPrintable(mutations),
               figures(probe()).constData());
 
         // A long answer (about 12,000 characters) streamed in steps of 100 every 40 ms.
-        f.evaluate(QStringLiteral("window.benchProbe.reset(); 'ok'"));
+        evaluate(QStringLiteral("window.benchProbe.reset(); 'ok'"));
         QString answer;
         for (int i = 0; answer.size() < 12000; ++i)
             answer += answerText(i) + QStringLiteral("\n\n");
-        f.evaluate(QStringLiteral("window.benchStream(%1, 100, 40)").arg(javaScriptLiteral(answer)));
-        QTRY_VERIFY_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(window.benchStreamed.done)")) == QLatin1String("true"), 600000);
+        evaluate(QStringLiteral("window.benchStream(%1, 100, 40)").arg(javaScriptLiteral(answer)));
+        QVERIFY(spinUntil([&] { return evaluate(QStringLiteral("String(window.benchStreamed.done)")) == QLatin1String("true"); }, 600000));
         const QJsonObject streamed = QJsonDocument::fromJson(
-                                         f.evaluate(QStringLiteral("JSON.stringify(window.benchStreamed)")).toUtf8())
+                                         evaluate(QStringLiteral("JSON.stringify(window.benchStreamed)")).toUtf8())
                                          .object();
         qInfo("%d messages, long answer streamed: %d updates, %.1f ms of rendering each; %s", count,
               streamed.value(QLatin1String("updates")).toInt(),
@@ -221,10 +355,10 @@ private Q_SLOTS:
         seedThread(threadId, {message(threadId, 0, QStringLiteral("Write everything.")), message(threadId, 1, markdown)});
         const double shown = openThread(threadId, QStringLiteral("m1"));
         QVERIFY2(shown >= 0, "the reply never showed");
-        QTest::qWait(1500);
+        spin(1500);
         qInfo("5 MB reply: on screen %.0f ms after the page asked (with the service's reply); %s", shown, figures(probe()).constData());
         const QString again = renderAgain();
-        QTest::qWait(1500);
+        spin(1500);
         qInfo("5 MB reply, rendered from its state: %s; %s", qPrintable(again), figures(probe()).constData());
     }
 };

@@ -408,6 +408,56 @@ private Q_SLOTS:
         QCOMPARE(before, (QStringList{QStringLiteral("k0"), QStringLiteral("k1"), QStringLiteral("k2")}));
     }
 
+    // The page's start reads no layout: the first layout (every element, its fonts) is then
+    // the first frame's work, or a task of its own while the page is hidden, not part of the
+    // task that parses the page and runs its scripts. The editor still gets its height, and the
+    // sample that lays out the faces of messages while the page is idle is gone again.
+    void thePageStartsWithoutReadingTheLayout_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden") << false;
+    }
+
+    void thePageStartsWithoutReadingTheLayout()
+    {
+        QFETCH(bool, shown);
+        QQuickItem *view = f.model->mainWebViewItem(nullptr);
+        static bool counting = false;
+        if (!counting) {
+            QWebEngineScript reads;
+            reads.setName(QStringLiteral("layout-reads"));
+            reads.setSourceCode(QStringLiteral(
+                "(function () { window.startLayoutReads = [];"
+                " function count(target, name) { var d = Object.getOwnPropertyDescriptor(target, name);"
+                "   if (!d) { return; }"
+                "   if (d.get) { Object.defineProperty(target, name, {configurable: true, enumerable: d.enumerable,"
+                "     get: function () { if (!window.torvaneChatPageDebug) { window.startLayoutReads.push(name); } return d.get.call(this); },"
+                "     set: d.set}); return; }"
+                "   var f = d.value; target[name] = function () {"
+                "     if (!window.torvaneChatPageDebug) { window.startLayoutReads.push(name); } return f.apply(this, arguments); }; }"
+                " ['scrollHeight', 'scrollWidth', 'scrollTop', 'scrollLeft', 'clientHeight', 'clientWidth', 'getBoundingClientRect',"
+                "  'getClientRects'].forEach(function (n) { count(Element.prototype, n); });"
+                " ['offsetHeight', 'offsetWidth', 'offsetTop', 'offsetLeft', 'innerText'].forEach(function (n) { count(HTMLElement.prototype, n); });"
+                " count(window, 'getComputedStyle'); })();"));
+            reads.setWorldId(QWebEngineScript::MainWorld);
+            reads.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            reads.setRunsOnSubFrames(false);
+            QVERIFY(PageBridge::insertUserScript(view, reads));
+            counting = true;
+        }
+        view->setVisible(shown);
+        QVERIFY(f.showChat());
+        QCOMPARE(f.evaluate(QStringLiteral("document.visibilityState")), shown ? QStringLiteral("visible") : QStringLiteral("hidden"));
+        QCOMPARE(f.evaluate(QStringLiteral("window.startLayoutReads.join(',')")), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.getElementById('promptInput').style.height")), QStringLiteral("38px"), 10000);
+        // Past the idle time after the first frame, when the sample was laid out.
+        QTest::qWait(500);
+        QCOMPARE(f.evaluate(QStringLiteral("String(document.querySelectorAll('.font-sample').length)")), QStringLiteral("0"));
+        view->setVisible(true);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+    }
+
     // Last, since it leaves the page without workers: huge replies are then read on the page,
     // whole and in order as before.
     void withoutAWorkerHugeRepliesAreReadOnThePage()

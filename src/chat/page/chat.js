@@ -106,9 +106,12 @@
 
   // ---- Start -----------------------------------------------------------------------------
 
-  page.clearEditor();
+  // Nothing here reads the layout: the page's first layout (every element, its fonts) is the
+  // first frame's work, not a part of the task that parses the page and runs its scripts.
+  page.resizeEditorInFrame();
   page.renderPromptCards();
-  page.render();
+  page.render({ hold: true });
+  page.warmMessageFontsWhenIdle();
   page.checkOpenAIStatus();
   page.refreshConnectedApps(true);
   page.loadState("default", false);

@@ -152,6 +152,14 @@
     el.promptInput.style.height = Math.max(38, Math.min(el.promptInput.scrollHeight, 150)) + "px";
   }
 
+  // At the page's start the editor's height waits for the first frame: measuring it at once
+  // would lay out the whole page (and look up its fonts) inside the start's script, one task
+  // with the parse, where the frame lays it out anyway. A hidden page has no frames: a task
+  // of its own.
+  function resizeEditorInFrame() {
+    if (document.hidden) { setTimeout(resizeEditor, 0); } else { requestAnimationFrame(resizeEditor); }
+  }
+
   var mention = { matches: [], selected: 0, open: false };
 
   function closeMentionMenu() {
@@ -420,6 +428,7 @@
   page.editorText = editorText;
   page.setEditorText = setEditorText;
   page.clearEditor = clearEditor;
+  page.resizeEditorInFrame = resizeEditorInFrame;
   page.restoreDraft = restoreDraft;
   page.closeMentionMenu = closeMentionMenu;
   page.renderAttachments = renderAttachments;

@@ -555,8 +555,10 @@
     try { handler.postMessage(body); } catch (error) {}
   }
 
+  // options.scroll: go to the bottom; options.hold: stay where the view is without reading
+  // the layout (the page's first render, which has nothing to follow).
   function render(options) {
-    var keep = (options && options.scroll) || nearBottom();
+    var keep = (options && options.scroll) || (!(options && options.hold) && nearBottom());
     renderHeader();
     renderMessages();
     renderEvents();
@@ -625,6 +627,47 @@
     return card;
   }
 
+  // ---- Fonts -----------------------------------------------------------------------------
+  // The engine looks up each face and size the first time it lays out text in it (a round
+  // trip to the browser's font service, a few milliseconds each). The faces of messages
+  // (bold, headings, code, the avatars) are laid out once in a hidden sample while the page
+  // is idle after its first paint, so the frame that shows the first thread does not wait
+  // for them.
+  function warmMessageFonts() {
+    var sample = document.createElement("section");
+    sample.className = "messages font-sample";
+    sample.setAttribute("aria-hidden", "true");
+    ["assistant", "user"].forEach(function (role) {
+      var article = document.createElement("article");
+      article.className = "message " + role;
+      var avatar = document.createElement("div");
+      avatar.className = "avatar";
+      avatar.textContent = role === "user" ? "Y" : "K";
+      var column = document.createElement("div");
+      column.className = "bubble-column";
+      var bubble = document.createElement("div");
+      bubble.className = "bubble";
+      Markdown.renderMarkdownInto(bubble, "### Aa\n\nAa **Aa** `Aa`\n\n```\nAa\n```\n\n> Aa\n\n- Aa", {});
+      column.appendChild(bubble);
+      article.appendChild(avatar);
+      article.appendChild(column);
+      sample.appendChild(article);
+    });
+    document.body.appendChild(sample);
+    // Reading its size lays out the sample alone: it is out of the page's flow.
+    void sample.offsetHeight;
+    sample.remove();
+  }
+
+  function warmMessageFontsWhenIdle() {
+    function whenIdle() {
+      if (window.requestIdleCallback) { requestIdleCallback(warmMessageFonts, { timeout: 1000 }); } else { setTimeout(warmMessageFonts, 0); }
+    }
+    // After the first frame where there are frames (a page loaded while hidden has none).
+    if (document.hidden) { whenIdle(); } else { requestAnimationFrame(whenIdle); }
+  }
+
+  page.warmMessageFontsWhenIdle = warmMessageFontsWhenIdle;
   page.updateAttribute = updateAttribute;
   page.visibleMessages = visibleMessages;
   page.displayedContent = displayedContent;
