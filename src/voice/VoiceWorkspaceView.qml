@@ -43,6 +43,8 @@ Item {
         id: screenModel
         objectName: "huddle.screenModel"
         browser: view.browser
+        onScreen: view.visible && view.Window.visibility !== Window.Minimized
+                  && view.Window.visibility !== Window.Hidden
     }
     property alias screen: screenModel
     Component.onCompleted: screen.appear()
