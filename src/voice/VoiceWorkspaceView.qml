@@ -204,7 +204,7 @@ Item {
                             visible: screen.activity.length > 0
                             BusyIndicator {
                                 visible: screen.activity === "thinking"
-                                running: visible
+                                running: visible && screen.onScreen
                                 width: 16
                                 height: 16
                             }
