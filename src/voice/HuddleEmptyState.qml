@@ -47,7 +47,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         visible: empty.state === HuddleScreenModel.Checking || empty.state === HuddleScreenModel.Connecting
         // Animations of a minimised window still tick on a timer.
-        running: visible && !!empty.screen && empty.screen.onScreen
+        running: visible && !!empty.screen && empty.screen.isOnScreen
         width: 24
         height: 24
     }

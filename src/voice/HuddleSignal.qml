@@ -23,7 +23,7 @@ Rectangle {
     Timer {
         objectName: "huddle.signalTimer"
         interval: 200
-        running: signal.visible && signal.animated && signal.screen.onScreen
+        running: signal.visible && signal.animated && signal.screen.isOnScreen
         repeat: true
         onTriggered: signal.phase = Math.floor(Date.now() / 200)
     }

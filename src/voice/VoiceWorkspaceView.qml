@@ -43,7 +43,7 @@ Item {
         id: screenModel
         objectName: "huddle.screenModel"
         browser: view.browser
-        onScreen: view.visible && view.Window.visibility !== Window.Minimized
+        isOnScreen: view.visible && view.Window.visibility !== Window.Minimized
                   && view.Window.visibility !== Window.Hidden
     }
     property alias screen: screenModel
@@ -204,7 +204,7 @@ Item {
                             visible: screen.activity.length > 0
                             BusyIndicator {
                                 visible: screen.activity === "thinking"
-                                running: visible && screen.onScreen
+                                running: visible && screen.isOnScreen
                                 width: 16
                                 height: 16
                             }

@@ -76,7 +76,7 @@ class HuddleScreenModel : public QObject
     // The screen shows in a window that is neither minimised nor hidden. The snapshot reads
     // and the signal mark's clock run only then: a call left running behind a minimised
     // window costs the client nothing, and the first read on return catches up.
-    Q_PROPERTY(bool onScreen READ isOnScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    Q_PROPERTY(bool isOnScreen READ isOnScreen WRITE setOnScreen NOTIFY onScreenChanged)
     // Enablement
     Q_PROPERTY(bool canEditRoster READ canEditRoster NOTIFY stateChanged)
     Q_PROPERTY(bool canMute READ canMute NOTIFY stateChanged)
