@@ -22,7 +22,7 @@ const char fixtureVoiceScript[] = R"JS(
     return isNaN(value) ? fallback : value;
   };
   const state = { microphoneLive: false, muted: false, status: 'idle', activeAgentId: '', turns: [],
-                  huddle: null, surfaceCalls: 0, startPending: false };
+                  huddle: null, surfaceCalls: 0, startPending: false, snapshotReads: 0 };
   window.kovVoice = state;
   const statusEl = document.getElementById('voiceStatus');
   const detailEl = document.getElementById('voiceTranscript');
@@ -105,6 +105,7 @@ const char fixtureVoiceScript[] = R"JS(
     record('interrupt');
   };
   window.torvaneHuddleSnapshot = function () {
+    state.snapshotReads += 1;
     return { enabled: state.huddle !== null, mode: state.huddle ? state.huddle.mode : 'relevant',
              status: state.status, activeAgentId: state.activeAgentId, microphoneMuted: state.muted,
              turns: state.turns, pageCounter: turnNumber };

@@ -46,7 +46,8 @@ Column {
     BusyIndicator {
         anchors.horizontalCenter: parent.horizontalCenter
         visible: empty.state === HuddleScreenModel.Checking || empty.state === HuddleScreenModel.Connecting
-        running: visible
+        // Animations of a minimised window still tick on a timer.
+        running: visible && !!empty.screen && empty.screen.isOnScreen
         width: 24
         height: 24
     }

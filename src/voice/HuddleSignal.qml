@@ -18,12 +18,12 @@ Rectangle {
     border.width: 1
     border.color: Theme.strongLine
 
-    // Standing bars do not depend on the phase, so the clock ticks only while they move: an
-    // idle voice screen does not wake the window.
+    // Standing bars do not depend on the phase, so the clock ticks only while they move and
+    // can be seen: an idle voice screen, or a minimised window, does not wake the client.
     Timer {
         objectName: "huddle.signalTimer"
         interval: 200
-        running: signal.visible && signal.animated
+        running: signal.visible && signal.animated && signal.screen.isOnScreen
         repeat: true
         onTriggered: signal.phase = Math.floor(Date.now() / 200)
     }

@@ -20,6 +20,8 @@ Item {
         id: screenModel
         objectName: "huddle.screenModel"
         browser: view.browser
+        isOnScreen: view.visible && view.Window.visibility !== Window.Minimized
+                  && view.Window.visibility !== Window.Hidden
     }
     property alias screen: screenModel
     Component.onCompleted: screen.appear()
@@ -169,7 +171,7 @@ Item {
                             visible: screen.activity.length > 0
                             BusyIndicator {
                                 visible: screen.activity === "thinking"
-                                running: visible
+                                running: visible && screen.isOnScreen
                                 width: 16
                                 height: 16
                             }

@@ -544,10 +544,20 @@ void HuddleScreenModel::setSnapshot(const HuddleSnapshot &snapshot)
     Q_EMIT enablementChanged();
 }
 
+void HuddleScreenModel::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_isOnScreen)
+        return;
+    m_isOnScreen = onScreen;
+    Q_EMIT onScreenChanged();
+    // Going away ends the reads (a read on its way is dropped); coming back reads at once.
+    restartSnapshotTask();
+}
+
 void HuddleScreenModel::restartSnapshotTask()
 {
     ++m_snapshotGeneration;
-    if (m_callState == Live)
+    if (m_callState == Live && m_isOnScreen)
         readSnapshotNow(m_snapshotGeneration);
 }
 

@@ -73,6 +73,10 @@ class HuddleScreenModel : public QObject
     Q_PROPERTY(QString activityText READ activityText NOTIFY snapshotChanged)
     Q_PROPERTY(bool isParticipantsVisible READ isParticipantsVisible WRITE setParticipantsVisible NOTIFY participantsVisibleChanged)
     Q_PROPERTY(bool isMicrophoneMuted READ isMicrophoneMuted NOTIFY microphoneMutedChanged)
+    // The screen shows in a window that is neither minimised nor hidden. The snapshot reads
+    // and the signal mark's clock run only then: a call left running behind a minimised
+    // window costs the client nothing, and the first read on return catches up.
+    Q_PROPERTY(bool isOnScreen READ isOnScreen WRITE setOnScreen NOTIFY onScreenChanged)
     // Enablement
     Q_PROPERTY(bool canEditRoster READ canEditRoster NOTIFY stateChanged)
     Q_PROPERTY(bool canMute READ canMute NOTIFY stateChanged)
@@ -120,6 +124,8 @@ public:
     bool isParticipantsVisible() const { return m_isParticipantsVisible; }
     void setParticipantsVisible(bool visible);
     bool isMicrophoneMuted() const { return m_isMicrophoneMuted; }
+    bool isOnScreen() const { return m_isOnScreen; }
+    void setOnScreen(bool onScreen);
     QUuid accessRequestID() const { return m_accessRequestID; }
 
     bool isActive() const { return m_callState == Connecting || m_callState == Live; }
@@ -177,6 +183,7 @@ Q_SIGNALS:
     void snapshotChanged();
     void participantsVisibleChanged();
     void microphoneMutedChanged();
+    void onScreenChanged();
     void enablementChanged();
 
 private:
@@ -204,6 +211,7 @@ private:
     HuddleSnapshot m_snapshot;
     bool m_isParticipantsVisible = true;
     bool m_isMicrophoneMuted = false;
+    bool m_isOnScreen = true;
     // Each change of the call state ends the snapshot reads of the previous one.
     quint64 m_snapshotGeneration = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

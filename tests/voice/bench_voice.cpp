@@ -12,18 +12,20 @@
 #include "voice/huddlescreenmodel.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
-// The client's CPU time and context switches (wake-ups) while the voice screen sits idle and
-// while a huddle is live against the fixture voice page (snapshot every 0.35 s, the signal
-// mark at 5 Hz). KOV_BENCH_SECONDS sets the length of each window (60 by default). Only the
+// The client's CPU time and context switches (wake-ups) while the voice screen sits idle, while
+// a huddle is live against the fixture voice page (snapshot every 0.35 s, the signal mark at
+// 5 Hz), and while that huddle runs behind a minimised window (neither). KOV_BENCH_SECONDS sets the length of each window (60 by default). Only the
 // client process is measured: the page runs in the engine's own processes.
 class BenchVoice : public QObject
 {
@@ -70,7 +72,10 @@ class BenchVoice : public QObject
     {
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
-        QTest::qWait(seconds() * 1000);
+        // An event loop that sleeps until the end: QTest::qWait would wake every 10 ms itself.
+        QEventLoop loop;
+        QTimer::singleShot(seconds() * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
         getrusage(RUSAGE_SELF, &after);
         const auto micros = [](const timeval &t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; };
         const double cpu = double(micros(after.ru_utime) + micros(after.ru_stime) - micros(before.ru_utime)
@@ -137,6 +142,20 @@ private Q_SLOTS:
         screen()->startCall();
         QTRY_VERIFY_WITH_TIMEOUT(screen()->callState() == HuddleScreenModel::Live, 20000);
         measure("live huddle");
+        screen()->stopCall();
+    }
+
+    // The same call behind a minimised window: the screen reads nothing and its bars stand.
+    void liveHuddleMinimised()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->callState() == HuddleScreenModel::Ready, 20000);
+        screen()->startCall();
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->callState() == HuddleScreenModel::Live, 20000);
+        m_window->showMinimized();
+        QTRY_VERIFY(!screen()->isOnScreen());
+        measure("live huddle, window minimised");
+        m_window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
         screen()->stopCall();
     }
 };

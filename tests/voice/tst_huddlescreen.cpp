@@ -381,6 +381,36 @@ private Q_SLOTS:
         QVERIFY(m_host->snapshotReads.isEmpty());
     }
 
+    // A minimised or hidden window reads nothing: the read on its way when the window went
+    // counts for nothing, none follows, and the first read on return happens at once and
+    // resumes the pace. A call the page ended meanwhile is learnt on return.
+    void snapshotReadsPauseWhileOffScreen()
+    {
+        makeLive();
+        QCOMPARE(m_host->snapshotReads.size(), 1);
+        m_screen->setOnScreen(false);
+        m_host->snapshotReads.takeLast()(snapshot(QStringLiteral("speaking"), QStringLiteral("seo"), false));
+        QCOMPARE(m_screen->snapshot(), HuddleSnapshot::empty());
+        QTest::qWait(HuddleScreenModel::snapshotIntervalMs * 3);
+        QVERIFY(m_host->snapshotReads.isEmpty());
+        QCOMPARE(m_screen->callState(), HuddleScreenModel::Live);
+
+        m_screen->setOnScreen(true);
+        QCOMPARE(m_host->snapshotReads.size(), 1);
+        m_host->snapshotReads.takeLast()(snapshot(QStringLiteral("speaking"), QStringLiteral("seo"), false));
+        QCOMPARE(m_screen->activeSpeakerDescription(), QStringLiteral("SEO Agent · Shimmer"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->snapshotReads.size(), 1, 2000);
+
+        m_screen->setOnScreen(false);
+        m_host->pageCallLive = false;
+        m_host->snapshotReads.takeLast()(std::nullopt);
+        QCOMPARE(m_screen->callState(), HuddleScreenModel::Live);
+        m_screen->setOnScreen(true);
+        m_host->snapshotReads.takeLast()(std::nullopt);
+        QCOMPARE(m_screen->callState(), HuddleScreenModel::Ready);
+        QCOMPARE(m_host->stops, 0);
+    }
+
     // The conversation grows by one row per new turn; a turn whose text or speaker changed is
     // signalled alone, and the roster marks only the agents that start or stop speaking.
     void turnsAndRosterSignalOnlyWhatChanged()
@@ -572,6 +602,11 @@ private Q_SLOTS:
         m_screen->appear();
         QCOMPARE(clock->property("running").toBool(), false);
         makeLive();
+        QCOMPARE(clock->property("running").toBool(), true);
+        // Nobody sees bars in a minimised window.
+        m_screen->setOnScreen(false);
+        QCOMPARE(clock->property("running").toBool(), false);
+        m_screen->setOnScreen(true);
         QCOMPARE(clock->property("running").toBool(), true);
         m_screen->stopCall();
         QCOMPARE(clock->property("running").toBool(), false);

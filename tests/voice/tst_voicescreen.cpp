@@ -348,6 +348,42 @@ private Q_SLOTS:
         QVERIFY(!m_service.voiceMicrophoneLive());
     }
 
+    // A huddle left running behind a minimised window: the screen stops reading the page
+    // (the page counts the reads) and its bars stand still; back on screen, both resume.
+    void aMinimisedWindowStopsReadingThePage()
+    {
+        // No turns arrive, so the empty state's bars stay on screen.
+        useVoicePage(QStringLiteral("?turnsAfter=600000"));
+        reloadVoiceService();
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        const auto reads = [this] { return evaluate(QStringLiteral("String(window.kovVoice.snapshotReads)")).toInt(); };
+        QTRY_VERIFY_WITH_TIMEOUT(reads() >= 2, 10000);
+        QQuickItem *bars = visibleItem(QStringLiteral("huddle.emptyState"));
+        QVERIFY(bars);
+        auto *clock = bars->findChild<QObject *>(QStringLiteral("huddle.signalTimer"));
+        QVERIFY(clock);
+        QVERIFY(clock->property("running").toBool());
+
+        m_window->showMinimized();
+        QTRY_VERIFY(!screen()->isOnScreen());
+        QVERIFY(!clock->property("running").toBool());
+        const int whenMinimised = reads();
+        QTest::qWait(HuddleScreenModel::snapshotIntervalMs * 4);
+        QCOMPARE(reads(), whenMinimised);
+        QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"));
+
+        m_window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(screen()->isOnScreen());
+        QVERIFY(clock->property("running").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(reads() >= whenMinimised + 2, 10000);
+
+        click(visibleItem(QStringLiteral("huddle.callButton")));
+        QCOMPARE(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"));
+        QTRY_VERIFY(!m_service.voiceMicrophoneLive());
+    }
+
     void leavingDuringADelayedStartLeavesTheMicrophoneOff()
     {
         m_service.clearFixtureReports();
