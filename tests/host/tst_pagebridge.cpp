@@ -730,6 +730,29 @@ private Q_SLOTS:
         QCOMPARE(state, QStringList({applied, componentTheme, applied, applied, bg}).join('|'));
     }
 
+    // A theme applied while a document has no root element (the main view between two
+    // pages) waits for the root instead of throwing, and lands on it.
+    void themeAppliedBeforeTheRootExists()
+    {
+        if (!m_view)
+            QVERIFY(makeView(false));
+        QVERIFY(load(QStringLiteral("<p>theme</p>"), QUrl(QStringLiteral("https://example.com/"))));
+        eval(ThemeInjection::desktopThemeApplicationScript(TorvaneTheme(TorvaneTheme::TeaHouseSand)));
+        QCOMPARE(eval(QStringLiteral("(function() { document.documentElement.remove();"
+                                     " try { return window.torvaneApplyDesktopTheme('glass'); }"
+                                     " catch (e) { return 'threw: ' + e.message; } })()"))
+                     .toString(),
+                 QStringLiteral("glass"));
+        QCOMPARE(eval(QStringLiteral("(function() { document.appendChild(document.createElement('html'));"
+                                     " return 'appended'; })()"))
+                     .toString(),
+                 QStringLiteral("appended"));
+        QVERIFY(spinUntil([&] {
+            return eval(QStringLiteral("document.documentElement.dataset.torvaneTheme")).toString() == QLatin1String("glass");
+        }, 5000));
+        QCOMPARE(eval(QStringLiteral("document.documentElement.dataset.componentTheme")).toString(), QStringLiteral("glass"));
+    }
+
     // The injected scripts in a loaded hosted page: variables, sheet, disclaimer, helper.
     void themeLandsInHostedPage()
     {

@@ -1,9 +1,31 @@
 (function () {
   var palettes = __TORVANE_PALETTE_MAP__;
+  // Qt WebEngine runs document-creation scripts before the root element exists, and a theme
+  // can be applied while a document is being replaced; the observer fires before any script
+  // of the page runs.
+  function whenRootExists(run) {
+    if (document.documentElement) {
+      run();
+      return;
+    }
+    var rootWatch = new MutationObserver(function () {
+      if (document.documentElement) {
+        rootWatch.disconnect();
+        run();
+      }
+    });
+    rootWatch.observe(document, { childList: true });
+  }
   window.torvaneApplyDesktopTheme = function (theme) {
     var selected = Object.prototype.hasOwnProperty.call(palettes, theme) ? theme : "studio";
     var palette = palettes[selected];
     var root = document.documentElement;
+    if (!root) {
+      whenRootExists(function () {
+        window.torvaneApplyDesktopTheme(selected);
+      });
+      return selected;
+    }
     Object.keys(palette).forEach(function (name) {
       root.style.setProperty(name, palette[name]);
     });
@@ -25,17 +47,5 @@
     var marked = document.documentElement.dataset.torvaneTheme;
     window.torvaneApplyDesktopTheme(saved || marked || __TORVANE_DEFAULT_THEME__);
   }
-  if (document.documentElement) {
-    applyStartTheme();
-  } else {
-    // Qt WebEngine runs document-creation scripts before the root element exists; the
-    // observer fires before any script of the page runs.
-    var rootWatch = new MutationObserver(function () {
-      if (document.documentElement) {
-        rootWatch.disconnect();
-        applyStartTheme();
-      }
-    });
-    rootWatch.observe(document, { childList: true });
-  }
+  whenRootExists(applyStartTheme);
 })();
