@@ -93,9 +93,10 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
     // The main view may load its page while the launch's session check runs; the workspace
     // that would show it is never built for an account that turns out signed out, so neither
     // is that page's renderer kept. Only that first answer counts: later pages were asked for
-    // with the account known. Signed in, the main view's renderer starts while the window is
-    // still being built, so that the first visit to the agent's page only loads the page; a
-    // sign-in later on starts no renderer before a page is asked for.
+    // with the account known. Signed in, the account's chat page loads into the main view
+    // while the window is still being built and another screen shows, so that the first visit
+    // to the agent's page only shows it; a sign-in later on starts no renderer before a page
+    // is asked for.
     auto launchAnswer = std::make_shared<QMetaObject::Connection>();
     *launchAnswer = connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this, launchAnswer] {
         const auto kind = m_workspaceSessionState.kind();
@@ -104,7 +105,7 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
         if (kind == WorkspaceSessionState::SignedOut)
             m_webView->discardUnshownPage();
         else if (kind == WorkspaceSessionState::Authenticated)
-            QTimer::singleShot(0, this, [this] { m_webView->warmUp(); });
+            QTimer::singleShot(0, this, [this] { preloadDesktopChat(); });
         disconnect(*launchAnswer);
     });
     // A warmed view that never got a page is not kept for the sign-in gate.
@@ -170,6 +171,7 @@ void DesktopBrowserModel::load(const TorvaneRoute &route)
 void DesktopBrowserModel::showNativeRoute(const TorvaneRoute &route)
 {
     m_isShowingDesktopChat = false;
+    m_isShowingNativeScreen = true;
     setCanGoBack(false);
     setCanGoForward(false);
     setIsLoading(false);
@@ -189,6 +191,7 @@ void DesktopBrowserModel::load(const QUrl &url)
     m_roomHooks.surfaceWillChange(std::nullopt);
     setActiveRoute(routeFor(url).value_or(TorvaneRoute::agent()));
     m_isShowingDesktopChat = false;
+    m_isShowingNativeScreen = false;
     setCurrentURLString(url.toString(QUrl::FullyEncoded));
     m_webView->load(url);
 }
@@ -273,6 +276,12 @@ void DesktopBrowserModel::updateState(WebViewHandle *webView)
 
 void DesktopBrowserModel::applyNavigationState()
 {
+    if (m_isShowingNativeScreen) {
+        // The main view may be loading behind the screen (the chat page loaded ahead, a page
+        // that finishes after the person moved on): none of it is the screen's.
+        showNativeRoute(m_activeRoute);
+        return;
+    }
     WebViewHandle *visible = visibleWebView();
     setCanGoBack(visible->canGoBack());
     setCanGoForward(visible->canGoForward());
@@ -441,6 +450,8 @@ void DesktopBrowserModel::setSelectedPackWorkflowID(const std::optional<QString>
 }
 void DesktopBrowserModel::setActiveRoute(const TorvaneRoute &value)
 {
+    // Only showNativeRoute, which follows when the route is a native screen, says it is one.
+    m_isShowingNativeScreen = false;
     assign(this, m_activeRoute, value, &DesktopBrowserModel::activeRouteChanged);
 }
 void DesktopBrowserModel::setCanGoBack(bool value)

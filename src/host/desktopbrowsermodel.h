@@ -629,8 +629,12 @@ private:
     // "missing" when the hook is absent.
     void runPageHookWhenReady(const QString &hookName, const QString &script);
     // A load of the built-in chat page reaches the policy as one data: URL; exactly that
-    // navigation is let through.
-    void loadChatPage(const QUrl &baseURL);
+    // navigation is let through. False when the page cannot be loaded.
+    bool loadChatPage(const QUrl &baseURL);
+    // Loads the chat page of the account signed in at launch into the main view while another
+    // screen shows, so that the agent route shows it without loading it (the chat room's; a
+    // model without it only starts the main view's renderer).
+    void preloadDesktopChat();
     void workspaceSessionStateDidChange(const WorkspaceSessionState &previous);
     void dispatchChatReset(const WorkspaceSessionState &state);
     void migrateLegacySessionCookie(const QString &host, std::function<void()> completion);
@@ -708,6 +712,9 @@ private:
     WebViewHandle *m_webView = nullptr;
     std::vector<std::unique_ptr<BrowserTabSession>> m_browserTabSessions;
     bool m_isShowingDesktopChat = false;
+    // A native screen shows (home, packs, ...): the published navigation state is the screen's,
+    // never that of a page the main view loads behind it.
+    bool m_isShowingNativeScreen = false;
     // Realtime voice: the start in flight and the call that connected (the voice room's).
     VoiceSession *m_voiceSession = nullptr;
     DictationSession *m_dictation = nullptr;

@@ -148,6 +148,10 @@ public:
     // A page loaded ahead of being shown that will not be shown after all (the account is
     // signed out) goes with its renderer; its last load waits for the view to be shown.
     virtual void discardUnshownPage() { }
+    // A page loaded ahead of being shown that belongs to an account now gone: the view goes
+    // with its renderer and forgets the page, as if it had never been given one. A view that
+    // was ever on screen is left as it is.
+    virtual void forgetUnshownPage() { }
     // Whether the view is placed in a shown part of its window. Views without an engine
     // count as shown.
     virtual bool isShown() const { return true; }
@@ -213,6 +217,7 @@ public:
     // null while no engine may build views.
     void setBuildEngine(QQmlEngine *engine);
     void discardUnshownPage() override;
+    void forgetUnshownPage() override;
     bool isShown() const override;
     void clearHistory() override;
     void warmUp() override;
