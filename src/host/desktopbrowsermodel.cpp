@@ -93,10 +93,10 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
     // The main view may load its page while the launch's session check runs; the workspace
     // that would show it is never built for an account that turns out signed out, so neither
     // is that page's renderer kept. Only that first answer counts: later pages were asked for
-    // with the account known. Signed in, the account's chat page loads into the main view
-    // while the window is still being built and another screen shows, so that the first visit
-    // to the agent's page only shows it; a sign-in later on starts no renderer before a page
-    // is asked for.
+    // with the account known. Signed in, the main view's renderer starts while the window is
+    // still being built, and once the launch has settled the account's chat page loads into it
+    // behind the screen shown, so that a later visit to the agent's page only shows it; a
+    // sign-in later on starts no renderer before a page is asked for.
     auto launchAnswer = std::make_shared<QMetaObject::Connection>();
     *launchAnswer = connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this, launchAnswer] {
         const auto kind = m_workspaceSessionState.kind();
@@ -104,8 +104,11 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
             return;
         if (kind == WorkspaceSessionState::SignedOut)
             m_webView->discardUnshownPage();
-        else if (kind == WorkspaceSessionState::Authenticated)
-            QTimer::singleShot(0, this, [this] { preloadDesktopChat(); });
+        else if (kind == WorkspaceSessionState::Authenticated) {
+            QTimer::singleShot(0, this, [this] { m_webView->warmUp(); });
+            m_launchAnsweredSignedIn = true;
+            preloadWhenLaunchSettles();
+        }
         disconnect(*launchAnswer);
     });
     // A warmed view that never got a page is not kept for the sign-in gate.
@@ -119,6 +122,23 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
 
     qCInfo(TorvaneLog::lifecycle()) << "Desktop browser model initialized";
     load(TorvaneRoute::home());
+}
+
+void DesktopBrowserModel::launchDidSettle()
+{
+    m_launchSettled = true;
+    preloadWhenLaunchSettles();
+}
+
+void DesktopBrowserModel::preloadWhenLaunchSettles()
+{
+    if (!m_launchSettled || !m_launchAnsweredSignedIn || std::exchange(m_launchPreloadAsked, true))
+        return;
+    // A turn later: the frame that shows the settled screen goes first.
+    QTimer::singleShot(0, this, [this] {
+        if (m_workspaceSessionState.isAuthenticated())
+            preloadDesktopChat();
+    });
 }
 
 void DesktopBrowserModel::setRoomHookInstaller(RoomHookInstaller installer)

@@ -183,6 +183,10 @@ public:
     // The QML engine the window will be built with, known before the window is: a page the
     // main view is asked to load starts at once, while the session check still runs.
     void prepareWebViews(QQmlEngine *engine);
+    // The launch has settled (the first screen stands and is painted): a launch that the
+    // session check answered signed in now loads the account's chat page behind that screen.
+    // Nothing before: the first painted screen is not the page's to slow.
+    void launchDidSettle();
     // The engine's items, for the view wrappers (built with the wrapper's QML engine).
     Q_INVOKABLE QQuickItem *mainWebViewItem(QQuickItem *context);
     Q_INVOKABLE QQuickItem *selectedBrowserWebViewItem(QQuickItem *context);
@@ -635,6 +639,7 @@ private:
     // screen shows, so that the agent route shows it without loading it (the chat room's; a
     // model without it only starts the main view's renderer).
     void preloadDesktopChat();
+    void preloadWhenLaunchSettles();
     void workspaceSessionStateDidChange(const WorkspaceSessionState &previous);
     void dispatchChatReset(const WorkspaceSessionState &state);
     void migrateLegacySessionCookie(const QString &host, std::function<void()> completion);
@@ -715,6 +720,11 @@ private:
     // A native screen shows (home, packs, ...): the published navigation state is the screen's,
     // never that of a page the main view loads behind it.
     bool m_isShowingNativeScreen = false;
+    // The chat page loaded ahead at launch: the launch's answer was signed in, the launch has
+    // settled, and the page was asked for (once per model).
+    bool m_launchAnsweredSignedIn = false;
+    bool m_launchSettled = false;
+    bool m_launchPreloadAsked = false;
     // Realtime voice: the start in flight and the call that connected (the voice room's).
     VoiceSession *m_voiceSession = nullptr;
     DictationSession *m_dictation = nullptr;

@@ -273,9 +273,10 @@ private Q_SLOTS:
         delete engine;
     }
 
-    // Signed in at launch, the model loads the account's chat page into the main view behind
-    // home, once, and publishes nothing of it; signed out, it loads nothing (and cools the view
-    // down). A sign-out lets go of the page that was never shown.
+    // Signed in at launch, the model starts the main view's renderer at the answer and, once the
+    // launch has settled, loads the account's chat page into it behind home, once, publishing
+    // nothing of it; signed out, it loads nothing (and cools the view down). A sign-out lets go
+    // of the page that was never shown.
     void launchPreloadsTheChatPageOnlyWhenSignedIn_data()
     {
         QTest::addColumn<bool>("signedIn");
@@ -296,8 +297,13 @@ private Q_SLOTS:
         QVERIFY(client.start(signedIn));
         auto *main = qobject_cast<FakeWebView *>(client.model->webView());
         QVERIFY(main);
+        // The renderer starts at the answer; the page waits until the launch has settled.
+        QTRY_COMPARE(main->warmUps, signedIn ? 1 : 0);
+        QTest::qWait(50);
+        QVERIFY(main->htmlLoads.isEmpty());
+        client.model->launchDidSettle();
         QTRY_COMPARE(main->htmlLoads.size(), signedIn ? 1 : 0);
-        QCOMPARE(main->warmUps, 0);
+        QCOMPARE(main->warmUps, signedIn ? 1 : 0);
         QCOMPARE(main->discards, signedIn ? 0 : 1);
         QCOMPARE(main->coolDowns, signedIn ? 0 : 1);
         QVERIFY(main->loads.isEmpty());
@@ -330,8 +336,12 @@ private Q_SLOTS:
         client.model->signOutWorkspace();
         QTRY_COMPARE(main->forgets, 1);
         QCOMPARE(main->htmlLoads.size(), 1);
-        QCOMPARE(main->warmUps, 0);
+        QCOMPARE(main->warmUps, 1);
         QCOMPARE(main->discards, 0);
+        // Settling again loads nothing more.
+        client.model->launchDidSettle();
+        QTest::qWait(50);
+        QCOMPARE(main->htmlLoads.size(), 1);
     }
 
     // The agent route shows the page loaded ahead only when it is still the chat page of the
@@ -364,6 +374,7 @@ private Q_SLOTS:
         QVERIFY(client.start(true));
         DesktopBrowserModel &model = *client.model;
         auto *main = qobject_cast<FakeWebView *>(model.webView());
+        model.launchDidSettle();
         QTRY_COMPARE(main->htmlLoads.size(), 1);
 
         if (between == QLatin1String("screens")) {
