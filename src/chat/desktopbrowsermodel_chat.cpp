@@ -47,13 +47,13 @@ void DesktopBrowserModel::loadDesktopChat()
 
 void DesktopBrowserModel::preloadDesktopChat()
 {
-    // Only into an empty main view behind a native screen: a view that already has a page
-    // (the route opened one, a launch address loaded one) keeps it.
+    // Only into an empty main view behind a native screen, whose renderer runs: a view that
+    // already has a page (the route opened one, a launch address loaded one) keeps it, and a
+    // view that cannot be built yet would only queue the page for whatever it shows first.
+    m_webView->warmUp();
     if (!m_chatPage || !m_workspaceSessionState.isAuthenticated() || !m_isShowingNativeScreen
-        || !m_webView->url().isEmpty() || m_webView->isLoading()) {
-        m_webView->warmUp();
+        || !m_webView->url().isEmpty() || m_webView->isLoading() || !m_webView->hasRenderer())
         return;
-    }
     const QUrl base = workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(), std::nullopt);
     if (loadChatPage(base))
         m_chatPage->pageWillPreload({signedInAccountID().value_or(QString()), base});
@@ -158,10 +158,11 @@ public:
             m_model.dropPendingPageHooks();
         // The page loaded ahead waits behind native screens and the browser, which leave the
         // main view alone; every other surface loads its own page into it.
-        const bool leavesMainView = next
-                                    && (next->kind() == TorvaneRoute::Agent || next->kind() == TorvaneRoute::BrowserWorkspace
-                                        || !next->nativeAddress().isEmpty());
-        if (!leavesMainView && m_model.chatPageHooks())
+        const bool leavesMainViewAlone = next
+                                         && (next->kind() == TorvaneRoute::Agent
+                                             || next->kind() == TorvaneRoute::BrowserWorkspace
+                                             || !next->nativeAddress().isEmpty());
+        if (!leavesMainViewAlone && m_model.chatPageHooks())
             m_model.chatPageHooks()->forgetPreload();
     }
 

@@ -164,6 +164,9 @@ public:
     // Lets go of a warmed view that never got a page and was never on screen; any other view
     // is left as it is.
     virtual void coolDown() { }
+    // Whether the view's renderer runs (its item is built), so that a load starts now rather
+    // than waiting for the view to be built. Views without an engine count as running.
+    virtual bool hasRenderer() const { return true; }
 
 Q_SIGNALS:
     // URL, title, loading flag or history changed.
@@ -222,6 +225,7 @@ public:
     void clearHistory() override;
     void warmUp() override;
     void coolDown() override;
+    bool hasRenderer() const override { return m_item != nullptr; }
 
     QUrl url() const override;
     std::optional<QString> title() const override;

@@ -273,6 +273,56 @@ private Q_SLOTS:
         delete engine;
     }
 
+    // A page loaded ahead for an account now gone goes with its renderer and is forgotten:
+    // shown later, the view is built empty and loads nothing of it. A page once on screen is
+    // never forgotten so.
+    void forgottenPageIsNeverLoadedAgain()
+    {
+        SilentSite site;
+        TestSupport::freshSharedSettings(this);
+        QTemporaryDir storage;
+        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
+        WebEngineViewFactory views(&profile);
+        auto *engine = new QQmlApplicationEngine;
+        engine->loadData("import QtQuick\nimport QtQuick.Window\nWindow { width: 200; height: 200 }");
+        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+        QVERIFY(window);
+        views.setQmlEngine(engine);
+        auto *handle = qobject_cast<WebEngineViewHandle *>(views.makeMainWebView(nullptr));
+        AcceptingDelegate delegate;
+        handle->setDelegate(&delegate);
+        handle->warmUp();
+        QVERIFY(handle->hasRenderer());
+        handle->load(site.url(QStringLiteral("/ahead.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 1, 20000);
+        bool answered = false;
+        handle->runJavaScript(QStringLiteral("1"), [&](const QVariant &) { answered = true; });
+
+        handle->forgetUnshownPage();
+        QVERIFY(!handle->item());
+        QVERIFY(!handle->hasRenderer());
+        QVERIFY(handle->url().isEmpty());
+        QVERIFY(!handle->isLoading());
+
+        QQuickItem *item = views.itemFor(handle);
+        QVERIFY(item);
+        item->setParentItem(window->contentItem());
+        QTest::qWait(300);
+        QCOMPARE(site.connections(), 1);
+        QVERIFY(item->property("url").toUrl().isEmpty());
+        QVERIFY(!answered);
+
+        handle->load(site.url(QStringLiteral("/shown.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 2, 20000);
+        handle->forgetUnshownPage();
+        QCOMPARE(handle->item(), item);
+        QCOMPARE(handle->url(), site.url(QStringLiteral("/shown.html")));
+
+        views.releaseViews();
+        delete handle;
+        delete engine;
+    }
+
     // Signed in at launch, the model starts the main view's renderer at the answer and, once the
     // launch has settled, loads the account's chat page into it behind home, once, publishing
     // nothing of it; signed out, it loads nothing (and cools the view down). A sign-out lets go
@@ -303,7 +353,6 @@ private Q_SLOTS:
         QVERIFY(main->htmlLoads.isEmpty());
         client.model->launchDidSettle();
         QTRY_COMPARE(main->htmlLoads.size(), signedIn ? 1 : 0);
-        QCOMPARE(main->warmUps, signedIn ? 1 : 0);
         QCOMPARE(main->discards, signedIn ? 0 : 1);
         QCOMPARE(main->coolDowns, signedIn ? 0 : 1);
         QVERIFY(main->loads.isEmpty());
@@ -336,7 +385,6 @@ private Q_SLOTS:
         client.model->signOutWorkspace();
         QTRY_COMPARE(main->forgets, 1);
         QCOMPARE(main->htmlLoads.size(), 1);
-        QCOMPARE(main->warmUps, 1);
         QCOMPARE(main->discards, 0);
         // Settling again loads nothing more.
         client.model->launchDidSettle();
