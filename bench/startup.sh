@@ -3,7 +3,7 @@
 # web view on a disk profile showing the chat page), both against the loopback stand-in.
 #
 #   bench/startup.sh [--pairs N] [--idle SECONDS] [--settle SECONDS] [--only SCENARIO]
-#                    [--screens LIST] [--client PATH]
+#                    [--screens LIST] [--client PATH] [--click-at MS]
 #
 # Scenarios, each run as interleaved pairs (floor, client, floor, client, ...):
 #   signed-in   a returning user (session cookie already in the profile) who starts the client:
@@ -24,13 +24,16 @@
 # animations running as the period began. Default 3 pairs. A run that never paints its content
 # keeps its output and log in the build folder (startup-unpainted-*.log), named in the report.
 # --client runs another build of kov-startup-client (a copy kept from before a change).
+# --click-at makes the client's person of menu-agent click "Kov AI" no earlier than MS after the
+# start (a person who takes that long to reach the menu); "from the click on the row to the
+# painted page" then shows what is left once the page could load ahead.
 # Needs no display (offscreen unless QT_QPA_PLATFORM is set). Not part of the test suite.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KOV_BUILD_DIR:-$root/build}"
-pairs=3 idle_s=30 settle_s=10 only="" client=""
+pairs=3 idle_s=30 settle_s=10 only="" client="" click_at=0
 screens="agent,voice,home,packs,connectors,settings,browser"
-usage="usage: bench/startup.sh [--pairs N] [--idle S] [--settle S] [--only signed-in|menu-agent|signed-out] [--screens LIST] [--client PATH]"
+usage="usage: bench/startup.sh [--pairs N] [--idle S] [--settle S] [--only signed-in|menu-agent|signed-out] [--screens LIST] [--client PATH] [--click-at MS]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --pairs) pairs="$2"; shift 2 ;;
@@ -39,6 +42,7 @@ while [ $# -gt 0 ]; do
     --only) only="$2"; shift 2 ;;
     --screens) screens="$2"; shift 2 ;;
     --client) client="$(realpath "$2")"; shift 2 ;;
+    --click-at) click_at="$2"; shift 2 ;;
     [0-9]*) pairs="$1"; shift ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
@@ -126,7 +130,7 @@ run_once() {
       menu-agent) args=(--menu-agent) ;;
       signed-out) home="$work/out" item="auth.view" ;;
     esac
-    env $(home_env "$home") TORVANE_LOCAL_QA=1 TORVANE_API_BASE_URL="$base" $probe_env \
+    env $(home_env "$home") TORVANE_LOCAL_QA=1 TORVANE_API_BASE_URL="$base" $probe_env KOV_PROBE_CLICK_AT_MS="$click_at" \
       KOV_PROBE_ITEM="$item" "$client" "${args[@]}" >"$out" 2>"$work/run.err" &
   fi
   pid=$!
@@ -146,6 +150,8 @@ run_once() {
     echo "unpainted $kept"
   fi
   sed -n 's/^probe //p' "$out"
+  awk '$2 == "menu-row-shown-ms" {r = $3} $2 == "content-painted-ms" {p = $3}
+       END {if (r != "" && p != "") printf "row-to-page-ms %.1f\n", p - r}' "$out"
 }
 
 value() { awk -v k="$1" '$1 == k {print $2; exit}' "$2"; }
@@ -194,7 +200,8 @@ for scenario in $scenarios; do
     menu-agent)
       report "$scenario" menu-shown-ms "menu bar on screen (ms)" "with the first frame"
       report "$scenario" menu-row-shown-ms "\"Open Agent Workspace\" on screen (ms)" "-"
-      report "$scenario" content-painted-ms "agent page through the menu (ms)" "<= 1.10" ;;
+      report "$scenario" content-painted-ms "agent page through the menu (ms)" "<= 1.10"
+      report "$scenario" row-to-page-ms "from the click on the row to the page (ms)" "-" ;;
     signed-out) report "$scenario" content-painted-ms "first painted sign-in gate (ms)" "<= 1.15" ;;
   esac
   if [ "$scenario" != signed-in ]; then

@@ -18,12 +18,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 // The client exactly as kov-desktop starts it, with the start-up probe inside.
 //   kov-startup-client                  the client; the probe waits for KOV_PROBE_ITEM or a web page
 //   kov-startup-client --menu-agent     as above, opening the agent workspace through the menu bar
 //                                       as a person would: "Kov AI" once the menu bar is on
-//                                       screen, then "Open Agent Workspace" once that row is
+//                                       screen (and KOV_PROBE_CLICK_AT_MS after the start at the
+//                                       earliest, for a person who takes that long), then "Open
+//                                       Agent Workspace" once that row is
 //   kov-startup-client --print-chat-page  writes the chat page's HTML (for the floor) and exits
 //   kov-startup-client --store-cookie SET-COOKIE URL
 //                                       puts a reply's cookie into the profile, as a sign-in would
@@ -81,6 +84,18 @@ void followMenuPath(QQuickWindow *window)
         if (!onScreen(item))
             continue;
         if (step == 0 && item->objectName() == QLatin1String("menuBar.kovai")) {
+            static const qint64 clickAtMs = qEnvironmentVariableIntValue("KOV_PROBE_CLICK_AT_MS");
+            const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+            const qint64 waitMs = clickAtMs - (now - qEnvironmentVariable("KOV_PROBE_T0_NS").toLongLong()) / 1000000;
+            if (waitMs > 0) {
+                // A still window draws no frame: one is asked for when the person clicks.
+                static bool asked = false;
+                if (!std::exchange(asked, true))
+                    QTimer::singleShot(int(waitMs), window, [window] { window->update(); });
+                return;
+            }
             StartupProbe::line("menu-shown-ms " + sinceStartMs());
             step = 1;
             click(window, item);

@@ -29,3 +29,4 @@ list(APPEND KOV_ROOM_RESOURCES
   chat/page/connector-logos.txt
 )
 list(APPEND KOV_ROOM_SOURCES chat/chatpagehooks.cpp chat/chatpagehooks.h)
+list(APPEND KOV_ROOM_SOURCES chat/chatpagepreload.cpp chat/chatpagepreload.h)

@@ -14,6 +14,10 @@ bool ChatPageHooks::letsMainFrameThrough(const WebNavigationAction &action)
 {
     const bool loadExpected = std::exchange(m_loadExpected, false);
     const QUrl &url = action.url;
+    // Whatever navigates the main view after the page loaded ahead (another page, the page's
+    // own navigation) leaves it no longer the page that was loaded.
+    if (!loadExpected)
+        m_preload.reset();
     if (url.scheme().toLower() != QLatin1String("data"))
         return false;
     // The page's address is its whole content (~400 KB): BLAKE2b digests it in a fifth of
@@ -74,6 +78,31 @@ void ChatPageHooks::pageReportedReady()
     reapplyCornerClearance();
     for (const auto &[hookName, script] : pending)
         m_model->webView()->runJavaScript(script);
+}
+
+bool ChatPageHooks::takePreload(const QString &signedInAccountID, const QUrl &baseURL, const QUrl &viewURL)
+{
+    const bool taken = ChatPagePreloadRules::mayTake(m_preload, signedInAccountID, baseURL, viewURL);
+    m_preload.reset();
+    return taken;
+}
+
+void ChatPageHooks::dropPreload()
+{
+    if (!std::exchange(m_preload, std::nullopt) || !m_model)
+        return;
+    m_ready = false;
+    m_loadExpected = false;
+    m_pending.clear();
+    m_model->webView()->forgetUnshownPage();
+}
+
+void ChatPageHooks::pageWasShown()
+{
+    // Before it was shown the page ran nothing kept for it (there was nothing to keep), and
+    // the corner clearance it knew may be another one's.
+    if (m_ready)
+        reapplyCornerClearance();
 }
 
 void ChatPageHooks::dropPending()

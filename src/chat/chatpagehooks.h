@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/chatpagepreload.h"
 #include "host/webviewhandle.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class DesktopBrowserModel;
@@ -32,7 +34,22 @@ public:
     {
         m_ready = false;
         m_loadExpected = true;
+        m_preload.reset();
     }
+    // The page that just started to load is loaded ahead of the agent route, for this account
+    // and API base, while another screen shows (call after pageWillLoad).
+    void pageWillPreload(const ChatPagePreload &preload) { m_preload = preload; }
+    // Whether the agent route may show the page loaded ahead as it is (ChatPagePreloadRules);
+    // either way the preload is spent: a page once shown is the route's like any other.
+    bool takePreload(const QString &signedInAccountID, const QUrl &baseURL, const QUrl &viewURL);
+    // The page loaded ahead will not be shown: another page replaces it (the record goes),
+    // or its account is gone (dropPreload: the page goes too, with its renderer).
+    void forgetPreload() { m_preload.reset(); }
+    void dropPreload();
+    bool hasPreload() const { return m_preload.has_value(); }
+    // A page reported ready while it was not shown (loaded ahead): what a shown page gets at
+    // its ready report it gets now.
+    void pageWasShown();
     // Whether a main-frame navigation of the main view is the chat page's: the load just
     // asked for (the next main-frame navigation spends that permission, whatever it is), or
     // going back or forward to a chat page loaded before, which shows the chat page again.
@@ -67,6 +84,9 @@ private:
     // Digests of the chat page addresses the main view loaded, so that going back or forward
     // to one of those history entries passes (and no other data: address).
     QList<QByteArray> m_historyDigests;
+    // The page loaded ahead of the agent route, untouched since; none once it was shown or
+    // anything else reached the main view.
+    std::optional<ChatPagePreload> m_preload;
     QRectF m_mainViewSceneRect;
     QRectF m_companionFootprint;
     int m_cornerClearance = 0;

@@ -34,11 +34,32 @@ void DesktopBrowserModel::loadDesktopChat()
     m_isShowingDesktopChat = true;
     setCurrentURLString(WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded));
     const QUrl current = m_webView->url();
-    loadChatPage(workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(),
-                                     current.isEmpty() ? std::nullopt : std::optional<QUrl>(current)));
+    const QUrl base = workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(),
+                                          current.isEmpty() ? std::nullopt : std::optional<QUrl>(current));
+    if (m_chatPage && m_chatPage->takePreload(signedInAccountID().value_or(QString()), base, current)) {
+        qCInfo(TorvaneLog::navigation()) << "Showing the chat page loaded ahead";
+        m_chatPage->pageWasShown();
+        applyNavigationState();
+        return;
+    }
+    loadChatPage(base);
 }
 
-void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
+void DesktopBrowserModel::preloadDesktopChat()
+{
+    // Only into an empty main view behind a native screen, whose renderer runs: a view that
+    // already has a page (the route opened one, a launch address loaded one) keeps it, and a
+    // view that cannot be built yet would only queue the page for whatever it shows first.
+    m_webView->warmUp();
+    if (!m_chatPage || !m_workspaceSessionState.isAuthenticated() || !m_isShowingNativeScreen
+        || !m_webView->url().isEmpty() || m_webView->isLoading() || !m_webView->hasRenderer())
+        return;
+    const QUrl base = workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(), std::nullopt);
+    if (loadChatPage(base))
+        m_chatPage->pageWillPreload({signedInAccountID().value_or(QString()), base});
+}
+
+bool DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
 {
     const QString html = desktopChatHTML();
     const QByteArray utf8 = html.toUtf8();
@@ -47,11 +68,12 @@ void DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
     // is encoded to measure it.
     if (prefix + 3 * utf8.size() > chatPageURLLimit && prefix + utf8.toPercentEncoding().size() > chatPageURLLimit) {
         qCCritical(TorvaneLog::navigation()) << "The chat page exceeds the web engine's 2 MB limit";
-        return;
+        return false;
     }
     if (m_chatPage)
         m_chatPage->pageWillLoad();
     m_webView->loadHtml(html, baseURL);
+    return true;
 }
 
 void DesktopBrowserModel::startNewChat()
@@ -134,6 +156,14 @@ public:
         // A pack's workspace is the chat page too: its hooks stay for it.
         if (!next || (next->kind() != TorvaneRoute::Agent && !next->isPackWorkspace()))
             m_model.dropPendingPageHooks();
+        // The page loaded ahead waits behind native screens and the browser, which leave the
+        // main view alone; every other surface loads its own page into it.
+        const bool leavesMainViewAlone = next
+                                         && (next->kind() == TorvaneRoute::Agent
+                                             || next->kind() == TorvaneRoute::BrowserWorkspace
+                                             || !next->nativeAddress().isEmpty());
+        if (!leavesMainViewAlone && m_model.chatPageHooks())
+            m_model.chatPageHooks()->forgetPreload();
     }
 
 private:
@@ -150,6 +180,28 @@ public:
     {
         return m_page && m_page->letsMainFrameThrough(action);
     }
+    // A page loaded ahead that failed is loaded again when asked for.
+    void mainViewDidFail(const WebLoadError &) override
+    {
+        if (m_page)
+            m_page->forgetPreload();
+    }
+
+private:
+    QPointer<ChatPageHooks> m_page;
+};
+
+// The page loaded ahead belongs to the account it was loaded for: signing out, another account
+// or the service becoming unreachable drops it (and its renderer) before anyone can see it.
+class ChatPagePreloadSession final : public SessionListener
+{
+public:
+    explicit ChatPagePreloadSession(ChatPageHooks *page) : m_page(page) { }
+    void sessionDidChange(const SessionChange &change) override
+    {
+        if (change.changesAccount && m_page)
+            m_page->dropPreload();
+    }
 
 private:
     QPointer<ChatPageHooks> m_page;
@@ -163,4 +215,5 @@ void installChatRoomHooks(DesktopBrowserModel &model)
     model.setChatPageHooks(page);
     model.roomHooks().addRouteOpener(TorvaneRoute::Agent, std::make_unique<ChatRouteOpener>(model));
     model.roomHooks().addNavigationHook(std::make_unique<ChatPageNavigation>(page));
+    model.roomHooks().addSessionListener(std::make_unique<ChatPagePreloadSession>(page));
 }

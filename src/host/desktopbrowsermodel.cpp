@@ -94,7 +94,8 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
     // that would show it is never built for an account that turns out signed out, so neither
     // is that page's renderer kept. Only that first answer counts: later pages were asked for
     // with the account known. Signed in, the main view's renderer starts while the window is
-    // still being built, so that the first visit to the agent's page only loads the page; a
+    // still being built, and once the launch has settled the account's chat page loads into it
+    // behind the screen shown, so that a later visit to the agent's page only shows it; a
     // sign-in later on starts no renderer before a page is asked for.
     auto launchAnswer = std::make_shared<QMetaObject::Connection>();
     *launchAnswer = connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this, launchAnswer] {
@@ -103,8 +104,11 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
             return;
         if (kind == WorkspaceSessionState::SignedOut)
             m_webView->discardUnshownPage();
-        else if (kind == WorkspaceSessionState::Authenticated)
+        else if (kind == WorkspaceSessionState::Authenticated) {
             QTimer::singleShot(0, this, [this] { m_webView->warmUp(); });
+            m_launchAnsweredSignedIn = true;
+            preloadWhenLaunchSettles();
+        }
         disconnect(*launchAnswer);
     });
     // A warmed view that never got a page is not kept for the sign-in gate.
@@ -118,6 +122,23 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
 
     qCInfo(TorvaneLog::lifecycle()) << "Desktop browser model initialized";
     load(TorvaneRoute::home());
+}
+
+void DesktopBrowserModel::launchDidSettle()
+{
+    m_launchSettled = true;
+    preloadWhenLaunchSettles();
+}
+
+void DesktopBrowserModel::preloadWhenLaunchSettles()
+{
+    if (!m_launchSettled || !m_launchAnsweredSignedIn || std::exchange(m_launchPreloadAsked, true))
+        return;
+    // A turn later: the frame that shows the settled screen goes first.
+    QTimer::singleShot(0, this, [this] {
+        if (m_workspaceSessionState.isAuthenticated())
+            preloadDesktopChat();
+    });
 }
 
 void DesktopBrowserModel::setRoomHookInstaller(RoomHookInstaller installer)
@@ -170,6 +191,7 @@ void DesktopBrowserModel::load(const TorvaneRoute &route)
 void DesktopBrowserModel::showNativeRoute(const TorvaneRoute &route)
 {
     m_isShowingDesktopChat = false;
+    m_isShowingNativeScreen = true;
     setCanGoBack(false);
     setCanGoForward(false);
     setIsLoading(false);
@@ -189,6 +211,7 @@ void DesktopBrowserModel::load(const QUrl &url)
     m_roomHooks.surfaceWillChange(std::nullopt);
     setActiveRoute(routeFor(url).value_or(TorvaneRoute::agent()));
     m_isShowingDesktopChat = false;
+    m_isShowingNativeScreen = false;
     setCurrentURLString(url.toString(QUrl::FullyEncoded));
     m_webView->load(url);
 }
@@ -273,6 +296,12 @@ void DesktopBrowserModel::updateState(WebViewHandle *webView)
 
 void DesktopBrowserModel::applyNavigationState()
 {
+    if (m_isShowingNativeScreen) {
+        // The main view may be loading behind the screen (the chat page loaded ahead, a page
+        // that finishes after the person moved on): none of it is the screen's.
+        showNativeRoute(m_activeRoute);
+        return;
+    }
     WebViewHandle *visible = visibleWebView();
     setCanGoBack(visible->canGoBack());
     setCanGoForward(visible->canGoForward());
@@ -441,6 +470,8 @@ void DesktopBrowserModel::setSelectedPackWorkflowID(const std::optional<QString>
 }
 void DesktopBrowserModel::setActiveRoute(const TorvaneRoute &value)
 {
+    // Only showNativeRoute, which follows when the route is a native screen, says it is one.
+    m_isShowingNativeScreen = false;
     assign(this, m_activeRoute, value, &DesktopBrowserModel::activeRouteChanged);
 }
 void DesktopBrowserModel::setCanGoBack(bool value)

@@ -183,6 +183,10 @@ public:
     // The QML engine the window will be built with, known before the window is: a page the
     // main view is asked to load starts at once, while the session check still runs.
     void prepareWebViews(QQmlEngine *engine);
+    // The launch has settled (the first screen stands and is painted): a launch that the
+    // session check answered signed in now loads the account's chat page behind that screen.
+    // Nothing before: the first painted screen is not the page's to slow.
+    void launchDidSettle();
     // The engine's items, for the view wrappers (built with the wrapper's QML engine).
     Q_INVOKABLE QQuickItem *mainWebViewItem(QQuickItem *context);
     Q_INVOKABLE QQuickItem *selectedBrowserWebViewItem(QQuickItem *context);
@@ -629,8 +633,13 @@ private:
     // "missing" when the hook is absent.
     void runPageHookWhenReady(const QString &hookName, const QString &script);
     // A load of the built-in chat page reaches the policy as one data: URL; exactly that
-    // navigation is let through.
-    void loadChatPage(const QUrl &baseURL);
+    // navigation is let through. False when the page cannot be loaded.
+    bool loadChatPage(const QUrl &baseURL);
+    // Loads the chat page of the account signed in at launch into the main view while another
+    // screen shows, so that the agent route shows it without loading it (the chat room's; a
+    // model without it only starts the main view's renderer).
+    void preloadDesktopChat();
+    void preloadWhenLaunchSettles();
     void workspaceSessionStateDidChange(const WorkspaceSessionState &previous);
     void dispatchChatReset(const WorkspaceSessionState &state);
     void migrateLegacySessionCookie(const QString &host, std::function<void()> completion);
@@ -708,6 +717,14 @@ private:
     WebViewHandle *m_webView = nullptr;
     std::vector<std::unique_ptr<BrowserTabSession>> m_browserTabSessions;
     bool m_isShowingDesktopChat = false;
+    // A native screen shows (home, packs, ...): the published navigation state is the screen's,
+    // never that of a page the main view loads behind it.
+    bool m_isShowingNativeScreen = false;
+    // The chat page loaded ahead at launch: the launch's answer was signed in, the launch has
+    // settled, and the page was asked for (once per model).
+    bool m_launchAnsweredSignedIn = false;
+    bool m_launchSettled = false;
+    bool m_launchPreloadAsked = false;
     // Realtime voice: the start in flight and the call that connected (the voice room's).
     VoiceSession *m_voiceSession = nullptr;
     DictationSession *m_dictation = nullptr;

@@ -182,6 +182,20 @@ void WebEngineViewHandle::discardUnshownPage()
     Q_EMIT stateChanged();
 }
 
+void WebEngineViewHandle::forgetUnshownPage()
+{
+    if (m_everShown)
+        return;
+    if (m_item)
+        releaseItem();
+    m_waiting.clear();
+    m_scriptCallbacks.clear();
+    m_lastNavigation = nullptr;
+    m_pendingUrl = QUrl();
+    m_pageDiscarded = false;
+    Q_EMIT stateChanged();
+}
+
 bool WebEngineViewHandle::isShown() const
 {
     // An item's visibility includes its ancestors': a view placed in a hidden screen is not shown.

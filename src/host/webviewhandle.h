@@ -148,6 +148,10 @@ public:
     // A page loaded ahead of being shown that will not be shown after all (the account is
     // signed out) goes with its renderer; its last load waits for the view to be shown.
     virtual void discardUnshownPage() { }
+    // A page loaded ahead of being shown that belongs to an account now gone: the view goes
+    // with its renderer and forgets the page, as if it had never been given one. A view that
+    // was ever on screen is left as it is.
+    virtual void forgetUnshownPage() { }
     // Whether the view is placed in a shown part of its window. Views without an engine
     // count as shown.
     virtual bool isShown() const { return true; }
@@ -160,6 +164,9 @@ public:
     // Lets go of a warmed view that never got a page and was never on screen; any other view
     // is left as it is.
     virtual void coolDown() { }
+    // Whether the view's renderer runs (its item is built), so that a load starts now rather
+    // than waiting for the view to be built. Views without an engine count as running.
+    virtual bool hasRenderer() const { return true; }
 
 Q_SIGNALS:
     // URL, title, loading flag or history changed.
@@ -213,10 +220,12 @@ public:
     // null while no engine may build views.
     void setBuildEngine(QQmlEngine *engine);
     void discardUnshownPage() override;
+    void forgetUnshownPage() override;
     bool isShown() const override;
     void clearHistory() override;
     void warmUp() override;
     void coolDown() override;
+    bool hasRenderer() const override { return m_item != nullptr; }
 
     QUrl url() const override;
     std::optional<QString> title() const override;

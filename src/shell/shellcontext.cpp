@@ -163,6 +163,13 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         connect(this, &ShellContext::launchURLReceived, browser, &DesktopBrowserModel::handleAuthCallbackURL);
         connect(root, &RootController::refreshConversationHistoryRequested, browser,
                 &DesktopBrowserModel::refreshConversationHistory);
+        // The chat page loaded ahead waits for the first screen to stand.
+        connect(root, &RootController::launchSettledChanged, browser, [root, browser] {
+            if (root->launchSettled())
+                browser->launchDidSettle();
+        });
+        if (root->launchSettled())
+            browser->launchDidSettle();
     }
     m_root->setModel(browser);
 }

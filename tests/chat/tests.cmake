@@ -21,3 +21,4 @@ target_link_libraries(bench_chatrender PRIVATE kov-test-client kov-test-support 
 kov_enable_warnings(bench_chatrender)
 kov_add_test(tst_openaikeychain SOURCES chat/tst_openaikeychain.cpp support/memorysecretstore.h)
 kov_add_test(tst_chatlongthreads SOURCES chat/tst_chatlongthreads.cpp WEBENGINE LIBS kov-standin)
+kov_add_test(tst_chatpagepreload SOURCES chat/tst_chatpagepreload.cpp ROOM chat)

@@ -1,4 +1,5 @@
 #include "foundation/torvanesettings.h"
+#include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
 #include "host/torvaneroute.h"
@@ -272,15 +273,67 @@ private Q_SLOTS:
         delete engine;
     }
 
-    // Signed in at launch, the model warms the main view once; signed out, it never does. A
-    // sign-out cools the main view down (which lets go of it only if it never got a page).
-    void launchWarmsTheMainViewOnlyWhenSignedIn_data()
+    // A page loaded ahead for an account now gone goes with its renderer and is forgotten:
+    // shown later, the view is built empty and loads nothing of it. A page once on screen is
+    // never forgotten so.
+    void forgottenPageIsNeverLoadedAgain()
+    {
+        SilentSite site;
+        TestSupport::freshSharedSettings(this);
+        QTemporaryDir storage;
+        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
+        WebEngineViewFactory views(&profile);
+        auto *engine = new QQmlApplicationEngine;
+        engine->loadData("import QtQuick\nimport QtQuick.Window\nWindow { width: 200; height: 200 }");
+        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+        QVERIFY(window);
+        views.setQmlEngine(engine);
+        auto *handle = qobject_cast<WebEngineViewHandle *>(views.makeMainWebView(nullptr));
+        AcceptingDelegate delegate;
+        handle->setDelegate(&delegate);
+        handle->warmUp();
+        QVERIFY(handle->hasRenderer());
+        handle->load(site.url(QStringLiteral("/ahead.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 1, 20000);
+        bool answered = false;
+        handle->runJavaScript(QStringLiteral("1"), [&](const QVariant &) { answered = true; });
+
+        handle->forgetUnshownPage();
+        QVERIFY(!handle->item());
+        QVERIFY(!handle->hasRenderer());
+        QVERIFY(handle->url().isEmpty());
+        QVERIFY(!handle->isLoading());
+
+        QQuickItem *item = views.itemFor(handle);
+        QVERIFY(item);
+        item->setParentItem(window->contentItem());
+        QTest::qWait(300);
+        QCOMPARE(site.connections(), 1);
+        QVERIFY(item->property("url").toUrl().isEmpty());
+        QVERIFY(!answered);
+
+        handle->load(site.url(QStringLiteral("/shown.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 2, 20000);
+        handle->forgetUnshownPage();
+        QCOMPARE(handle->item(), item);
+        QCOMPARE(handle->url(), site.url(QStringLiteral("/shown.html")));
+
+        views.releaseViews();
+        delete handle;
+        delete engine;
+    }
+
+    // Signed in at launch, the model starts the main view's renderer at the answer and, once the
+    // launch has settled, loads the account's chat page into it behind home, once, publishing
+    // nothing of it; signed out, it loads nothing (and cools the view down). A sign-out lets go
+    // of the page that was never shown.
+    void launchPreloadsTheChatPageOnlyWhenSignedIn_data()
     {
         QTest::addColumn<bool>("signedIn");
         QTest::newRow("signed in") << true;
         QTest::newRow("signed out") << false;
     }
-    void launchWarmsTheMainViewOnlyWhenSignedIn()
+    void launchPreloadsTheChatPageOnlyWhenSignedIn()
     {
         QFETCH(bool, signedIn);
         Standin::Service service;
@@ -294,19 +347,125 @@ private Q_SLOTS:
         QVERIFY(client.start(signedIn));
         auto *main = qobject_cast<FakeWebView *>(client.model->webView());
         QVERIFY(main);
+        // The renderer starts at the answer; the page waits until the launch has settled.
         QTRY_COMPARE(main->warmUps, signedIn ? 1 : 0);
+        QTest::qWait(50);
+        QVERIFY(main->htmlLoads.isEmpty());
+        client.model->launchDidSettle();
+        QTRY_COMPARE(main->htmlLoads.size(), signedIn ? 1 : 0);
         QCOMPARE(main->discards, signedIn ? 0 : 1);
         QCOMPARE(main->coolDowns, signedIn ? 0 : 1);
+        QVERIFY(main->loads.isEmpty());
+        QCOMPARE(client.model->activeRoute().kind(), TorvaneRoute::Home);
+        QVERIFY(!client.model->isShowingDesktopChat());
         if (!signedIn)
             return;
-        // Another session answer of the same account warms nothing more.
+        QCOMPARE(main->htmlLoads.first().second, service.baseUrl());
+        // The page's load events publish home's state, not the page's.
+        main->loading = true;
+        main->back = true;
+        main->currentTitle = QStringLiteral("Kov AI chat");
+        client.model->didStartProvisionalNavigation(main);
+        QCoreApplication::processEvents();
+        QCOMPARE(client.model->currentURLString(), QStringLiteral("torvane://home"));
+        QCOMPARE(client.model->title(), QStringLiteral("Home"));
+        QVERIFY(!client.model->isLoading());
+        QVERIFY(!client.model->canGoBack());
+        main->finishLoad(service.baseUrl(), QStringLiteral("Kov AI chat"));
+        QCoreApplication::processEvents();
+        QCOMPARE(client.model->currentURLString(), QStringLiteral("torvane://home"));
+        QCOMPARE(client.model->title(), QStringLiteral("Home"));
+        QVERIFY(!client.model->canGoBack());
+
+        // Another session answer of the same account loads nothing more.
         client.model->refreshWorkspaceSession();
         QTRY_VERIFY(!client.model->isWorkspaceSessionRefreshInFlight());
-        QCOMPARE(main->warmUps, 1);
+        QCOMPARE(main->htmlLoads.size(), 1);
+        QCOMPARE(main->forgets, 0);
         client.model->signOutWorkspace();
-        QTRY_COMPARE(main->coolDowns, 1);
-        QCOMPARE(main->warmUps, 1);
+        QTRY_COMPARE(main->forgets, 1);
+        QCOMPARE(main->htmlLoads.size(), 1);
         QCOMPARE(main->discards, 0);
+        // Settling again loads nothing more.
+        client.model->launchDidSettle();
+        QTest::qWait(50);
+        QCOMPARE(main->htmlLoads.size(), 1);
+    }
+
+    // The agent route shows the page loaded ahead only when it is still the chat page of the
+    // same account, untouched since; otherwise it loads the page as it would have anyway.
+    void agentRouteTakesThePreloadedPageOnlyUntouched_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("other native screens") << "screens" << true;
+        QTest::newRow("the browser") << "browser" << true;
+        QTest::newRow("the voice page") << "voice" << false;
+        QTest::newRow("a hosted page") << "hosted" << false;
+        QTest::newRow("a pack's workspace") << "pack" << false;
+        QTest::newRow("the page failed") << "failed" << false;
+        QTest::newRow("signed out and in again") << "sign-in again" << false;
+        QTest::newRow("another account") << "other account" << false;
+    }
+    void agentRouteTakesThePreloadedPageOnlyUntouched()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, taken);
+        Standin::Service service;
+        QVERIFY(service.listen() > 0);
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        const QString ada = QStringLiteral("ada@kov.test");
+        service.addAccount(ada, QStringLiteral("pw"), QStringLiteral("Ada"));
+        TestSupport::StandinClient client(service);
+        client.storeSession(ada);
+        QVERIFY(client.start(true));
+        DesktopBrowserModel &model = *client.model;
+        auto *main = qobject_cast<FakeWebView *>(model.webView());
+        model.launchDidSettle();
+        QTRY_COMPARE(main->htmlLoads.size(), 1);
+
+        if (between == QLatin1String("screens")) {
+            model.load(TorvaneRoute::connectors());
+            model.load(TorvaneRoute::agentPacks());
+            model.load(TorvaneRoute::home());
+        } else if (between == QLatin1String("browser")) {
+            model.load(TorvaneRoute::browserWorkspace());
+        } else if (between == QLatin1String("voice")) {
+            model.load(TorvaneRoute::voice());
+        } else if (between == QLatin1String("hosted")) {
+            model.load(QUrl(service.baseUrl().toString() + QStringLiteral("pricing.html")));
+        } else if (between == QLatin1String("pack")) {
+            const QList<AgentUseCasePack> packs = model.agentPackCatalog();
+            const auto open = std::find_if(packs.begin(), packs.end(), [](const auto &p) { return !p.isRestricted(); });
+            QVERIFY(open != packs.end());
+            model.openPackWorkspace(*open, std::nullopt, std::nullopt);
+            QCOMPARE(main->htmlLoads.size(), 2);
+        } else if (between == QLatin1String("failed")) {
+            main->failLoad(WebLoadError{service.baseUrl(), QStringLiteral("no"), -2, false});
+        } else if (between == QLatin1String("sign-in again")) {
+            model.signOutWorkspace();
+            QTRY_VERIFY(!model.workspaceSessionState().isAuthenticated());
+            QCOMPARE(main->forgets, 1);
+            model.sessionCookieMirror()->storeCookies(
+                {TestSupport::sessionCookie(service.startSession(ada), service.baseUrl().host())});
+            model.refreshWorkspaceSession();
+            QTRY_VERIFY(model.workspaceSessionState().isAuthenticated());
+        } else if (between == QLatin1String("other account")) {
+            const QString bob = QStringLiteral("bob@kov.test");
+            service.addAccount(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+            model.sessionCookieMirror()->storeCookies(
+                {TestSupport::sessionCookie(service.startSession(bob), service.baseUrl().host())});
+            model.refreshWorkspaceSession();
+            QTRY_COMPARE(model.workspaceSessionState().identity().email, bob);
+            QCOMPARE(main->forgets, 1);
+        }
+        const qsizetype before = main->htmlLoads.size();
+        model.load(TorvaneRoute::agent());
+        QVERIFY(model.isShowingDesktopChat());
+        QCOMPARE(model.activeRoute().kind(), TorvaneRoute::Agent);
+        QCOMPARE(main->htmlLoads.size(), before + (taken ? 0 : 1));
+        QCOMPARE(model.currentURLString(), WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded));
     }
 };
 

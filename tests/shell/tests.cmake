@@ -8,3 +8,4 @@ kov_add_test(tst_parallellaunch SOURCES shell/tst_parallellaunch.cpp WEBENGINE L
 kov_add_test(tst_focusscroller SOURCES shell/tst_focusscroller.cpp)
 kov_add_test(tst_tooltipcloser SOURCES shell/tst_tooltipcloser.cpp)
 kov_add_test(tst_agentthroughmenu SOURCES shell/tst_agentthroughmenu.cpp WEBENGINE LIBS kov-standin)
+kov_add_test(tst_agentpreload SOURCES shell/tst_agentpreload.cpp WEBENGINE LIBS kov-standin)

@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 
 // A returning person opens the agent workspace through the menu bar of the real root view, by
-// mouse, against the loopback stand-in: the chat page loads once, into the one main view,
-// placed in the window, and shows the signed-in account.
+// mouse, against the loopback stand-in: the chat page the launch loaded behind home shows at
+// once, in the one main view, placed in the window, with the signed-in account.
 class TestAgentThroughMenu : public SignedInRootViewTest
 {
     Q_OBJECT
@@ -35,7 +35,7 @@ private Q_SLOTS:
     {
         // The stand-in is the workspace, as in a local QA run.
         qputenv("TORVANE_LOCAL_QA", "1");
-        startSignedIn();
+        startSignedIn(true);
     }
     void cleanupTestCase() { stop(); }
 
@@ -44,11 +44,14 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(QStringLiteral("home-view")));
         auto *main = qobject_cast<WebEngineViewHandle *>(browser()->webView());
         QVERIFY(main);
-        // Whatever exists of the main view before the click (a warmed view) is the one that
-        // gets the page: no second view is built.
+        // The launch loaded the account's chat page behind home, off screen: the menu shows
+        // that page in that view, and nothing loads it again.
+        QTRY_VERIFY_WITH_TIMEOUT(main->item() && !main->isLoading()
+                                     && main->item()->property("loadProgress").toInt() == 100,
+                                 20000);
         QPointer<QQuickItem> before = main->item();
-        if (before)
-            QVERIFY(before->window() != m_window);
+        QVERIFY(before->window() != m_window);
+        QSignalSpy loads(before.data(), SIGNAL(loadingChanged(QWebEngineLoadingInfo)));
 
         clickNamed(QStringLiteral("menuBar.kovai"));
         QObject *kovai = nullptr;
@@ -63,17 +66,15 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(main->item() && main->item()->window() == m_window, 15000);
         QQuickItem *view = main->item();
-        if (before)
-            QCOMPARE(view, before.data());
-        QSignalSpy loads(view, SIGNAL(loadingChanged(QWebEngineLoadingInfo)));
+        QCOMPARE(view, before.data());
         QTRY_VERIFY_WITH_TIMEOUT(!main->isLoading() && view->property("loadProgress").toInt() == 100, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(TestSupport::evaluate(main, QStringLiteral(
                                       "String(document.body.textContent.indexOf('ada@example.com') >= 0)")),
                                   QStringLiteral("true"), 20000);
+        QCOMPARE(TestSupport::evaluate(main, QStringLiteral("document.visibilityState")), QStringLiteral("visible"));
         // Nothing loads it a second time.
         QTest::qWait(1000);
-        // One load reports its start and its end; the spy may have come after the start.
-        QVERIFY2(loads.size() <= 2, "the chat page loaded again");
+        QVERIFY2(loads.isEmpty(), "the chat page loaded again");
         QVERIFY(!main->isLoading());
         screenshot(QStringLiteral("agent"));
     }

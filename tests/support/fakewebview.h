@@ -43,6 +43,7 @@ public:
     int warmUps = 0;
     int discards = 0;
     int coolDowns = 0;
+    int forgets = 0;
     QColor backgroundColor;
     // When set, every script with a callback is answered with this value on the next turn.
     std::optional<QVariant> scriptResult;
@@ -67,6 +68,12 @@ public:
     void warmUp() override { ++warmUps; }
     void discardUnshownPage() override { ++discards; }
     void coolDown() override { ++coolDowns; }
+    void forgetUnshownPage() override
+    {
+        ++forgets;
+        currentUrl = QUrl();
+        loading = false;
+    }
     void stop() override { loading = false; }
     void setBackgroundColor(const QColor &color) override { backgroundColor = color; }
     void addUserScript(const WebUserScript &script) override { userScripts.append(script); }

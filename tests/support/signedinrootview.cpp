@@ -22,7 +22,7 @@ SignedInRootViewTest::SignedInRootViewTest(const QString &screenshotPrefix)
 {
 }
 
-void SignedInRootViewTest::startSignedIn()
+void SignedInRootViewTest::startSignedIn(bool prepareWebViews)
 {
     Icons::installTheme();
     QVERIFY(m_service.listen() != 0);
@@ -37,7 +37,10 @@ void SignedInRootViewTest::startSignedIn()
     const QNetworkCookie cookie = TestSupport::sessionCookie(token, m_service.baseUrl().host());
     QVERIFY(browser()->sessionCookieMirror());
     browser()->sessionCookieMirror()->storeCookies({cookie});
+    modelCreated();
     m_engine = new QQmlApplicationEngine(this);
+    if (prepareWebViews)
+        browser()->prepareWebViews(m_engine);
     m_engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")));
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());

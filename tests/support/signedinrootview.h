@@ -27,8 +27,13 @@ protected:
     TorvaneSettings *m_settings = nullptr;
 
     // Call these alone in initTestCase() and cleanupTestCase(): a failed check returns early.
-    void startSignedIn();
+    // prepareWebViews hands the QML engine to the model before the window loads, as the
+    // application does, so that the main view may build its item before it is shown.
+    void startSignedIn(bool prepareWebViews = false);
     void stop();
+    // Called by startSignedIn once the model exists, before the window is loaded: a test that
+    // watches the model from the launch on connects here.
+    virtual void modelCreated() { }
 
     DesktopBrowserModel *browser() const;
 
