@@ -183,9 +183,10 @@ public:
     // The QML engine the window will be built with, known before the window is: a page the
     // main view is asked to load starts at once, while the session check still runs.
     void prepareWebViews(QQmlEngine *engine);
-    // The launch has settled (the first screen stands and is painted): a launch that the
-    // session check answered signed in now loads the account's chat page behind that screen.
-    // Nothing before: the first painted screen is not the page's to slow.
+    // The launch has settled (the first screen stands and is painted), or the person acted on
+    // that screen before (a click on the menu bar): a launch that the session check answered
+    // signed in now loads the account's chat page behind the screen. Nothing before: the first
+    // painted screen is not the page's to slow.
     void launchDidSettle();
     // The engine's items, for the view wrappers (built with the wrapper's QML engine).
     Q_INVOKABLE QQuickItem *mainWebViewItem(QQuickItem *context);

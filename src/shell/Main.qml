@@ -50,6 +50,7 @@ Window {
             onMenuRequested: name => {
                 menus.pendingMenu = name
                 menus.wanted = true
+                ShellContext.root.menuReachedEarly()
             }
         }
         Loader {

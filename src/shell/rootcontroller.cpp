@@ -271,6 +271,12 @@ void RootController::workspaceShown()
     settleLaunch();
 }
 
+void RootController::menuReachedEarly()
+{
+    if (!m_launchSettled)
+        Q_EMIT firstScreenInUse();
+}
+
 void RootController::settleLaunch(bool force)
 {
     if (m_launchSettled || !(force || launchSettles(gate(), m_workspaceShown, pageLoading())))

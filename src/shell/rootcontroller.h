@@ -124,6 +124,10 @@ public:
     Q_INVOKABLE void dismissHandOffNotice();
     // The signed-in workspace shows its route's screen.
     Q_INVOKABLE void workspaceShown();
+    // A menu title was clicked before the menus stood: the first screen is painted and the
+    // person is already at work, so what waits for the launch to settle to spare that screen
+    // may start (firstScreenInUse).
+    Q_INVOKABLE void menuReachedEarly();
 
 Q_SIGNALS:
     void liveMonitorAvailableChanged();
@@ -140,6 +144,7 @@ Q_SIGNALS:
     void retryingUnavailableChanged();
     void handOffNoticeChanged();
     void launchSettledChanged();
+    void firstScreenInUse();
 
     // Requests carried to the model and the stores.
     void authenticationPresentedWriteRequested(bool presented);

@@ -163,11 +163,13 @@ void ShellContext::connectBrowser(DesktopBrowserModel *browser)
         connect(this, &ShellContext::launchURLReceived, browser, &DesktopBrowserModel::handleAuthCallbackURL);
         connect(root, &RootController::refreshConversationHistoryRequested, browser,
                 &DesktopBrowserModel::refreshConversationHistory);
-        // The chat page loaded ahead waits for the first screen to stand.
+        // The chat page loaded ahead waits for the first screen to stand, or for the person to
+        // act on it (a click on the menu bar).
         connect(root, &RootController::launchSettledChanged, browser, [root, browser] {
             if (root->launchSettled())
                 browser->launchDidSettle();
         });
+        connect(root, &RootController::firstScreenInUse, browser, &DesktopBrowserModel::launchDidSettle);
         if (root->launchSettled())
             browser->launchDidSettle();
     }
