@@ -6,7 +6,7 @@
 # - The client's own code (everything under src/, which applies KOV_CLIENT_COMPILE_OPTIONS) is
 #   optimised for size in the optimised builds: it is glue between Qt, the web engine and the
 #   service, whose time is spent in their libraries; -Os makes its code about 45% smaller
-#   (the executable about 2 MB) with no measurable change in start-up or the benchmarks. Each
+#   (the executable 2.3 MB smaller). Each
 #   function and object gets a section of its own, so that --gc-sections drops what no program
 #   reaches. Tests, the stand-in and the benchmarks' own sources compile as before.
 # - Relative relocations are packed (RELR, where the linker has it): the loader reads a few
