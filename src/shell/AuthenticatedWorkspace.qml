@@ -125,34 +125,37 @@ Item {
         onAboutToHide: sheetLoader.source = ""
     }
 
-    // A live browser demo was asked for, but nothing can run it in this version yet.
-    Rectangle {
-        objectName: "live-demo-notice"
+    // A live browser demo was asked for, but nothing can run it in this version yet. Built
+    // while it shows.
+    Loader {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 24
-        visible: workspace.controller.liveDemoNotice.length > 0
-        width: noticeRow.implicitWidth + 24
-        height: noticeRow.implicitHeight + 16
-        radius: 6
-        color: Theme.control
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: workspace.controller.liveDemoNotice
-        Row {
-            id: noticeRow
-            anchors.centerIn: parent
-            spacing: 12
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                textFormat: Text.PlainText
-                text: workspace.controller.liveDemoNotice
-                color: Theme.controlInk
-                font.pixelSize: 12
-            }
-            Button {
-                objectName: "live-demo-notice.dismiss"
-                text: "OK"
-                onClicked: workspace.controller.dismissLiveDemoNotice()
+        active: workspace.controller.liveDemoNotice.length > 0
+        sourceComponent: Rectangle {
+            objectName: "live-demo-notice"
+            width: noticeRow.implicitWidth + 24
+            height: noticeRow.implicitHeight + 16
+            radius: 6
+            color: Theme.control
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: workspace.controller.liveDemoNotice
+            Row {
+                id: noticeRow
+                anchors.centerIn: parent
+                spacing: 12
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: workspace.controller.liveDemoNotice
+                    color: Theme.controlInk
+                    font.pixelSize: 12
+                }
+                Button {
+                    objectName: "live-demo-notice.dismiss"
+                    text: "OK"
+                    onClicked: workspace.controller.dismissLiveDemoNotice()
+                }
             }
         }
     }

@@ -97,11 +97,20 @@ Item {
         }
     }
 
-    SettingsWorkspace {
+    // Built on its first presentation and kept: most sessions never open it, and its form is
+    // made afresh on every opening anyway.
+    Loader {
+        id: settingsPane
+        objectName: "settingsPane"
         anchors.fill: parent
         visible: rootView.controller.settingsPresented
-        browser: rootView.browser
-        onCloseRequested: rootView.controller.settingsPresented = false
+        active: false
+        onVisibleChanged: if (visible) active = true
+        Component.onCompleted: if (visible) active = true
+        sourceComponent: SettingsWorkspace {
+            browser: rootView.browser
+            onCloseRequested: rootView.controller.settingsPresented = false
+        }
     }
 
     // Signed in, the model may ask for the sign-in form as a sheet (for example to add an
@@ -137,103 +146,105 @@ Item {
         }
     }
 
-    // The desktop refused a page the user asked to open in a browser.
-    Rectangle {
-        objectName: "handoff-notice"
+    // The desktop refused a page the user asked to open in a browser. Built while it shows.
+    Loader {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 24
-        visible: rootView.controller.handOffNotice.length > 0
-        width: Math.min(parent.width - 48, handOffRow.implicitWidth + 24)
-        height: handOffRow.implicitHeight + 16
-        radius: 6
-        color: Theme.control
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: rootView.controller.handOffNotice
-        RowLayout {
-            id: handOffRow
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, rootView.width - 72)
-            spacing: 12
-            Text {
-                Layout.fillWidth: true
-                Layout.maximumWidth: 560
-                textFormat: Text.PlainText
-                text: rootView.controller.handOffNotice
-                color: Theme.controlInk
-                font.pixelSize: 12
-                wrapMode: Text.Wrap
-            }
-            Button {
-                objectName: "handoff-notice.dismiss"
-                text: "OK"
-                onClicked: rootView.controller.dismissHandOffNotice()
+        active: rootView.controller.handOffNotice.length > 0
+        sourceComponent: Rectangle {
+            objectName: "handoff-notice"
+            width: Math.min(rootView.width - 48, handOffRow.implicitWidth + 24)
+            height: handOffRow.implicitHeight + 16
+            radius: 6
+            color: Theme.control
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: rootView.controller.handOffNotice
+            RowLayout {
+                id: handOffRow
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, rootView.width - 72)
+                spacing: 12
+                Text {
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 560
+                    textFormat: Text.PlainText
+                    text: rootView.controller.handOffNotice
+                    color: Theme.controlInk
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                }
+                Button {
+                    objectName: "handoff-notice.dismiss"
+                    text: "OK"
+                    onClicked: rootView.controller.dismissHandOffNotice()
+                }
             }
         }
     }
 
     // A site in an in-app tab asks to hand a mail or phone address to the desktop; nothing
-    // leaves the client until the person says so here.
-    Dialog {
-        id: handOffPrompt
+    // leaves the client until the person says so here. The dialog is built while a request
+    // waits for that answer, and goes with it.
+    Loader {
+        id: handOffPromptSlot
         readonly property HandOffPrompt prompt: rootView.browser ? rootView.browser.handOffPrompt : null
-        objectName: "handoff-prompt"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(420, rootView.width - 48)
-        leftPadding: 16
-        rightPadding: 16
-        modal: true
-        focus: true
-        closePolicy: Popup.CloseOnEscape
-        // Escape closes the dialog: a close that is not "Open" declines.
-        onClosed: if (prompt && prompt.isActive) prompt.decline()
-        Connections {
-            target: handOffPrompt.prompt
-            function onChanged() {
-                if (handOffPrompt.prompt.isActive)
-                    handOffPrompt.open()
-                else
-                    handOffPrompt.close()
-            }
-        }
-        title: prompt ? prompt.title : ""
-        header: Label {
-            textFormat: Text.PlainText
-            text: handOffPrompt.title
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            color: Theme.ink
-            padding: 16
-            bottomPadding: 4
-        }
-        contentItem: Text {
-            objectName: "handoff-prompt.message"
-            textFormat: Text.PlainText
-            text: handOffPrompt.prompt ? handOffPrompt.prompt.message : ""
-            wrapMode: Text.Wrap
-            color: Theme.secondaryInk
-            font.pixelSize: 13
-        }
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            Button {
-                objectName: "handoff-prompt.cancel"
-                text: "Cancel"
-                Layout.bottomMargin: 14
-                onClicked: handOffPrompt.prompt.decline()
-            }
-            Button {
-                objectName: "handoff-prompt.open"
-                text: handOffPrompt.prompt ? handOffPrompt.prompt.confirmTitle : ""
-                highlighted: true
+        active: prompt !== null && prompt.isActive
+        sourceComponent: Item {
+            Dialog {
+                id: handOffPrompt
+                readonly property HandOffPrompt prompt: handOffPromptSlot.prompt
+                objectName: "handoff-prompt"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                width: Math.min(420, rootView.width - 48)
+                leftPadding: 16
+                rightPadding: 16
+                modal: true
                 focus: true
-                Layout.rightMargin: 14
-                Layout.bottomMargin: 14
-                onClicked: handOffPrompt.prompt.confirm()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+                closePolicy: Popup.CloseOnEscape
+                // Escape closes the dialog: a close that is not "Open" declines.
+                onClosed: if (prompt && prompt.isActive) prompt.decline()
+                Component.onCompleted: open()
+                title: prompt ? prompt.title : ""
+                header: Label {
+                    textFormat: Text.PlainText
+                    text: handOffPrompt.title
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: Theme.ink
+                    padding: 16
+                    bottomPadding: 4
+                }
+                contentItem: Text {
+                    objectName: "handoff-prompt.message"
+                    textFormat: Text.PlainText
+                    text: handOffPrompt.prompt ? handOffPrompt.prompt.message : ""
+                    wrapMode: Text.Wrap
+                    color: Theme.secondaryInk
+                    font.pixelSize: 13
+                }
+                footer: RowLayout {
+                    spacing: 8
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        objectName: "handoff-prompt.cancel"
+                        text: "Cancel"
+                        Layout.bottomMargin: 14
+                        onClicked: handOffPrompt.prompt.decline()
+                    }
+                    Button {
+                        objectName: "handoff-prompt.open"
+                        text: handOffPrompt.prompt ? handOffPrompt.prompt.confirmTitle : ""
+                        highlighted: true
+                        focus: true
+                        Layout.rightMargin: 14
+                        Layout.bottomMargin: 14
+                        onClicked: handOffPrompt.prompt.confirm()
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                    }
+                }
             }
         }
     }

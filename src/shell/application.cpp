@@ -25,7 +25,28 @@
 #include <QUrl>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <malloc.h>
 #include <vector>
+
+namespace {
+
+// glibc raises its mmap threshold each time a large block is freed, and its heap trim threshold
+// with it: after the launch's large temporary buffers, later ones come from the heap and are
+// never given back, and the renderer holds several megabytes it no longer uses the same way. A
+// fixed threshold keeps large blocks mapped on their own and returns the heap's free top. The
+// web engine's helper processes inherit it through the environment; a value the user set
+// (in the environment or the tunables) wins.
+void keepAllocatorThresholdsFixed()
+{
+    constexpr int trimThreshold = 256 * 1024;
+    if (qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_")
+        || qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("trim_threshold")))
+        return;
+    mallopt(M_TRIM_THRESHOLD, trimThreshold);
+    qputenv("MALLOC_TRIM_THRESHOLD_", QByteArray::number(trimThreshold));
+}
+
+} // namespace
 
 namespace Application {
 
@@ -42,6 +63,7 @@ int run(int argc, char *argv[])
     qtArgv.push_back(nullptr);
     int qtArgc = int(storage.size());
 
+    keepAllocatorThresholdsFixed();
     // The web engine must set up its shared GL context before the application exists.
     WebProfile::applyRequiredEngineFeatures();
     QtWebEngineQuick::initialize();
