@@ -136,7 +136,7 @@ run_once() {
   pid=$!
   local n=0 count
   count=$(echo "$list" | tr ',' '\n' | grep -c . || true)
-  local deadline=$((SECONDS + 60 + settle_s + count * (idle_s + 10)))
+  local deadline=$((SECONDS + 60 + settle_s + count * (idle_s + 20)))
   while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
     if grep -q '^probe idle-end' "$out" || { [ -z "$list" ] && grep -q '^probe settled' "$out"; }; then break; fi
     sleep 0.2

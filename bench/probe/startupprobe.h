@@ -28,7 +28,10 @@
 //   KOV_PROBE_IDLE_MS    length of each idle period (default 30000; 0: quit after the memory)
 //   KOV_PROBE_SCREENS    comma-separated screens to idle on, in order (default "page"); the
 //                        program opens each through the opener it set (setScreenOpener)
-//   KOV_PROBE_SCREEN_SETTLE_MS  time a screen gets to settle before its period (default 3000)
+//   KOV_PROBE_SCREEN_SETTLE_MS  time a screen gets to settle before its period (default 10000:
+//                        a screen that moves the main view to another page leaves the engine
+//                        to finish with the page it left, once, within about 8 s: collecting
+//                        its script memory, releasing its tiles; that is not the screen's idle)
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
@@ -90,7 +93,7 @@ private:
         m_itemName = qEnvironmentVariable("KOV_PROBE_ITEM");
         m_settleMs = envInt("KOV_PROBE_SETTLE_MS", 10000);
         m_idleMs = envInt("KOV_PROBE_IDLE_MS", 30000);
-        m_screenSettleMs = envInt("KOV_PROBE_SCREEN_SETTLE_MS", 3000);
+        m_screenSettleMs = envInt("KOV_PROBE_SCREEN_SETTLE_MS", 10000);
         const QString screens = qEnvironmentVariable("KOV_PROBE_SCREENS", QStringLiteral("page"));
         for (const QString &screen : screens.split(QLatin1Char(','), Qt::SkipEmptyParts))
             m_screens.append(screen.trimmed().toUtf8());
@@ -577,7 +580,7 @@ private:
     QString m_itemName;
     int m_settleMs = 10000;
     int m_idleMs = 30000;
-    int m_screenSettleMs = 3000;
+    int m_screenSettleMs = 10000;
     QList<QByteArray> m_screens;
     int m_screenIndex = 0;
     ScreenOpener m_openScreen;

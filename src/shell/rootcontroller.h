@@ -124,9 +124,9 @@ public:
     Q_INVOKABLE void dismissHandOffNotice();
     // The signed-in workspace shows its route's screen.
     Q_INVOKABLE void workspaceShown();
-    // A menu title was clicked before the menus stood: the first screen is painted and the
-    // person is already at work, so what waits for the launch to settle to spare that screen
-    // may start (firstScreenInUse).
+    // A menu asked for before the menus stood is on screen: the person is already at work on
+    // the first screen, so what waits for the launch to settle to spare that screen may start
+    // (firstScreenInUse).
     Q_INVOKABLE void menuReachedEarly();
 
 Q_SIGNALS:

@@ -676,6 +676,25 @@ private Q_SLOTS:
         QCOMPARE(settled.size(), 1);
     }
 
+    // A menu opened before the launch settles tells that the first screen is in use; after
+    // the launch has settled there is nothing left waiting for it.
+    void aMenuReachedEarlyTellsTheFirstScreenIsInUse()
+    {
+        const auto c = client();
+        RootController &root = c->root;
+        QSignalSpy inUse(&root, &RootController::firstScreenInUse);
+        c->model.setIsLoading(true);
+        c->start(signedIn(), QStringLiteral("home"));
+        root.menuReachedEarly();
+        QCOMPARE(inUse.size(), 1);
+        QVERIFY(!root.launchSettled());
+        root.workspaceShown();
+        c->model.setIsLoading(false);
+        QVERIFY(root.launchSettled());
+        root.menuReachedEarly();
+        QCOMPARE(inUse.size(), 1);
+    }
+
     // A page that never ends loading keeps nothing away for long.
     void launchSettlesWhenThePageKeepsLoading()
     {
