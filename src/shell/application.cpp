@@ -7,6 +7,7 @@
 #include "platform/nativebackdrop.h"
 #include "productconfig.h"
 #include "shell/launcharguments.h"
+#include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
 #include "shell/singleinstance.h"
 #include "shell/windowfit.h"
@@ -33,17 +34,37 @@ namespace {
 // glibc raises its mmap threshold each time a large block is freed, and its heap trim threshold
 // with it: after the launch's large temporary buffers, later ones come from the heap and are
 // never given back, and the renderer holds several megabytes it no longer uses the same way. A
-// fixed threshold keeps large blocks mapped on their own and returns the heap's free top. The
-// web engine's helper processes inherit it through the environment; a value the user set
-// (in the environment or the tunables) wins.
-void keepAllocatorThresholdsFixed()
+// fixed threshold keeps large blocks mapped on their own and returns the heap's free top. A
+// value the user set (in the environment or the tunables) wins.
+constexpr int fixedTrimThreshold = 256 * 1024;
+// glibc's own starting mmap threshold, where it stays once fixed.
+constexpr int fixedMmapThreshold = 128 * 1024;
+
+bool userSetAllocatorThresholds()
 {
-    constexpr int trimThreshold = 256 * 1024;
-    if (qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_")
-        || qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("trim_threshold")))
+    return qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_")
+        || qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("trim_threshold"));
+}
+
+// The web engine's helper processes inherit the fixed threshold through the environment, so it
+// must be there before the engine starts its first one.
+void shareFixedAllocatorThresholds()
+{
+    if (!userSetAllocatorThresholds())
+        qputenv("MALLOC_TRIM_THRESHOLD_", QByteArray::number(fixedTrimThreshold));
+}
+
+// The client's own thresholds are fixed once the launch has settled, not before: fixed during the
+// launch, every frame-sized buffer of the first page's load was a fresh mapping, zeroed page by
+// page and unmapped again, which made opening the agent page through the menu a third slower. The
+// launch keeps glibc's adaptive thresholds; what it leaves free is given back here.
+void fixOwnAllocatorThresholds(bool userSet)
+{
+    if (userSet)
         return;
-    mallopt(M_TRIM_THRESHOLD, trimThreshold);
-    qputenv("MALLOC_TRIM_THRESHOLD_", QByteArray::number(trimThreshold));
+    mallopt(M_TRIM_THRESHOLD, fixedTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, fixedMmapThreshold);
+    malloc_trim(0);
 }
 
 } // namespace
@@ -63,7 +84,8 @@ int run(int argc, char *argv[])
     qtArgv.push_back(nullptr);
     int qtArgc = int(storage.size());
 
-    keepAllocatorThresholdsFixed();
+    const bool userSetThresholds = userSetAllocatorThresholds();
+    shareFixedAllocatorThresholds();
     // The web engine must set up its shared GL context before the application exists.
     WebProfile::applyRequiredEngineFeatures();
     QtWebEngineQuick::initialize();
@@ -158,6 +180,10 @@ int run(int argc, char *argv[])
             shell->deliverLaunchURL(url);
     });
 
+    // The launch settles once, for good.
+    QObject::connect(shell->root(), &RootController::launchSettledChanged, shell,
+                     [userSetThresholds] { fixOwnAllocatorThresholds(userSetThresholds); },
+                     Qt::SingleShotConnection);
     const int code = app.exec();
     // The engine is destroyed on return; the model (and its web views) lives on after it.
     shell->releaseWebViews();
