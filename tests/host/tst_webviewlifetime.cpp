@@ -47,6 +47,36 @@ QQuickItem *itemOf(WebViewHandle *handle)
     return engineHandle ? engineHandle->item() : nullptr;
 }
 
+// One real main view on a profile of its own, whose items a QML engine builds, with a window
+// to show them in.
+struct MainViewRig
+{
+    MainViewRig()
+    {
+        engine->loadData("import QtQuick\nimport QtQuick.Window\nWindow { width: 200; height: 200 }");
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+        views.setQmlEngine(engine);
+        handle = qobject_cast<WebEngineViewHandle *>(views.makeMainWebView(nullptr));
+        handle->setDelegate(&delegate);
+    }
+    ~MainViewRig()
+    {
+        views.releaseViews();
+        delete handle;
+        delete engine;
+    }
+    MainViewRig(const MainViewRig &) = delete;
+    MainViewRig &operator=(const MainViewRig &) = delete;
+
+    QTemporaryDir storage;
+    WebProfile profile{storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache"))};
+    WebEngineViewFactory views{&profile};
+    AcceptingDelegate delegate;
+    QQmlApplicationEngine *engine = new QQmlApplicationEngine;
+    QQuickWindow *window = nullptr;
+    WebEngineViewHandle *handle = nullptr;
+};
+
 } // namespace
 
 // The model's web views outlive the QML engine that built their items (the app quits, a test
@@ -180,18 +210,9 @@ private Q_SLOTS:
     {
         SilentSite site;
         TestSupport::freshSharedSettings(this);
-        QTemporaryDir storage;
-        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
-        WebEngineViewFactory views(&profile);
-        auto *engine = new QQmlApplicationEngine;
-        engine->loadData("import QtQuick\nimport QtQuick.Window\nWindow { width: 200; height: 200 }");
-        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
-        QVERIFY(window);
-        views.setQmlEngine(engine);
-        auto *handle = qobject_cast<WebEngineViewHandle *>(views.makeMainWebView(nullptr));
-        QVERIFY(handle);
-        AcceptingDelegate delegate;
-        handle->setDelegate(&delegate);
+        MainViewRig rig;
+        QVERIFY(rig.window && rig.handle);
+        WebEngineViewHandle *handle = rig.handle;
         handle->addUserScript({QStringLiteral("marker"), QStringLiteral("document.documentElement.dataset.kov = 'yes';"),
                                WebUserScript::InjectionPoint::documentReady, true, 0});
         handle->load(site.url(QStringLiteral("/first.html")));
@@ -203,9 +224,9 @@ private Q_SLOTS:
         QCOMPARE(handle->url(), site.url(QStringLiteral("/first.html")));
 
         // Shown: built again, with the same load and the same user scripts.
-        QQuickItem *item = views.itemFor(handle);
+        QQuickItem *item = rig.views.itemFor(handle);
         QVERIFY(item);
-        item->setParentItem(window->contentItem());
+        item->setParentItem(rig.window->contentItem());
         QTRY_VERIFY_WITH_TIMEOUT(site.connections() >= 2, 20000);
         QCOMPARE(item->property("url").toUrl(), site.url(QStringLiteral("/first.html")));
         QObject *scripts = item->property("userScripts").value<QObject *>();
@@ -216,10 +237,6 @@ private Q_SLOTS:
         // A page that has been on screen is never discarded.
         handle->discardUnshownPage();
         QCOMPARE(handle->item(), item);
-
-        views.releaseViews();
-        delete handle;
-        delete engine;
     }
 
     // A warmed view is built off screen with nothing in it; the first page is loaded into that
@@ -229,15 +246,9 @@ private Q_SLOTS:
     {
         SilentSite site;
         TestSupport::freshSharedSettings(this);
-        QTemporaryDir storage;
-        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
-        WebEngineViewFactory views(&profile);
-        auto *engine = new QQmlApplicationEngine;
-        views.setQmlEngine(engine);
-        auto *handle = qobject_cast<WebEngineViewHandle *>(views.makeMainWebView(nullptr));
-        QVERIFY(handle);
-        AcceptingDelegate delegate;
-        handle->setDelegate(&delegate);
+        MainViewRig rig;
+        QVERIFY(rig.handle);
+        WebEngineViewHandle *handle = rig.handle;
         QVERIFY(!handle->item());
 
         handle->warmUp();
@@ -267,10 +278,6 @@ private Q_SLOTS:
         QCOMPARE(handle->item(), warmed);
         handle->coolDown();
         QCOMPARE(handle->item(), warmed);
-
-        views.releaseViews();
-        delete handle;
-        delete engine;
     }
 
     // A page loaded ahead for an account now gone goes with its renderer and is forgotten:
@@ -280,17 +287,9 @@ private Q_SLOTS:
     {
         SilentSite site;
         TestSupport::freshSharedSettings(this);
-        QTemporaryDir storage;
-        WebProfile profile(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
-        WebEngineViewFactory views(&profile);
-        auto *engine = new QQmlApplicationEngine;
-        engine->loadData("import QtQuick\nimport QtQuick.Window\nWindow { width: 200; height: 200 }");
-        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
-        QVERIFY(window);
-        views.setQmlEngine(engine);
-        auto *handle = qobject_cast<WebEngineViewHandle *>(views.makeMainWebView(nullptr));
-        AcceptingDelegate delegate;
-        handle->setDelegate(&delegate);
+        MainViewRig rig;
+        QVERIFY(rig.window && rig.handle);
+        WebEngineViewHandle *handle = rig.handle;
         handle->warmUp();
         QVERIFY(handle->hasRenderer());
         handle->load(site.url(QStringLiteral("/ahead.html")));
@@ -304,9 +303,9 @@ private Q_SLOTS:
         QVERIFY(handle->url().isEmpty());
         QVERIFY(!handle->isLoading());
 
-        QQuickItem *item = views.itemFor(handle);
+        QQuickItem *item = rig.views.itemFor(handle);
         QVERIFY(item);
-        item->setParentItem(window->contentItem());
+        item->setParentItem(rig.window->contentItem());
         QTest::qWait(300);
         QCOMPARE(site.connections(), 1);
         QVERIFY(item->property("url").toUrl().isEmpty());
@@ -317,10 +316,6 @@ private Q_SLOTS:
         handle->forgetUnshownPage();
         QCOMPARE(handle->item(), item);
         QCOMPARE(handle->url(), site.url(QStringLiteral("/shown.html")));
-
-        views.releaseViews();
-        delete handle;
-        delete engine;
     }
 
     // Signed in at launch, the model starts the main view's renderer at the answer and, once the
