@@ -50,6 +50,11 @@ Window {
             onMenuRequested: name => {
                 menus.pendingMenu = name
                 menus.wanted = true
+                // A person who reaches for the menu before the launch settled is at work on
+                // the first screen: what waits for the launch may start with the menus, not
+                // after them (the "Kov AI" menu's rows lead to the chat page, which takes
+                // longer to load than the menus to build).
+                ShellContext.root.menuReachedEarly()
             }
         }
         Loader {
@@ -64,23 +69,9 @@ Window {
             source: wanted || (rootView.status === Loader.Ready && ShellContext.root.launchSettled)
                     || rootView.status === Loader.Error ? "MainMenuBar.qml" : ""
             onLoaded: {
-                if (pendingMenu.length > 0) {
+                if (pendingMenu.length > 0)
                     item.openMenu(pendingMenu)
-                    openedMenuShown.enabled = true
-                }
                 pendingMenu = ""
-            }
-        }
-        // A person who reached for the menu before the launch settled is at work: once the
-        // frame showing the opened menu is out (it comes first), what waits for the launch
-        // may start.
-        Connections {
-            id: openedMenuShown
-            target: window
-            enabled: false
-            function onFrameSwapped() {
-                openedMenuShown.enabled = false
-                ShellContext.root.menuReachedEarly()
             }
         }
     }

@@ -124,8 +124,8 @@ public:
     Q_INVOKABLE void dismissHandOffNotice();
     // The signed-in workspace shows its route's screen.
     Q_INVOKABLE void workspaceShown();
-    // A menu asked for before the menus stood is on screen: the person is already at work on
-    // the first screen, so what waits for the launch to settle to spare that screen may start
+    // A person clicked a menu title before the menus stood: they are already at work on the
+    // first screen, so what waits for the launch to settle to spare that screen may start
     // (firstScreenInUse).
     Q_INVOKABLE void menuReachedEarly();
 

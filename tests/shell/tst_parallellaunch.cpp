@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 using namespace std::chrono_literals;
 
@@ -18,6 +19,16 @@ using namespace std::chrono_literals;
 class TestParallelLaunch : public QObject
 {
     Q_OBJECT
+
+    static void tearDown(QQmlApplicationEngine *engine)
+    {
+        ShellContext::instance()->releaseWebViews();
+        delete engine;
+        // A web view still starting up does so with its profile alive: the next case builds a
+        // new context, and the engine's views would otherwise start against the one gone.
+        QCoreApplication::sendPostedEvents();
+        ShellContext::resetInstance();
+    }
 
 private Q_SLOTS:
     void cleanup()
@@ -93,9 +104,52 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QQuickItem *>(QStringLiteral("auth.view")), 15000);
         }
 
-        shell->releaseWebViews();
-        delete engine;
-        ShellContext::resetInstance();
+        tearDown(engine);
+    }
+
+    // A person who clicks a menu title while the launch is still under way gets that menu as
+    // soon as the menus stand, and is at work from the click on: what waits for the launch to
+    // settle need not wait for the menu to be built.
+    void aTitleClickedBeforeTheMenusStandOpensItsMenu()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen() != 0);
+        // Unanswered, the launch cannot settle while the person clicks.
+        service.script("GET", QStringLiteral("/api/auth/session"),
+                       Standin::ScriptedReply::json(200, R"({"authenticated":false})").delayed(3000ms));
+        qputenv("TORVANE_LOCAL_QA", "1");
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        TestSupport::freshSharedSettings(this);
+
+        auto *engine = new QQmlApplicationEngine;
+        ShellContext *shell = ShellContext::instance();
+        shell->browser()->prepareWebViews(engine);
+        QSignalSpy inUse(shell->root(), &RootController::firstScreenInUse);
+        engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")));
+        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *menus = window->findChild<QObject *>(QStringLiteral("menuBarLoader"));
+        QVERIFY(menus);
+        QVERIFY(!menus->property("item").value<QObject *>());
+
+        QQuickItem *title = nullptr;
+        QList<QQuickItem *> items{window->contentItem()};
+        for (int i = 0; i < items.size(); ++i) {
+            items += items.at(i)->childItems();
+            if (items.at(i)->objectName() == QLatin1String("menuBar.kovai") && items.at(i)->isVisible())
+                title = items.at(i);
+        }
+        QVERIFY(title);
+        QTest::mouseClick(window, Qt::LeftButton, {}, title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+        QCOMPARE(inUse.count(), 1);
+        QVERIFY(!shell->root()->launchSettled());
+        QObject *kovai = nullptr;
+        QTRY_VERIFY((kovai = window->findChild<QObject *>(QStringLiteral("menu.kovai"))));
+        QTRY_VERIFY(kovai->property("visible").toBool());
+        QCOMPARE(shell->root()->gate(), RootController::CheckingGate);
+
+        tearDown(engine);
     }
 };
 
