@@ -156,8 +156,16 @@ class TestVoiceScreen : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 20000);
     }
 
+    // Each case starts from the voice screen, whatever ran before it.
+    void ensureVoiceShown()
+    {
+        if (!visibleItem(QStringLiteral("huddle.more")))
+            showVoice();
+    }
+
     void reloadVoiceService()
     {
+        ensureVoiceShown();
         click(visibleItem(QStringLiteral("huddle.more")));
         QTRY_VERIFY(visibleItem(QStringLiteral("huddle.reload")));
         click(visibleItem(QStringLiteral("huddle.reload")));
@@ -592,6 +600,7 @@ private Q_SLOTS:
     // service's refusal, never as ready.
     void staleAndRefusedAccessReplies()
     {
+        ensureVoiceShown();
         QVERIFY(screen());
         m_service.setVoiceStatus(QStringLiteral("ada@example.com"), Standin::Service::voiceStatusBusy());
         m_service.script("GET", QStringLiteral("/api/voice/status"),
@@ -619,6 +628,7 @@ private Q_SLOTS:
 
     void accessReplies()
     {
+        ensureVoiceShown();
         m_service.script("GET", QStringLiteral("/api/voice/status"), Standin::ScriptedReply::json(503, "{}"), 1);
         click(visibleItem(QStringLiteral("huddle.more")));
         QTRY_VERIFY(visibleItem(QStringLiteral("huddle.reload")));
