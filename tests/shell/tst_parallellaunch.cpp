@@ -5,6 +5,7 @@
 #include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
 #include "standinservice.h"
+#include "support/finders.h"
 #include "support/testmain.h"
 
 #include <QQmlApplicationEngine>
@@ -133,15 +134,10 @@ private Q_SLOTS:
         QVERIFY(menus);
         QVERIFY(!menus->property("item").value<QObject *>());
 
-        QQuickItem *title = nullptr;
-        QList<QQuickItem *> items{window->contentItem()};
-        for (int i = 0; i < items.size(); ++i) {
-            items += items.at(i)->childItems();
-            if (items.at(i)->objectName() == QLatin1String("menuBar.kovai") && items.at(i)->isVisible())
-                title = items.at(i);
-        }
+        // The titles drawn with the first frame, before the bar stands.
+        QQuickItem *title = TestSupport::visibleItem(window, QStringLiteral("menuBar.kovai"));
         QVERIFY(title);
-        QTest::mouseClick(window, Qt::LeftButton, {}, title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+        TestSupport::click(window, title);
         QCOMPARE(inUse.count(), 1);
         QVERIFY(!shell->root()->launchSettled());
         QObject *kovai = nullptr;
