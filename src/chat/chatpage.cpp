@@ -9,9 +9,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace ChatPage {
 
@@ -47,7 +52,9 @@ QStringList logoSlugs()
     return slugs;
 }
 
-QString html()
+namespace {
+
+QString assemble()
 {
     QString page = resource(QStringLiteral("chat.html"));
     page.replace(QStringLiteral("/*__CHAT_STYLES__*/"), resource(QStringLiteral("chat.css")));
@@ -63,6 +70,50 @@ QString html()
     script.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
     page.replace(QStringLiteral("<!--__CHAT_SCRIPT__-->"), QStringLiteral("<script>\n") + script + QStringLiteral("</script>"));
     return page;
+}
+
+// The page assembled on a worker ahead of the load that needs it; the first html() takes it.
+struct AheadCopy
+{
+    std::mutex mutex;
+    std::shared_future<QString> page;
+};
+
+AheadCopy &aheadCopy()
+{
+    static AheadCopy copy;
+    return copy;
+}
+
+} // namespace
+
+void assembleAhead()
+{
+    AheadCopy &ahead = aheadCopy();
+    const std::lock_guard lock(ahead.mutex);
+    if (ahead.page.valid())
+        return;
+    auto promise = std::make_shared<std::promise<QString>>();
+    ahead.page = promise->get_future().share();
+    QThreadPool::globalInstance()->start([promise] { promise->set_value(assemble()); });
+}
+
+void dropAhead()
+{
+    AheadCopy &ahead = aheadCopy();
+    const std::lock_guard lock(ahead.mutex);
+    ahead.page = {};
+}
+
+QString html()
+{
+    std::shared_future<QString> ahead;
+    {
+        AheadCopy &copy = aheadCopy();
+        const std::lock_guard lock(copy.mutex);
+        ahead = std::exchange(copy.page, {});
+    }
+    return ahead.valid() ? ahead.get() : assemble();
 }
 
 int cornerClearance(const QRectF &page, const QRectF &obstacle)

@@ -13,8 +13,14 @@ const QStringList &scriptFiles();
 // The text of one page resource (":/Kov/chat/page/<name>"); empty when missing.
 QString resource(const QString &name);
 // The whole page: head and styles, then one script element holding the theme application
-// script (Washi Studio as the fallback and first theme) and the page's scripts.
+// script (Washi Studio as the fallback and first theme) and the page's scripts. Takes the
+// copy assembleAhead() made, waiting for it if need be; assembles the page itself without one.
 QString html();
+// Assembling the page takes the main thread 10-20 ms, on the way from a click to the page's
+// load: this starts it on a worker, once, for the next html() to take. dropAhead() forgets
+// a copy no load will take (a signed-out launch).
+void assembleAhead();
+void dropAhead();
 // The connector slugs that have a logo file on the service.
 QStringList logoSlugs();
 

@@ -59,6 +59,16 @@ void DesktopBrowserModel::preloadDesktopChat()
         m_chatPage->pageWillPreload({signedInAccountID().value_or(QString()), base});
 }
 
+void DesktopBrowserModel::assembleDesktopChatAhead()
+{
+    ChatPage::assembleAhead();
+}
+
+void DesktopBrowserModel::dropDesktopChatAhead()
+{
+    ChatPage::dropAhead();
+}
+
 bool DesktopBrowserModel::loadChatPage(const QUrl &baseURL)
 {
     const QString html = desktopChatHTML();

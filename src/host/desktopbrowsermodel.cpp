@@ -102,18 +102,22 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
         const auto kind = m_workspaceSessionState.kind();
         if (kind == WorkspaceSessionState::Checking)
             return;
-        if (kind == WorkspaceSessionState::SignedOut)
+        if (kind == WorkspaceSessionState::SignedOut) {
             m_webView->discardUnshownPage();
-        else if (kind == WorkspaceSessionState::Authenticated) {
+            dropDesktopChatAhead();
+        } else if (kind == WorkspaceSessionState::Authenticated) {
+            assembleDesktopChatAhead();
             QTimer::singleShot(0, this, [this] { m_webView->warmUp(); });
             m_launchAnsweredSignedIn = true;
             preloadWhenLaunchSettles();
         }
         disconnect(*launchAnswer);
     });
-    // A warmed view that never got a page is not kept for the sign-in gate.
+    // A warmed view that never got a page is not kept for the sign-in gate, nor for the gate
+    // that says the service cannot be reached (a view with a page keeps it for the retry).
     connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, this, [this] {
-        if (m_workspaceSessionState.kind() == WorkspaceSessionState::SignedOut)
+        const auto kind = m_workspaceSessionState.kind();
+        if (kind == WorkspaceSessionState::SignedOut || kind == WorkspaceSessionState::Unavailable)
             m_webView->coolDown();
     });
 
@@ -127,6 +131,13 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
 void DesktopBrowserModel::launchDidSettle()
 {
     m_launchSettled = true;
+    // A person at work on the first screen before the session check has answered: the page's
+    // text and the main view's renderer are got ready meanwhile, so that a signed-in answer
+    // loads the page at once (a signed-out one lets both go).
+    if (m_workspaceSessionState.kind() == WorkspaceSessionState::Checking) {
+        assembleDesktopChatAhead();
+        m_webView->warmUp();
+    }
     preloadWhenLaunchSettles();
 }
 

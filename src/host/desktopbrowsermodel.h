@@ -641,6 +641,10 @@ private:
     // model without it only starts the main view's renderer).
     void preloadDesktopChat();
     void preloadWhenLaunchSettles();
+    // The chat page's text, assembled on a worker once its load is near (the chat room's), and
+    // forgotten when the launch answers signed out.
+    void assembleDesktopChatAhead();
+    void dropDesktopChatAhead();
     void workspaceSessionStateDidChange(const WorkspaceSessionState &previous);
     void dispatchChatReset(const WorkspaceSessionState &state);
     void migrateLegacySessionCookie(const QString &host, std::function<void()> completion);

@@ -1,3 +1,5 @@
+#include "account/sessionrules.h"
+#include "chat/chatpage.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
@@ -385,6 +387,59 @@ private Q_SLOTS:
         client.model->launchDidSettle();
         QTest::qWait(50);
         QCOMPARE(main->htmlLoads.size(), 1);
+    }
+
+    // A person who reaches for the menu before the session check has answered starts the main
+    // view's renderer and the page's text at once: a signed-in answer then loads the page with
+    // no further wait, the very page assembled on the spot; a signed-out answer, or one that
+    // finds the service unavailable, loads nothing and lets the renderer go.
+    void firstScreenInUseBeforeTheAnswerGetsThePageReady_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("signed in") << "signed in";
+        QTest::newRow("signed out") << "signed out";
+        QTest::newRow("unavailable") << "unavailable";
+    }
+    void firstScreenInUseBeforeTheAnswerGetsThePageReady()
+    {
+        QFETCH(QString, answer);
+        const bool signedIn = answer == QLatin1String("signed in");
+        Standin::Service service;
+        QVERIFY(service.listen() > 0);
+        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+        const QString email = QStringLiteral("ada@kov.test");
+        service.addAccount(email, QStringLiteral("pw"), QStringLiteral("Ada"));
+        TestSupport::StandinClient client(service);
+        if (answer != QLatin1String("signed out"))
+            client.storeSession(email);
+        if (answer == QLatin1String("unavailable"))
+            service.script("GET", SessionRules::sessionPath(),
+                           Standin::ScriptedReply::json(503, R"({"error":"down"})"));
+        client.build();
+        DesktopBrowserModel &model = *client.model;
+        auto *main = qobject_cast<FakeWebView *>(model.webView());
+        QVERIFY(main);
+        QVERIFY(model.isWorkspaceSessionRefreshInFlight());
+        QCOMPARE(model.workspaceSessionState().kind(), WorkspaceSessionState::Checking);
+
+        model.launchDidSettle();
+        QCOMPARE(main->warmUps, 1);
+        QVERIFY(main->htmlLoads.isEmpty());
+        QTRY_VERIFY(!model.isWorkspaceSessionRefreshInFlight());
+        if (!signedIn) {
+            QTest::qWait(50);
+            QVERIFY(main->htmlLoads.isEmpty());
+            QCOMPARE(main->coolDowns, 1);
+            QCOMPARE(model.workspaceSessionState().kind(), answer == QLatin1String("unavailable")
+                                                               ? WorkspaceSessionState::Unavailable
+                                                               : WorkspaceSessionState::SignedOut);
+            return;
+        }
+        QTRY_COMPARE(main->htmlLoads.size(), 1);
+        QCOMPARE(main->htmlLoads.first().first, ChatPage::html());
+        QCOMPARE(main->htmlLoads.first().second, service.baseUrl());
+        QCOMPARE(main->coolDowns, 0);
+        QCOMPARE(model.activeRoute().kind(), TorvaneRoute::Home);
     }
 
     // The agent route shows the page loaded ahead only when it is still the chat page of the
