@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr int FileVersion = 1;
+// When the web store reported a cookie whose report time the file does not hold.
+constexpr qint64 unknownReportTime = std::numeric_limits<qint64>::max();
 
 // Qt's public-suffix test, reached through the jar's acceptance rule: a cookie for a domain
 // is refused for a host below it exactly when the domain is a public suffix.
@@ -319,13 +322,18 @@ void SessionCookieMirror::load()
     if (!evictOverCaps().isEmpty())
         dropped = true;
     const QJsonArray held = root.value(QLatin1String("webStore")).toArray();
-    QSet<QByteArray> digests;
-    for (const QJsonValue &digest : held)
-        digests.insert(digest.toString().toLatin1());
+    const QJsonObject reported = root.value(QLatin1String("webStoreReportedAt")).toObject();
+    QHash<QByteArray, qint64> digests;
+    for (const QJsonValue &digest : held) {
+        const QString text = digest.toString();
+        // A digest without its time (an earlier version's file) is pushed once more.
+        const QJsonValue at = reported.value(text);
+        digests.insert(text.toLatin1(), at.isDouble() ? qint64(at.toDouble()) : unknownReportTime);
+    }
     for (const QNetworkCookie &cookie : std::as_const(m_cookies)) {
         const QByteArray digest = contentDigest(cookie);
-        if (digests.contains(digest))
-            m_inWebStore.insert(digest);
+        if (const auto found = digests.constFind(digest); found != digests.constEnd())
+            m_inWebStore.insert(digest, *found);
     }
     if (dropped)
         save();
@@ -336,23 +344,27 @@ void SessionCookieMirror::save()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QJsonArray entries;
     QJsonArray held;
-    QSet<QByteArray> stillHeld;
+    QJsonObject reported;
+    QHash<QByteArray, qint64> stillHeld;
     for (const QNetworkCookie &cookie : std::as_const(m_cookies)) {
         if (isExpired(cookie, now) || (cookie.isSessionCookie() && !m_persistsSessionCookies))
             continue;
         entries.append(QString::fromLatin1(cookie.toRawForm(QNetworkCookie::Full)));
         const QByteArray digest = contentDigest(cookie);
-        if (m_inWebStore.contains(digest)) {
-            stillHeld.insert(digest);
+        if (const auto found = m_inWebStore.constFind(digest); found != m_inWebStore.constEnd()) {
+            stillHeld.insert(digest, *found);
             held.append(QString::fromLatin1(digest));
+            if (*found != unknownReportTime)
+                reported.insert(QString::fromLatin1(digest), double(*found));
         }
     }
     m_inWebStore = stillHeld;
     QJsonObject root;
     root.insert(QLatin1String("version"), FileVersion);
     root.insert(QLatin1String("cookies"), entries);
-    // Earlier versions ignore this key and push every cookie, as they always did.
+    // Earlier versions ignore these keys and push every cookie, as they always did.
     root.insert(QLatin1String("webStore"), held);
+    root.insert(QLatin1String("webStoreReportedAt"), reported);
 
     if (!QDir().mkpath(m_folder)) {
         qCWarning(TorvaneLog::browser()) << "cookie mirror folder could not be created";
@@ -432,10 +444,14 @@ void SessionCookieMirror::attach(QWebEngineCookieStore *store)
         return;
     connect(store, &QWebEngineCookieStore::cookieAdded, this, &SessionCookieMirror::webCookieAdded);
     connect(store, &QWebEngineCookieStore::cookieRemoved, this, &SessionCookieMirror::webCookieRemoved);
-    if (!QFileInfo::exists(QDir(m_folder).filePath(webStoreFileName())))
-        m_inWebStore.clear();
+    // The engine writes what it reported into its database up to half a minute later, or as it
+    // exits: a report newer than the database's last write may have ended with a program
+    // killed in between (and the page would go without that cookie), so it is pushed again.
+    const QFileInfo database(QDir(m_folder).filePath(webStoreFileName()));
+    const qint64 written = database.exists() ? database.lastModified().toMSecsSinceEpoch() : -1;
     for (const QNetworkCookie &cookie : allCookies()) {
-        if (!m_inWebStore.contains(contentDigest(cookie)))
+        const auto found = m_inWebStore.constFind(contentDigest(cookie));
+        if (found == m_inWebStore.constEnd() || *found >= written)
             pushToWebStore(cookie);
     }
 }
@@ -596,7 +612,7 @@ bool SessionCookieMirror::noteHeldByWebStore(const QNetworkCookie &cookie)
     const QByteArray digest = contentDigest(m_cookies.at(at));
     if (m_inWebStore.contains(digest))
         return false;
-    m_inWebStore.insert(digest);
+    m_inWebStore.insert(digest, QDateTime::currentMSecsSinceEpoch());
     return true;
 }
 

@@ -396,8 +396,17 @@ private Q_SLOTS:
 
     // The engine keeps in its own database what it reported holding, so a later start pushes
     // only what it lacks: re-setting an unchanged cookie would make it rewrite that database.
+    // It writes that database some time after its report, though: a database not written since
+    // (the program was killed in between) may lack the reported cookie, which is pushed again.
+    void pushesOnlyWhatTheWebStoreLacks_data()
+    {
+        QTest::addColumn<bool>("writtenSinceReport");
+        QTest::newRow("database written since the report") << true;
+        QTest::newRow("database older than the report") << false;
+    }
     void pushesOnlyWhatTheWebStoreLacks()
     {
+        QFETCH(bool, writtenSinceReport);
         Standin::Service service;
         QVERIFY(service.listen() != 0);
         const QString pageBase = QStringLiteral("http://localhost:%1").arg(service.port());
@@ -419,7 +428,16 @@ private Q_SLOTS:
             first.storeCookies({makeCookie("torvane_session", "s", QStringLiteral("localhost"))}, [&] { stored = true; });
             QTRY_VERIFY_WITH_TIMEOUT(stored, Patience);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(folder).filePath(SessionCookieMirror::webStoreFileName())), Patience);
+        const QString database = QDir(folder).filePath(SessionCookieMirror::webStoreFileName());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(database), Patience);
+        {
+            // The engine writes its database up to half a minute after its report.
+            QFile file(database);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QDateTime now = QDateTime::currentDateTime();
+            QVERIFY(file.setFileTime(writtenSinceReport ? now.addSecs(1) : now.addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+        }
         {
             // Written while no web store was attached (a reply before the first page, or an
             // earlier version): the store has not reported it.
@@ -438,8 +456,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
         const QByteArray sent = service.requests(QStringLiteral("/agent.html")).last().header("Cookie");
         QVERIFY2(sent.contains("torvane_session=s") && sent.contains("fresh=1"), sent.constData());
-        QCOMPARE(names(spied(added)), QStringList{QStringLiteral("fresh")});
-        QVERIFY(removed.isEmpty());
+        QStringList pushed = names(spied(added));
+        pushed.sort();
+        QStringList expected{QStringLiteral("fresh")};
+        if (!writtenSinceReport)
+            expected.append(QStringLiteral("torvane_session"));
+        QCOMPARE(pushed, expected);
+        if (writtenSinceReport)
+            QVERIFY(removed.isEmpty());
     }
 
     void sharesOneSessionWithTheWebStore()
