@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,8 +28,6 @@
 namespace {
 
 constexpr int FileVersion = 1;
-// When the web store reported a cookie whose report time the file does not hold.
-constexpr qint64 unknownReportTime = std::numeric_limits<qint64>::max();
 
 // Qt's public-suffix test, reached through the jar's acceptance rule: a cookie for a domain
 // is refused for a host below it exactly when the domain is a public suffix.
@@ -325,10 +322,11 @@ void SessionCookieMirror::load()
     const QJsonObject reported = root.value(QLatin1String("webStoreReportedAt")).toObject();
     QHash<QByteArray, qint64> digests;
     for (const QJsonValue &digest : held) {
-        const QString text = digest.toString();
-        // A digest without its time (an earlier version's file) is pushed once more.
-        const QJsonValue at = reported.value(text);
-        digests.insert(text.toLatin1(), at.isDouble() ? qint64(at.toDouble()) : unknownReportTime);
+        // A digest without its time (an earlier version's file) counts as unreported: pushed
+        // once more, its report then records the time.
+        const QJsonValue at = reported.value(digest.toString());
+        if (at.isDouble())
+            digests.insert(digest.toString().toLatin1(), qint64(at.toDouble()));
     }
     for (const QNetworkCookie &cookie : std::as_const(m_cookies)) {
         const QByteArray digest = contentDigest(cookie);
@@ -354,8 +352,7 @@ void SessionCookieMirror::save()
         if (const auto found = m_inWebStore.constFind(digest); found != m_inWebStore.constEnd()) {
             stillHeld.insert(digest, *found);
             held.append(QString::fromLatin1(digest));
-            if (*found != unknownReportTime)
-                reported.insert(QString::fromLatin1(digest), double(*found));
+            reported.insert(QString::fromLatin1(digest), double(*found));
         }
     }
     m_inWebStore = stillHeld;

@@ -163,7 +163,7 @@ private:
     Predicate m_evictedLast;
     bool m_webStoreLive = false;
     // Digests of the cookies the web store reported holding with exactly this content, with
-    // when it reported each (milliseconds since the epoch; the largest value when unknown).
+    // when it reported each (milliseconds since the epoch).
     QHash<QByteArray, qint64> m_inWebStore;
     // Pushes into the web store whose addition it has not reported yet, by cookie key. The
     // store reports an overwrite as the removal of its earlier copy first; while a push of
