@@ -17,12 +17,13 @@
 #               against the floor idling as long on its page
 #   signed-out  no session: process start to the first frame showing the sign-in gate, its
 #               memory and its idle cost
-# The floor shows the chat page in every scenario. Prints one line per figure: floor, client,
-# their ratio (median of the per-pair ratios), and the goal; then what woke each screen in the
-# last pair: the GUI thread's event-loop passes named by their first event, every thread of
-# the client and its helpers that woke (process kind and thread name), and the QML timers and
-# animations running as the period began. Default 3 pairs. A run that never paints its content
-# keeps its output and log in the build folder (startup-unpainted-*.log), named in the report.
+# The floor shows the chat page (as one text, its script inline) in every scenario. Prints one
+# line per figure: floor, client, their ratio (median of the per-pair ratios), and the goal; then
+# what woke each screen in the last pair: the GUI thread's event-loop passes named by their first
+# event, every thread of the client and its helpers that woke (process kind and thread name), and
+# the QML timers and animations running as the period began. Default 3 pairs. A run that never
+# paints its content keeps its output and log in the build folder (startup-unpainted-*.log), named
+# in the report.
 # --client runs another build of kov-startup-client (a copy kept from before a change).
 # --click-at makes the client's person of menu-agent click "Kov AI" no earlier than MS after the
 # start (a person who takes that long to reach the menu); "from the click on the row to the

@@ -1,5 +1,6 @@
 #include "probe/startupprobe.h"
 
+#include "chat/chatpage.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
@@ -145,7 +146,17 @@ Q_COREAPP_STARTUP_FUNCTION(installProbe)
 int main(int argc, char *argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "--print-chat-page") == 0) {
-        std::fputs(DesktopBrowserModel::desktopChatHTML().toUtf8().constData(), stdout);
+        // The floor shows the page as one text, its script inline, the way a bare view would.
+        const QString element = QStringLiteral("<script src=\"%1\"></script>").arg(ChatPage::scriptAddress().toString(QUrl::FullyEncoded));
+        QString inlineScript = QString::fromUtf8(ChatPage::script());
+        inlineScript.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
+        QString page = DesktopBrowserModel::desktopChatHTML();
+        if (!page.contains(element)) {
+            std::fputs("The chat page has no script element to inline\n", stderr);
+            return 1;
+        }
+        page.replace(element, QStringLiteral("<script>\n") + inlineScript + QStringLiteral("</script>"));
+        std::fputs(page.toUtf8().constData(), stdout);
         return 0;
     }
     if (argc > 3 && std::strcmp(argv[1], "--store-cookie") == 0) {

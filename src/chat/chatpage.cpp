@@ -3,6 +3,7 @@
 #include "foundation/torvanelog.h"
 #include "foundation/torvanetheme.h"
 #include "host/javascript.h"
+#include "host/pageresources.h"
 #include "host/themeinjection.h"
 #include "host/torvaneroute.h"
 
@@ -54,11 +55,8 @@ QStringList logoSlugs()
 
 namespace {
 
-QString assemble()
+QString assembleScript()
 {
-    QString page = resource(QStringLiteral("chat.html"));
-    page.replace(QStringLiteral("/*__CHAT_STYLES__*/"), resource(QStringLiteral("chat.css")));
-
     QString script = ThemeInjection::desktopThemeApplicationScript(TorvaneTheme::WashiStudio);
     script += QStringLiteral("\nwindow.torvaneConnectorLogoSlugs = ")
         + QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(logoSlugs())).toJson(QJsonDocument::Compact))
@@ -66,54 +64,72 @@ QString assemble()
         + javaScriptLiteral(WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded)) + QStringLiteral(";\n");
     for (const QString &name : scriptFiles())
         script += resource(name) + QLatin1Char('\n');
-    // Nothing inside may end the script element early.
-    script.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
-    page.replace(QStringLiteral("<!--__CHAT_SCRIPT__-->"), QStringLiteral("<script>\n") + script + QStringLiteral("</script>"));
-    return page;
+    return script;
 }
 
-// The page assembled on a worker ahead of the load that needs it; the first html() takes it.
-struct AheadCopy
+// The script, once assembled (or while a worker assembles it).
+struct ScriptCopy
 {
     std::mutex mutex;
-    std::shared_future<QString> page;
+    std::shared_future<QByteArray> script;
 };
 
-AheadCopy &aheadCopy()
+ScriptCopy &scriptCopy()
 {
-    static AheadCopy copy;
+    static ScriptCopy copy;
     return copy;
 }
 
 } // namespace
 
-void assembleAhead()
+QUrl scriptAddress()
 {
-    AheadCopy &ahead = aheadCopy();
-    const std::lock_guard lock(ahead.mutex);
-    if (ahead.page.valid())
-        return;
-    auto promise = std::make_shared<std::promise<QString>>();
-    ahead.page = promise->get_future().share();
-    QThreadPool::globalInstance()->start([promise] { promise->set_value(assemble()); });
-}
-
-void dropAhead()
-{
-    AheadCopy &ahead = aheadCopy();
-    const std::lock_guard lock(ahead.mutex);
-    ahead.page = {};
+    static const QUrl address = PageResources::publish(QStringLiteral("chat"), QStringLiteral("/page.js"),
+                                                       QByteArrayLiteral("text/javascript;charset=utf-8"), &script);
+    return address;
 }
 
 QString html()
 {
-    std::shared_future<QString> ahead;
+    QString page = resource(QStringLiteral("chat.html"));
+    page.replace(QStringLiteral("/*__CHAT_STYLES__*/"), resource(QStringLiteral("chat.css")));
+    page.replace(QStringLiteral("<!--__CHAT_SCRIPT__-->"),
+                 QStringLiteral("<script src=\"%1\"></script>").arg(scriptAddress().toString(QUrl::FullyEncoded)));
+    return page;
+}
+
+void assembleAhead()
+{
+    ScriptCopy &copy = scriptCopy();
+    const std::lock_guard lock(copy.mutex);
+    if (copy.script.valid())
+        return;
+    auto promise = std::make_shared<std::promise<QByteArray>>();
+    copy.script = promise->get_future().share();
+    QThreadPool::globalInstance()->start([promise] { promise->set_value(assembleScript().toUtf8()); });
+}
+
+void dropAhead()
+{
+    ScriptCopy &copy = scriptCopy();
+    const std::lock_guard lock(copy.mutex);
+    copy.script = {};
+}
+
+QByteArray script()
+{
+    std::shared_future<QByteArray> kept;
     {
-        AheadCopy &copy = aheadCopy();
+        ScriptCopy &copy = scriptCopy();
         const std::lock_guard lock(copy.mutex);
-        ahead = std::exchange(copy.page, {});
+        if (!copy.script.valid()) {
+            std::promise<QByteArray> assembled;
+            assembled.set_value(assembleScript().toUtf8());
+            copy.script = assembled.get_future().share();
+        }
+        kept = copy.script;
     }
-    return ahead.valid() ? ahead.get() : assemble();
+    return kept.get();
 }
 
 int cornerClearance(const QRectF &page, const QRectF &obstacle)

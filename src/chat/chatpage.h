@@ -3,22 +3,29 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QByteArray>
 
-// The built-in chat page: one HTML text made of the page's resource files, so that the
-// web view can show it with the workspace's base URL (and so its origin and cookies).
+// The built-in chat page: an HTML text the web view shows with the workspace's base URL (and
+// so its origin and cookies), and the page's script, which the page loads from the client
+// (PageResources) instead of carrying it in its text.
 namespace ChatPage {
 
 // The page's script files, in the order they run; the pure ones first, the page last.
 const QStringList &scriptFiles();
 // The text of one page resource (":/Kov/chat/page/<name>"); empty when missing.
 QString resource(const QString &name);
-// The whole page: head and styles, then one script element holding the theme application
-// script (Washi Studio as the fallback and first theme) and the page's scripts. Takes the
-// copy assembleAhead() made, waiting for it if need be; assembles the page itself without one.
+// The page: head and styles, then one script element that loads scriptAddress().
 QString html();
-// Assembling the page takes the main thread 10-20 ms, on the way from a click to the page's
-// load: this starts it on a worker, once, for the next html() to take. dropAhead() forgets
-// a copy no load will take (a signed-out launch).
+// Where the page loads its script from; served from the first html() on.
+QUrl scriptAddress();
+// The page's script, UTF-8: the theme application script (Washi Studio as the fallback and
+// first theme), then the page's scripts. Assembled once and kept for the pages that follow;
+// takes the copy assembleAhead() started, waiting for it if need be.
+QByteArray script();
+// Assembling the script takes the main thread 10-20 ms, on the way from a click to the page's
+// start: this starts it on a worker, once. dropAhead() forgets the script (a signed-out
+// launch); a later page has it assembled again.
 void assembleAhead();
 void dropAhead();
 // The connector slugs that have a logo file on the service.

@@ -641,7 +641,7 @@ private:
     // model without it only starts the main view's renderer).
     void preloadDesktopChat();
     void preloadWhenLaunchSettles();
-    // The chat page's text, assembled on a worker once its load is near (the chat room's), and
+    // The chat page's script, assembled on a worker once its load is near (the chat room's), and
     // forgotten when the launch answers signed out.
     void assembleDesktopChatAhead();
     void dropDesktopChatAhead();

@@ -15,6 +15,7 @@ list(APPEND KOV_ROOM_SOURCES
   host/phonerules.cpp host/phonerules.h
   host/routechrome.cpp host/routechrome.h
   host/torvaneroute.cpp host/torvaneroute.h
+  host/pageresources.cpp host/pageresources.h
   host/webprofile.cpp host/webprofile.h
   host/webviewhandle.cpp host/webviewhandle.h
 )

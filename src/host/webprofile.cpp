@@ -1,6 +1,7 @@
 #include "host/webprofile.h"
 
 #include "host/browseruseragent.h"
+#include "host/pageresources.h"
 
 #include "foundation/torvanelog.h"
 
@@ -67,6 +68,7 @@ WebProfile::WebProfile(const QString &storagePath, const QString &cachePath, QOb
     // Downloads are refused: the engine cancels every download request nobody accepts.
     m_cacheBypass = new CacheBypassInterceptor(this);
     m_profile->setUrlRequestInterceptor(m_cacheBypass);
+    m_profile->installUrlSchemeHandler(PageResources::scheme().toLatin1(), new PageResourceSchemeHandler(this));
 }
 
 void WebProfile::bypassCacheOnce(const QUrl &url)

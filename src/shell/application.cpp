@@ -3,6 +3,7 @@
 #include "foundation/icons.h"
 #include "foundation/torvanelog.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/pageresources.h"
 #include "host/webprofile.h"
 #include "platform/nativebackdrop.h"
 #include "productconfig.h"
@@ -88,6 +89,7 @@ int run(int argc, char *argv[])
     shareFixedAllocatorThresholds();
     // The web engine must set up its shared GL context before the application exists.
     WebProfile::applyRequiredEngineFeatures();
+    PageResources::registerScheme();
     QtWebEngineQuick::initialize();
     QGuiApplication app(qtArgc, qtArgv.data());
     QGuiApplication::setApplicationName(ProductConfig::bundleIdentifier());

@@ -452,14 +452,25 @@ private Q_SLOTS:
         QCOMPARE(inPage(script), QStringLiteral("same,same,same,same"));
     }
 
-    void assembledPageHasOneScriptElementAndFitsTheLimit()
+    void assembledPageLoadsItsScriptFromTheClient()
     {
         const QString page = ChatPage::html();
         QCOMPARE(page.count(QStringLiteral("<script")), 1);
-        QCOMPARE(page.count(QStringLiteral("</script>")), 1);
+        QVERIFY(page.contains(QStringLiteral("<script src=\"torvane-page://chat/page.js\"></script>")));
         QVERIFY(page.contains(QStringLiteral("<title>Kov AI Operator</title>")));
-        QVERIFY(page.contains(QStringLiteral("window.torvaneApplyDesktopTheme")));
-        QVERIFY(QByteArray("data:text/html;charset=UTF-8,").size() + page.toUtf8().toPercentEncoding().size() < 2 * 1024 * 1024);
+        // The page's text stays small: it is what the engine copies over before the page starts.
+        QVERIFY2(page.toUtf8().size() < 32 * 1024, QByteArray::number(page.toUtf8().size()));
+
+        // The theme comes first, then every page script in its order, as one script.
+        const QString script = QString::fromUtf8(ChatPage::script());
+        qsizetype at = script.indexOf(QStringLiteral("window.torvaneApplyDesktopTheme"));
+        QVERIFY(at >= 0);
+        for (const QString &name : ChatPage::scriptFiles()) {
+            const qsizetype next = script.indexOf(ChatPage::resource(name), at);
+            QVERIFY2(next > at, qPrintable(name));
+            at = next;
+        }
+        QCOMPARE(ChatPage::script(), script.toUtf8());
     }
 };
 
