@@ -458,6 +458,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
     }
 
+    // The editor's height follows its width: a view made narrow (or a page laid out before its
+    // view had a size, as one loaded ahead) wraps the placeholder and grows the editor, which
+    // shrinks back once the view is wide again, with nothing typed.
+    void theEditorFitsItsWidth()
+    {
+        QQuickItem *view = f.model->mainWebViewItem(nullptr);
+        QVERIFY(f.showChat());
+        const QString height = QStringLiteral("document.getElementById('promptInput').style.height");
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(height), QStringLiteral("38px"), 10000);
+        const qreal width = view->width();
+        view->setWidth(140);
+        QTRY_VERIFY_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(parseInt(%1))").arg(height)).toInt() > 38, 10000);
+        view->setWidth(width);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(height), QStringLiteral("38px"), 10000);
+    }
+
     // Last, since it leaves the page without workers: huge replies are then read on the page,
     // whole and in order as before.
     void withoutAWorkerHugeRepliesAreReadOnThePage()

@@ -404,6 +404,19 @@
   el.micButton.addEventListener("click", toggleDictation);
   el.refreshButton.addEventListener("click", function () { page.loadState(page.state.activeThreadId, false); });
 
+  // The editor's text wraps by its width, so its height is measured again when the width
+  // changes: a page laid out before its view had a size (loaded ahead, off screen) measured
+  // its placeholder wrapped word by word, and a wider or narrower window wraps it anew.
+  if (window.ResizeObserver) {
+    var editorWidth = -1;
+    new ResizeObserver(function (entries) {
+      var width = Math.round(entries[entries.length - 1].contentRect.width);
+      if (width === editorWidth) { return; }
+      editorWidth = width;
+      resizeEditor();
+    }).observe(el.promptInput);
+  }
+
   // The composer's height stays reserved below the conversation.
   if (window.ResizeObserver) {
     new ResizeObserver(function () {
