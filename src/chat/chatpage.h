@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QByteArray>
 
 // The built-in chat page: an HTML text the web view shows with the workspace's base URL (and
 // so its origin and cookies), and the page's script, which the page loads from the client

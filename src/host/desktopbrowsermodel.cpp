@@ -132,7 +132,7 @@ void DesktopBrowserModel::launchDidSettle()
 {
     m_launchSettled = true;
     // A person at work on the first screen before the session check has answered: the page's
-    // text and the main view's renderer are got ready meanwhile, so that a signed-in answer
+    // script and the main view's renderer are got ready meanwhile, so that a signed-in answer
     // loads the page at once (a signed-out one lets both go).
     if (m_workspaceSessionState.kind() == WorkspaceSessionState::Checking) {
         assembleDesktopChatAhead();

@@ -12,10 +12,10 @@ list(APPEND KOV_ROOM_SOURCES
   host/desktopbrowsermodel_bridge.cpp
   host/hostplaceholders.h
   host/navigationpolicy.cpp
+  host/pageresources.cpp host/pageresources.h
   host/phonerules.cpp host/phonerules.h
   host/routechrome.cpp host/routechrome.h
   host/torvaneroute.cpp host/torvaneroute.h
-  host/pageresources.cpp host/pageresources.h
   host/webprofile.cpp host/webprofile.h
   host/webviewhandle.cpp host/webviewhandle.h
 )

@@ -79,6 +79,18 @@ struct MainViewRig
     WebEngineViewHandle *handle = nullptr;
 };
 
+// The stand-in as the client's service, with Ada's account on it: her address, or nothing
+// when the stand-in could not listen.
+QString serveAda(Standin::Service &service)
+{
+    if (service.listen() == 0)
+        return {};
+    qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
+    const QString email = QStringLiteral("ada@kov.test");
+    service.addAccount(email, QStringLiteral("pw"), QStringLiteral("Ada"));
+    return email;
+}
+
 } // namespace
 
 // The model's web views outlive the QML engine that built their items (the app quits, a test
@@ -334,10 +346,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, signedIn);
         Standin::Service service;
-        QVERIFY(service.listen() > 0);
-        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
-        const QString email = QStringLiteral("ada@kov.test");
-        service.addAccount(email, QStringLiteral("pw"), QStringLiteral("Ada"));
+        const QString email = serveAda(service);
+        QVERIFY(!email.isEmpty());
         TestSupport::StandinClient client(service);
         if (signedIn)
             client.storeSession(email);
@@ -390,7 +400,7 @@ private Q_SLOTS:
     }
 
     // A person who reaches for the menu before the session check has answered starts the main
-    // view's renderer and the page's text at once: a signed-in answer then loads the page with
+    // view's renderer and the page's script at once: a signed-in answer then loads the page with
     // no further wait, the very page assembled on the spot; a signed-out answer, or one that
     // finds the service unavailable, loads nothing and lets the renderer go.
     void firstScreenInUseBeforeTheAnswerGetsThePageReady_data()
@@ -405,10 +415,8 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         const bool signedIn = answer == QLatin1String("signed in");
         Standin::Service service;
-        QVERIFY(service.listen() > 0);
-        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
-        const QString email = QStringLiteral("ada@kov.test");
-        service.addAccount(email, QStringLiteral("pw"), QStringLiteral("Ada"));
+        const QString email = serveAda(service);
+        QVERIFY(!email.isEmpty());
         TestSupport::StandinClient client(service);
         if (answer != QLatin1String("signed out"))
             client.storeSession(email);
@@ -463,10 +471,8 @@ private Q_SLOTS:
         QFETCH(QString, between);
         QFETCH(bool, taken);
         Standin::Service service;
-        QVERIFY(service.listen() > 0);
-        qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
-        const QString ada = QStringLiteral("ada@kov.test");
-        service.addAccount(ada, QStringLiteral("pw"), QStringLiteral("Ada"));
+        const QString ada = serveAda(service);
+        QVERIFY(!ada.isEmpty());
         TestSupport::StandinClient client(service);
         client.storeSession(ada);
         QVERIFY(client.start(true));

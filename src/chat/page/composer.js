@@ -154,10 +154,11 @@
 
   // At the page's start the editor's height waits for the first frame: measuring it at once
   // would lay out the whole page (and look up its fonts) inside the start's script, one task
-  // with the parse, where the frame lays it out anyway. A hidden page has no frames: a task
-  // of its own.
+  // with the parse, where the frame lays it out anyway. The width observer below measures it
+  // in that frame, once laid out; without one, a frame callback does. A hidden page has no
+  // frames: a task of its own.
   function resizeEditorInFrame() {
-    if (document.hidden) { setTimeout(resizeEditor, 0); } else { requestAnimationFrame(resizeEditor); }
+    if (document.hidden) { setTimeout(resizeEditor, 0); } else if (!window.ResizeObserver) { requestAnimationFrame(resizeEditor); }
   }
 
   var mention = { matches: [], selected: 0, open: false };
