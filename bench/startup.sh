@@ -17,11 +17,12 @@
 #               against the floor idling as long on its page
 #   signed-out  no session: process start to the first frame showing the sign-in gate, its
 #               memory and its idle cost
-# The floor shows the chat page (as one text, its script inline) in every scenario. Prints one
-# line per figure: floor, client, their ratio (median of the per-pair ratios), and the goal; then
-# what woke each screen in the last pair: the GUI thread's event-loop passes named by their first
-# event, every thread of the client and its helpers that woke (process kind and thread name), and
-# the QML timers and animations running as the period began. Default 3 pairs. A run that never
+# The floor shows the chat page (as one text, its script inline) in every scenario, signed in as
+# the same user, so both pages refresh the same state. Prints one line per figure: floor, client,
+# their ratio (median of the per-pair ratios), and the goal; then what woke each screen in the
+# last pair: the GUI thread's event-loop passes named by their first event, every thread of the
+# client and its helpers that woke (process kind and thread name), and the QML timers and
+# animations running as the period began. Default 3 pairs. A run that never
 # paints its content keeps its output and log in the build folder (startup-unpainted-*.log), named
 # in the report.
 # --client runs another build of kov-startup-client (a copy kept from before a change).
@@ -99,6 +100,9 @@ set_cookie=$(curl -s -D - -o /dev/null -H 'Content-Type: application/json' -X PO
 [ -n "$set_cookie" ] || { echo "startup: the stand-in gave no session cookie" >&2; exit 1; }
 env $(home_env "$work/in") "$client" --store-cookie "$set_cookie" "$base/" \
   || { echo "startup: could not store the session cookie" >&2; exit 1; }
+# The floor's page runs as the same user, so both refresh the same signed-in state.
+env $(home_env "$work/floor") "$floor" --store-cookie "$set_cookie" "$base/" 2>/dev/null \
+  || { echo "startup: could not store the floor's session cookie" >&2; exit 1; }
 "$client" --print-chat-page >"$work/chat.html"
 
 # What each scenario idles on: the screens of the menu path, the gate, or nothing.

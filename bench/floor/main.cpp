@@ -2,8 +2,12 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QNetworkCookie>
 #include <QQmlApplicationEngine>
+#include <QTimer>
 #include <QUrl>
+#include <QWebEngineCookieStore>
+#include <QtWebEngineQuick/QQuickWebEngineProfile>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
@@ -12,11 +16,38 @@
 // HTML file loaded with a base address (the way the client shows its chat page).
 //   kov-startup-floor URL
 //   kov-startup-floor HTML-FILE BASE-URL
+//   kov-startup-floor --store-cookie SET-COOKIE URL   signs the floor's profile in, once, so its
+//                                                     page runs with the same session as the client's
+namespace {
+// The cookie goes into Main.qml's own profile once its view exists (the store takes cookies only
+// then), and the program quits cleanly so the store writes it to disk.
+int storeCookie(QGuiApplication &app, QQmlApplicationEngine &engine, const QByteArray &setCookie, const QUrl &origin)
+{
+    QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(setCookie);
+    auto *profile = engine.rootObjects().constFirst()->findChild<QQuickWebEngineProfile *>();
+    if (cookies.isEmpty() || !profile)
+        return 1;
+    int pending = int(cookies.size());
+    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &app, [&pending, &app] {
+        if (--pending == 0)
+            QTimer::singleShot(200, &app, &QCoreApplication::quit);
+    });
+    for (QNetworkCookie &cookie : cookies) {
+        cookie.normalize(origin);
+        profile->cookieStore()->setCookie(cookie, origin);
+    }
+    QTimer::singleShot(10000, &app, [&app] { app.exit(1); });
+    return app.exec();
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
-    StartupProbe::installOn(&app);
+    const bool storing = argc > 3 && qstrcmp(argv[1], "--store-cookie") == 0;
+    if (!storing)
+        StartupProbe::installOn(&app);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: kov-startup-floor URL | HTML-FILE BASE-URL\n");
@@ -24,7 +55,9 @@ int main(int argc, char *argv[])
     }
     QString html;
     QUrl url;
-    if (args.size() >= 3) {
+    if (storing) {
+        url = QUrl(QStringLiteral("about:blank"));
+    } else if (args.size() >= 3) {
         QFile file(args.at(1));
         if (!file.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "kov-startup-floor: cannot read %s\n", qPrintable(args.at(1)));
@@ -40,5 +73,7 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Floor/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    if (storing)
+        return storeCookie(app, engine, QByteArray(argv[2]), QUrl(QString::fromUtf8(argv[3])));
     return app.exec();
 }
