@@ -9,6 +9,7 @@ list(APPEND KOV_ROOM_SOURCES
   platform/sandboxedhelper.cpp platform/sandboxedhelper.h
   platform/secretstore.h
   platform/systemsecretstore.cpp platform/systemsecretstore.h
+  platform/terminationsignals.cpp platform/terminationsignals.h
 )
 # The desktop keyring (Secret Service) through QtKeychain, over D-Bus.
 find_package(Qt6 REQUIRED COMPONENTS DBus)

@@ -6,6 +6,7 @@
 #include "host/pageresources.h"
 #include "host/webprofile.h"
 #include "platform/nativebackdrop.h"
+#include "platform/terminationsignals.h"
 #include "productconfig.h"
 #include "shell/launcharguments.h"
 #include "shell/rootcontroller.h"
@@ -157,6 +158,15 @@ int run(int argc, char *argv[])
     engine.load(mainUrl);
     if (engine.rootObjects().isEmpty())
         return 1;
+
+    // The session's log-out or shutdown, and a terminal's Ctrl+C, quit the way the menu does, so
+    // the profile keeps what the last moments wrote. Made here, once the web engine has started
+    // and set these signals to their defaults.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int signal) {
+        qCInfo(TorvaneLog::lifecycle()).noquote() << "Quitting on" << TerminationSignals::nameOf(signal);
+        QCoreApplication::quit();
+    });
 
     // The start-up benchmark (bench/startup.sh) reads this line.
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first())) {

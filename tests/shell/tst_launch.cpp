@@ -10,7 +10,30 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <unistd.h>
+
+namespace {
+QString clientPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/kov-desktop"));
+}
+
+// The real client in a home of its own, offscreen.
+QProcessEnvironment clientEnvironment(const QTemporaryDir &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    QDir(home.path()).mkdir(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    return environment;
+}
+} // namespace
 
 // What a launch lets through to Qt and the web engine, and when the sandbox blocks pages.
 class TestLaunch : public QObject
@@ -113,20 +136,12 @@ private Q_SLOTS:
     {
         if (::geteuid() != 0)
             QSKIP("only root meets the sandbox refusal");
-        const QString client = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/kov-desktop"));
+        const QString client = clientPath();
         QVERIFY(QFileInfo::exists(client));
         QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = clientEnvironment(home);
         environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
         environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        QDir(home.path()).mkdir(QStringLiteral("run"));
-        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -142,6 +157,45 @@ private Q_SLOTS:
         QVERIFY2(!output.contains("zygote"), output.constData());
         process.kill();
         process.waitForFinished();
+    }
+
+    // The session's log-out (SIGTERM) and a terminal's Ctrl+C quit the client the way its menu
+    // does: through the event loop, closing the web engine, with a clean exit.
+    void terminationQuitsThroughTheEventLoop_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("log-out") << SIGTERM << QByteArray("SIGTERM");
+        QTest::newRow("Ctrl+C") << SIGINT << QByteArray("SIGINT");
+    }
+
+    void terminationQuitsThroughTheEventLoop()
+    {
+        QFETCH(int, signal);
+        QFETCH(QByteArray, name);
+        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            QSKIP("as root the web engine needs its sandbox off");
+        QTemporaryDir home;
+        QProcessEnvironment environment = clientEnvironment(home);
+        // Nothing answers there: the client stays on its sign-in gate.
+        environment.insert(QStringLiteral("TORVANE_LOCAL_QA"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("TORVANE_API_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(clientPath(), {});
+        QVERIFY(process.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll()).contains("drew its first frame")
+                                     || process.state() == QProcess::NotRunning,
+                                 20000);
+        QVERIFY2(process.state() == QProcess::Running, output.constData());
+        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+        QVERIFY2(process.waitForFinished(20000), output.constData());
+        output += process.readAll();
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, output.constData());
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(output.contains("Quitting on " + name), output.constData());
     }
 };
 
