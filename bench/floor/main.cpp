@@ -30,7 +30,7 @@ int storeCookie(QGuiApplication &app, QQmlApplicationEngine &engine, const QByte
     int pending = int(cookies.size());
     QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &app, [&pending, &app] {
         if (--pending == 0)
-            QTimer::singleShot(200, &app, &QCoreApplication::quit);
+            QCoreApplication::quit();
     });
     for (QNetworkCookie &cookie : cookies) {
         cookie.normalize(origin);
