@@ -3,9 +3,9 @@
 #include "chat/chatpage.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/torvaneroute.h"
 #include "host/webprofile.h"
 #include "productconfig.h"
-#include "host/torvaneroute.h"
 #include "shell/application.h"
 #include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
@@ -68,9 +68,9 @@ void click(QQuickWindow *window, QQuickItem *item)
 
 QByteArray sinceStartMs()
 {
-    const qint64 now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    const qint64 now
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
     return QByteArray::number(double(now - qEnvironmentVariable("KOV_PROBE_T0_NS").toLongLong()) / 1e6, 'f', 1);
 }
 
@@ -120,9 +120,12 @@ void openScreen(const QByteArray &screen)
         return;
     shell->root()->setSettingsPresented(screen == "settings");
     static const QHash<QByteArray, TorvaneRoute::Kind> routes{
-        {"agent", TorvaneRoute::Agent},         {"voice", TorvaneRoute::Voice},
-        {"home", TorvaneRoute::Home},           {"packs", TorvaneRoute::AgentPacks},
-        {"connectors", TorvaneRoute::Connectors}, {"browser", TorvaneRoute::BrowserWorkspace},
+        {"agent", TorvaneRoute::Agent},
+        {"voice", TorvaneRoute::Voice},
+        {"home", TorvaneRoute::Home},
+        {"packs", TorvaneRoute::AgentPacks},
+        {"connectors", TorvaneRoute::Connectors},
+        {"browser", TorvaneRoute::BrowserWorkspace},
     };
     const auto route = routes.constFind(screen);
     // A screen already showing is left as it is, as a person would leave it.
@@ -147,7 +150,8 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "--print-chat-page") == 0) {
         // The floor shows the page as one text, its script inline, the way a bare view would.
-        const QString element = QStringLiteral("<script src=\"%1\"></script>").arg(ChatPage::scriptAddress().toString(QUrl::FullyEncoded));
+        const QString element = QStringLiteral("<script src=\"%1\"></script>")
+                                    .arg(ChatPage::scriptAddress().toString(QUrl::FullyEncoded));
         QString inlineScript = QString::fromUtf8(ChatPage::script());
         inlineScript.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
         QString page = DesktopBrowserModel::desktopChatHTML();

@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <QImage>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -60,7 +60,9 @@ QJsonObject packSelectionOf(const QJsonValue &context)
 
 } // namespace
 
-AgentRoutes::AgentRoutes(Service &service) : m_service(service) { }
+AgentRoutes::AgentRoutes(Service &service)
+    : m_service(service)
+{ }
 
 void AgentRoutes::reply(QTcpSocket *socket, int status, const QJsonObject &body)
 {
@@ -202,9 +204,10 @@ namespace {
 bool isImageRequest(const QString &message)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:/image\\s+\\S|(?:(?:please|can you|could you)\\s+)*(?:generate|create|make|draw|design|paint)"
-                       "\\s+(?:(?:me|us)\\s+)?(?:(?:a|an|one|the)\\s+)?(?:\\w+\\s+){0,3}?(?:image|picture|illustration|logo"
-                       "|poster|icon|drawing|painting|banner)\\b)"),
+        QStringLiteral(
+            "^(?:/image\\s+\\S|(?:(?:please|can you|could you)\\s+)*(?:generate|create|make|draw|design|paint)"
+            "\\s+(?:(?:me|us)\\s+)?(?:(?:a|an|one|the)\\s+)?(?:\\w+\\s+){0,3}?(?:image|picture|illustration|logo"
+            "|poster|icon|drawing|painting|banner)\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern.match(message.trimmed()).hasMatch();
 }
@@ -235,7 +238,8 @@ void AgentRoutes::upload(const RecordedRequest &request, QTcpSocket *socket, con
         failure(socket, 415, QStringLiteral("Only text documents can be attached."));
         return;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded
+        = QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         failure(socket, 400, QStringLiteral("The file's data is not valid base64."));
         return;
@@ -264,11 +268,12 @@ void AgentRoutes::readFile(const RecordedRequest &request, QTcpSocket *socket, c
         failure(socket, 404, QStringLiteral("File not found."));
         return;
     }
-    reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true},
-                                   {QStringLiteral("fileId"), found->id},
-                                   {QStringLiteral("name"), found->name},
-                                   {QStringLiteral("type"), found->type},
-                                   {QStringLiteral("data"), QString::fromLatin1(found->data.toBase64())}});
+    reply(socket, 200,
+          QJsonObject{{QStringLiteral("ok"), true},
+                      {QStringLiteral("fileId"), found->id},
+                      {QStringLiteral("name"), found->name},
+                      {QStringLiteral("type"), found->type},
+                      {QStringLiteral("data"), QString::fromLatin1(found->data.toBase64())}});
 }
 
 std::optional<QString> AgentRoutes::attachmentLines(const QString &email, const QJsonArray &fileIds) const
@@ -296,8 +301,12 @@ QString AgentRoutes::generatedImage(const QString &email)
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 80);
-    StoredFile stored{QStringLiteral("img-%1").arg(m_nextFile++), email, QStringLiteral("generated.jpg"),
-                      QStringLiteral("image/jpeg"), jpeg, QString()};
+    StoredFile stored{QStringLiteral("img-%1").arg(m_nextFile++),
+                      email,
+                      QStringLiteral("generated.jpg"),
+                      QStringLiteral("image/jpeg"),
+                      jpeg,
+                      QString()};
     m_files.insert(stored.id, stored);
     return stored.id;
 }
@@ -337,9 +346,10 @@ void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, co
     // The same request id is the same request: the run it started is returned again.
     for (const auto &existing : std::as_const(m_jobs)) {
         if (existing->email == email && existing->requestId == requestId) {
-            reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true},
-                                           {QStringLiteral("job"), progressOf(*existing).value(QLatin1String("job"))},
-                                           {QStringLiteral("state"), stateFor(email, threadId)}});
+            reply(socket, 200,
+                  QJsonObject{{QStringLiteral("ok"), true},
+                              {QStringLiteral("job"), progressOf(*existing).value(QLatin1String("job"))},
+                              {QStringLiteral("state"), stateFor(email, threadId)}});
             return;
         }
     }
@@ -362,9 +372,10 @@ void AgentRoutes::message(const RecordedRequest &request, QTcpSocket *socket, co
         job->lead = QStringLiteral("![Generated image](/api/files/read?fileId=%1)\n\n").arg(generatedImage(email));
     job->started.start();
     m_jobs.insert(job->id, job);
-    reply(socket, 200, QJsonObject{{QStringLiteral("ok"), true},
-                                   {QStringLiteral("job"), progressOf(*job).value(QLatin1String("job"))},
-                                   {QStringLiteral("state"), stateFor(email, threadId)}});
+    reply(socket, 200,
+          QJsonObject{{QStringLiteral("ok"), true},
+                      {QStringLiteral("job"), progressOf(*job).value(QLatin1String("job"))},
+                      {QStringLiteral("state"), stateFor(email, threadId)}});
 }
 
 QJsonObject AgentRoutes::progressOf(Job &job)
@@ -388,20 +399,22 @@ QJsonObject AgentRoutes::progressOf(Job &job)
         if (!job.finished) {
             job.finished = true;
             if (Thread *target = thread(job.email, job.threadId)) {
-                target->messages.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("msg-%1").arg(m_nextMessage++)},
-                                                    {QStringLiteral("role"), QStringLiteral("assistant")},
-                                                    {QStringLiteral("content"), answer},
-                                                    {QStringLiteral("createdAt"), nowText()},
-                                                    {QStringLiteral("threadId"), job.threadId}});
+                target->messages.append(
+                    QJsonObject{{QStringLiteral("id"), QStringLiteral("msg-%1").arg(m_nextMessage++)},
+                                {QStringLiteral("role"), QStringLiteral("assistant")},
+                                {QStringLiteral("content"), answer},
+                                {QStringLiteral("createdAt"), nowText()},
+                                {QStringLiteral("threadId"), job.threadId}});
                 target->updatedAt = nowText();
             }
         }
     }
     QJsonObject object{{QStringLiteral("ok"), true},
-                       {QStringLiteral("job"), QJsonObject{{QStringLiteral("id"), job.id},
-                                                           {QStringLiteral("status"), status},
-                                                           {QStringLiteral("threadId"), job.threadId},
-                                                           {QStringLiteral("tools"), QJsonArray()}}},
+                       {QStringLiteral("job"),
+                        QJsonObject{{QStringLiteral("id"), job.id},
+                                    {QStringLiteral("status"), status},
+                                    {QStringLiteral("threadId"), job.threadId},
+                                    {QStringLiteral("tools"), QJsonArray()}}},
                        {QStringLiteral("progress"), progress}};
     if (job.finished) {
         object.insert(QStringLiteral("state"), stateFor(job.email, job.threadId));
@@ -435,7 +448,8 @@ void AgentRoutes::stream(const RecordedRequest &request, QTcpSocket *socket, con
         failure(socket, 404, QStringLiteral("Run not found."));
         return;
     }
-    socket->write(Service::head(200, {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}}, std::nullopt));
+    socket->write(
+        Service::head(200, {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}}, std::nullopt));
     QPointer<QTcpSocket> target(socket);
     auto *timer = new QTimer(socket);
     auto lastStatus = std::make_shared<QString>();
@@ -460,14 +474,16 @@ void AgentRoutes::openAIResponses(const RecordedRequest &request, QTcpSocket *so
     const QByteArray authorization = request.header("Authorization");
     const QByteArray key = authorization.startsWith("Bearer ") ? authorization.mid(7) : QByteArray();
     if (key.isEmpty() || (!openAIKey.isEmpty() && key != openAIKey.toUtf8())) {
-        reply(socket, 401, QJsonObject{{QStringLiteral("error"),
-                                        QJsonObject{{QStringLiteral("message"), QStringLiteral("Incorrect API key provided.")},
-                                                    {QStringLiteral("type"), QStringLiteral("invalid_request_error")}}}});
+        reply(socket, 401,
+              QJsonObject{{QStringLiteral("error"),
+                           QJsonObject{{QStringLiteral("message"), QStringLiteral("Incorrect API key provided.")},
+                                       {QStringLiteral("type"), QStringLiteral("invalid_request_error")}}}});
         return;
     }
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QJsonArray input = body.value(QLatin1String("input")).toArray();
-    const QString last = input.isEmpty() ? QString() : input.last().toObject().value(QLatin1String("content")).toString();
+    const QString last
+        = input.isEmpty() ? QString() : input.last().toObject().value(QLatin1String("content")).toString();
     const QJsonObject content{{QStringLiteral("type"), QStringLiteral("output_text")},
                               {QStringLiteral("text"), QStringLiteral("Stand-in OpenAI answer: ") + last}};
     reply(socket, 200,

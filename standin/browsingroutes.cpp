@@ -136,7 +136,8 @@ std::optional<Service::Reply> Service::browsingRoute(const RecordedRequest &requ
                                 "<button data-action=\"attach\">Attach documents</button></p>"
                                 "<pre id=\"log\"></pre><script>"
             + QByteArray(fixtureAgentScript) + "</script>";
-        return Reply{200, {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
+        return Reply{200,
+                     {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
                      titledPage(QStringLiteral("Agent fixture"), body)};
     }
     if (request.method == "GET" && path == QLatin1String("/fixtures/handoff.html")) {
@@ -144,7 +145,8 @@ std::optional<Service::Reply> Service::browsingRoute(const RecordedRequest &requ
         QUrl frame = baseUrl();
         frame.setHost(QStringLiteral("localhost"));
         frame.setPath(QStringLiteral("/fixtures/handoff-frame.html"));
-        return Reply{200, {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
+        return Reply{200,
+                     {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
                      QByteArray(handOffPage).replace("FRAME", frame.toEncoded())};
     }
     if (request.method == "GET" && path == QLatin1String("/fixtures/handoff-frame.html"))

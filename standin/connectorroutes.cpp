@@ -31,22 +31,68 @@ QList<ConnectorRecord> ConnectorRoutes::defaultCatalog()
 {
     return {
         {QStringLiteral("gmail"), QStringLiteral("Gmail"), QStringLiteral("email"), QStringLiteral("connected"), {}},
-        {QStringLiteral("slack"), QStringLiteral("Slack"), QStringLiteral("messaging"), QStringLiteral("disconnected"), {}},
-        {QStringLiteral("notion"), QStringLiteral("Notion"), QStringLiteral("productivity"), QStringLiteral("disconnected"), {}},
-        {QStringLiteral("drive"), QStringLiteral("Google Drive"), QStringLiteral("files"), QStringLiteral("disconnected"), {}},
-        {QStringLiteral("docs"), QStringLiteral("Google Docs"), QStringLiteral("documents"), QStringLiteral("disconnected"), {}},
-        {QStringLiteral("sheets"), QStringLiteral("Google Sheets"), QStringLiteral("spreadsheets and data"),
-         QStringLiteral("disconnected"), {}},
-        {QStringLiteral("calendar"), QStringLiteral("Google Calendar"), QStringLiteral("calendar"),
-         QStringLiteral("connected"), {}},
-        {QStringLiteral("github"), QStringLiteral("GitHub"), QStringLiteral("development"), QStringLiteral("action_required"),
-         QStringLiteral("Choose repositories")},
-        {QStringLiteral("shopify"), QStringLiteral("Shopify"), QStringLiteral("commerce"), QStringLiteral("disconnected"), {}},
-        {QStringLiteral("stripe"), QStringLiteral("Stripe"), QStringLiteral("payments"), QStringLiteral("disconnected"), {}},
-        {QStringLiteral("quickbooks"), QStringLiteral("QuickBooks"), QStringLiteral("accounting"), QStringLiteral("setup_required"), {}},
-        {QStringLiteral("meta"), QStringLiteral("Meta Ads"), QStringLiteral("marketing"), QStringLiteral("disconnected"), {}},
-        {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp"), QStringLiteral("messaging"), QStringLiteral("unavailable"), {}},
-        {QStringLiteral("hubspot"), QStringLiteral("HubSpot"), QStringLiteral("CRM"), QStringLiteral("disconnected"), {}},
+        {QStringLiteral("slack"),
+         QStringLiteral("Slack"),
+         QStringLiteral("messaging"),
+         QStringLiteral("disconnected"),
+         {}},
+        {QStringLiteral("notion"),
+         QStringLiteral("Notion"),
+         QStringLiteral("productivity"),
+         QStringLiteral("disconnected"),
+         {}},
+        {QStringLiteral("drive"),
+         QStringLiteral("Google Drive"),
+         QStringLiteral("files"),
+         QStringLiteral("disconnected"),
+         {}},
+        {QStringLiteral("docs"),
+         QStringLiteral("Google Docs"),
+         QStringLiteral("documents"),
+         QStringLiteral("disconnected"),
+         {}},
+        {QStringLiteral("sheets"),
+         QStringLiteral("Google Sheets"),
+         QStringLiteral("spreadsheets and data"),
+         QStringLiteral("disconnected"),
+         {}},
+        {QStringLiteral("calendar"),
+         QStringLiteral("Google Calendar"),
+         QStringLiteral("calendar"),
+         QStringLiteral("connected"),
+         {}},
+        {QStringLiteral("github"), QStringLiteral("GitHub"), QStringLiteral("development"),
+         QStringLiteral("action_required"), QStringLiteral("Choose repositories")},
+        {QStringLiteral("shopify"),
+         QStringLiteral("Shopify"),
+         QStringLiteral("commerce"),
+         QStringLiteral("disconnected"),
+         {}},
+        {QStringLiteral("stripe"),
+         QStringLiteral("Stripe"),
+         QStringLiteral("payments"),
+         QStringLiteral("disconnected"),
+         {}},
+        {QStringLiteral("quickbooks"),
+         QStringLiteral("QuickBooks"),
+         QStringLiteral("accounting"),
+         QStringLiteral("setup_required"),
+         {}},
+        {QStringLiteral("meta"),
+         QStringLiteral("Meta Ads"),
+         QStringLiteral("marketing"),
+         QStringLiteral("disconnected"),
+         {}},
+        {QStringLiteral("whatsapp"),
+         QStringLiteral("WhatsApp"),
+         QStringLiteral("messaging"),
+         QStringLiteral("unavailable"),
+         {}},
+        {QStringLiteral("hubspot"),
+         QStringLiteral("HubSpot"),
+         QStringLiteral("CRM"),
+         QStringLiteral("disconnected"),
+         {}},
     };
 }
 
@@ -81,7 +127,8 @@ bool ConnectorRoutes::markConnected(const QString &email, const QString &slug)
     return true;
 }
 
-std::optional<ConnectorRoutes::Reply> ConnectorRoutes::route(const RecordedRequest &request, const QString &accountEmail)
+std::optional<ConnectorRoutes::Reply> ConnectorRoutes::route(const RecordedRequest &request,
+                                                             const QString &accountEmail)
 {
     // Matched on the path as sent: an encoded "/" inside a slug stays part of that one segment.
     const QString &raw = request.rawPath;
@@ -147,8 +194,10 @@ ConnectorRoutes::Reply ConnectorRoutes::connectOne(const QString &email, const Q
                 self->markConnected(email, slug);
         });
     }
-    return json(200, {{QStringLiteral("ok"), true},
-                      {QStringLiteral("redirectUrl"), m_linkPattern.arg(QString::fromLatin1(QUrl::toPercentEncoding(slug)))}});
+    return json(
+        200,
+        {{QStringLiteral("ok"), true},
+         {QStringLiteral("redirectUrl"), m_linkPattern.arg(QString::fromLatin1(QUrl::toPercentEncoding(slug)))}});
 }
 
 ConnectorRoutes::Reply ConnectorRoutes::disconnectOne(const QString &email, const QString &slug)

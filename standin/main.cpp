@@ -73,11 +73,12 @@ int main(int argc, char *argv[])
     };
     int day = 1;
     for (const auto &task : savedTasks) {
-        service.agent().threads(demo.email).append(
-            {QStringLiteral("local-qa-%1").arg(day), QString::fromUtf8(task[0]),
-             QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                                    {QStringLiteral("content"), QString::fromUtf8(task[1])}}},
-             QStringLiteral("2026-03-%1T09:00:00Z").arg(day, 2, 10, QLatin1Char('0'))});
+        service.agent()
+            .threads(demo.email)
+            .append({QStringLiteral("local-qa-%1").arg(day), QString::fromUtf8(task[0]),
+                     QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                            {QStringLiteral("content"), QString::fromUtf8(task[1])}}},
+                     QStringLiteral("2026-03-%1T09:00:00Z").arg(day, 2, 10, QLatin1Char('0'))});
         ++day;
     }
     // A person trying Connect sees the client's confirmation poll succeed, as if they had

@@ -92,13 +92,14 @@ std::optional<MessagingRoutes::Reply> MessagingRoutes::route(const RecordedReque
 
 MessagingRoutes::Reply MessagingRoutes::routeReply(MessagingAccount &state, const QString &origin)
 {
-    QJsonObject route{{QStringLiteral("id"), state.routeID},
-                      {QStringLiteral("code"), state.code},
-                      {QStringLiteral("recipient"), state.recipient},
-                      {QStringLiteral("agent"),
-                       QJsonObject{{QStringLiteral("id"), QStringLiteral("main")}, {QStringLiteral("name"), state.agentName}}},
-                      {QStringLiteral("connectUrl"), origin + connectPrefix + state.code},
-                      {QStringLiteral("channel"), state.channel}};
+    QJsonObject route{
+        {QStringLiteral("id"), state.routeID},
+        {QStringLiteral("code"), state.code},
+        {QStringLiteral("recipient"), state.recipient},
+        {QStringLiteral("agent"),
+         QJsonObject{{QStringLiteral("id"), QStringLiteral("main")}, {QStringLiteral("name"), state.agentName}}},
+        {QStringLiteral("connectUrl"), origin + connectPrefix + state.code},
+        {QStringLiteral("channel"), state.channel}};
     if (state.maskedDestination)
         route.insert(QStringLiteral("maskedDestination"), *state.maskedDestination);
     return json(200, {{QStringLiteral("ok"), true}, {QStringLiteral("route"), route}});
@@ -119,9 +120,10 @@ MessagingRoutes::Reply MessagingRoutes::channels(const MessagingAccount &state)
                                     {QStringLiteral("sender"), binding.sender},
                                     {QStringLiteral("recipient"), binding.recipient},
                                     {QStringLiteral("pinConfigured"), state.pin.has_value()}});
-    return json(200, {{QStringLiteral("ok"), true},
-                      {QStringLiteral("bindings"), bindings},
-                      {QStringLiteral("enabled"), state.channelsEnabled}});
+    return json(200,
+                {{QStringLiteral("ok"), true},
+                 {QStringLiteral("bindings"), bindings},
+                 {QStringLiteral("enabled"), state.channelsEnabled}});
 }
 
 MessagingRoutes::Reply MessagingRoutes::conversations(MessagingAccount &state, const RecordedRequest &request)
@@ -139,10 +141,12 @@ MessagingRoutes::Reply MessagingRoutes::conversations(MessagingAccount &state, c
         state.saveSms = body.value(keys[1]).toBool();
         state.saveImessage = body.value(keys[2]).toBool();
     }
-    return json(200, {{QStringLiteral("ok"), true},
-                      {QStringLiteral("preferences"), QJsonObject{{QStringLiteral("saveCalls"), state.saveCalls},
-                                                                  {QStringLiteral("saveSms"), state.saveSms},
-                                                                  {QStringLiteral("saveImessage"), state.saveImessage}}}});
+    return json(200,
+                {{QStringLiteral("ok"), true},
+                 {QStringLiteral("preferences"),
+                  QJsonObject{{QStringLiteral("saveCalls"), state.saveCalls},
+                              {QStringLiteral("saveSms"), state.saveSms},
+                              {QStringLiteral("saveImessage"), state.saveImessage}}}});
 }
 
 MessagingRoutes::Reply MessagingRoutes::callPin(MessagingAccount &state, const RecordedRequest &request)
@@ -161,12 +165,15 @@ MessagingRoutes::Reply MessagingRoutes::handOffPage(const QString &code) const
         if (state.code == code)
             current = true;
     }
-    const QByteArray head = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Kov AI messaging hand-off</title>"
-                            "</head><body>";
+    const QByteArray head
+        = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Kov AI messaging hand-off</title>"
+          "</head><body>";
     if (!current)
-        return {410, {{"Content-Type", "text/html; charset=utf-8"}},
+        return {410,
+                {{"Content-Type", "text/html; charset=utf-8"}},
                 head + "<p>This hand-off code was regenerated and no longer works.</p></body></html>"};
-    return {200, {{"Content-Type", "text/html; charset=utf-8"}},
+    return {200,
+            {{"Content-Type", "text/html; charset=utf-8"}},
             head + "<p>Open Messages and send your agent code to connect.</p></body></html>"};
 }
 

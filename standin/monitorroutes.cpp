@@ -4,9 +4,9 @@
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QUrl>
 #include <QImage>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QUuid>
 
 namespace Standin {
@@ -89,33 +89,34 @@ QByteArray MonitorRoutes::screenshotBase64(int shade)
 void MonitorRoutes::seedLocalQA(const QString &email)
 {
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    setRuns(email,
-            QJsonArray{
-                QJsonObject{{QStringLiteral("id"), QStringLiteral("qa-runner")},
-                            {QStringLiteral("definition"), QStringLiteral("cloud-agent")},
-                            {QStringLiteral("updatedAt"), now},
-                            {QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"),
-                                                                   QStringLiteral("Compare three flight prices")}}},
-                            {QStringLiteral("liveSession"),
-                             QJsonObject{{QStringLiteral("provider"), QStringLiteral("browser-runner")},
-                                         {QStringLiteral("sessionId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                         {QStringLiteral("pageTitle"), QStringLiteral("Flights")}}}},
-                QJsonObject{{QStringLiteral("id"), QStringLiteral("qa-screens")},
-                            {QStringLiteral("definition"), QStringLiteral("cloud-agent")},
-                            {QStringLiteral("updatedAt"), QStringLiteral("2020-01-01T00:00:00Z")},
-                            {QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"),
-                                                                   QStringLiteral("Tidy the shared drive")}}},
-                            {QStringLiteral("liveSession"),
-                             QJsonObject{{QStringLiteral("provider"), QStringLiteral("daytona")},
-                                         {QStringLiteral("controlUrl"), QStringLiteral("/control")},
-                                         {QStringLiteral("pageTitle"), QStringLiteral("Drive")}}}},
-                // No browser yet: the card offers Start.
-                QJsonObject{{QStringLiteral("id"), QStringLiteral("qa-idle")},
-                            {QStringLiteral("definition"), QStringLiteral("cloud-agent")},
-                            {QStringLiteral("updatedAt"), QStringLiteral("2019-01-01T00:00:00Z")},
-                            {QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"),
-                                                                   QStringLiteral("Draft the weekly report")}}}},
-            });
+    setRuns(
+        email,
+        QJsonArray{
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("qa-runner")},
+                        {QStringLiteral("definition"), QStringLiteral("cloud-agent")},
+                        {QStringLiteral("updatedAt"), now},
+                        {QStringLiteral("input"),
+                         QJsonObject{{QStringLiteral("objective"), QStringLiteral("Compare three flight prices")}}},
+                        {QStringLiteral("liveSession"),
+                         QJsonObject{{QStringLiteral("provider"), QStringLiteral("browser-runner")},
+                                     {QStringLiteral("sessionId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                     {QStringLiteral("pageTitle"), QStringLiteral("Flights")}}}},
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("qa-screens")},
+                        {QStringLiteral("definition"), QStringLiteral("cloud-agent")},
+                        {QStringLiteral("updatedAt"), QStringLiteral("2020-01-01T00:00:00Z")},
+                        {QStringLiteral("input"),
+                         QJsonObject{{QStringLiteral("objective"), QStringLiteral("Tidy the shared drive")}}},
+                        {QStringLiteral("liveSession"),
+                         QJsonObject{{QStringLiteral("provider"), QStringLiteral("daytona")},
+                                     {QStringLiteral("controlUrl"), QStringLiteral("/control")},
+                                     {QStringLiteral("pageTitle"), QStringLiteral("Drive")}}}},
+            // No browser yet: the card offers Start.
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("qa-idle")},
+                        {QStringLiteral("definition"), QStringLiteral("cloud-agent")},
+                        {QStringLiteral("updatedAt"), QStringLiteral("2019-01-01T00:00:00Z")},
+                        {QStringLiteral("input"),
+                         QJsonObject{{QStringLiteral("objective"), QStringLiteral("Draft the weekly report")}}}},
+        });
 }
 
 std::optional<MonitorRoutes::Reply> MonitorRoutes::route(const RecordedRequest &request, const QString &accountEmail,
@@ -169,9 +170,10 @@ std::optional<MonitorRoutes::Reply> MonitorRoutes::route(const RecordedRequest &
                 QJsonObject run = runs.at(i).toObject();
                 if (run.value(QLatin1String("id")).toString() != runID || run.contains(QLatin1String("liveSession")))
                     continue;
-                run.insert(QStringLiteral("liveSession"),
-                           QJsonObject{{QStringLiteral("provider"), QStringLiteral("browser-runner")},
-                                       {QStringLiteral("sessionId"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+                run.insert(
+                    QStringLiteral("liveSession"),
+                    QJsonObject{{QStringLiteral("provider"), QStringLiteral("browser-runner")},
+                                {QStringLiteral("sessionId"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
                 runs.replace(i, run);
                 setRuns(accountEmail, runs);
             }
@@ -183,9 +185,10 @@ std::optional<MonitorRoutes::Reply> MonitorRoutes::route(const RecordedRequest &
         if (m_demoStart)
             return jsonReply(200, *m_demoStart);
         const QString id = QStringLiteral("demo-%1").arg(m_nextDemo++);
-        return jsonReply(200, {{QStringLiteral("ok"), true},
-                               {QStringLiteral("demoId"), id},
-                               {QStringLiteral("provider"), QStringLiteral("daytona")}});
+        return jsonReply(200,
+                         {{QStringLiteral("ok"), true},
+                          {QStringLiteral("demoId"), id},
+                          {QStringLiteral("provider"), QStringLiteral("daytona")}});
     }
     if (request.method == "GET" && path.startsWith(demo + QLatin1Char('/'))) {
         const QStringList parts = request.rawPath.mid(demo.size() + 1).split(QLatin1Char('/'));
@@ -194,10 +197,11 @@ std::optional<MonitorRoutes::Reply> MonitorRoutes::route(const RecordedRequest &
         const QString demoID = QUrl::fromPercentEncoding(parts.at(0).toUtf8());
         if (const auto scripted = m_demoContent.constFind(demoID); scripted != m_demoContent.constEnd())
             return jsonReply(scripted->first, scripted->second);
-        return jsonReply(200, {{QStringLiteral("ok"), true},
-                               {QStringLiteral("provider"), QStringLiteral("daytona")},
-                               {QStringLiteral("status"), QStringLiteral("ready")},
-                               {QStringLiteral("screenshot"), QString::fromLatin1(screenshotBase64(m_frame++))}});
+        return jsonReply(200,
+                         {{QStringLiteral("ok"), true},
+                          {QStringLiteral("provider"), QStringLiteral("daytona")},
+                          {QStringLiteral("status"), QStringLiteral("ready")},
+                          {QStringLiteral("screenshot"), QString::fromLatin1(screenshotBase64(m_frame++))}});
     }
     return std::nullopt;
 }
@@ -222,21 +226,22 @@ MonitorRoutes::Reply MonitorRoutes::runContent(const QString &email, const QStri
     const QJsonObject session = run.value(QStringLiteral("liveSession")).toObject();
     const QString provider = session.value(QStringLiteral("provider")).toString();
     if (snapshot || provider == QLatin1String("daytona")) {
-        return jsonReply(200, {{QStringLiteral("ok"), true},
-                               {QStringLiteral("provider"), QStringLiteral("daytona")},
-                               {QStringLiteral("capturedAt"),
-                                QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                               {QStringLiteral("screenshot"), QString::fromLatin1(screenshotBase64(m_frame++))}});
+        return jsonReply(200,
+                         {{QStringLiteral("ok"), true},
+                          {QStringLiteral("provider"), QStringLiteral("daytona")},
+                          {QStringLiteral("capturedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                          {QStringLiteral("screenshot"), QString::fromLatin1(screenshotBase64(m_frame++))}});
     }
     if (provider == QLatin1String("browser-runner")) {
         QString sessionID = session.value(QStringLiteral("sessionId")).toString();
         if (QUuid::fromString(sessionID).isNull())
             sessionID = QUuid::createUuidV5(QUuid(), runID).toString(QUuid::WithoutBraces);
-        return jsonReply(200, {{QStringLiteral("ok"), true},
-                               {QStringLiteral("provider"), provider},
-                               {QStringLiteral("sessionId"), session.value(QStringLiteral("sessionId"))},
-                               {QStringLiteral("url"), origin + QStringLiteral("/v1/sessions/") + sessionID
-                                                           + QStringLiteral("/control")}});
+        return jsonReply(200,
+                         {{QStringLiteral("ok"), true},
+                          {QStringLiteral("provider"), provider},
+                          {QStringLiteral("sessionId"), session.value(QStringLiteral("sessionId"))},
+                          {QStringLiteral("url"),
+                           origin + QStringLiteral("/v1/sessions/") + sessionID + QStringLiteral("/control")}});
     }
     return jsonReply(200, {{QStringLiteral("ok"), true}, {QStringLiteral("provider"), provider}});
 }

@@ -31,7 +31,8 @@ std::optional<QJsonObject> objectBody(const QByteArray &body)
 
 bool isPolicy(const QJsonObject &policy)
 {
-    return policy.value(QStringLiteral("agentId")).isString() && policy.value(QStringLiteral("monthlyLimitCents")).isDouble()
+    return policy.value(QStringLiteral("agentId")).isString()
+        && policy.value(QStringLiteral("monthlyLimitCents")).isDouble()
         && policy.value(QStringLiteral("perPurchaseLimitCents")).isDouble()
         && policy.value(QStringLiteral("approvalThresholdCents")).isDouble()
         && policy.value(QStringLiteral("allowedCategories")).isArray()
@@ -81,7 +82,8 @@ void PaymentRoutes::markWalletConnected(const QString &email)
     PaymentAccount &state = account(email);
     state.walletConnected = true;
     state.walletCards = QJsonArray{
-        QJsonObject{{QStringLiteral("last4"), QStringLiteral("1881")}, {QStringLiteral("status"), QStringLiteral("active")},
+        QJsonObject{{QStringLiteral("last4"), QStringLiteral("1881")},
+                    {QStringLiteral("status"), QStringLiteral("active")},
                     {QStringLiteral("mode"), QStringLiteral("single use")}},
         QJsonObject{{QStringLiteral("mode"), QStringLiteral("RECURRING")}},
     };
@@ -131,7 +133,8 @@ std::optional<PaymentRoutes::Reply> PaymentRoutes::route(const RecordedRequest &
             const QString plan = body ? body->value(QStringLiteral("plan")).toString() : QString();
             if (plan.isEmpty() || plan == QLatin1String("free"))
                 return failure(400, QStringLiteral("Choose a paid plan."));
-            return json(200, {{QStringLiteral("url"), QStringLiteral("https://checkout.stripe.com/c/pay/standin-") + plan}});
+            return json(200,
+                        {{QStringLiteral("url"), QStringLiteral("https://checkout.stripe.com/c/pay/standin-") + plan}});
         }
         if (action == QLatin1String("portal") && method == "POST")
             return json(200, {{QStringLiteral("url"), QStringLiteral("https://billing.stripe.com/p/session/standin")}});
@@ -144,8 +147,11 @@ std::optional<PaymentRoutes::Reply> PaymentRoutes::route(const RecordedRequest &
         if (!account(accountEmail).walletConfigured)
             return failure(503, QStringLiteral("Agentcard is not configured."));
         later([this, accountEmail] { markWalletConnected(accountEmail); });
-        return json(200, {{QStringLiteral("ok"), true}, {QStringLiteral("configured"), true},
-                          {QStringLiteral("connected"), false}, {QStringLiteral("redirectUrl"), m_walletLink}});
+        return json(200,
+                    {{QStringLiteral("ok"), true},
+                     {QStringLiteral("configured"), true},
+                     {QStringLiteral("connected"), false},
+                     {QStringLiteral("redirectUrl"), m_walletLink}});
     }
     if (action == QLatin1String("/refresh") && method == "POST")
         return wallet(accountEmail);
@@ -184,9 +190,10 @@ PaymentRoutes::Reply PaymentRoutes::setup(const QString &email)
         return json(200, {{QStringLiteral("ok"), true}, {QStringLiteral("setupState"), state.setupState}});
     state.setupState = QStringLiteral("onboarding_required");
     later([this, email] { completeOnboarding(email); });
-    return json(200, {{QStringLiteral("ok"), true},
-                      {QStringLiteral("setupState"), state.setupState},
-                      {QStringLiteral("url"), m_onboardingLink}});
+    return json(200,
+                {{QStringLiteral("ok"), true},
+                 {QStringLiteral("setupState"), state.setupState},
+                 {QStringLiteral("url"), m_onboardingLink}});
 }
 
 PaymentRoutes::Reply PaymentRoutes::savePolicy(const QString &email, const QByteArray &body)
@@ -198,8 +205,10 @@ PaymentRoutes::Reply PaymentRoutes::savePolicy(const QString &email, const QByte
     PaymentAccount &state = account(email);
     state.policy = policy;
     ++state.policyVersion;
-    return json(200, {{QStringLiteral("ok"), true}, {QStringLiteral("policy"), policy},
-                      {QStringLiteral("version"), state.policyVersion}});
+    return json(200,
+                {{QStringLiteral("ok"), true},
+                 {QStringLiteral("policy"), policy},
+                 {QStringLiteral("version"), state.policyVersion}});
 }
 
 PaymentRoutes::Reply PaymentRoutes::topup(const QString &email, const QByteArray &body)
@@ -214,10 +223,12 @@ PaymentRoutes::Reply PaymentRoutes::topup(const QString &email, const QByteArray
     if (state.setupState != QLatin1String("ready"))
         return failure(409, QStringLiteral("Finish Stripe onboarding first."));
     const auto reply = [](const PaymentAccount::Topup &t) {
-        return json(200, {{QStringLiteral("ok"), true},
-                          {QStringLiteral("topup"), QJsonObject{{QStringLiteral("amountCents"), t.amountCents},
-                                                                {QStringLiteral("currency"), QStringLiteral("usd")},
-                                                                {QStringLiteral("status"), t.status}}}});
+        return json(200,
+                    {{QStringLiteral("ok"), true},
+                     {QStringLiteral("topup"),
+                      QJsonObject{{QStringLiteral("amountCents"), t.amountCents},
+                                  {QStringLiteral("currency"), QStringLiteral("usd")},
+                                  {QStringLiteral("status"), t.status}}}});
     };
     for (const auto &existing : state.topups) {
         if (existing.idempotencyKey == key) {
@@ -238,8 +249,10 @@ PaymentRoutes::Reply PaymentRoutes::billingStatus(const QString &email)
 {
     const PaymentAccount &state = account(email);
     const auto plan = [](const char *id, const char *name, int price, int turns) {
-        return QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("name"), QString::fromLatin1(name)},
-                           {QStringLiteral("monthlyPrice"), price}, {QStringLiteral("turns"), turns},
+        return QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
+                           {QStringLiteral("name"), QString::fromLatin1(name)},
+                           {QStringLiteral("monthlyPrice"), price},
+                           {QStringLiteral("turns"), turns},
                            {QStringLiteral("available"), true}};
     };
     QJsonObject body{{QStringLiteral("plan"), state.plan},
@@ -248,9 +261,9 @@ PaymentRoutes::Reply PaymentRoutes::billingStatus(const QString &email)
                      {QStringLiteral("testingAccess"), false},
                      {QStringLiteral("billingPortalAvailable"), true},
                      {QStringLiteral("purchasesEnabled"), true},
-                     {QStringLiteral("plans"), QJsonArray{plan("free", "Free", 0, 20), plan("plus", "Starter", 20, 2000),
-                                                          plan("pro", "Operator", 200, 20000),
-                                                          plan("business", "Managed", 1500, 200000)}}};
+                     {QStringLiteral("plans"),
+                      QJsonArray{plan("free", "Free", 0, 20), plan("plus", "Starter", 20, 2000),
+                                 plan("pro", "Operator", 200, 20000), plan("business", "Managed", 1500, 200000)}}};
     if (state.turnsLimit) {
         body.insert(QStringLiteral("turnsLimit"), *state.turnsLimit);
         body.insert(QStringLiteral("turnsRemaining"), std::max<qint64>(0, *state.turnsLimit - state.turnsUsed));
@@ -269,9 +282,10 @@ PaymentRoutes::Reply PaymentRoutes::wallet(const QString &email)
                      {QStringLiteral("configured"), state.walletConfigured},
                      {QStringLiteral("connected"), state.walletConnected}};
     if (state.walletConnected)
-        body.insert(QStringLiteral("wallet"), QJsonObject{{QStringLiteral("email"), state.walletEmail},
-                                                          {QStringLiteral("plan"), QStringLiteral("starter")},
-                                                          {QStringLiteral("cards"), state.walletCards}});
+        body.insert(QStringLiteral("wallet"),
+                    QJsonObject{{QStringLiteral("email"), state.walletEmail},
+                                {QStringLiteral("plan"), QStringLiteral("starter")},
+                                {QStringLiteral("cards"), state.walletCards}});
     return json(200, body);
 }
 

@@ -20,7 +20,8 @@ struct RecordedRequest;
 struct PaymentAccount
 {
     // Agent payments.
-    QString setupState = QStringLiteral("setup_required"); // "unavailable", "setup_required", "onboarding_required", "ready"
+    QString setupState
+        = QStringLiteral("setup_required"); // "unavailable", "setup_required", "onboarding_required", "ready"
     qint64 availableBalanceCents = 0;
     qint64 pendingBalanceCents = 0;
     std::optional<QString> cardLast4;

@@ -233,7 +233,8 @@ PhoneRoutes::Reply PhoneRoutes::placeCall(PhoneAccount &phone, const QJsonObject
         {QStringLiteral("updatedAt"), stamp},
     };
     phone.calls.prepend(call);
-    return json(201, {{QStringLiteral("ok"), true}, {QStringLiteral("call"), call}, {QStringLiteral("calls"), phone.calls}});
+    return json(201,
+                {{QStringLiteral("ok"), true}, {QStringLiteral("call"), call}, {QStringLiteral("calls"), phone.calls}});
 }
 
 } // namespace Standin

@@ -4,9 +4,9 @@
 #include "agentroutes.h"
 #include "connectorroutes.h"
 #include "messagingroutes.h"
-#include "phoneroutes.h"
-#include "paymentroutes.h"
 #include "monitorroutes.h"
+#include "paymentroutes.h"
+#include "phoneroutes.h"
 
 #include <QCryptographicHash>
 #include <QHttpServer>
@@ -26,40 +26,68 @@ QByteArray methodName(QHttpServerRequest::Method method)
 {
     using M = QHttpServerRequest::Method;
     switch (method) {
-    case M::Get: return "GET";
-    case M::Put: return "PUT";
-    case M::Delete: return "DELETE";
-    case M::Post: return "POST";
-    case M::Head: return "HEAD";
-    case M::Options: return "OPTIONS";
-    case M::Patch: return "PATCH";
-    case M::Connect: return "CONNECT";
-    case M::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case M::Get:
+        return "GET";
+    case M::Put:
+        return "PUT";
+    case M::Delete:
+        return "DELETE";
+    case M::Post:
+        return "POST";
+    case M::Head:
+        return "HEAD";
+    case M::Options:
+        return "OPTIONS";
+    case M::Patch:
+        return "PATCH";
+    case M::Connect:
+        return "CONNECT";
+    case M::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -171,16 +199,18 @@ ScriptedReply &ScriptedReply::withoutContentLength()
 }
 
 Service::Service(QObject *parent)
-    : QObject(parent), m_server(std::make_unique<QHttpServer>()),
-      m_connectors(std::make_unique<ConnectorRoutes>()), m_phone(std::make_unique<PhoneRoutes>()),
-      m_payments(std::make_unique<PaymentRoutes>()), m_agent(std::make_unique<AgentRoutes>(*this)),
-      m_monitor(std::make_unique<MonitorRoutes>()), m_messaging(std::make_unique<MessagingRoutes>())
+    : QObject(parent)
+    , m_server(std::make_unique<QHttpServer>())
+    , m_connectors(std::make_unique<ConnectorRoutes>())
+    , m_phone(std::make_unique<PhoneRoutes>())
+    , m_payments(std::make_unique<PaymentRoutes>())
+    , m_agent(std::make_unique<AgentRoutes>(*this))
+    , m_monitor(std::make_unique<MonitorRoutes>())
+    , m_messaging(std::make_unique<MessagingRoutes>())
 {
     m_authProviders = QJsonObject{
-        {QStringLiteral("googleConfigured"), false},
-        {QStringLiteral("emailPasswordEnabled"), true},
-        {QStringLiteral("emailVerificationRequired"), false},
-        {QStringLiteral("verificationEmailConfigured"), false},
+        {QStringLiteral("googleConfigured"), false},          {QStringLiteral("emailPasswordEnabled"), true},
+        {QStringLiteral("emailVerificationRequired"), false}, {QStringLiteral("verificationEmailConfigured"), false},
         {QStringLiteral("passwordMinimumLength"), 15},
     };
     // Every request comes here: the stand-in does its own routing so that scripts can
@@ -258,17 +288,17 @@ void Service::addGoogleCode(const QString &code, const QString &email, const QSt
 
 QJsonArray Service::defaultAgentInstructions()
 {
-    auto profile = [](const char *id, const char *name, const char *voice, const char *role,
-                      const QStringList &instructions) {
-        const QJsonArray lines = QJsonArray::fromStringList(instructions);
-        return QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
-                           {QStringLiteral("name"), QLatin1String(name)},
-                           {QStringLiteral("voice"), QLatin1String(voice)},
-                           {QStringLiteral("role"), QLatin1String(role)},
-                           {QStringLiteral("instructions"), lines},
-                           {QStringLiteral("defaultInstructions"), lines},
-                           {QStringLiteral("customized"), false}};
-    };
+    auto profile
+        = [](const char *id, const char *name, const char *voice, const char *role, const QStringList &instructions) {
+              const QJsonArray lines = QJsonArray::fromStringList(instructions);
+              return QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
+                                 {QStringLiteral("name"), QLatin1String(name)},
+                                 {QStringLiteral("voice"), QLatin1String(voice)},
+                                 {QStringLiteral("role"), QLatin1String(role)},
+                                 {QStringLiteral("instructions"), lines},
+                                 {QStringLiteral("defaultInstructions"), lines},
+                                 {QStringLiteral("customized"), false}};
+          };
     return QJsonArray{
         profile("main", "Kov", "Sol", "Leads the workspace and hands work to specialists",
                 {QStringLiteral("Answer briefly and plainly."), QStringLiteral("Ask before spending money.")}),
@@ -422,8 +452,9 @@ Service::Reply Service::signedInReply(const Account &account)
     const QString token = newSession(account.email);
     Reply reply;
     reply.headers.emplaceBack("Content-Type", "application/json");
-    reply.headers.emplaceBack("Set-Cookie", QByteArray(SessionCookieName) + '=' + token.toLatin1()
-                                            + "; Path=/; Max-Age=2592000; HttpOnly; SameSite=Lax");
+    reply.headers.emplaceBack("Set-Cookie",
+                              QByteArray(SessionCookieName) + '=' + token.toLatin1()
+                                  + "; Path=/; Max-Age=2592000; HttpOnly; SameSite=Lax");
     reply.body = compact(QJsonObject{{QStringLiteral("ok"), true},
                                      {QStringLiteral("authenticated"), true},
                                      {QStringLiteral("user"), userObject(account, false)},
@@ -460,11 +491,14 @@ Service::Reply Service::route(const RecordedRequest &request)
         auto reply = m_monitor->route(request, signedIn ? signedIn->email : QString(),
                                       QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))))
         return {reply->status, reply->headers, reply->body};
-    if (const Account *signedIn = sessionAccount(request); auto reply = m_connectors->route(request, signedIn ? signedIn->email : QString()))
+    if (const Account *signedIn = sessionAccount(request);
+        auto reply = m_connectors->route(request, signedIn ? signedIn->email : QString()))
         return {reply->status, reply->headers, reply->body};
-    if (const Account *signedIn = sessionAccount(request); auto reply = m_phone->route(request, signedIn ? signedIn->email : QString()))
+    if (const Account *signedIn = sessionAccount(request);
+        auto reply = m_phone->route(request, signedIn ? signedIn->email : QString()))
         return {reply->status, reply->headers, reply->body};
-    if (const Account *signedIn = sessionAccount(request); auto reply = m_payments->route(request, signedIn ? signedIn->email : QString()))
+    if (const Account *signedIn = sessionAccount(request);
+        auto reply = m_payments->route(request, signedIn ? signedIn->email : QString()))
         return {reply->status, reply->headers, reply->body};
     if (auto reply = voiceRoute(request))
         return *reply;
@@ -472,9 +506,10 @@ Service::Reply Service::route(const RecordedRequest &request)
         auto reply = m_messaging->route(request, signedIn ? signedIn->email : QString(),
                                         QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))))
         return {reply->status, reply->headers, reply->body};
-    return {404,
-            {{"Content-Type", "application/json"}},
-            compact(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Not found.")}})};
+    return {
+        404,
+        {{"Content-Type", "application/json"}},
+        compact(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Not found.")}})};
 }
 
 namespace {
@@ -573,8 +608,7 @@ Service::Reply Service::nativeExchange(const RecordedRequest &request)
         if (entry.code != code)
             continue;
         m_googleCodes.removeAt(i); // one use only
-        const QString challenge =
-            base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
+        const QString challenge = base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
         Account *known = account(entry.email);
         if (!known || (!entry.challenge.isEmpty() && entry.challenge != challenge))
             break;
@@ -589,9 +623,10 @@ Service::Reply Service::signOut(const RecordedRequest &request)
     m_sessions.removeIf([&](const auto &session) { return session.first == token; });
     Reply reply;
     reply.headers = jsonHeaders();
-    reply.headers.emplaceBack("Set-Cookie", QByteArray(SessionCookieName)
-                                            + "=; Path=/; Max-Age=0; Expires=Thu, 01 Jan 1970 00:00:00 GMT; "
-                                              "HttpOnly; SameSite=Lax");
+    reply.headers.emplaceBack("Set-Cookie",
+                              QByteArray(SessionCookieName)
+                                  + "=; Path=/; Max-Age=0; Expires=Thu, 01 Jan 1970 00:00:00 GMT; "
+                                    "HttpOnly; SameSite=Lax");
     reply.body = compact(QJsonObject{{QStringLiteral("ok"), true}});
     return reply;
 }

@@ -189,12 +189,12 @@ std::optional<Service::Reply> Service::voiceRoute(const RecordedRequest &request
         return Reply{200, json, compactJson(m_voiceStatus.value(signedIn->email, voiceStatusReady()))};
     }
     if (request.method == "GET" && request.path == QLatin1String("/voice.html")) {
-        const QByteArray page =
-            "<!doctype html><html><head><meta charset=\"utf-8\"><title>Kov AI Voice</title></head><body>"
-            "<header>Kov AI</header><main><p class=\"intro\">Realtime voice</p><p class=\"hint\">Speak naturally.</p>"
-            "<h1>Voice</h1><div id=\"voiceWidget\" data-mode=\"idle\"><div id=\"voiceStatus\"></div>"
-            "<div id=\"voiceTranscript\"></div><button id=\"voiceButton\">Talk</button></div>"
-            "<div id=\"meeting\"></div><div id=\"transcript\"></div></main><footer>Fixture</footer><script>"
+        const QByteArray page
+            = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Kov AI Voice</title></head><body>"
+              "<header>Kov AI</header><main><p class=\"intro\">Realtime voice</p><p class=\"hint\">Speak naturally.</p>"
+              "<h1>Voice</h1><div id=\"voiceWidget\" data-mode=\"idle\"><div id=\"voiceStatus\"></div>"
+              "<div id=\"voiceTranscript\"></div><button id=\"voiceButton\">Talk</button></div>"
+              "<div id=\"meeting\"></div><div id=\"transcript\"></div></main><footer>Fixture</footer><script>"
             + QByteArray(fixtureVoiceScript) + "</script></body></html>";
         return Reply{200, {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}}, page};
     }

@@ -58,8 +58,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 class StartupProbe : public QObject
 {
@@ -84,7 +84,8 @@ public:
 private:
     inline static StartupProbe *s_instance = nullptr;
 
-    explicit StartupProbe(QCoreApplication *app) : QObject(app)
+    explicit StartupProbe(QCoreApplication *app)
+        : QObject(app)
     {
         s_instance = this;
         m_t0Ns = qEnvironmentVariable("KOV_PROBE_T0_NS").toLongLong();
@@ -151,13 +152,19 @@ private:
     {
         switch (event->type()) {
         case QEvent::Timer:
-        case QEvent::ZeroTimerEvent: return "timer " + describe(watched);
+        case QEvent::ZeroTimerEvent:
+            return "timer " + describe(watched);
         case QEvent::SockAct:
-        case QEvent::SockClose: return "socket " + describe(watched);
-        case QEvent::MetaCall: return "queued call to " + describe(watched);
-        case QEvent::UpdateRequest: return "frame " + describe(watched);
-        case QEvent::DeferredDelete: return "deferred delete " + describe(watched);
-        default: break;
+        case QEvent::SockClose:
+            return "socket " + describe(watched);
+        case QEvent::MetaCall:
+            return "queued call to " + describe(watched);
+        case QEvent::UpdateRequest:
+            return "frame " + describe(watched);
+        case QEvent::DeferredDelete:
+            return "deferred delete " + describe(watched);
+        default:
+            break;
         }
         return "event " + QByteArray::number(int(event->type())) + " to " + describe(watched);
     }
@@ -197,7 +204,8 @@ private:
                     return;
                 const qint64 at = nowNs();
                 const qint64 sync = m_lastSyncNs.load();
-                QMetaObject::invokeMethod(this, [this, at, sync] { frame(sync, at); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, at, sync] { frame(sync, at); }, Qt::QueuedConnection);
             },
             Qt::DirectConnection);
         // Polled, not signalled: a view may have finished its page before it was placed.
@@ -225,8 +233,8 @@ private:
                  + QByteArray::number(window == m_window) + " visible=" + QByteArray::number(window->isVisible())
                  + " items=" + QByteArray::number(items.size()));
             for (QQuickItem *item : std::as_const(items)) {
-                const bool awaited = m_itemName.isEmpty() ? item->inherits("QQuickWebEngineView")
-                                                          : item->objectName() == m_itemName;
+                const bool awaited
+                    = m_itemName.isEmpty() ? item->inherits("QQuickWebEngineView") : item->objectName() == m_itemName;
                 if (!awaited)
                     continue;
                 QByteArray hiddenBy = "-";
@@ -358,7 +366,8 @@ private:
                 tree.append(child);
                 // The zygote's children keep its command line: they are the renderers.
                 const QByteArray own = processKind(child);
-                kind.insert(child, own == "zygote" && kind.value(tree.at(i)) == "zygote" ? QByteArray("renderer") : own);
+                kind.insert(child,
+                            own == "zygote" && kind.value(tree.at(i)) == "zygote" ? QByteArray("renderer") : own);
             }
         }
         if (kinds)
@@ -388,7 +397,7 @@ private:
 
     struct ThreadSample
     {
-        QByteArray name;  // process kind and thread name
+        QByteArray name; // process kind and thread name
         bool helper = false;
         bool gui = false;
         qint64 wakeups = 0;
@@ -403,7 +412,8 @@ private:
         const int end = status.indexOf('\n', colon);
         return status.mid(colon + 1, end - colon - 1).trimmed().toLongLong();
     }
-    QHash<QByteArray, ThreadSample> sampleThreads(const QList<qint64> &tree, const QHash<qint64, QByteArray> &kinds) const
+    QHash<QByteArray, ThreadSample> sampleThreads(const QList<qint64> &tree,
+                                                  const QHash<qint64, QByteArray> &kinds) const
     {
         QHash<QByteArray, ThreadSample> sample;
         for (qint64 pid : tree) {
@@ -417,7 +427,8 @@ private:
                 ThreadSample thread;
                 thread.gui = pid == getpid() && tid.toLongLong() == m_guiTid;
                 thread.helper = pid != getpid();
-                thread.name = kind + ":" + (thread.gui ? QByteArray("GUI") : readProc(at + QStringLiteral("comm")).trimmed());
+                thread.name
+                    = kind + ":" + (thread.gui ? QByteArray("GUI") : readProc(at + QStringLiteral("comm")).trimmed());
                 thread.wakeups = statusField(status, "\nvoluntary_ctxt_switches");
                 thread.cpuNs = readProc(at + QStringLiteral("schedstat")).split(' ').value(0).toLongLong();
                 sample.insert(QByteArray::number(pid) + "/" + tid.toUtf8(), thread);
@@ -461,8 +472,9 @@ private:
         // Frames during the periods are counted, not timed.
         m_quietFrames.store(true);
         if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { aboutToBlock(); },
-                    Qt::DirectConnection);
+            connect(
+                dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { aboutToBlock(); },
+                Qt::DirectConnection);
         m_idleEnd = new QTimer(this);
         m_idleEnd->setSingleShot(true);
         connect(m_idleEnd, &QTimer::timeout, this, [this] { idleOver(); });

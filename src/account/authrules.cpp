@@ -18,8 +18,7 @@ namespace {
 bool isBase64URLCharacter(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
-        || u == u'_';
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
 }
 
 // The absolute URL of path on base; a path-only reference keeps nothing of the base's query
@@ -217,8 +216,8 @@ PasswordCheck checkPasswordForm(DesktopAuthIntent intent, const QString &name, c
         if (check.submission.name.isEmpty()) {
             check.error = QStringLiteral("Enter your full name.");
         } else if (Text::graphemeCount(password) < providers.passwordMinimumLength) {
-            check.error = QStringLiteral("Use at least %1 characters for your password.")
-                              .arg(providers.passwordMinimumLength);
+            check.error
+                = QStringLiteral("Use at least %1 characters for your password.").arg(providers.passwordMinimumLength);
         } else if (password != passwordConfirmation) {
             check.error = QStringLiteral("The passwords do not match.");
         }
@@ -305,7 +304,8 @@ bool isAuthCallbackURL(const QUrl &url)
 
 GoogleCallback parseGoogleCallback(const std::optional<QUrl> &callback)
 {
-    const QString invalidResponse = DesktopAuthenticationError(DesktopAuthenticationError::InvalidResponse).description();
+    const QString invalidResponse
+        = DesktopAuthenticationError(DesktopAuthenticationError::InvalidResponse).description();
     if (!callback || !callback->isValid() || callback->scheme() != callbackScheme()
         || callback->host() != callbackHost())
         return callbackFailure(invalidResponse);
@@ -313,7 +313,8 @@ GoogleCallback parseGoogleCallback(const std::optional<QUrl> &callback)
     const QList<QueryItem> items = queryItems(*callback);
     if (const QueryItem *error = firstItem(items, QStringLiteral("error")); error && error->value) {
         if (*error->value == QLatin1String("google_cancelled"))
-            return callbackFailure(DesktopAuthenticationError(DesktopAuthenticationError::GoogleCancelled).description());
+            return callbackFailure(
+                DesktopAuthenticationError(DesktopAuthenticationError::GoogleCancelled).description());
         if (*error->value == QLatin1String("account_not_found"))
             return callbackFailure(
                 QStringLiteral("No Kov AI account exists for that Google identity. Choose Create account first."));

@@ -20,14 +20,32 @@ class SecureRandomSource;
 namespace AuthRules {
 
 // The callback of a Google sign-in: "com.torvane.desktop.auth://callback?code=…".
-inline QString callbackScheme() { return QStringLiteral("com.torvane.desktop.auth"); }
-inline QString callbackHost() { return QStringLiteral("callback"); }
+inline QString callbackScheme()
+{
+    return QStringLiteral("com.torvane.desktop.auth");
+}
+inline QString callbackHost()
+{
+    return QStringLiteral("callback");
+}
 // Where the service sends the browser after an account request, and who asks.
-inline QString returnToPath() { return QStringLiteral("/agent.html"); }
-inline QString requestSource() { return QStringLiteral("macos_app"); }
+inline QString returnToPath()
+{
+    return QStringLiteral("/agent.html");
+}
+inline QString requestSource()
+{
+    return QStringLiteral("macos_app");
+}
 
-inline QString signOutPath() { return QStringLiteral("/api/auth/sign-out"); }
-inline QString exchangePath() { return QStringLiteral("/api/auth/native/exchange"); }
+inline QString signOutPath()
+{
+    return QStringLiteral("/api/auth/sign-out");
+}
+inline QString exchangePath()
+{
+    return QStringLiteral("/api/auth/native/exchange");
+}
 QString passwordRequestPath(DesktopAuthIntent intent);
 
 // ---- PKCE ----------------------------------------------------------------------------
@@ -84,9 +102,9 @@ QByteArray exchangeRequestBody(const QString &code, const QString &verifier);
 struct AuthReplyOutcome
 {
     enum Kind {
-        Accepted,           // user holds the account to sign in
+        Accepted, // user holds the account to sign in
         VerificationNotice, // text is the notice; the form switches to signing in
-        Failed,             // text is the error line, already shortened
+        Failed, // text is the error line, already shortened
     };
     Kind kind = Failed;
     // Published whenever the reply carries them, whatever the outcome.

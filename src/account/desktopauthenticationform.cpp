@@ -22,9 +22,14 @@ std::optional<DesktopAuthenticationForm::Field> DesktopAuthenticationForm::field
     return RawEnum::fromRaw(kFields, raw);
 }
 
-QString DesktopAuthenticationForm::rawValue(Field field) { return RawEnum::raw(kFields, field); }
+QString DesktopAuthenticationForm::rawValue(Field field)
+{
+    return RawEnum::raw(kFields, field);
+}
 
-DesktopAuthenticationForm::DesktopAuthenticationForm(QObject *parent) : QObject(parent) { }
+DesktopAuthenticationForm::DesktopAuthenticationForm(QObject *parent)
+    : QObject(parent)
+{ }
 
 void DesktopAuthenticationForm::setBrowser(DesktopBrowserModel *browser)
 {
@@ -210,14 +215,15 @@ bool DesktopAuthenticationForm::hintIsWarning() const
 
 QString DesktopAuthenticationForm::websiteLinkText() const
 {
-    return QStringLiteral("Prefer the website? Create or manage the same account at ") + ProductConfig::publicWebsiteHost();
+    return QStringLiteral("Prefer the website? Create or manage the same account at ")
+        + ProductConfig::publicWebsiteHost();
 }
 
 QUrl DesktopAuthenticationForm::websiteLinkURL() const
 {
     if (m_browser) {
-        if (const std::optional<QUrl> url =
-                AuthRules::workspaceAuthURL(QStringLiteral("sign-up"), m_browser->managedBrowserBaseURL()))
+        if (const std::optional<QUrl> url
+            = AuthRules::workspaceAuthURL(QStringLiteral("sign-up"), m_browser->managedBrowserBaseURL()))
             return *url;
     }
     return AuthRules::websiteSignUpURL();

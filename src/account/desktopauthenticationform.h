@@ -12,7 +12,6 @@
 
 #include <optional>
 
-
 // The state behind the sign-in form: the chosen intent, the four typed texts and the field
 // that should have the keyboard focus, with everything the form shows derived from them and
 // from the model. The form validates and sends nothing itself; the model does.
@@ -28,7 +27,8 @@ class DesktopAuthenticationForm : public QObject
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
-    Q_PROPERTY(QString passwordConfirmation READ passwordConfirmation WRITE setPasswordConfirmation NOTIFY passwordConfirmationChanged)
+    Q_PROPERTY(QString passwordConfirmation READ passwordConfirmation WRITE setPasswordConfirmation NOTIFY
+                   passwordConfirmationChanged)
     // "name", "email", "password", "confirmation", or empty when no input has the focus.
     Q_PROPERTY(QString focusedField READ focusedField WRITE setFocusedField NOTIFY focusedFieldChanged)
 

@@ -74,8 +74,8 @@ void DesktopBrowserModel::submitPasswordAuthentication(DesktopAuthIntent intent,
 {
     if (m_isAuthenticationActionInFlight)
         return;
-    const AuthRules::PasswordCheck check =
-        AuthRules::checkPasswordForm(intent, name, email, password, passwordConfirmation, m_authProviders);
+    const AuthRules::PasswordCheck check
+        = AuthRules::checkPasswordForm(intent, name, email, password, passwordConfirmation, m_authProviders);
     if (check.error) {
         setAuthenticationError(*check.error);
         return;
@@ -91,28 +91,29 @@ void DesktopBrowserModel::submitPasswordAuthentication(DesktopAuthIntent intent,
     QPointer<DesktopBrowserModel> self(this);
     performAuthenticatedAPIRequest(AuthRules::passwordRequestPath(intent), QStringLiteral("POST"), body, {},
                                    [self](const DesktopAPIResult &result) {
-        if (!self)
-            return;
-        self->setAuthenticationActionInFlight(false);
-        const AuthRules::AuthReplyOutcome outcome = AuthRules::interpretPasswordReply(result);
-        if (outcome.providers)
-            self->setAuthProviders(*outcome.providers);
-        switch (outcome.kind) {
-        case AuthRules::AuthReplyOutcome::Accepted:
-            self->completeAuthentication(*outcome.user);
-            break;
-        case AuthRules::AuthReplyOutcome::VerificationNotice:
-            // The intent first: switching it must not wipe the notice.
-            self->setAuthenticationIntent(DesktopAuthIntent::SignIn);
-            self->setAuthenticationNotice(outcome.text);
-            recheckAbandonedSession(self);
-            break;
-        case AuthRules::AuthReplyOutcome::Failed:
-            self->setAuthenticationError(outcome.text);
-            recheckAbandonedSession(self);
-            break;
-        }
-    });
+                                       if (!self)
+                                           return;
+                                       self->setAuthenticationActionInFlight(false);
+                                       const AuthRules::AuthReplyOutcome outcome
+                                           = AuthRules::interpretPasswordReply(result);
+                                       if (outcome.providers)
+                                           self->setAuthProviders(*outcome.providers);
+                                       switch (outcome.kind) {
+                                       case AuthRules::AuthReplyOutcome::Accepted:
+                                           self->completeAuthentication(*outcome.user);
+                                           break;
+                                       case AuthRules::AuthReplyOutcome::VerificationNotice:
+                                           // The intent first: switching it must not wipe the notice.
+                                           self->setAuthenticationIntent(DesktopAuthIntent::SignIn);
+                                           self->setAuthenticationNotice(outcome.text);
+                                           recheckAbandonedSession(self);
+                                           break;
+                                       case AuthRules::AuthReplyOutcome::Failed:
+                                           self->setAuthenticationError(outcome.text);
+                                           recheckAbandonedSession(self);
+                                           break;
+                                       }
+                                   });
 }
 
 void DesktopBrowserModel::completeAuthentication(const DesktopAuthUser &user)
@@ -164,8 +165,8 @@ void DesktopBrowserModel::continueWithGoogle(DesktopAuthIntent intent)
         return;
     }
     const QUrl base = workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(), mainWebViewURL());
-    const std::optional<QUrl> start =
-        AuthRules::googleAuthorizationURL(base, intent, AuthRules::pkceChallenge(*verifier));
+    const std::optional<QUrl> start
+        = AuthRules::googleAuthorizationURL(base, intent, AuthRules::pkceChallenge(*verifier));
     if (!start) {
         setAuthenticationError(describe(DesktopAuthenticationError::InvalidConfiguration));
         return;
@@ -237,21 +238,21 @@ void DesktopBrowserModel::exchangeGoogleCallback(const std::optional<QUrl> &call
     }
     const QByteArray body = AuthRules::exchangeRequestBody(*parsed.code, verifier);
     QPointer<DesktopBrowserModel> self(this);
-    performAuthenticatedAPIRequest(AuthRules::exchangePath(), QStringLiteral("POST"), body, {},
-                                   [self](const DesktopAPIResult &result) {
-        if (!self)
-            return;
-        self->setAuthenticationActionInFlight(false);
-        const AuthRules::AuthReplyOutcome outcome = AuthRules::interpretExchangeReply(result);
-        if (outcome.providers)
-            self->setAuthProviders(*outcome.providers);
-        if (outcome.kind == AuthRules::AuthReplyOutcome::Accepted) {
-            self->completeAuthentication(*outcome.user);
-        } else {
-            self->setAuthenticationError(outcome.text);
-            recheckAbandonedSession(self);
-        }
-    });
+    performAuthenticatedAPIRequest(
+        AuthRules::exchangePath(), QStringLiteral("POST"), body, {}, [self](const DesktopAPIResult &result) {
+            if (!self)
+                return;
+            self->setAuthenticationActionInFlight(false);
+            const AuthRules::AuthReplyOutcome outcome = AuthRules::interpretExchangeReply(result);
+            if (outcome.providers)
+                self->setAuthProviders(*outcome.providers);
+            if (outcome.kind == AuthRules::AuthReplyOutcome::Accepted) {
+                self->completeAuthentication(*outcome.user);
+            } else {
+                self->setAuthenticationError(outcome.text);
+                recheckAbandonedSession(self);
+            }
+        });
 }
 
 // ---- Sign-out
@@ -272,25 +273,26 @@ void DesktopBrowserModel::signOutWorkspace(bool openSignInAfter)
     QPointer<DesktopBrowserModel> self(this);
     performAuthenticatedAPIRequest(AuthRules::signOutPath(), QStringLiteral("POST"), std::nullopt, {},
                                    [self, openSignInAfter](const DesktopAPIResult &result) {
-        if (!self)
-            return;
-        std::optional<DesktopAPIRequestError> failure;
-        if (!result.isSuccess())
-            failure = result.error();
-        else if (result.response().statusCode < 200 || result.response().statusCode > 299)
-            failure = DesktopAPIRequestError::invalidResponse();
-        if (failure) {
-            self->setAccountActionInFlight(false);
-            self->setAccountActionError(AuthRules::signOutFailureText(*failure));
-            qCWarning(TorvaneLog::browser()) << "Sign out failed";
-            self->refreshWorkspaceSession();
-            return;
-        }
-        self->clearWorkspaceSessionCookies([self, openSignInAfter] {
-            if (self)
-                self->resetAfterSignOut(openSignInAfter);
-        });
-    });
+                                       if (!self)
+                                           return;
+                                       std::optional<DesktopAPIRequestError> failure;
+                                       if (!result.isSuccess())
+                                           failure = result.error();
+                                       else if (result.response().statusCode < 200
+                                                || result.response().statusCode > 299)
+                                           failure = DesktopAPIRequestError::invalidResponse();
+                                       if (failure) {
+                                           self->setAccountActionInFlight(false);
+                                           self->setAccountActionError(AuthRules::signOutFailureText(*failure));
+                                           qCWarning(TorvaneLog::browser()) << "Sign out failed";
+                                           self->refreshWorkspaceSession();
+                                           return;
+                                       }
+                                       self->clearWorkspaceSessionCookies([self, openSignInAfter] {
+                                           if (self)
+                                               self->resetAfterSignOut(openSignInAfter);
+                                       });
+                                   });
 }
 
 void DesktopBrowserModel::clearWorkspaceSessionCookies(std::function<void()> completion)

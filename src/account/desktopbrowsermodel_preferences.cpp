@@ -61,23 +61,23 @@ void DesktopBrowserModel::persistDesktopPreferences(const DesktopAccountPreferen
     const DesktopAccountPreferences syncable = PreferenceRules::syncablePreferences(
         preferences, m_settings->optionalString(PreferenceRules::syncFallbackKey()));
     QPointer<DesktopBrowserModel> self(this);
-    performAuthenticatedAPIRequest(PreferenceRules::preferencesPath(), QStringLiteral("PUT"),
-                                   PreferenceRules::preferencesRequestBody(syncable), {},
-                                   [self](const DesktopAPIResult &result) {
-        if (!self)
-            return;
-        if (!result.isSuccess()) {
-            self->setAccountActionError(PreferenceRules::preferencesSyncFailureText(result.error()));
-            return;
-        }
-        const int status = result.response().statusCode;
-        if (status < 200 || status > 299) {
-            self->setAccountActionError(
-                PreferenceRules::preferencesSyncFailureText(DesktopAPIRequestError::invalidResponse()));
-            return;
-        }
-        self->setAccountActionError(QString());
-    });
+    performAuthenticatedAPIRequest(
+        PreferenceRules::preferencesPath(), QStringLiteral("PUT"), PreferenceRules::preferencesRequestBody(syncable),
+        {}, [self](const DesktopAPIResult &result) {
+            if (!self)
+                return;
+            if (!result.isSuccess()) {
+                self->setAccountActionError(PreferenceRules::preferencesSyncFailureText(result.error()));
+                return;
+            }
+            const int status = result.response().statusCode;
+            if (status < 200 || status > 299) {
+                self->setAccountActionError(
+                    PreferenceRules::preferencesSyncFailureText(DesktopAPIRequestError::invalidResponse()));
+                return;
+            }
+            self->setAccountActionError(QString());
+        });
 }
 
 void DesktopBrowserModel::updateDesktopPreferences(const DesktopPreferencesMutation &mutation)
@@ -88,10 +88,10 @@ void DesktopBrowserModel::updateDesktopPreferences(const DesktopPreferencesMutat
         return;
 
     const bool signedIn = m_workspaceSessionState.isAuthenticated();
-    const std::optional<QString> accountID =
-        signedIn ? std::optional<QString>(m_workspaceSessionState.identity().id) : std::nullopt;
-    const PreferenceRules::ThemeBookkeeping bookkeeping =
-        PreferenceRules::themeBookkeeping(m_desktopPreferences, updated, accountID);
+    const std::optional<QString> accountID
+        = signedIn ? std::optional<QString>(m_workspaceSessionState.identity().id) : std::nullopt;
+    const PreferenceRules::ThemeBookkeeping bookkeeping
+        = PreferenceRules::themeBookkeeping(m_desktopPreferences, updated, accountID);
     if (bookkeeping.storeSyncFallback)
         m_settings->setValue(PreferenceRules::syncFallbackKey(), *bookkeeping.storeSyncFallback);
     if (bookkeeping.storeUnifiedThemeUserID)
@@ -116,8 +116,8 @@ void DesktopBrowserModel::updateAgentInstructions(const QString &agentID, const 
         completion(DesktopAPIRequestError::server(QStringLiteral("Add at least one instruction before saving.")));
         return;
     }
-    const std::optional<QByteArray> payload =
-        PreferenceRules::agentInstructionPayload(m_agentInstructionProfiles, agentID, cleaned);
+    const std::optional<QByteArray> payload
+        = PreferenceRules::agentInstructionPayload(m_agentInstructionProfiles, agentID, cleaned);
     if (!payload) {
         completion(DesktopAPIRequestError::invalidResponse());
         return;
@@ -125,17 +125,18 @@ void DesktopBrowserModel::updateAgentInstructions(const QString &agentID, const 
     QPointer<DesktopBrowserModel> self(this);
     performAuthenticatedAPIRequest(PreferenceRules::preferencesPath(), QStringLiteral("PUT"), *payload, {},
                                    [self, agentID, completion = std::move(completion)](const DesktopAPIResult &result) {
-        if (!self)
-            return;
-        const PreferenceRules::InstructionReplyOutcome outcome =
-            PreferenceRules::interpretInstructionReply(result, agentID);
-        if (const auto *error = std::get_if<DesktopAPIRequestError>(&outcome.result)) {
-            self->setAccountActionError(PreferenceRules::instructionSyncFailureText(*error));
-            completion(*error);
-            return;
-        }
-        self->setAgentInstructionProfiles(*outcome.profiles);
-        self->setAccountActionError(QString());
-        completion(outcome.result);
-    });
+                                       if (!self)
+                                           return;
+                                       const PreferenceRules::InstructionReplyOutcome outcome
+                                           = PreferenceRules::interpretInstructionReply(result, agentID);
+                                       if (const auto *error = std::get_if<DesktopAPIRequestError>(&outcome.result)) {
+                                           self->setAccountActionError(
+                                               PreferenceRules::instructionSyncFailureText(*error));
+                                           completion(*error);
+                                           return;
+                                       }
+                                       self->setAgentInstructionProfiles(*outcome.profiles);
+                                       self->setAccountActionError(QString());
+                                       completion(outcome.result);
+                                   });
 }

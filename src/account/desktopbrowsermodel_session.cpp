@@ -87,9 +87,9 @@ void DesktopBrowserModel::migrateLegacySessionCookie(const QString &host, std::f
         if (!self)
             return;
         SessionCookieMirror *mirror = self->sessionCookieMirror();
-        const std::optional<QNetworkCookie> copy =
-            mirror ? SessionRules::legacySessionCookieCopy(mirror->allCookies(), host, QDateTime::currentDateTimeUtc())
-                   : std::nullopt;
+        const std::optional<QNetworkCookie> copy = mirror
+            ? SessionRules::legacySessionCookieCopy(mirror->allCookies(), host, QDateTime::currentDateTimeUtc())
+            : std::nullopt;
         if (!copy) {
             finish();
             return;
@@ -115,8 +115,7 @@ void DesktopBrowserModel::clearAccountData()
     setNativeHistory(history);
 }
 
-void DesktopBrowserModel::handleWorkspaceSessionReply(const DesktopAPIResult &result,
-                                                      const QString &previousAccountID)
+void DesktopBrowserModel::handleWorkspaceSessionReply(const DesktopAPIResult &result, const QString &previousAccountID)
 {
     m_isWorkspaceSessionRefreshInFlight = false;
     const SessionReplyOutcome outcome = SessionRules::classifySessionReply(result);

@@ -159,11 +159,10 @@ InstructionReplyOutcome interpretInstructionReply(const DesktopAPIResult &result
         return outcome;
     }
     const DesktopAPIResponse &response = result.response();
-    const auto decoded =
-        Json::decodeObject<AccountPreferencesEnvelope>(response.data, &AccountPreferencesEnvelope::fromJson);
+    const auto decoded
+        = Json::decodeObject<AccountPreferencesEnvelope>(response.data, &AccountPreferencesEnvelope::fromJson);
     if (!decoded) {
-        outcome.result = DesktopAPIRequestError::server(
-            AuthRules::undecodableReplyDescription(decoded.error()));
+        outcome.result = DesktopAPIRequestError::server(AuthRules::undecodableReplyDescription(decoded.error()));
         return outcome;
     }
     const AccountPreferencesEnvelope &envelope = *decoded;
@@ -176,8 +175,8 @@ InstructionReplyOutcome interpretInstructionReply(const DesktopAPIResult &result
             }
         }
     }
-    outcome.result =
-        DesktopAPIRequestError::server(envelope.error.value_or(QStringLiteral("Agent instructions could not be saved.")));
+    outcome.result = DesktopAPIRequestError::server(
+        envelope.error.value_or(QStringLiteral("Agent instructions could not be saved.")));
     return outcome;
 }
 

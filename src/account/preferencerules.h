@@ -19,10 +19,19 @@
 namespace PreferenceRules {
 
 // The last style that is not local-only, kept when the user moves to a local-only theme.
-inline QString syncFallbackKey() { return QStringLiteral("Torvane.unifiedThemeSyncFallback"); }
+inline QString syncFallbackKey()
+{
+    return QStringLiteral("Torvane.unifiedThemeSyncFallback");
+}
 // The account (empty text: nobody signed in) for which a local-only theme was chosen.
-inline QString unifiedThemeUserIDKey() { return QStringLiteral("Torvane.unifiedThemeUserID"); }
-inline QString preferencesPath() { return QStringLiteral("/api/account/preferences"); }
+inline QString unifiedThemeUserIDKey()
+{
+    return QStringLiteral("Torvane.unifiedThemeUserID");
+}
+inline QString preferencesPath()
+{
+    return QStringLiteral("/api/account/preferences");
+}
 
 // "studio", every switch on, the automatic model choice: what sign-out applies.
 DesktopAccountPreferences signedOutDefaults();

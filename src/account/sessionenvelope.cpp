@@ -21,8 +21,8 @@ Json::Decoded<WorkspaceSessionEnvelope> WorkspaceSessionEnvelope::fromJson(const
     e.authenticated = r.boolean(QStringLiteral("authenticated"));
     e.guest = r.optionalBool(QStringLiteral("guest"));
     e.user = r.record<User>(QStringLiteral("user"), &User::fromJson, false);
-    e.authProviders =
-        r.record<DesktopAuthProviders>(QStringLiteral("authProviders"), &DesktopAuthProviders::fromJson, false);
+    e.authProviders
+        = r.record<DesktopAuthProviders>(QStringLiteral("authProviders"), &DesktopAuthProviders::fromJson, false);
     if (r.has(QStringLiteral("agentInstructions"))) {
         const std::vector<AgentInstructionProfile> profiles = r.records<AgentInstructionProfile>(
             QStringLiteral("agentInstructions"), &AgentInstructionProfile::fromJson, false);

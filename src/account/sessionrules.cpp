@@ -25,7 +25,6 @@ bool isLiveSessionCookie(const QNetworkCookie &cookie, const QDateTime &now)
 
 } // namespace
 
-
 QString productionServiceHost()
 {
     const QUrl page = AuthenticatedRequestLayer::productionAgentPageURL();
@@ -101,9 +100,8 @@ bool changesAccount(const WorkspaceSessionState &oldState, const WorkspaceSessio
     return accountEpochID(oldState) != accountEpochID(newState);
 }
 
-QString mergedInterfaceStyle(const QString &serverStyle, const QString &localStyle,
-                             const QString &unifiedThemeUserID, const QString &previousAccountID,
-                             const QString &newAccountID)
+QString mergedInterfaceStyle(const QString &serverStyle, const QString &localStyle, const QString &unifiedThemeUserID,
+                             const QString &previousAccountID, const QString &newAccountID)
 {
     QString style = serverStyle;
     if (!previousAccountID.isEmpty() && previousAccountID == newAccountID)
@@ -118,10 +116,13 @@ QString mergedInterfaceStyle(const QString &serverStyle, const QString &localSty
 QString resetHookName(const WorkspaceSessionState &state)
 {
     switch (state.kind()) {
-    case WorkspaceSessionState::Unavailable: return QStringLiteral("torvaneDesktopResetForUnavailableSession");
-    case WorkspaceSessionState::SignedOut: return QStringLiteral("torvaneDesktopResetForSignedOutSession");
+    case WorkspaceSessionState::Unavailable:
+        return QStringLiteral("torvaneDesktopResetForUnavailableSession");
+    case WorkspaceSessionState::SignedOut:
+        return QStringLiteral("torvaneDesktopResetForSignedOutSession");
     case WorkspaceSessionState::Authenticated:
-    case WorkspaceSessionState::Checking: break;
+    case WorkspaceSessionState::Checking:
+        break;
     }
     return QStringLiteral("torvaneDesktopResetForAccountTransition");
 }

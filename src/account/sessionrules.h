@@ -35,8 +35,14 @@ struct SessionReplyOutcome
 namespace SessionRules {
 
 // The service's session cookie; the client never reads its value.
-inline QString sessionCookieName() { return WorkspaceOrigins::sessionCookieName(); }
-inline QString sessionPath() { return QStringLiteral("/api/auth/session"); }
+inline QString sessionCookieName()
+{
+    return WorkspaceOrigins::sessionCookieName();
+}
+inline QString sessionPath()
+{
+    return QStringLiteral("/api/auth/session");
+}
 
 // The lower-cased host of the production agent page, the request layer's last-resort base.
 // Empty when the configured host does not make a URL with a host.
@@ -65,9 +71,8 @@ bool changesAccount(const WorkspaceSessionState &oldState, const WorkspaceSessio
 // The interface style applied after a signed-in reply. A re-check of the same account keeps
 // the style chosen on this computer; an account for which a local-only theme was chosen keeps
 // that theme (or gets the unified workspace).
-QString mergedInterfaceStyle(const QString &serverStyle, const QString &localStyle,
-                             const QString &unifiedThemeUserID, const QString &previousAccountID,
-                             const QString &newAccountID);
+QString mergedInterfaceStyle(const QString &serverStyle, const QString &localStyle, const QString &unifiedThemeUserID,
+                             const QString &previousAccountID, const QString &newAccountID);
 
 // The page hook that resets the hosted chat for a state, and the script that calls it when
 // the page has it.

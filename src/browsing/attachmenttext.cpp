@@ -74,10 +74,9 @@ Outcome read(const QString &path)
         text = std::get<QString>(std::move(outcome));
     } else if (extension == QLatin1String("rtf") || extension == QLatin1String("docx")) {
         // Any text longer than the budget in UTF-16 is longer still in UTF-8.
-        const std::optional<QString> extracted =
-            extension == QLatin1String("rtf")
-                ? DocumentText::rtf(bytes, maximumTextBytes)
-                : DocumentText::docx(bytes, maximumInflatedDocumentBytes, maximumTextBytes);
+        const std::optional<QString> extracted = extension == QLatin1String("rtf")
+            ? DocumentText::rtf(bytes, maximumTextBytes)
+            : DocumentText::docx(bytes, maximumInflatedDocumentBytes, maximumTextBytes);
         if (!extracted)
             return Refused{Refusal::Unreadable, {}};
         text = *extracted;

@@ -21,13 +21,13 @@ inline constexpr qsizetype maximumTextBytes = 512'000;
 inline constexpr qint64 maximumInflatedDocumentBytes = 32 * 1024 * 1024;
 
 enum class Refusal : char {
-    Size = 's',       // empty, not a file, or larger than the limit
-    Pdf = 'p',        // a PDF without readable text (scanned, locked or broken)
-    Extension = 'e',  // a kind that is not read
-    TextSize = 't',   // no text, or more than the limit
+    Size = 's', // empty, not a file, or larger than the limit
+    Pdf = 'p', // a PDF without readable text (scanned, locked or broken)
+    Extension = 'e', // a kind that is not read
+    TextSize = 't', // no text, or more than the limit
     NotUTF8 = 'u',
     Unreadable = 'r', // a malformed or refused RTF or DOCX
-    Open = 'o',       // the file could not be opened; the detail says why
+    Open = 'o', // the file could not be opened; the detail says why
 };
 struct Refused
 {

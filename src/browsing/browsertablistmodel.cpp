@@ -5,8 +5,7 @@
 
 BrowserTabListModel::BrowserTabListModel(QObject *parent)
     : KeyedListModel({"tabId", "title", "urlString", "isLoading", "symbol", "isSelected"}, parent)
-{
-}
+{ }
 
 void BrowserTabListModel::setBrowser(DesktopBrowserModel *browser)
 {

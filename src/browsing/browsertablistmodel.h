@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-
 // The tab strip's rows: one per in-app tab, in the model's order, keyed by the tab's id.
 // The model republishes its whole tab list on every page event; this follows it row by row,
 // so a pill lives as long as its tab and a title or spinner change touches only its row.

@@ -116,7 +116,8 @@ QString pillSymbol(const QString &urlString, const QString &webMailHost, const Q
     return QStringLiteral("globe");
 }
 
-DesktopActionRequest::DesktopActionRequest(const QJsonObject &body, const QString &freshID) : m_body(body)
+DesktopActionRequest::DesktopActionRequest(const QJsonObject &body, const QString &freshID)
+    : m_body(body)
 {
     const QJsonValue id = body.value(QLatin1String("id"));
     m_id = id.isString() ? id.toString() : freshID;

@@ -66,8 +66,8 @@ std::variant<ChatAttachmentReader::Record, QString> ChatAttachmentReader::read(c
         return extensionText();
 
     // The content itself is read in the helper only.
-    const SandboxedHelper::Result answer = SandboxedHelper::run(
-        SandboxedHelper::path(QLatin1String(helperName)), {QStringLiteral("--"), path}, helperLimits());
+    const SandboxedHelper::Result answer = SandboxedHelper::run(SandboxedHelper::path(QLatin1String(helperName)),
+                                                                {QStringLiteral("--"), path}, helperLimits());
     if (const auto *failure = std::get_if<SandboxedHelper::Failure>(&answer)) {
         qCWarning(TorvaneLog::browser()) << "The attachment reader" << SandboxedHelper::failureName(*failure);
         return unreadableText();
@@ -79,13 +79,20 @@ std::variant<ChatAttachmentReader::Record, QString> ChatAttachmentReader::read(c
     }
     if (const auto *refused = std::get_if<AttachmentText::Refused>(&*outcome)) {
         switch (refused->refusal) {
-        case AttachmentText::Refusal::Size: return sizeText();
-        case AttachmentText::Refusal::Pdf: return pdfText();
-        case AttachmentText::Refusal::Extension: return extensionText();
-        case AttachmentText::Refusal::TextSize: return textSizeText();
-        case AttachmentText::Refusal::NotUTF8: return notUTF8Text();
-        case AttachmentText::Refusal::Unreadable: return unreadableText();
-        case AttachmentText::Refusal::Open: return refused->detail.isEmpty() ? unreadableText() : refused->detail;
+        case AttachmentText::Refusal::Size:
+            return sizeText();
+        case AttachmentText::Refusal::Pdf:
+            return pdfText();
+        case AttachmentText::Refusal::Extension:
+            return extensionText();
+        case AttachmentText::Refusal::TextSize:
+            return textSizeText();
+        case AttachmentText::Refusal::NotUTF8:
+            return notUTF8Text();
+        case AttachmentText::Refusal::Unreadable:
+            return unreadableText();
+        case AttachmentText::Refusal::Open:
+            return refused->detail.isEmpty() ? unreadableText() : refused->detail;
         }
         return unreadableText();
     }

@@ -72,7 +72,8 @@ public:
     }
     static QString extensionText()
     {
-        return QStringLiteral("Choose TXT, Markdown, CSV, JSON, PDF, RTF, or DOCX. Image analysis is not available here yet.");
+        return QStringLiteral(
+            "Choose TXT, Markdown, CSV, JSON, PDF, RTF, or DOCX. Image analysis is not available here yet.");
     }
     static QString textSizeText()
     {

@@ -70,9 +70,9 @@ void DesktopBrowserModel::refreshBrowserTabSnapshot(WebViewHandle *webView)
     refreshBrowserTabSnapshots();
 }
 
-std::unique_ptr<BrowserTabSession> DesktopBrowserModel::makeBrowserSession(const QUrl &url,
-                                                                           const std::optional<QString> &title,
-                                                                           const std::optional<QString> &managedWorkflowID)
+std::unique_ptr<BrowserTabSession>
+DesktopBrowserModel::makeBrowserSession(const QUrl &url, const std::optional<QString> &title,
+                                        const std::optional<QString> &managedWorkflowID)
 {
     WebViewHandle *view = makeBrowserWebView();
     auto session = std::make_unique<BrowserTabSession>(view, url, title.value_or(displayTitle(url)));
@@ -82,7 +82,8 @@ std::unique_ptr<BrowserTabSession> DesktopBrowserModel::makeBrowserSession(const
 
 void DesktopBrowserModel::openInAppBrowserTab(const QUrl &url, const QString &title)
 {
-    auto session = makeBrowserSession(url, title.isEmpty() ? std::nullopt : std::optional<QString>(title), std::nullopt);
+    auto session
+        = makeBrowserSession(url, title.isEmpty() ? std::nullopt : std::optional<QString>(title), std::nullopt);
     BrowserTabSession *tab = session.get();
     m_browserTabSessions.push_back(std::move(session));
     qCInfo(TorvaneLog::browser()).noquote()
@@ -97,8 +98,9 @@ void DesktopBrowserModel::openInAppBrowserTab(const QUrl &url, const QString &ti
 void DesktopBrowserModel::openInAppBrowserTabBehind(const QUrl &url)
 {
     m_browserTabSessions.push_back(makeBrowserSession(url, std::nullopt, std::nullopt));
-    qCInfo(TorvaneLog::browser()).noquote()
-        << QStringLiteral("Opened in-app tab behind host=%1 tabs=%2").arg(hostForLog(url)).arg(m_browserTabSessions.size());
+    qCInfo(TorvaneLog::browser()).noquote() << QStringLiteral("Opened in-app tab behind host=%1 tabs=%2")
+                                                   .arg(hostForLog(url))
+                                                   .arg(m_browserTabSessions.size());
     refreshBrowserTabSnapshots();
 }
 
@@ -347,7 +349,9 @@ namespace {
 class BrowserRouteOpener final : public RouteOpener
 {
 public:
-    explicit BrowserRouteOpener(DesktopBrowserModel &model) : m_model(model) { }
+    explicit BrowserRouteOpener(DesktopBrowserModel &model)
+        : m_model(model)
+    { }
     void openRoute(const TorvaneRoute &) override
     {
         BrowserTabSession *session = m_model.selectedBrowserSession();

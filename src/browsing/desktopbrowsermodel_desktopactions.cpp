@@ -28,8 +28,8 @@ std::optional<InstalledBrowser> installedBrowser(const ApplicationLauncher &laun
     return installedChrome(launcher);
 }
 
-
-const QString otherBrowserTabs = QStringLiteral("Controlling another browser's tabs is not available on this computer.");
+const QString otherBrowserTabs
+    = QStringLiteral("Controlling another browser's tabs is not available on this computer.");
 
 } // namespace
 
@@ -57,25 +57,23 @@ void DesktopBrowserModel::openURL(const QUrl &url, const QString &bundleIdentifi
     const auto browser = installedBrowser(*applicationLauncher(), bundleIdentifier);
     if (!browser) {
         if (m_launcher->openUrl(url))
-            completion(DesktopActionResult::success(
-                applicationName + QStringLiteral(" is not installed, so Kov AI opened ") + label
-                + QStringLiteral(" in your default browser.")));
+            completion(DesktopActionResult::success(applicationName
+                                                    + QStringLiteral(" is not installed, so Kov AI opened ") + label
+                                                    + QStringLiteral(" in your default browser.")));
         else
             completion(DesktopActionResult::failure(QStringLiteral("Could not open ") + label + QLatin1Char('.')));
         return;
     }
     const QString name = browser->name;
-    applicationLauncher()->launch(browser->desktopID, {url}, this,
-                                  [completion, name, label](const std::optional<QString> &error) {
-                                      if (error)
-                                          completion(DesktopActionResult::failure(
-                                              name + QStringLiteral(" could not open ") + label + QStringLiteral(": ")
-                                              + *error));
-                                      else
-                                          completion(DesktopActionResult::success(QStringLiteral("Opened ") + label
-                                                                                  + QStringLiteral(" in ") + name
-                                                                                  + QLatin1Char('.')));
-                                  });
+    applicationLauncher()->launch(
+        browser->desktopID, {url}, this, [completion, name, label](const std::optional<QString> &error) {
+            if (error)
+                completion(DesktopActionResult::failure(name + QStringLiteral(" could not open ") + label
+                                                        + QStringLiteral(": ") + *error));
+            else
+                completion(DesktopActionResult::success(QStringLiteral("Opened ") + label + QStringLiteral(" in ")
+                                                        + name + QLatin1Char('.')));
+        });
 }
 
 void DesktopBrowserModel::openApplication(const QString &bundleIdentifier, const QString &name,
@@ -87,15 +85,13 @@ void DesktopBrowserModel::openApplication(const QString &bundleIdentifier, const
         return;
     }
     const QString launched = browser->name;
-    applicationLauncher()->launch(browser->desktopID, {}, this,
-                                  [completion, launched](const std::optional<QString> &error) {
-                                      if (error)
-                                          completion(DesktopActionResult::failure(
-                                              launched + QStringLiteral(" could not open: ") + *error));
-                                      else
-                                          completion(DesktopActionResult::success(QStringLiteral("Opened ") + launched
-                                                                                  + QLatin1Char('.')));
-                                  });
+    applicationLauncher()->launch(
+        browser->desktopID, {}, this, [completion, launched](const std::optional<QString> &error) {
+            if (error)
+                completion(DesktopActionResult::failure(launched + QStringLiteral(" could not open: ") + *error));
+            else
+                completion(DesktopActionResult::success(QStringLiteral("Opened ") + launched + QLatin1Char('.')));
+        });
 }
 
 void DesktopBrowserModel::publishDesktopActionUpdate(const QString &id, bool ok, const std::optional<QString> &text,
@@ -153,7 +149,8 @@ void DesktopBrowserModel::handleDesktopActionRequest(const QVariantMap &body)
             QJsonArray records;
             for (const ChatAttachmentReader::Record &record : std::get<QList<ChatAttachmentReader::Record>>(result))
                 records.append(record.toJson());
-            reply(DesktopActionResult::success(QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact))));
+            reply(
+                DesktopActionResult::success(QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact))));
         });
         return;
     }
@@ -178,9 +175,9 @@ void DesktopBrowserModel::handleDesktopActionRequest(const QVariantMap &body)
         const auto url = BrowsingRules::webAddress(request.text(QStringLiteral("url")));
         if (!url) {
             reply(DesktopActionResult::failure(
-                chromeURL   ? QStringLiteral("That Chrome destination is not a valid web URL.")
-                : safariURL ? QStringLiteral("That Safari destination is not a valid web URL.")
-                            : QStringLiteral("That browser destination is not a valid web URL.")));
+                chromeURL       ? QStringLiteral("That Chrome destination is not a valid web URL.")
+                    : safariURL ? QStringLiteral("That Safari destination is not a valid web URL.")
+                                : QStringLiteral("That browser destination is not a valid web URL.")));
             return;
         }
         if ((chromeURL || safariURL) && request.flag(QStringLiteral("explicitExternal"))) {
@@ -194,8 +191,9 @@ void DesktopBrowserModel::handleDesktopActionRequest(const QVariantMap &body)
         return;
     }
     if (action == QLatin1String("openInAppBrowserTabs")) {
-        const auto tabs = BrowsingRules::batchToOpen(BrowsingRules::desktopActionTabs(request.body().value(QLatin1String("tabs"))),
-                                                     &DesktopBrowserModel::displayTitle);
+        const auto tabs
+            = BrowsingRules::batchToOpen(BrowsingRules::desktopActionTabs(request.body().value(QLatin1String("tabs"))),
+                                         &DesktopBrowserModel::displayTitle);
         QStringList labels;
         for (const BrowsingRules::BatchTab &tab : tabs) {
             openInAppBrowserTab(tab.url, tab.label);

@@ -1,6 +1,5 @@
 #include "browsing/documenttext.h"
 
-
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -20,37 +19,65 @@ namespace {
 // Destinations whose content is no body text.
 const QSet<QByteArray> &skippedDestinations()
 {
-    static const QSet<QByteArray> names{
-        "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "objdata", "fldinst", "themedata",
-        "colorschememapping", "datastore", "latentstyles", "listtable", "listoverridetable", "rsidtbl",
-        "generator", "xmlnstbl", "mmathPr", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "bkmkstart", "bkmkend",
-        "filetbl", "revtbl", "private", "userprops", "nonshppict", "shppict", "blipuid", "pgdsctbl",
-        "listtext", "pntext", "pntxta", "pntxtb", "txe", "xe", "tc", "wgrffmtfilter", "protusertbl"};
+    static const QSet<QByteArray> names{"fonttbl",    "colortbl",
+                                        "stylesheet", "info",
+                                        "pict",       "object",
+                                        "objdata",    "fldinst",
+                                        "themedata",  "colorschememapping",
+                                        "datastore",  "latentstyles",
+                                        "listtable",  "listoverridetable",
+                                        "rsidtbl",    "generator",
+                                        "xmlnstbl",   "mmathPr",
+                                        "header",     "headerl",
+                                        "headerr",    "headerf",
+                                        "footer",     "footerl",
+                                        "footerr",    "footerf",
+                                        "footnote",   "annotation",
+                                        "atnid",      "atnauthor",
+                                        "bkmkstart",  "bkmkend",
+                                        "filetbl",    "revtbl",
+                                        "private",    "userprops",
+                                        "nonshppict", "shppict",
+                                        "blipuid",    "pgdsctbl",
+                                        "listtext",   "pntext",
+                                        "pntxta",     "pntxtb",
+                                        "txe",        "xe",
+                                        "tc",         "wgrffmtfilter",
+                                        "protusertbl"};
     return names;
 }
 
 QString decoderName(int codePage)
 {
     switch (codePage) {
-    case 10000: return QStringLiteral("macintosh");
-    case 437: return QStringLiteral("IBM437");
-    case 850: return QStringLiteral("IBM850");
-    case 932: return QStringLiteral("Shift_JIS");
-    case 936: return QStringLiteral("GBK");
-    case 949: return QStringLiteral("EUC-KR");
-    case 950: return QStringLiteral("Big5");
-    case 65001: return QStringLiteral("UTF-8");
-    default: return QStringLiteral("windows-%1").arg(codePage);
+    case 10000:
+        return QStringLiteral("macintosh");
+    case 437:
+        return QStringLiteral("IBM437");
+    case 850:
+        return QStringLiteral("IBM850");
+    case 932:
+        return QStringLiteral("Shift_JIS");
+    case 936:
+        return QStringLiteral("GBK");
+    case 949:
+        return QStringLiteral("EUC-KR");
+    case 950:
+        return QStringLiteral("Big5");
+    case 65001:
+        return QStringLiteral("UTF-8");
+    default:
+        return QStringLiteral("windows-%1").arg(codePage);
     }
 }
 
 class RtfReader
 {
 public:
-    RtfReader(const QByteArray &data, qsizetype maximumCharacters) : m_data(data), m_maximumCharacters(maximumCharacters)
-    {
-    }
+    RtfReader(const QByteArray &data, qsizetype maximumCharacters)
+        : m_data(data)
+        , m_maximumCharacters(maximumCharacters)
+    { }
 
     std::optional<QString> run()
     {
@@ -157,9 +184,14 @@ private:
                 if (!consumeFallback())
                     appendByte(c);
                 return;
-            case '~': appendText(QString(QChar(0x00A0))); return;
-            case '_': appendText(QString(QChar(0x2011))); return;
-            case '-': return;
+            case '~':
+                appendText(QString(QChar(0x00A0)));
+                return;
+            case '_':
+                appendText(QString(QChar(0x2011)));
+                return;
+            case '-':
+                return;
             case '*':
                 // An optional destination: nothing in it is body text we know.
                 if (atDestinationStart)
@@ -175,8 +207,11 @@ private:
                 return;
             }
             case '\r':
-            case '\n': appendText(QStringLiteral("\n")); return;
-            default: return;
+            case '\n':
+                appendText(QStringLiteral("\n"));
+                return;
+            default:
+                return;
             }
         }
         const qsizetype start = m_pos;
@@ -186,9 +221,11 @@ private:
         bool hasParameter = false;
         qint64 parameter = 0;
         const qsizetype numberStart = m_pos;
-        if (m_pos < m_data.size() && (m_data.at(m_pos) == '-' || std::isdigit(static_cast<unsigned char>(m_data.at(m_pos))))) {
+        if (m_pos < m_data.size()
+            && (m_data.at(m_pos) == '-' || std::isdigit(static_cast<unsigned char>(m_data.at(m_pos))))) {
             ++m_pos;
-            while (m_pos < m_data.size() && std::isdigit(static_cast<unsigned char>(m_data.at(m_pos))) && m_pos - numberStart < 12)
+            while (m_pos < m_data.size() && std::isdigit(static_cast<unsigned char>(m_data.at(m_pos)))
+                   && m_pos - numberStart < 12)
                 ++m_pos;
             parameter = m_data.mid(numberStart, m_pos - numberStart).toLongLong(&hasParameter);
         }
@@ -382,7 +419,9 @@ private:
 class WordprocessingReader
 {
 public:
-    explicit WordprocessingReader(qsizetype maximumCharacters) : m_maximumCharacters(maximumCharacters) { }
+    explicit WordprocessingReader(qsizetype maximumCharacters)
+        : m_maximumCharacters(maximumCharacters)
+    { }
 
     // False once nothing more is worth reading: the answer is known.
     bool add(const QByteArray &bytes)
@@ -473,7 +512,8 @@ std::optional<QString> docx(const QByteArray &archiveBytes, qint64 maximumInflat
     // The archive is read from memory: the file was read once, within its size limit.
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
+    zip_source_t *source
+        = zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
     zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     zip_error_fini(&error);
     if (!archive) {

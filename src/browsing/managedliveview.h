@@ -23,7 +23,9 @@ public:
     static constexpr qsizetype maximumLength = 180;
 
 private:
-    explicit ManagedBrowserWorkflowReference(QString id) : m_id(std::move(id)) { }
+    explicit ManagedBrowserWorkflowReference(QString id)
+        : m_id(std::move(id))
+    { }
     QString m_id;
 };
 

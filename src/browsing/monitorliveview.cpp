@@ -56,7 +56,10 @@ bool isUnderProviderDomain(const QUrl &url, const QString &providerDomain)
 
 LiveViewCoordinator::LiveViewCoordinator(WebViewHandle *view, const std::optional<QUrl> &browserRunnerBase,
                                          const QString &browserbaseDomain, QObject *parent)
-    : QObject(parent), m_view(view), m_browserRunnerBase(browserRunnerBase), m_browserbaseDomain(browserbaseDomain)
+    : QObject(parent)
+    , m_view(view)
+    , m_browserRunnerBase(browserRunnerBase)
+    , m_browserbaseDomain(browserbaseDomain)
 {
     if (view)
         view->setDelegate(this);
@@ -124,7 +127,8 @@ bool LiveViewCoordinator::decidePolicyForNavigationAction(WebViewHandle *, const
 
 // ---- Request interceptor ----------------------------------------------------------------------
 
-void LiveViewRequestInterceptor::setRules(const std::optional<QUrl> &pageURL, const std::optional<QUrl> &browserRunnerBase,
+void LiveViewRequestInterceptor::setRules(const std::optional<QUrl> &pageURL,
+                                          const std::optional<QUrl> &browserRunnerBase,
                                           const QString &browserbaseDomain)
 {
     QMutexLocker lock(&m_mutex);
@@ -137,8 +141,10 @@ bool LiveViewRequestInterceptor::allows(Kind kind, const QUrl &url, const std::o
                                         const std::optional<QUrl> &browserRunnerBase, const QString &browserbaseDomain)
 {
     switch (kind) {
-    case Kind::page: return LiveViewCoordinator::allowsNavigation(url, browserRunnerBase, browserbaseDomain);
-    case Kind::frame: return ManagedLiveViewURLValidator::isAllowed(url, browserRunnerBase, browserbaseDomain);
+    case Kind::page:
+        return LiveViewCoordinator::allowsNavigation(url, browserRunnerBase, browserbaseDomain);
+    case Kind::frame:
+        return ManagedLiveViewURLValidator::isAllowed(url, browserRunnerBase, browserbaseDomain);
     case Kind::subresource: {
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
@@ -251,8 +257,8 @@ LiveViewController::LiveViewController(QObject *parent)
     , m_profile(new QQuickWebEngineProfile(this))
     , m_interceptor(new LiveViewRequestInterceptor(this))
     , m_handle(new LiveViewItemHandle(this))
-    , m_coordinator(
-          new LiveViewCoordinator(m_handle, std::nullopt, ManagedLiveViewURLValidator::productBrowserbaseDomain(), this))
+    , m_coordinator(new LiveViewCoordinator(m_handle, std::nullopt,
+                                            ManagedLiveViewURLValidator::productBrowserbaseDomain(), this))
     , m_liveViewDomain(ManagedLiveViewURLValidator::productBrowserbaseDomain())
 {
     // Nothing of a live view outlives it: no disk storage, no cache, no downloads.
@@ -307,8 +313,8 @@ void LiveViewController::setBrowser(DesktopBrowserModel *browser)
         m_browserConnections.append(connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this,
                                             &LiveViewController::reseedSessionCookie));
         if (SessionCookieMirror *mirror = browser->sessionCookieMirror())
-            m_browserConnections.append(connect(mirror, &SessionCookieMirror::cookiesChanged, this,
-                                                &LiveViewController::reseedSessionCookie));
+            m_browserConnections.append(
+                connect(mirror, &SessionCookieMirror::cookiesChanged, this, &LiveViewController::reseedSessionCookie));
     }
     Q_EMIT inputsChanged();
     reseedSessionCookie();

@@ -94,7 +94,9 @@ class LiveViewItemHandle final : public WebViewHandle
     Q_OBJECT
 
 public:
-    explicit LiveViewItemHandle(QObject *parent = nullptr) : WebViewHandle(parent) { }
+    explicit LiveViewItemHandle(QObject *parent = nullptr)
+        : WebViewHandle(parent)
+    { }
     void setItem(QQuickItem *item);
 
     QUrl url() const override;

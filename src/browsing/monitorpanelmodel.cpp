@@ -8,7 +8,9 @@
 using State = DaytonaMonitorStore::ConnectionState;
 using Signal = DesktopSurfaceSignal::Value;
 
-MonitorPanelModel::MonitorPanelModel(QObject *parent) : QObject(parent), m_buttons(new MonitorButtonListModel(this))
+MonitorPanelModel::MonitorPanelModel(QObject *parent)
+    : QObject(parent)
+    , m_buttons(new MonitorButtonListModel(this))
 {
     connect(this, &MonitorPanelModel::inputsChanged, this, &MonitorPanelModel::derivedChanged);
     connect(this, &MonitorPanelModel::derivedChanged, this, &MonitorPanelModel::refreshButtons);
@@ -17,18 +19,28 @@ MonitorPanelModel::MonitorPanelModel(QObject *parent) : QObject(parent), m_butto
 Signal MonitorPanelModel::effectiveSignal(const WorkspaceSessionState &session, State state)
 {
     switch (session.kind()) {
-    case WorkspaceSessionState::Checking: return DesktopSurfaceSignal::Connecting;
-    case WorkspaceSessionState::SignedOut: return DesktopSurfaceSignal::SignInRequired;
-    case WorkspaceSessionState::Unavailable: return DesktopSurfaceSignal::Offline;
-    case WorkspaceSessionState::Authenticated: break;
+    case WorkspaceSessionState::Checking:
+        return DesktopSurfaceSignal::Connecting;
+    case WorkspaceSessionState::SignedOut:
+        return DesktopSurfaceSignal::SignInRequired;
+    case WorkspaceSessionState::Unavailable:
+        return DesktopSurfaceSignal::Offline;
+    case WorkspaceSessionState::Authenticated:
+        break;
     }
     switch (state) {
-    case DaytonaMonitorStore::Discovering: return DesktopSurfaceSignal::Connecting;
-    case DaytonaMonitorStore::Waiting: return DesktopSurfaceSignal::Ready;
-    case DaytonaMonitorStore::Live: return DesktopSurfaceSignal::Live;
-    case DaytonaMonitorStore::Paused: return DesktopSurfaceSignal::Paused;
-    case DaytonaMonitorStore::SignInRequired: return DesktopSurfaceSignal::SignInRequired;
-    case DaytonaMonitorStore::Failed: return DesktopSurfaceSignal::Offline;
+    case DaytonaMonitorStore::Discovering:
+        return DesktopSurfaceSignal::Connecting;
+    case DaytonaMonitorStore::Waiting:
+        return DesktopSurfaceSignal::Ready;
+    case DaytonaMonitorStore::Live:
+        return DesktopSurfaceSignal::Live;
+    case DaytonaMonitorStore::Paused:
+        return DesktopSurfaceSignal::Paused;
+    case DaytonaMonitorStore::SignInRequired:
+        return DesktopSurfaceSignal::SignInRequired;
+    case DaytonaMonitorStore::Failed:
+        return DesktopSurfaceSignal::Offline;
     }
     return DesktopSurfaceSignal::Connecting;
 }
@@ -36,14 +48,22 @@ Signal MonitorPanelModel::effectiveSignal(const WorkspaceSessionState &session, 
 QString MonitorPanelModel::pillLabel(Signal signal)
 {
     switch (signal) {
-    case DesktopSurfaceSignal::Connecting: return QStringLiteral("CONNECTING");
-    case DesktopSurfaceSignal::Ready: return QStringLiteral("READY");
-    case DesktopSurfaceSignal::Live: return QStringLiteral("LIVE");
-    case DesktopSurfaceSignal::Focused: return QStringLiteral("FOCUSED");
-    case DesktopSurfaceSignal::Paused: return QStringLiteral("PAUSED");
-    case DesktopSurfaceSignal::SignInRequired: return QStringLiteral("SIGN IN");
-    case DesktopSurfaceSignal::SetupRequired: return QStringLiteral("SETUP");
-    case DesktopSurfaceSignal::Offline: return QStringLiteral("OFFLINE");
+    case DesktopSurfaceSignal::Connecting:
+        return QStringLiteral("CONNECTING");
+    case DesktopSurfaceSignal::Ready:
+        return QStringLiteral("READY");
+    case DesktopSurfaceSignal::Live:
+        return QStringLiteral("LIVE");
+    case DesktopSurfaceSignal::Focused:
+        return QStringLiteral("FOCUSED");
+    case DesktopSurfaceSignal::Paused:
+        return QStringLiteral("PAUSED");
+    case DesktopSurfaceSignal::SignInRequired:
+        return QStringLiteral("SIGN IN");
+    case DesktopSurfaceSignal::SetupRequired:
+        return QStringLiteral("SETUP");
+    case DesktopSurfaceSignal::Offline:
+        return QStringLiteral("OFFLINE");
     }
     return {};
 }
@@ -51,19 +71,27 @@ QString MonitorPanelModel::pillLabel(Signal signal)
 QString MonitorPanelModel::emptyMessage(const WorkspaceSessionState &session, State state, const QString &failure)
 {
     switch (session.kind()) {
-    case WorkspaceSessionState::Checking: return QStringLiteral("Checking Kov AI account access\u2026");
-    case WorkspaceSessionState::SignedOut: return QStringLiteral("Sign in to view private browser sessions.");
-    case WorkspaceSessionState::Unavailable: return session.message();
-    case WorkspaceSessionState::Authenticated: break;
+    case WorkspaceSessionState::Checking:
+        return QStringLiteral("Checking Kov AI account access\u2026");
+    case WorkspaceSessionState::SignedOut:
+        return QStringLiteral("Sign in to view private browser sessions.");
+    case WorkspaceSessionState::Unavailable:
+        return session.message();
+    case WorkspaceSessionState::Authenticated:
+        break;
     }
     switch (state) {
     case DaytonaMonitorStore::Discovering:
-    case DaytonaMonitorStore::Live: return QStringLiteral("Connecting to the live browser\u2026");
+    case DaytonaMonitorStore::Live:
+        return QStringLiteral("Connecting to the live browser\u2026");
     case DaytonaMonitorStore::Waiting:
         return QStringLiteral("Start a cloud-agent run and its live browser will appear here.");
-    case DaytonaMonitorStore::Paused: return QStringLiteral("Live updates are paused.");
-    case DaytonaMonitorStore::SignInRequired: return QStringLiteral("Sign in to view your private browser sessions.");
-    case DaytonaMonitorStore::Failed: return failure;
+    case DaytonaMonitorStore::Paused:
+        return QStringLiteral("Live updates are paused.");
+    case DaytonaMonitorStore::SignInRequired:
+        return QStringLiteral("Sign in to view your private browser sessions.");
+    case DaytonaMonitorStore::Failed:
+        return failure;
     }
     return {};
 }
@@ -104,14 +132,22 @@ QList<MonitorPanelModel::Button> MonitorPanelModel::buttons(const WorkspaceSessi
 QString MonitorPanelModel::buttonKey(Button button)
 {
     switch (button) {
-    case Button::signIn: return QStringLiteral("signIn");
-    case Button::runDemo: return QStringLiteral("runDemo");
-    case Button::retryAccess: return QStringLiteral("retryAccess");
-    case Button::start: return QStringLiteral("start");
-    case Button::refresh: return QStringLiteral("refresh");
-    case Button::pause: return QStringLiteral("pause");
-    case Button::resume: return QStringLiteral("resume");
-    case Button::control: return QStringLiteral("control");
+    case Button::signIn:
+        return QStringLiteral("signIn");
+    case Button::runDemo:
+        return QStringLiteral("runDemo");
+    case Button::retryAccess:
+        return QStringLiteral("retryAccess");
+    case Button::start:
+        return QStringLiteral("start");
+    case Button::refresh:
+        return QStringLiteral("refresh");
+    case Button::pause:
+        return QStringLiteral("pause");
+    case Button::resume:
+        return QStringLiteral("resume");
+    case Button::control:
+        return QStringLiteral("control");
     }
     return {};
 }
@@ -119,14 +155,22 @@ QString MonitorPanelModel::buttonKey(Button button)
 QString MonitorPanelModel::buttonTitle(Button button)
 {
     switch (button) {
-    case Button::signIn: return QStringLiteral("Sign in");
-    case Button::runDemo: return QStringLiteral("Run demo");
-    case Button::retryAccess: return QStringLiteral("Retry access");
-    case Button::start: return QStringLiteral("Start");
-    case Button::refresh: return QStringLiteral("Refresh");
-    case Button::pause: return QStringLiteral("Pause");
-    case Button::resume: return QStringLiteral("Resume");
-    case Button::control: return QStringLiteral("Control");
+    case Button::signIn:
+        return QStringLiteral("Sign in");
+    case Button::runDemo:
+        return QStringLiteral("Run demo");
+    case Button::retryAccess:
+        return QStringLiteral("Retry access");
+    case Button::start:
+        return QStringLiteral("Start");
+    case Button::refresh:
+        return QStringLiteral("Refresh");
+    case Button::pause:
+        return QStringLiteral("Pause");
+    case Button::resume:
+        return QStringLiteral("Resume");
+    case Button::control:
+        return QStringLiteral("Control");
     }
     return {};
 }
@@ -201,8 +245,7 @@ void MonitorPanelModel::refreshButtons()
 
 MonitorButtonListModel::MonitorButtonListModel(QObject *parent)
     : KeyedListModel({"buttonKey", "title", "symbol"}, parent)
-{
-}
+{ }
 
 void MonitorButtonListModel::setButtons(const QList<MonitorPanelModel::Button> &buttons)
 {
@@ -266,7 +309,8 @@ void MonitorPanelModel::trigger(const QString &key)
     }
 }
 
-MonitorFrameItem::MonitorFrameItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+MonitorFrameItem::MonitorFrameItem(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
 {
     setFillColor(Qt::black);
 }

@@ -5,8 +5,8 @@
 #include "foundation/sessionmodels.h"
 
 #include <QObject>
-#include <QQuickPaintedItem>
 #include <QPointer>
+#include <QQuickPaintedItem>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>

@@ -92,7 +92,8 @@ std::optional<DaytonaRunSummary> DaytonaRunSummary::preferredRun(const std::vect
     ordered.reserve(runs.size());
     for (const auto &run : runs)
         ordered.push_back(&run);
-    const auto key = [](const DaytonaRunSummary *run) { return run->updatedAt.value_or(run->createdAt.value_or(QString())); };
+    const auto key
+        = [](const DaytonaRunSummary *run) { return run->updatedAt.value_or(run->createdAt.value_or(QString())); };
     std::stable_sort(ordered.begin(), ordered.end(),
                      [&key](const DaytonaRunSummary *a, const DaytonaRunSummary *b) { return key(a) > key(b); });
     for (const auto *run : ordered) {
@@ -150,24 +151,57 @@ QString httpStatus(int status)
 {
     return QStringLiteral("Live browser returned HTTP %1.").arg(status);
 }
-QString browserSessionUnavailable() { return QStringLiteral("Browser session unavailable."); }
-QString couldNotLoadRuns() { return QStringLiteral("Could not load browser runs."); }
-QString demoCouldNotOpenTabs() { return QStringLiteral("The browser demo could not open its tabs."); }
-QString couldNotStartDemo() { return QStringLiteral("Could not start the browser demo."); }
-QString liveBrowserUnavailable() { return QStringLiteral("The live browser is unavailable."); }
-QString invalidDesktopFrame() { return QStringLiteral("The browser returned an invalid desktop frame."); }
-QString invalidViewingURL() { return QStringLiteral("The live browser returned an invalid viewing URL."); }
+QString browserSessionUnavailable()
+{
+    return QStringLiteral("Browser session unavailable.");
+}
+QString couldNotLoadRuns()
+{
+    return QStringLiteral("Could not load browser runs.");
+}
+QString demoCouldNotOpenTabs()
+{
+    return QStringLiteral("The browser demo could not open its tabs.");
+}
+QString couldNotStartDemo()
+{
+    return QStringLiteral("Could not start the browser demo.");
+}
+QString liveBrowserUnavailable()
+{
+    return QStringLiteral("The live browser is unavailable.");
+}
+QString invalidDesktopFrame()
+{
+    return QStringLiteral("The browser returned an invalid desktop frame.");
+}
+QString invalidViewingURL()
+{
+    return QStringLiteral("The live browser returned an invalid viewing URL.");
+}
 QString demoRouteTitle()
 {
     return QStringLiteral("Gmail \u2192 LinkedIn \u2192 apple.com (closed) \u2192 Linear");
 }
-QString demoPageLabel() { return QStringLiteral("Guest browser demo \u00b7 no login"); }
-QString defaultRunTitle() { return QStringLiteral("Live browser"); }
-QString defaultPageLabel() { return QStringLiteral("Kov AI secure browser"); }
+QString demoPageLabel()
+{
+    return QStringLiteral("Guest browser demo \u00b7 no login");
+}
+QString defaultRunTitle()
+{
+    return QStringLiteral("Live browser");
+}
+QString defaultPageLabel()
+{
+    return QStringLiteral("Kov AI secure browser");
+}
 } // namespace MonitorText
 
 namespace MonitorPaths {
-QString runList() { return QStringLiteral("/api/platform/query"); }
+QString runList()
+{
+    return QStringLiteral("/api/platform/query");
+}
 std::optional<QString> run(const QString &id, const QString &action)
 {
     const auto path = UrlPath::appendingSegment(QStringLiteral("/api/platform/workflows/"), id);
@@ -175,7 +209,10 @@ std::optional<QString> run(const QString &id, const QString &action)
         return std::nullopt;
     return *path + QLatin1Char('/') + action;
 }
-QString demoStart() { return QStringLiteral("/api/browser/demo"); }
+QString demoStart()
+{
+    return QStringLiteral("/api/browser/demo");
+}
 std::optional<QString> demoContent(const QString &demoID, bool snapshot)
 {
     const auto path = UrlPath::appendingSegment(QStringLiteral("/api/browser/demo/"), demoID);
@@ -243,7 +280,9 @@ LiveContentOutcome applyLiveContent(const QByteArray &body, const std::optional<
     const std::optional<QString> providerText = e.provider ? e.provider : expectedProvider;
     const QString provider = lower(providerText);
     const bool liveURLMode = lower(e.frameMode) == QLatin1String("live-url");
-    const std::optional<QString> address = e.liveViewUrl ? e.liveViewUrl : e.debuggerFullscreenUrl ? e.debuggerFullscreenUrl : e.url;
+    const std::optional<QString> address = e.liveViewUrl ? e.liveViewUrl
+        : e.debuggerFullscreenUrl                        ? e.debuggerFullscreenUrl
+                                                         : e.url;
     const auto captured = [&] { return (e.capturedAt ? internetDateTime(*e.capturedAt) : std::nullopt).value_or(now); };
 
     if (!address) {

@@ -20,12 +20,18 @@ bool isSuccess(int status)
 DaytonaMonitorStore::ConnectionState toState(MonitorConnection connection)
 {
     switch (connection) {
-    case MonitorConnection::failed: return DaytonaMonitorStore::Failed;
-    case MonitorConnection::discovering: return DaytonaMonitorStore::Discovering;
-    case MonitorConnection::waiting: return DaytonaMonitorStore::Waiting;
-    case MonitorConnection::live: return DaytonaMonitorStore::Live;
-    case MonitorConnection::paused: return DaytonaMonitorStore::Paused;
-    case MonitorConnection::signInRequired: return DaytonaMonitorStore::SignInRequired;
+    case MonitorConnection::failed:
+        return DaytonaMonitorStore::Failed;
+    case MonitorConnection::discovering:
+        return DaytonaMonitorStore::Discovering;
+    case MonitorConnection::waiting:
+        return DaytonaMonitorStore::Waiting;
+    case MonitorConnection::live:
+        return DaytonaMonitorStore::Live;
+    case MonitorConnection::paused:
+        return DaytonaMonitorStore::Paused;
+    case MonitorConnection::signInRequired:
+        return DaytonaMonitorStore::SignInRequired;
     }
     return DaytonaMonitorStore::Discovering;
 }
@@ -33,7 +39,8 @@ DaytonaMonitorStore::ConnectionState toState(MonitorConnection connection)
 } // namespace
 
 DaytonaMonitorStore::DaytonaMonitorStore(QObject *parent)
-    : QObject(parent), m_liveViewDomain(ManagedLiveViewURLValidator::productBrowserbaseDomain())
+    : QObject(parent)
+    , m_liveViewDomain(ManagedLiveViewURLValidator::productBrowserbaseDomain())
 {
     m_pollTimer.setSingleShot(true);
     m_pollTimer.setInterval(std::chrono::seconds(2));
@@ -351,8 +358,8 @@ void DaytonaMonitorStore::showRun(quint64 token, const DaytonaRunSummary &run, b
 void DaytonaMonitorStore::fetchLiveContent(quint64 token, const DaytonaRunSummary &run)
 {
     const bool screenshots = run.liveSession && run.liveSession->providerKey() == QLatin1String("daytona");
-    const auto path = MonitorPaths::run(run.id, screenshots ? QStringLiteral("browser-snapshot")
-                                                            : QStringLiteral("browser-live"));
+    const auto path
+        = MonitorPaths::run(run.id, screenshots ? QStringLiteral("browser-snapshot") : QStringLiteral("browser-live"));
     if (!path)
         return finishRefresh(token, MonitorText::couldNotLoadRuns());
     fetchContent(token, *path,
@@ -360,7 +367,8 @@ void DaytonaMonitorStore::fetchLiveContent(quint64 token, const DaytonaRunSummar
                              : (run.liveSession ? run.liveSession->provider : std::nullopt));
 }
 
-void DaytonaMonitorStore::fetchContent(quint64 token, const QString &path, const std::optional<QString> &expectedProvider)
+void DaytonaMonitorStore::fetchContent(quint64 token, const QString &path,
+                                       const std::optional<QString> &expectedProvider)
 {
     send(path, QStringLiteral("GET"), std::nullopt, [this, token, expectedProvider](const DesktopAPIResult &result) {
         if (!isCurrent(token))
@@ -403,8 +411,8 @@ void DaytonaMonitorStore::applyLiveContent(quint64 token, const QByteArray &body
     std::optional<QUrl> runnerBase;
     if (m_browser)
         runnerBase = m_browser->managedBrowserBaseURL();
-    const LiveContentOutcome outcome = MonitorRules::applyLiveContent(body, expectedProvider, m_picture, runnerBase,
-                                                                      m_liveViewDomain, QDateTime::currentDateTimeUtc());
+    const LiveContentOutcome outcome = MonitorRules::applyLiveContent(
+        body, expectedProvider, m_picture, runnerBase, m_liveViewDomain, QDateTime::currentDateTimeUtc());
     publishFromRefresh(outcome.next);
     finishRefresh(token, outcome.error);
 }
@@ -485,7 +493,8 @@ void DaytonaMonitorStore::runGuestDemo()
              m_selectedRun.reset();
              MonitorPicture next = m_picture;
              next.demoActive = true;
-             next.demoProvider = envelope->provider ? std::optional<QString>(envelope->provider->toLower()) : std::nullopt;
+             next.demoProvider
+                 = envelope->provider ? std::optional<QString>(envelope->provider->toLower()) : std::nullopt;
              next.demoStatus = QStringLiteral("opening");
              next.frame = QImage();
              next.liveViewURL.reset();
@@ -513,7 +522,8 @@ void DaytonaMonitorStore::sessionRenewed()
 
 void DaytonaMonitorStore::sessionStateChanged()
 {
-    const WorkspaceSessionState state = m_browser ? m_browser->workspaceSessionState() : WorkspaceSessionState::signedOut();
+    const WorkspaceSessionState state
+        = m_browser ? m_browser->workspaceSessionState() : WorkspaceSessionState::signedOut();
     const QString accountID = state.isAuthenticated() ? state.identity().id : QString();
     if (accountID != std::exchange(m_accountID, accountID)) {
         forgetAccountRuns();

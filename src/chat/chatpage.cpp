@@ -22,11 +22,11 @@ namespace ChatPage {
 
 const QStringList &scriptFiles()
 {
-    static const QStringList files{QStringLiteral("eventstream.js"), QStringLiteral("markdown.js"),
-                                   QStringLiteral("mentions.js"), QStringLiteral("desktopactions.js"), QStringLiteral("packscope.js"),
-                                   QStringLiteral("renderrules.js"), QStringLiteral("pagestate.js"), QStringLiteral("renderer.js"),
-                                   QStringLiteral("runfollower.js"), QStringLiteral("composer.js"), QStringLiteral("packmode.js"),
-                                   QStringLiteral("chat.js")};
+    static const QStringList files{
+        QStringLiteral("eventstream.js"),    QStringLiteral("markdown.js"),  QStringLiteral("mentions.js"),
+        QStringLiteral("desktopactions.js"), QStringLiteral("packscope.js"), QStringLiteral("renderrules.js"),
+        QStringLiteral("pagestate.js"),      QStringLiteral("renderer.js"),  QStringLiteral("runfollower.js"),
+        QStringLiteral("composer.js"),       QStringLiteral("packmode.js"),  QStringLiteral("chat.js")};
     return files;
 }
 
@@ -60,7 +60,8 @@ QString assembleScript()
     script += QStringLiteral("\nwindow.torvaneConnectorLogoSlugs = ")
         + QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(logoSlugs())).toJson(QJsonDocument::Compact))
         + QStringLiteral(";\nwindow.torvaneProductAgentPage = ")
-        + javaScriptLiteral(WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded)) + QStringLiteral(";\n");
+        + javaScriptLiteral(WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded))
+        + QStringLiteral(";\n");
     for (const QString &name : scriptFiles())
         script += resource(name) + QLatin1Char('\n');
     return script;
@@ -148,7 +149,8 @@ QString cornerClearanceHook()
 
 QString cornerClearanceScript(int pixels)
 {
-    return QStringLiteral("(function() {\nif (typeof window.torvaneDesktopSetCornerClearance !== \"function\") return \"missing\";\n"
+    return QStringLiteral("(function() {\nif (typeof window.torvaneDesktopSetCornerClearance !== \"function\") return "
+                          "\"missing\";\n"
                           "window.torvaneDesktopSetCornerClearance(%1);\nreturn \"called\";\n})();")
         .arg(std::max(pixels, 0));
 }

@@ -8,7 +8,10 @@
 
 #include <utility>
 
-ChatPageHooks::ChatPageHooks(DesktopBrowserModel *model, QObject *parent) : QObject(parent), m_model(model) { }
+ChatPageHooks::ChatPageHooks(DesktopBrowserModel *model, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+{ }
 
 bool ChatPageHooks::letsMainFrameThrough(const WebNavigationAction &action)
 {

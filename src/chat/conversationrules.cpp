@@ -116,8 +116,8 @@ std::optional<ConversationSnapshot> conversationSnapshot(const QJsonObject &body
     ConversationSnapshot snapshot;
     snapshot.accountID = account.toString();
     snapshot.threads = desktopConversationThreads(body.value(QLatin1String("threads")));
-    snapshot.activeThreadID =
-        normalizedConversationThreadID(body.value(QLatin1String("activeThreadId"))).value_or(defaultThreadID());
+    snapshot.activeThreadID
+        = normalizedConversationThreadID(body.value(QLatin1String("activeThreadId"))).value_or(defaultThreadID());
     return snapshot;
 }
 
@@ -144,7 +144,8 @@ QString refreshConversationHistoryScript()
 
 QString openThreadScript(const QString &threadID)
 {
-    return QStringLiteral("(function() {\n  if (window.torvaneDesktopOpenThread) {\n    window.torvaneDesktopOpenThread(")
+    return QStringLiteral(
+               "(function() {\n  if (window.torvaneDesktopOpenThread) {\n    window.torvaneDesktopOpenThread(")
         + javaScriptLiteral(threadID) + QStringLiteral(");\n  }\n})();");
 }
 
@@ -156,8 +157,8 @@ QString newThreadScript()
 
 QString reportingHookScript(const QString &hookName, const QString &script)
 {
-    return QStringLiteral("(function() {\nvar hookPresent = typeof window.%1 === \"function\";\n").arg(hookName) + script
-        + QStringLiteral("\nreturn hookPresent ? \"called\" : \"missing\";\n})();");
+    return QStringLiteral("(function() {\nvar hookPresent = typeof window.%1 === \"function\";\n").arg(hookName)
+        + script + QStringLiteral("\nreturn hookPresent ? \"called\" : \"missing\";\n})();");
 }
 
 } // namespace ConversationRules

@@ -21,10 +21,22 @@ inline constexpr qsizetype maximumPreviewLength = 240;
 inline constexpr qsizetype maximumUpdatedAtLength = 48;
 inline constexpr qint64 maximumMessageCount = 1000000;
 
-inline QString newChatTitle() { return QStringLiteral("New chat"); }
-inline QString defaultThreadID() { return QStringLiteral("default"); }
-inline QString historyRefreshError() { return QStringLiteral("Task history could not be refreshed. Try again."); }
-inline QString nativeHistoryPath() { return QStringLiteral("/api/agent/state?surface=desktop"); }
+inline QString newChatTitle()
+{
+    return QStringLiteral("New chat");
+}
+inline QString defaultThreadID()
+{
+    return QStringLiteral("default");
+}
+inline QString historyRefreshError()
+{
+    return QStringLiteral("Task history could not be refreshed. Try again.");
+}
+inline QString nativeHistoryPath()
+{
+    return QStringLiteral("/api/agent/state?surface=desktop");
+}
 
 // Trimmed; then 1 to 96 characters, each a Unicode letter, mark or digit, "_" or "-".
 std::optional<QString> normalizedConversationThreadID(const std::optional<QString> &text);
@@ -60,6 +72,9 @@ QString reportingHookScript(const QString &hookName, const QString &script);
 
 // The chat page asks for this after it installed its hooks (posted as a conversation-state
 // message, the one channel a page without privileges may use).
-inline QString pageReadyAction() { return QStringLiteral("chatPageReady"); }
+inline QString pageReadyAction()
+{
+    return QStringLiteral("chatPageReady");
+}
 
 } // namespace ConversationRules

@@ -4,8 +4,8 @@
 #include "host/desktopbrowsermodel.h"
 
 #include "chat/chathooks.h"
-#include "chat/chatpagehooks.h"
 #include "chat/chatpage.h"
+#include "chat/chatpagehooks.h"
 #include "chat/conversationrules.h"
 #include "foundation/torvanelog.h"
 #include "foundation/torvaneruntime.h"
@@ -152,7 +152,9 @@ namespace {
 class ChatRouteOpener final : public RouteOpener
 {
 public:
-    explicit ChatRouteOpener(DesktopBrowserModel &model) : m_model(model) { }
+    explicit ChatRouteOpener(DesktopBrowserModel &model)
+        : m_model(model)
+    { }
     void openRoute(const TorvaneRoute &) override { m_model.loadDesktopChat(); }
     bool reloadRoute(const TorvaneRoute &) override
     {
@@ -169,9 +171,8 @@ public:
         // The page loaded ahead waits behind native screens and the browser, which leave the
         // main view alone; every other surface loads its own page into it.
         const bool leavesMainViewAlone = next
-                                         && (next->kind() == TorvaneRoute::Agent
-                                             || next->kind() == TorvaneRoute::BrowserWorkspace
-                                             || !next->nativeAddress().isEmpty());
+            && (next->kind() == TorvaneRoute::Agent || next->kind() == TorvaneRoute::BrowserWorkspace
+                || !next->nativeAddress().isEmpty());
         if (!leavesMainViewAlone && m_model.chatPageHooks())
             m_model.chatPageHooks()->forgetPreload();
     }
@@ -185,7 +186,9 @@ private:
 class ChatPageNavigation final : public NavigationHook
 {
 public:
-    explicit ChatPageNavigation(ChatPageHooks *page) : m_page(page) { }
+    explicit ChatPageNavigation(ChatPageHooks *page)
+        : m_page(page)
+    { }
     bool letsMainFrameThrough(const WebNavigationAction &action) override
     {
         return m_page && m_page->letsMainFrameThrough(action);
@@ -206,7 +209,9 @@ private:
 class ChatPagePreloadSession final : public SessionListener
 {
 public:
-    explicit ChatPagePreloadSession(ChatPageHooks *page) : m_page(page) { }
+    explicit ChatPagePreloadSession(ChatPageHooks *page)
+        : m_page(page)
+    { }
     void sessionDidChange(const SessionChange &change) override
     {
         if (change.changesAccount && m_page)

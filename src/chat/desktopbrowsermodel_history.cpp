@@ -78,9 +78,9 @@ void DesktopBrowserModel::refreshMonochromeHistory()
                 if (!next.accountID || *next.accountID != accountID || next.generation != generation)
                     return;
                 next.loading = false;
-                const auto threads = result.isSuccess() ? ConversationRules::nativeHistoryThreads(
-                                                              result.response().statusCode, result.response().data)
-                                                        : std::nullopt;
+                const auto threads = result.isSuccess()
+                    ? ConversationRules::nativeHistoryThreads(result.response().statusCode, result.response().data)
+                    : std::nullopt;
                 if (threads)
                     next.threads = *threads;
                 else

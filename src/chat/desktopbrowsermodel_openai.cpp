@@ -74,21 +74,23 @@ void DesktopBrowserModel::handleLocalOpenAIRequest(const QJsonObject &body)
         break;
     }
     if (request.message.isEmpty()) {
-        evaluateInMainView(desktopOpenAIUpdateScript(OpenAIRules::failureReply(request.id, OpenAIRules::emptyMessageError())));
+        evaluateInMainView(
+            desktopOpenAIUpdateScript(OpenAIRules::failureReply(request.id, OpenAIRules::emptyMessageError())));
         return;
     }
     if (!isLocalOpenAIFallbackEnabled()) {
-        evaluateInMainView(desktopOpenAIUpdateScript(OpenAIRules::failureReply(request.id, OpenAIRules::fallbackOffError())));
+        evaluateInMainView(
+            desktopOpenAIUpdateScript(OpenAIRules::failureReply(request.id, OpenAIRules::fallbackOffError())));
         return;
     }
-    requestLocalOpenAIResponse(request.id, request.message, request.specialist, request.policy, request.history,
-                               [this, id = request.id](const std::variant<QString, QString> &outcome) {
-                                   if (const auto *text = std::get_if<0>(&outcome))
-                                       evaluateInMainView(desktopOpenAIUpdateScript(OpenAIRules::answerReply(id, *text)));
-                                   else
-                                       evaluateInMainView(desktopOpenAIUpdateScript(
-                                           OpenAIRules::failureReply(id, std::get<1>(outcome))));
-                               });
+    requestLocalOpenAIResponse(
+        request.id, request.message, request.specialist, request.policy, request.history,
+        [this, id = request.id](const std::variant<QString, QString> &outcome) {
+            if (const auto *text = std::get_if<0>(&outcome))
+                evaluateInMainView(desktopOpenAIUpdateScript(OpenAIRules::answerReply(id, *text)));
+            else
+                evaluateInMainView(desktopOpenAIUpdateScript(OpenAIRules::failureReply(id, std::get<1>(outcome))));
+        });
 }
 
 void DesktopBrowserModel::requestLocalOpenAIResponse(const QString &id, const QString &message, const QString &subagent,

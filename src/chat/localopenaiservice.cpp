@@ -7,7 +7,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-LocalOpenAIService::LocalOpenAIService(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this))
+LocalOpenAIService::LocalOpenAIService(QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
 {
     // The key must never ride along to another host: no cookies kept, no redirects followed.
     m_network->setCookieJar(nullptr);
@@ -69,7 +71,8 @@ void LocalOpenAIService::request(const QString &id, const std::optional<QString>
         return;
     }
     // Same turn order as a key source: the answer never comes before the call returns.
-    QMetaObject::invokeMethod(this, [withKey] { withKey(OpenAIKeyRead()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [withKey] { withKey(OpenAIKeyRead()); }, Qt::QueuedConnection);
 }
 
 void LocalOpenAIService::send(quint64 serial, const QString &key, const QUrl &endpoint, const QByteArray &body)
@@ -91,11 +94,11 @@ void LocalOpenAIService::send(quint64 serial, const QString &key, const QUrl &en
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // An HTTP error status still carries a body worth reading; only a failed exchange does not.
         if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-            finish(serial, OpenAIRules::LocalOpenAIError::requestFailed(
-                               reply->error() == QNetworkReply::OperationCanceledError
-                                       || reply->error() == QNetworkReply::TimeoutError
-                                   ? QStringLiteral("The request timed out.")
-                                   : reply->errorString()));
+            finish(serial,
+                   OpenAIRules::LocalOpenAIError::requestFailed(reply->error() == QNetworkReply::OperationCanceledError
+                                                                        || reply->error() == QNetworkReply::TimeoutError
+                                                                    ? QStringLiteral("The request timed out.")
+                                                                    : reply->errorString()));
             return;
         }
         const auto outcome = OpenAIRules::responseOutcome(status.isValid() ? status.toInt() : 0, reply->readAll());

@@ -48,18 +48,22 @@ std::optional<OpenAIKeychainError> errorFor(const SecretStoreResult &result)
 const char *kindName(SecretStoreResult::Kind kind)
 {
     switch (kind) {
-    case SecretStoreResult::Ok: return "ok";
-    case SecretStoreResult::NotFound: return "not-found";
-    case SecretStoreResult::Locked: return "locked";
-    case SecretStoreResult::Unavailable: return "unavailable";
-    case SecretStoreResult::Failed: return "failed";
+    case SecretStoreResult::Ok:
+        return "ok";
+    case SecretStoreResult::NotFound:
+        return "not-found";
+    case SecretStoreResult::Locked:
+        return "locked";
+    case SecretStoreResult::Unavailable:
+        return "unavailable";
+    case SecretStoreResult::Failed:
+        return "failed";
     }
     return "failed";
 }
 
 // Calls back only while the caller's context lives (a null context means "always").
-template<typename Fn>
-auto guarded(QObject *context, Fn fn)
+template<typename Fn> auto guarded(QObject *context, Fn fn)
 {
     return [hasContext = context != nullptr, context = QPointer<QObject>(context), fn = std::move(fn)](auto &&...args) {
         if (hasContext && !context)
@@ -159,8 +163,8 @@ void OpenAIKeychain::startNext()
                 return;
             const bool current = self->m_running && serial == self->m_jobSerial;
             qCInfo(TorvaneLog::lifecycle()).noquote()
-                << QStringLiteral("Keyring answered %1%2").arg(QLatin1String(kindName(result.kind)),
-                                                                current ? QString() : QStringLiteral(" late"));
+                << QStringLiteral("Keyring answered %1%2")
+                       .arg(QLatin1String(kindName(result.kind)), current ? QString() : QStringLiteral(" late"));
             if (!current) {
                 finish(result, false);
                 return;
@@ -246,22 +250,22 @@ void OpenAIKeychain::readAPIKey(const std::optional<QString> &accountID, bool al
     job.start = [self, itemAccount, allowUserInteraction](SecretStore::Done answer) {
         self->m_store->read(service(), itemAccount, allowUserInteraction, std::move(answer));
     };
-    job.finish = [self, itemAccount, allowUserInteraction, callback](const SecretStoreResult &result,
-                                                                     bool callerWaiting) {
-        std::optional<QString> key;
-        if (result.kind == SecretStoreResult::Ok) {
-            self->setHint(itemAccount, true);
-            const QByteArray bytes = result.secret.value_or(QByteArray());
-            QStringDecoder decoder(QStringDecoder::Utf8);
-            const QString text = decoder(bytes);
-            if (!decoder.hasError())
-                key = text;
-        } else if (allowUserInteraction || result.kind == SecretStoreResult::NotFound) {
-            self->setHint(itemAccount, false);
-        }
-        if (callerWaiting)
-            callback(key);
-    };
+    job.finish
+        = [self, itemAccount, allowUserInteraction, callback](const SecretStoreResult &result, bool callerWaiting) {
+              std::optional<QString> key;
+              if (result.kind == SecretStoreResult::Ok) {
+                  self->setHint(itemAccount, true);
+                  const QByteArray bytes = result.secret.value_or(QByteArray());
+                  QStringDecoder decoder(QStringDecoder::Utf8);
+                  const QString text = decoder(bytes);
+                  if (!decoder.hasError())
+                      key = text;
+              } else if (allowUserInteraction || result.kind == SecretStoreResult::NotFound) {
+                  self->setHint(itemAccount, false);
+              }
+              if (callerWaiting)
+                  callback(key);
+          };
     job.timedOut = [callback] { callback(std::nullopt); };
     enqueue(std::move(job));
 }

@@ -21,11 +21,11 @@ class TorvaneSettings;
 struct OpenAIKeychainError
 {
     enum Kind {
-        NoAccount,   // no signed-in account to file the key under
-        Locked,      // the keyring is locked
+        NoAccount, // no signed-in account to file the key under
+        Locked, // the keyring is locked
         Unavailable, // no keyring service on this computer
-        TimedOut,    // the keyring did not answer within the watchdog
-        Failed,      // the keyring refused; `detail` is its own message
+        TimedOut, // the keyring did not answer within the watchdog
+        Failed, // the keyring refused; `detail` is its own message
     };
     Kind kind = Failed;
     QString detail;

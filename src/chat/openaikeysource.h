@@ -22,5 +22,6 @@ class OpenAIKeySource
 {
 public:
     virtual ~OpenAIKeySource() = default;
-    virtual void readKey(const QString &accountID, QObject *context, std::function<void(const OpenAIKeyRead &)> done) = 0;
+    virtual void readKey(const QString &accountID, QObject *context, std::function<void(const OpenAIKeyRead &)> done)
+        = 0;
 };

@@ -37,10 +37,14 @@ QString trimmedText(const QJsonObject &object, const char *key, const QString &f
 QString LocalOpenAIError::description() const
 {
     switch (m_kind) {
-    case Kind::requestFailed: return m_message;
-    case Kind::missingAPIKey: return QStringLiteral("Direct OpenAI is not connected.");
-    case Kind::invalidURL: return QStringLiteral("The OpenAI API URL is invalid.");
-    case Kind::emptyResponse: return QStringLiteral("OpenAI returned an empty response.");
+    case Kind::requestFailed:
+        return m_message;
+    case Kind::missingAPIKey:
+        return QStringLiteral("Direct OpenAI is not connected.");
+    case Kind::invalidURL:
+        return QStringLiteral("The OpenAI API URL is invalid.");
+    case Kind::emptyResponse:
+        return QStringLiteral("OpenAI returned an empty response.");
     case Kind::keyringLocked:
         return QStringLiteral("Your keyring is locked, so your saved OpenAI key could not be read. Unlock the keyring "
                               "and send the message again.");
@@ -93,7 +97,8 @@ std::optional<QString> localWorkspaceInstruction(const QJsonValue &context)
     if (helperList.isArray()) {
         const QJsonArray entries = helperList.toArray();
         // Helpers must all be objects; one that is not makes the list unreadable.
-        const bool allObjects = std::all_of(entries.begin(), entries.end(), [](const QJsonValue &v) { return v.isObject(); });
+        const bool allObjects
+            = std::all_of(entries.begin(), entries.end(), [](const QJsonValue &v) { return v.isObject(); });
         if (allObjects) {
             for (const QJsonValue &entry : entries) {
                 const QJsonValue name = entry.toObject().value(QLatin1String("name"));
@@ -145,7 +150,8 @@ QString roleLine(const QString &specialist)
 
 QString instructions(const QString &specialist, const std::optional<QString> &policy)
 {
-    QString text = QStringLiteral("You are Kov AI, a Codex-style AI teammate for Linux. ") + roleLine(specialist) + guidance;
+    QString text
+        = QStringLiteral("You are Kov AI, a Codex-style AI teammate for Linux. ") + roleLine(specialist) + guidance;
     if (policy)
         text += QStringLiteral("\n\nDedicated workspace policy:\n") + *policy;
     return text;
@@ -164,18 +170,18 @@ QByteArray requestBody(const QString &model, const QString &instructionText, con
     QJsonArray turns;
     for (const Turn &turn : input)
         turns.append(QJsonObject{{QStringLiteral("role"), turn.role}, {QStringLiteral("content"), turn.content}});
-    const QJsonObject body{{QStringLiteral("model"), model},
-                           {QStringLiteral("reasoning"), QJsonObject{{QStringLiteral("effort"), QStringLiteral("high")}}},
-                           {QStringLiteral("instructions"), instructionText},
-                           {QStringLiteral("input"), turns}};
+    const QJsonObject body{
+        {QStringLiteral("model"), model},
+        {QStringLiteral("reasoning"), QJsonObject{{QStringLiteral("effort"), QStringLiteral("high")}}},
+        {QStringLiteral("instructions"), instructionText},
+        {QStringLiteral("input"), turns}};
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
 std::optional<QUrl> responsesEndpoint(const QString &apiBase)
 {
     const QUrl base(Text::trimmed(apiBase), QUrl::StrictMode);
-    if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty() || base.hasQuery()
-        || base.hasFragment())
+    if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty() || base.hasQuery() || base.hasFragment())
         return std::nullopt;
     const QString path = base.path();
     if (!path.isEmpty() && path != QLatin1String("/"))

@@ -18,12 +18,18 @@
 // sent to OpenAI, how its reply is read, and the answers the page gets.
 namespace OpenAIRules {
 
-inline QString modelIdentifier() { return QStringLiteral("gpt-5.6-sol"); }
+inline QString modelIdentifier()
+{
+    return QStringLiteral("gpt-5.6-sol");
+}
 inline constexpr int requestTimeoutMs = 180000;
 inline constexpr int maximumHistoryTurns = 10;
 inline constexpr qsizetype maximumTurnLength = 4000;
 // Where OpenAI's API lives unless the settings name another host.
-inline QString defaultAPIBase() { return QStringLiteral("https://api.openai.com"); }
+inline QString defaultAPIBase()
+{
+    return QStringLiteral("https://api.openai.com");
+}
 inline constexpr const char *apiBaseSettingsKey = "Torvane.openAIAPIBaseURL";
 
 class LocalOpenAIError
@@ -42,7 +48,10 @@ public:
     QString description() const;
 
 private:
-    LocalOpenAIError(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) { }
+    LocalOpenAIError(Kind kind, QString message)
+        : m_kind(kind)
+        , m_message(std::move(message))
+    { }
     Kind m_kind;
     QString m_message;
 };
@@ -98,7 +107,13 @@ Json::OrderedObject statusReply(const QString &id, bool enabled, bool hasAPIKey)
 Json::OrderedObject answerReply(const QString &id, const QString &text);
 Json::OrderedObject failureReply(const QString &id, const QString &error);
 
-inline QString emptyMessageError() { return QStringLiteral("Type a message before sending."); }
-inline QString fallbackOffError() { return QStringLiteral("Direct OpenAI fallback is off. Enable it in Kov AI Settings."); }
+inline QString emptyMessageError()
+{
+    return QStringLiteral("Type a message before sending.");
+}
+inline QString fallbackOffError()
+{
+    return QStringLiteral("Direct OpenAI fallback is off. Enable it in Kov AI Settings.");
+}
 
 } // namespace OpenAIRules

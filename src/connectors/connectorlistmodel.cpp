@@ -2,7 +2,9 @@
 
 #include <QSet>
 
-ConnectorListModel::ConnectorListModel(QObject *parent) : KeyedListModel({"connectorId", "name", "connector"}, parent) { }
+ConnectorListModel::ConnectorListModel(QObject *parent)
+    : KeyedListModel({"connectorId", "name", "connector"}, parent)
+{ }
 
 void ConnectorListModel::setConnectors(const QList<ConnectorItem> &connectors)
 {
@@ -15,8 +17,7 @@ void ConnectorListModel::setConnectors(const QList<ConnectorItem> &connectors)
 
 ConnectorSectionListModel::ConnectorSectionListModel(QObject *parent)
     : KeyedListModel({"title", "connectors"}, parent)
-{
-}
+{ }
 
 void ConnectorSectionListModel::setSections(const QList<Section> &sections)
 {

@@ -56,8 +56,7 @@ Json::Decoded<DesktopConnectorActionEnvelope> DesktopConnectorActionEnvelope::fr
 namespace {
 
 // Each case with its raw value and its title.
-template<typename E>
-struct TitledRow
+template<typename E> struct TitledRow
 {
     E value;
     const char *raw;
@@ -79,15 +78,39 @@ constexpr TitledRow<ConnectorFilter::Value> kFilters[] = {
 
 } // namespace
 
-std::optional<ConnectorScope> ConnectorScope::fromRaw(const QString &raw) { return RawEnum::fromRaw(kScopes, raw); }
-QList<ConnectorScope> ConnectorScope::allCases() { return RawEnum::values<ConnectorScope>(kScopes); }
-QString ConnectorScope::raw() const { return RawEnum::raw(kScopes, m_value); }
-QString ConnectorScope::title() const { return QString::fromUtf8(RawEnum::rowOf(kScopes, m_value).title); }
+std::optional<ConnectorScope> ConnectorScope::fromRaw(const QString &raw)
+{
+    return RawEnum::fromRaw(kScopes, raw);
+}
+QList<ConnectorScope> ConnectorScope::allCases()
+{
+    return RawEnum::values<ConnectorScope>(kScopes);
+}
+QString ConnectorScope::raw() const
+{
+    return RawEnum::raw(kScopes, m_value);
+}
+QString ConnectorScope::title() const
+{
+    return QString::fromUtf8(RawEnum::rowOf(kScopes, m_value).title);
+}
 
-std::optional<ConnectorFilter> ConnectorFilter::fromRaw(const QString &raw) { return RawEnum::fromRaw(kFilters, raw); }
-QList<ConnectorFilter> ConnectorFilter::allCases() { return RawEnum::values<ConnectorFilter>(kFilters); }
-QString ConnectorFilter::raw() const { return RawEnum::raw(kFilters, m_value); }
-QString ConnectorFilter::title() const { return QString::fromUtf8(RawEnum::rowOf(kFilters, m_value).title); }
+std::optional<ConnectorFilter> ConnectorFilter::fromRaw(const QString &raw)
+{
+    return RawEnum::fromRaw(kFilters, raw);
+}
+QList<ConnectorFilter> ConnectorFilter::allCases()
+{
+    return RawEnum::values<ConnectorFilter>(kFilters);
+}
+QString ConnectorFilter::raw() const
+{
+    return RawEnum::raw(kFilters, m_value);
+}
+QString ConnectorFilter::title() const
+{
+    return QString::fromUtf8(RawEnum::rowOf(kFilters, m_value).title);
+}
 
 namespace ConnectorRules {
 
@@ -332,8 +355,8 @@ ConnectorDisplayMetadata metadata(const ConnectorItem &item)
     return {item.category, item.category, ConnectorScope::Workspace, false};
 }
 
-QList<ConnectorItem> visibleConnectors(const QList<ConnectorItem> &all, const QString &searchText,
-                                       ConnectorScope scope, ConnectorFilter filter)
+QList<ConnectorItem> visibleConnectors(const QList<ConnectorItem> &all, const QString &searchText, ConnectorScope scope,
+                                       ConnectorFilter filter)
 {
     const QString query = Text::trimmed(searchText).toLower();
     QList<ConnectorItem> out;
@@ -440,9 +463,8 @@ int detailsPanelCornerRadius(const QString &themeId)
 ConnectorLogoChoice logoChoice(const QString &connectorID)
 {
     const QString &id = connectorID;
-    static const char *const marks[] = {"gmail",   "drive",  "slack",      "notion", "chrome",   "calendar",
-                                        "github",  "shopify", "stripe",    "quickbooks", "meta", "whatsapp",
-                                        "browser"};
+    static const char *const marks[] = {"gmail",   "drive",  "slack",      "notion", "chrome",   "calendar", "github",
+                                        "shopify", "stripe", "quickbooks", "meta",   "whatsapp", "browser"};
     for (const char *mark : marks) {
         if (id == QLatin1String(mark))
             return {id, {}, {}};
@@ -461,7 +483,8 @@ ConnectorLogoChoice logoChoice(const QString &connectorID)
     };
     for (const Page &page : pages) {
         if (id == QLatin1String(page.id))
-            return {QStringLiteral("document"), QString::fromLatin1(page.text), QColor::fromRgbF(page.r, page.g, page.b)};
+            return {QStringLiteral("document"), QString::fromLatin1(page.text),
+                    QColor::fromRgbF(page.r, page.g, page.b)};
     }
     return {QStringLiteral("letters"), Text::leftGraphemes(connectorID, 2).toUpper(), {}};
 }

@@ -60,7 +60,9 @@ public:
     enum Value { All, Torvane, Workspace, Personal };
     Q_ENUM(Value)
 
-    constexpr ConnectorScope(Value value = All) : m_value(value) { }
+    constexpr ConnectorScope(Value value = All)
+        : m_value(value)
+    { }
     static std::optional<ConnectorScope> fromRaw(const QString &raw);
     static QList<ConnectorScope> allCases();
     QString raw() const;
@@ -82,7 +84,9 @@ public:
     enum Value { All, Connected, Available };
     Q_ENUM(Value)
 
-    constexpr ConnectorFilter(Value value = All) : m_value(value) { }
+    constexpr ConnectorFilter(Value value = All)
+        : m_value(value)
+    { }
     static std::optional<ConnectorFilter> fromRaw(const QString &raw);
     static QList<ConnectorFilter> allCases();
     QString raw() const;
@@ -124,8 +128,14 @@ struct ConnectorLogoChoice
 // authorization links may be opened and which page is a sign-in callback.
 namespace ConnectorRules {
 
-inline QString listPath() { return QStringLiteral("/api/connectors"); }
-inline QString itemPathPrefix() { return QStringLiteral("/api/connectors/"); }
+inline QString listPath()
+{
+    return QStringLiteral("/api/connectors");
+}
+inline QString itemPathPrefix()
+{
+    return QStringLiteral("/api/connectors/");
+}
 // "/api/connectors/" + the id as one encoded path segment; none for an unusable id.
 std::optional<QString> itemPath(const QString &connectorID);
 
@@ -177,8 +187,8 @@ std::optional<QString> connectorCallbackSlug(const QUrl &url, const QList<Worksp
 
 // ---- Catalog and filters ---------------------------------------------------------------
 ConnectorDisplayMetadata metadata(const ConnectorItem &item);
-QList<ConnectorItem> visibleConnectors(const QList<ConnectorItem> &all, const QString &searchText,
-                                       ConnectorScope scope, ConnectorFilter filter);
+QList<ConnectorItem> visibleConnectors(const QList<ConnectorItem> &all, const QString &searchText, ConnectorScope scope,
+                                       ConnectorFilter filter);
 QList<ConnectorItem> installedConnectors(const QList<ConnectorItem> &all);
 QList<ConnectorItem> featuredConnectors(const QList<ConnectorItem> &visible);
 QStringList sectionNames(const QList<ConnectorItem> &visible);

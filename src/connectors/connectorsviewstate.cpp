@@ -3,13 +3,12 @@
 #include "foundation/text.h"
 
 ConnectorsViewState::ConnectorsViewState(QObject *parent)
-    : QObject(parent),
-      m_installedList(new ConnectorListModel(this)),
-      m_featuredList(new ConnectorListModel(this)),
-      m_sectionList(new ConnectorSectionListModel(this)),
-      m_availableList(new ConnectorListModel(this))
-{
-}
+    : QObject(parent)
+    , m_installedList(new ConnectorListModel(this))
+    , m_featuredList(new ConnectorListModel(this))
+    , m_sectionList(new ConnectorSectionListModel(this))
+    , m_availableList(new ConnectorListModel(this))
+{ }
 
 void ConnectorsViewState::setStore(WorkspaceStore *store)
 {

@@ -3,9 +3,9 @@
 #include "connectors/connectorlistmodel.h"
 #include "connectors/connectorrules.h"
 #include "connectors/workspacestore.h"
-#include "host/desktopbrowsermodel.h"
 #include "foundation/sessionmodels.h"
 #include "foundation/workspacemodels.h"
+#include "host/desktopbrowsermodel.h"
 
 #include <QObject>
 #include <QPointer>

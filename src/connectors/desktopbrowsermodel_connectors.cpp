@@ -38,7 +38,10 @@ namespace {
 class ConnectorCallbackHook final : public NavigationHook
 {
 public:
-    ConnectorCallbackHook(DesktopBrowserModel &model, WorkspaceStore *store) : m_model(model), m_store(store) { }
+    ConnectorCallbackHook(DesktopBrowserModel &model, WorkspaceStore *store)
+        : m_model(model)
+        , m_store(store)
+    { }
     bool claims(const NavigationRequest &request) const override
     {
         return DesktopBrowserModel::connectorCallbackSlug(request.url).has_value();

@@ -47,15 +47,16 @@ const QList<PricingPlan> &plans()
         };
         return QList<PricingPlan>{
             plan("free", "Free", "$0", "Try one personal or business task.",
-                 {QStringLiteral("20 model turns"), QStringLiteral("Main agent chat"), QStringLiteral("One saved space")},
+                 {QStringLiteral("20 model turns"), QStringLiteral("Main agent chat"),
+                  QStringLiteral("One saved space")},
                  false, AccentTone::Slate),
             plan("plus", "Starter", "$20/mo", "One always-on AI agent for planning, writing, review, and follow-up.",
                  {QStringLiteral("2,000 model turns"), QStringLiteral("Helper agent checklists"),
                   QStringLiteral("Files, drafts, and memory")},
                  true, AccentTone::Blue),
-            plan("pro", "Operator", "$200/mo",
-                 "Team work across sales, support, finance, ads, orders, and marketing.",
-                 {QStringLiteral("20,000 model turns"), QStringLiteral("Helper agents"), QStringLiteral("Activity history")},
+            plan("pro", "Operator", "$200/mo", "Team work across sales, support, finance, ads, orders, and marketing.",
+                 {QStringLiteral("20,000 model turns"), QStringLiteral("Helper agents"),
+                  QStringLiteral("Activity history")},
                  false, AccentTone::Green),
             plan("business", "Managed", "$1,500/mo", "Agent setup, process mapping, approvals, and rollout support.",
                  {QStringLiteral("Setup support"), QStringLiteral("Approval gates"), QStringLiteral("Admin controls")},
@@ -74,8 +75,7 @@ WorkspaceStore::WorkspaceStore(ConnectorClock *clock, QObject *parent)
     , m_plans(SampleData::plans())
     , m_connectorRetryAfter(distantPast())
     , m_connectorNextRefresh(distantPast())
-{
-}
+{ }
 
 WorkspaceStore::~WorkspaceStore()
 {
@@ -91,21 +91,21 @@ std::optional<QString> WorkspaceStore::connectorAccountKey(const WorkspaceSessio
 
 QList<AgentProfile> WorkspaceStore::builtInRoster()
 {
-    const auto agent = [](const char *id, const char *name, const char *shortName, const char *focus,
-                          const char *currentWork, const char *output, AgentLoad load, AccentTone tone,
-                          const char *signal) {
-        AgentProfile p;
-        p.id = QString::fromUtf8(id);
-        p.name = QString::fromUtf8(name);
-        p.shortName = QString::fromUtf8(shortName);
-        p.focus = QString::fromUtf8(focus);
-        p.currentWork = QString::fromUtf8(currentWork);
-        p.output = QString::fromUtf8(output);
-        p.load = load;
-        p.tone = tone;
-        p.signal = QString::fromUtf8(signal);
-        return p;
-    };
+    const auto agent
+        = [](const char *id, const char *name, const char *shortName, const char *focus, const char *currentWork,
+             const char *output, AgentLoad load, AccentTone tone, const char *signal) {
+              AgentProfile p;
+              p.id = QString::fromUtf8(id);
+              p.name = QString::fromUtf8(name);
+              p.shortName = QString::fromUtf8(shortName);
+              p.focus = QString::fromUtf8(focus);
+              p.currentWork = QString::fromUtf8(currentWork);
+              p.output = QString::fromUtf8(output);
+              p.load = load;
+              p.tone = tone;
+              p.signal = QString::fromUtf8(signal);
+              return p;
+          };
     return {
         agent("main", "Main Agent", "Core", "Routing, status, and handoffs",
               "Sorting open requests across browser, apps, commands, and helper agents.", "Daily command brief",
@@ -222,8 +222,7 @@ void WorkspaceStore::updateConnectorSession(DesktopBrowserModel *browser)
     m_connectorNextRefresh = distantPast();
     m_connectorRetryAfter = distantPast();
     setHasLoadedConnectorState(false);
-    setConnectorServiceDetail(key ? checkingText()
-                                  : QStringLiteral("Sign in to Kov AI to manage connected accounts."));
+    setConnectorServiceDetail(key ? checkingText() : QStringLiteral("Sign in to Kov AI to manage connected accounts."));
 }
 
 // ---- Refresh -------------------------------------------------------------------------------
@@ -371,7 +370,8 @@ void WorkspaceStore::beginConnectorAuthorization(const ConnectorItem &connector,
         return;
     }
     if (connector.isConnected) {
-        setConnectorServiceDetail(connector.name + QStringLiteral(" is connected and ready for authorized chat reads."));
+        setConnectorServiceDetail(connector.name
+                                  + QStringLiteral(" is connected and ready for authorized chat reads."));
         refreshConnectors(browser, false);
         return;
     }
@@ -381,7 +381,8 @@ void WorkspaceStore::beginConnectorAuthorization(const ConnectorItem &connector,
         connector, QStringLiteral("POST"),
         QStringLiteral("Opening ") + connector.name + QStringLiteral(" authorization\u2026"),
         QStringLiteral("Could not start ") + connector.name + QStringLiteral(" authorization."), snapshot, browser,
-        [this, snapshot, connector](const DesktopConnectorActionEnvelope &envelope, QPointer<DesktopBrowserModel> browser) {
+        [this, snapshot, connector](const DesktopConnectorActionEnvelope &envelope,
+                                    QPointer<DesktopBrowserModel> browser) {
             if (envelope.alreadyConnected.value_or(false)) {
                 refreshConnectors(browser, true);
                 return;
@@ -513,14 +514,14 @@ void WorkspaceStore::disconnectConnector(const ConnectorItem &connector, Desktop
     }
     if (!connector.isConnected || m_pendingConnectorID)
         return;
-    performConnectorAction(connector, QStringLiteral("DELETE"),
-                           QStringLiteral("Disconnecting ") + connector.name + QStringLiteral("\u2026"),
-                           QStringLiteral("Could not disconnect ") + connector.name + QStringLiteral("."), snapshot,
-                           browser,
-                           [this, connector](const DesktopConnectorActionEnvelope &, QPointer<DesktopBrowserModel> browser) {
-                               setConnectorServiceDetail(connector.name + QStringLiteral(" disconnected."));
-                               refreshConnectors(browser, true);
-                           });
+    performConnectorAction(
+        connector, QStringLiteral("DELETE"),
+        QStringLiteral("Disconnecting ") + connector.name + QStringLiteral("\u2026"),
+        QStringLiteral("Could not disconnect ") + connector.name + QStringLiteral("."), snapshot, browser,
+        [this, connector](const DesktopConnectorActionEnvelope &, QPointer<DesktopBrowserModel> browser) {
+            setConnectorServiceDetail(connector.name + QStringLiteral(" disconnected."));
+            refreshConnectors(browser, true);
+        });
 }
 
 // ---- Published state -----------------------------------------------------------------------

@@ -43,7 +43,8 @@ class WorkspaceStore : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The shell context owns the one WorkspaceStore.")
 
-    Q_PROPERTY(WorkspaceSection selectedSection READ selectedSection WRITE setSelectedSection NOTIFY selectedSectionChanged)
+    Q_PROPERTY(
+        WorkspaceSection selectedSection READ selectedSection WRITE setSelectedSection NOTIFY selectedSectionChanged)
     Q_PROPERTY(QList<AgentProfile> agents READ agents CONSTANT)
     Q_PROPERTY(QList<RequestItem> requests READ requests CONSTANT)
     Q_PROPERTY(QList<ApprovalItem> approvals READ approvals CONSTANT)
@@ -127,8 +128,8 @@ private:
                        QPointer<DesktopBrowserModel> browser);
     bool replyIsCurrent(const ConnectorSessionFence::Snapshot &snapshot, DesktopBrowserModel *browser) const;
     // What a connector action does once the service accepted it.
-    using ConnectorActionApply =
-        std::function<void(const DesktopConnectorActionEnvelope &envelope, QPointer<DesktopBrowserModel> browser)>;
+    using ConnectorActionApply
+        = std::function<void(const DesktopConnectorActionEnvelope &envelope, QPointer<DesktopBrowserModel> browser)>;
     // Connect and disconnect share their request, their fence and their error texts.
     void performConnectorAction(const ConnectorItem &connector, const QString &method, const QString &progressText,
                                 const QString &failureText, const ConnectorSessionFence::Snapshot &snapshot,

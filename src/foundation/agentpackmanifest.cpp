@@ -5,8 +5,7 @@
 
 namespace {
 
-template<typename T>
-QList<T> toList(std::vector<T> items)
+template<typename T> QList<T> toList(std::vector<T> items)
 {
     QList<T> out;
     out.reserve(qsizetype(items.size()));
@@ -17,16 +16,14 @@ QList<T> toList(std::vector<T> items)
 
 // One table per record keeps each key beside its member and in reading order, so that the
 // first bad key still names the error; the member's type picks the strict reading.
-template<typename T>
-struct Field
+template<typename T> struct Field
 {
     const char *key;
     std::variant<QString T::*, QStringList T::*> member;
 };
 
 template<typename T>
-Json::Decoded<T> decodeFields(const QJsonValue &value, const QString &context,
-                              std::initializer_list<Field<T>> fields)
+Json::Decoded<T> decodeFields(const QJsonValue &value, const QString &context, std::initializer_list<Field<T>> fields)
 {
     Json::Reader r(value, context);
     T out;
@@ -171,7 +168,7 @@ Json::Decoded<RemoteAgentPack> RemoteAgentPack::fromJson(const QJsonValue &value
 }
 
 Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::fromJson(const QJsonValue &value,
-                                                                            AgentPackSource source)
+                                                                             AgentPackSource source)
 {
     Json::Reader r(value, QStringLiteral("manifest"));
     AgentPackManifestEnvelope e;
@@ -186,10 +183,10 @@ Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::fromJson(con
 }
 
 Json::Decoded<AgentPackManifestEnvelope> AgentPackManifestEnvelope::decode(const QByteArray &body,
-                                                                          AgentPackSource source)
+                                                                           AgentPackSource source)
 {
-    return Json::decodeObject<AgentPackManifestEnvelope>(body,
-                                                         [source](const QJsonObject &o) { return fromJson(o, source); });
+    return Json::decodeObject<AgentPackManifestEnvelope>(
+        body, [source](const QJsonObject &o) { return fromJson(o, source); });
 }
 
 QString RemoteAgentPack::connectorSymbol(const QString &connectorID)
@@ -238,9 +235,10 @@ std::optional<AgentUseCasePack> RemoteAgentPack::makeDisplayPack() const
     QHash<QString, AgentPackConnector> connectorsByID;
     for (const Connector &connector : connectors) {
         if (!connectorsByID.contains(connector.id)) {
-            connectorsByID.insert(connector.id, AgentPackConnector{QStringLiteral("needs_setup"), connector.name,
-                                                                   connector.symbol.value_or(connectorSymbol(connector.id)),
-                                                                   connector.tone.value_or(connectorTone(connector.id))});
+            connectorsByID.insert(connector.id,
+                                  AgentPackConnector{QStringLiteral("needs_setup"), connector.name,
+                                                     connector.symbol.value_or(connectorSymbol(connector.id)),
+                                                     connector.tone.value_or(connectorTone(connector.id))});
         }
     }
 
@@ -289,8 +287,8 @@ std::optional<AgentUseCasePack> RemoteAgentPack::makeDisplayPack() const
     pack.overview = summary;
     pack.symbol = symbol;
     pack.approvalTitle = presentation ? presentation->approvalTitle : QStringLiteral("Owner approval boundary");
-    pack.approvalDetail =
-        presentation ? presentation->approvalDetail : boundaries.approvalRequired.mid(0, 3).join(QLatin1Char(' '));
+    pack.approvalDetail
+        = presentation ? presentation->approvalDetail : boundaries.approvalRequired.mid(0, 3).join(QLatin1Char(' '));
     pack.version = version;
     pack.industry = industry;
     pack.outcome = outcome;

@@ -4,8 +4,8 @@
 // or mistyped key anywhere fails the whole document) and converted to the display records.
 // The client's built-in packs are a document of the same format, read by the same decoder.
 
-#include "foundation/json.h"
 #include "foundation/agentpackmodels.h"
+#include "foundation/json.h"
 
 #include <QByteArray>
 #include <QList>

@@ -13,8 +13,14 @@ constexpr RawEnum::Row<AgentPackAudience> kAudiences[] = {
 };
 } // namespace
 
-QList<AgentPackAudience> AgentPackAudiences::allCases() { return RawEnum::values(kAudiences); }
-QString AgentPackAudiences::raw(AgentPackAudience audience) { return RawEnum::raw(kAudiences, audience); }
+QList<AgentPackAudience> AgentPackAudiences::allCases()
+{
+    return RawEnum::values(kAudiences);
+}
+QString AgentPackAudiences::raw(AgentPackAudience audience)
+{
+    return RawEnum::raw(kAudiences, audience);
+}
 std::optional<AgentPackAudience> AgentPackAudiences::fromRaw(const QString &raw)
 {
     return RawEnum::fromRaw(kAudiences, raw);
@@ -34,9 +40,9 @@ QString AgentUseCasePack::workspaceScopeInstruction() const
                              + workflow.completionCriteria.join(QStringLiteral("; ")));
     }
     const std::pair<const char *, const QStringList *> domain[] = {
-        {"Industry terminology: ", &terminology},   {"Source priority: ", &sourcePriority},
+        {"Industry terminology: ", &terminology},       {"Source priority: ", &sourcePriority},
         {"Facts never to infer: ", &factsNeverToInfer}, {"Safe preparation: ", &automaticActions},
-        {"Forbidden actions: ", &forbiddenActions}, {"Escalation rules: ", &escalationRules},
+        {"Forbidden actions: ", &forbiddenActions},     {"Escalation rules: ", &escalationRules},
     };
     QStringList domainLines;
     for (const auto &[label, list] : domain) {
@@ -175,9 +181,9 @@ size_t qHash(const AgentUseCasePack &v, size_t seed)
     seed = qHashRange(v.helpers.cbegin(), v.helpers.cend(), qHash(v.helpers.size(), seed));
     seed = qHashRange(v.workflows.cbegin(), v.workflows.cend(), qHash(v.workflows.size(), seed));
     seed = qHashMulti(seed, v.approvalTitle, v.approvalDetail, v.version, v.industry, v.outcome,
-                      v.businessProfileFields, v.terminology, v.sourcePriority, v.factsNeverToInfer,
-                      v.automaticActions, v.approvalRequired, v.forbiddenActions, v.escalationRules,
-                      v.supportsDurableRuns, v.supportsScheduling, v.supportsReceipts);
+                      v.businessProfileFields, v.terminology, v.sourcePriority, v.factsNeverToInfer, v.automaticActions,
+                      v.approvalRequired, v.forbiddenActions, v.escalationRules, v.supportsDurableRuns,
+                      v.supportsScheduling, v.supportsReceipts);
     return v.accessPolicy ? qHash(*v.accessPolicy, qHash(1, seed)) : qHash(0, seed);
 }
 

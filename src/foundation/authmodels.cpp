@@ -15,8 +15,14 @@ std::optional<DesktopAuthIntent> DesktopAuthIntent::fromRaw(const QString &raw)
 {
     return RawEnum::fromRaw(kIntents, raw);
 }
-QList<DesktopAuthIntent> DesktopAuthIntent::allCases() { return RawEnum::values<DesktopAuthIntent>(kIntents); }
-QString DesktopAuthIntent::raw() const { return RawEnum::raw(kIntents, m_value); }
+QList<DesktopAuthIntent> DesktopAuthIntent::allCases()
+{
+    return RawEnum::values<DesktopAuthIntent>(kIntents);
+}
+QString DesktopAuthIntent::raw() const
+{
+    return RawEnum::raw(kIntents, m_value);
+}
 
 // ---- DesktopAuthProviders
 
@@ -27,8 +33,8 @@ Json::Decoded<DesktopAuthProviders> DesktopAuthProviders::fromJson(const QJsonVa
     p.googleConfigured = r.boolean(QStringLiteral("googleConfigured"), p.googleConfigured);
     p.emailPasswordEnabled = r.boolean(QStringLiteral("emailPasswordEnabled"), p.emailPasswordEnabled);
     p.emailVerificationRequired = r.boolean(QStringLiteral("emailVerificationRequired"), p.emailVerificationRequired);
-    p.verificationEmailConfigured =
-        r.boolean(QStringLiteral("verificationEmailConfigured"), p.verificationEmailConfigured);
+    p.verificationEmailConfigured
+        = r.boolean(QStringLiteral("verificationEmailConfigured"), p.verificationEmailConfigured);
     p.passwordMinimumLength = r.integer(QStringLiteral("passwordMinimumLength"), p.passwordMinimumLength);
     return r.finish(std::move(p));
 }
@@ -59,7 +65,8 @@ Json::Decoded<DesktopAuthMutationEnvelope> DesktopAuthMutationEnvelope::fromJson
     e.error = r.optionalString(QStringLiteral("error"));
     e.message = r.optionalString(QStringLiteral("message"));
     e.email = r.optionalString(QStringLiteral("email"));
-    e.authProviders = r.record<DesktopAuthProviders>(QStringLiteral("authProviders"), &DesktopAuthProviders::fromJson, false);
+    e.authProviders
+        = r.record<DesktopAuthProviders>(QStringLiteral("authProviders"), &DesktopAuthProviders::fromJson, false);
     return r.finish(std::move(e));
 }
 
@@ -75,11 +82,16 @@ DesktopAuthenticationError DesktopAuthenticationError::message(const QString &te
 QString DesktopAuthenticationError::description() const
 {
     switch (m_kind) {
-    case Message: return m_text;
-    case InvalidConfiguration: return QStringLiteral("Kov AI account access is not configured correctly.");
-    case InvalidResponse: return QStringLiteral("Kov AI returned an invalid account response. Please try again.");
-    case GoogleCancelled: return QStringLiteral("Google sign-in was cancelled.");
-    case GoogleUnavailable: return QStringLiteral("Google sign-in is temporarily unavailable.");
+    case Message:
+        return m_text;
+    case InvalidConfiguration:
+        return QStringLiteral("Kov AI account access is not configured correctly.");
+    case InvalidResponse:
+        return QStringLiteral("Kov AI returned an invalid account response. Please try again.");
+    case GoogleCancelled:
+        return QStringLiteral("Google sign-in was cancelled.");
+    case GoogleUnavailable:
+        return QStringLiteral("Google sign-in is temporarily unavailable.");
     }
     return QStringLiteral("Kov AI returned an invalid account response. Please try again.");
 }

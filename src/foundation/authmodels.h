@@ -22,7 +22,9 @@ public:
     enum Value { SignIn, SignUp };
     Q_ENUM(Value)
 
-    constexpr DesktopAuthIntent(Value value = SignIn) : m_value(value) { }
+    constexpr DesktopAuthIntent(Value value = SignIn)
+        : m_value(value)
+    { }
     // Exactly "sign-in" or "sign-up".
     static std::optional<DesktopAuthIntent> fromRaw(const QString &raw);
     static QList<DesktopAuthIntent> allCases();
@@ -39,7 +41,10 @@ private:
     Value m_value;
 };
 
-inline size_t qHash(DesktopAuthIntent intent, size_t seed = 0) { return qHash(intent.raw(), seed); }
+inline size_t qHash(DesktopAuthIntent intent, size_t seed = 0)
+{
+    return qHash(intent.raw(), seed);
+}
 
 // The sign-in methods and password rule the service announces. Until it does, both methods
 // read as off and a new password needs 15 characters.
@@ -88,7 +93,7 @@ public:
     bool ok = false;
     bool authenticated = false;
     std::optional<DesktopAuthUser> user;
-    std::optional<QString> error;   // the service's failure text
+    std::optional<QString> error; // the service's failure text
     std::optional<QString> message; // the service's informational text
     std::optional<QString> email;
     std::optional<DesktopAuthProviders> authProviders;
@@ -104,7 +109,9 @@ class DesktopAuthenticationError
 public:
     enum Kind { Message, InvalidConfiguration, InvalidResponse, GoogleCancelled, GoogleUnavailable };
 
-    constexpr DesktopAuthenticationError(Kind kind) : m_kind(kind) { }
+    constexpr DesktopAuthenticationError(Kind kind)
+        : m_kind(kind)
+    { }
     // A failure described by the given text, verbatim (for example the service's `error`).
     static DesktopAuthenticationError message(const QString &text);
 

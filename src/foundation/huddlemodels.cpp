@@ -9,12 +9,18 @@ constexpr RawEnum::Row<HuddleSelectionMode::Value> kSelectionModes[] = {
 };
 } // namespace
 
-QString HuddleSelectionMode::raw(Value mode) { return RawEnum::raw(kSelectionModes, mode); }
+QString HuddleSelectionMode::raw(Value mode)
+{
+    return RawEnum::raw(kSelectionModes, mode);
+}
 std::optional<HuddleSelectionMode::Value> HuddleSelectionMode::fromRaw(const QString &raw)
 {
     return RawEnum::fromRaw(kSelectionModes, raw);
 }
-QList<HuddleSelectionMode::Value> HuddleSelectionMode::allCases() { return RawEnum::values(kSelectionModes); }
+QList<HuddleSelectionMode::Value> HuddleSelectionMode::allCases()
+{
+    return RawEnum::values(kSelectionModes);
+}
 
 TorvaneModelProvider HuddleParticipant::provider() const
 {
@@ -45,19 +51,21 @@ const QList<HuddleParticipant> &HuddleParticipant::defaultRoster()
          QStringLiteral("Marin"), QStringLiteral("openai"), true},
         {QStringLiteral("architect"), QStringLiteral("Architect Agent"),
          QStringLiteral("Systems, product structure, tradeoffs, and sequencing."),
-         QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("Cedar"), QStringLiteral("openai"), true},
+         QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("Cedar"), QStringLiteral("openai"),
+         true},
         {QStringLiteral("ads"), QStringLiteral("Ads Agent"),
          QStringLiteral("Paid acquisition, audiences, creative testing, and spend."), QStringLiteral("megaphone"),
          QStringLiteral("Coral"), QStringLiteral("anthropic"), true},
         {QStringLiteral("developer"), QStringLiteral("Developer Agent"),
          QStringLiteral("Implementation, code, debugging, and technical changes."),
-         QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Echo"), QStringLiteral("openai"), true},
+         QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Echo"), QStringLiteral("openai"),
+         true},
         {QStringLiteral("integration"), QStringLiteral("Integration Agent"),
          QStringLiteral("Connectors, APIs, authentication, webhooks, and data flow."), QStringLiteral("link"),
          QStringLiteral("Ash"), QStringLiteral("openai"), true},
         {QStringLiteral("seo"), QStringLiteral("SEO Agent"),
-         QStringLiteral("Organic search, content intent, page language, and demand."), QStringLiteral("magnifyingglass"),
-         QStringLiteral("Shimmer"), QStringLiteral("anthropic"), true},
+         QStringLiteral("Organic search, content intent, page language, and demand."),
+         QStringLiteral("magnifyingglass"), QStringLiteral("Shimmer"), QStringLiteral("anthropic"), true},
         {QStringLiteral("testing"), QStringLiteral("Testing Agent"),
          QStringLiteral("Regressions, acceptance criteria, and verification."), QStringLiteral("checkmark.seal"),
          QStringLiteral("Sage"), QStringLiteral("openai"), true},
@@ -112,8 +120,7 @@ Json::Decoded<HuddleSnapshot> HuddleSnapshot::fromJson(const QJsonValue &value)
     snapshot.status = r.string(QStringLiteral("status"));
     snapshot.activeAgentId = r.string(QStringLiteral("activeAgentId"));
     snapshot.microphoneMuted = r.boolean(QStringLiteral("microphoneMuted"));
-    const std::vector<HuddleTurn> turns =
-        r.records<HuddleTurn>(QStringLiteral("turns"), &HuddleTurn::fromJson, true);
+    const std::vector<HuddleTurn> turns = r.records<HuddleTurn>(QStringLiteral("turns"), &HuddleTurn::fromJson, true);
     snapshot.turns = QList<HuddleTurn>(turns.begin(), turns.end());
     return r.finish(std::move(snapshot));
 }

@@ -33,7 +33,10 @@ bool isHexDigit(char c)
 class GrammarScanner
 {
 public:
-    explicit GrammarScanner(const QByteArray &text) : m_p(text.constData()), m_end(text.constData() + text.size()) { }
+    explicit GrammarScanner(const QByteArray &text)
+        : m_p(text.constData())
+        , m_end(text.constData() + text.size())
+    { }
 
     // Empty when the text is exactly one JSON value with optional white space around it.
     QString check()
@@ -129,7 +132,14 @@ private:
             if (m_p == m_end)
                 break;
             switch (*m_p) {
-            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
                 ++m_p;
                 break;
             case 'u':
@@ -301,13 +311,20 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error)
 const char *typeName(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Null: return "null";
-    case QJsonValue::Bool: return "boolean";
-    case QJsonValue::Double: return "number";
-    case QJsonValue::String: return "string";
-    case QJsonValue::Array: return "array";
-    case QJsonValue::Object: return "object";
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return "null";
+    case QJsonValue::Bool:
+        return "boolean";
+    case QJsonValue::Double:
+        return "number";
+    case QJsonValue::String:
+        return "string";
+    case QJsonValue::Array:
+        return "array";
+    case QJsonValue::Object:
+        return "object";
+    case QJsonValue::Undefined:
+        break;
     }
     return "nothing";
 }
@@ -327,8 +344,7 @@ std::optional<qint64> integralValue(const QJsonValue &value)
 Reader::Reader(const QJsonObject &object, QString context)
     : m_object(object)
     , m_context(std::move(context))
-{
-}
+{ }
 
 Reader::Reader(const QJsonValue &value, QString context)
     : m_object(value.toObject())
@@ -541,13 +557,27 @@ void writeString(QByteArray &out, const QString &text, const WriteOptions &optio
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
         case '/':
             if (options.escapeSlashes)
                 out.append("\\/");
@@ -619,10 +649,18 @@ void writeValue(QByteArray &out, const QJsonValue &value, const WriteOptions &op
 {
     switch (value.type()) {
     case QJsonValue::Null:
-    case QJsonValue::Undefined: out.append("null"); break;
-    case QJsonValue::Bool: out.append(value.toBool() ? "true" : "false"); break;
-    case QJsonValue::Double: writeNumber(out, value.toDouble()); break;
-    case QJsonValue::String: writeString(out, value.toString(), options); break;
+    case QJsonValue::Undefined:
+        out.append("null");
+        break;
+    case QJsonValue::Bool:
+        out.append(value.toBool() ? "true" : "false");
+        break;
+    case QJsonValue::Double:
+        writeNumber(out, value.toDouble());
+        break;
+    case QJsonValue::String:
+        writeString(out, value.toString(), options);
+        break;
     case QJsonValue::Array: {
         out.append('[');
         bool first = true;

@@ -24,11 +24,12 @@
 namespace Json {
 
 // The outcome of decoding one record: a value or the reason it failed.
-template<typename T>
-class Decoded
+template<typename T> class Decoded
 {
 public:
-    Decoded(T value) : m_value(std::move(value)) { }
+    Decoded(T value)
+        : m_value(std::move(value))
+    { }
     static Decoded failure(QString error)
     {
         Decoded d;
@@ -152,8 +153,7 @@ public:
         return out;
     }
 
-    template<typename T>
-    Decoded<T> finish(T value) const
+    template<typename T> Decoded<T> finish(T value) const
     {
         if (!ok())
             return Decoded<T>::failure(m_error);
@@ -194,8 +194,7 @@ Decoded<T> decodeObject(const QByteArray &bytes, Read &&read, const QString &con
 
 // The same for records whose decoder takes any JSON value and refuses what is no object with
 // its own context: the bytes must hold one JSON value of any type, handed to `decode`.
-template<typename T, typename Decode>
-Decoded<T> decodeValue(const QByteArray &bytes, Decode &&decode)
+template<typename T, typename Decode> Decoded<T> decodeValue(const QByteArray &bytes, Decode &&decode)
 {
     QString error;
     const std::optional<QJsonValue> value = parseValue(bytes, &error);
@@ -230,8 +229,7 @@ public:
     OrderedObject &insert(const QString &key, const OrderedObject &value);
     OrderedObject &insert(const QString &key, const OrderedArray &value);
     // Inserts only when the value is present.
-    template<typename T>
-    OrderedObject &insertIfPresent(const QString &key, const std::optional<T> &value)
+    template<typename T> OrderedObject &insertIfPresent(const QString &key, const std::optional<T> &value)
     {
         if (value)
             insert(key, *value);

@@ -6,9 +6,9 @@
 #include <utility>
 
 KeyedListModel::KeyedListModel(QList<QByteArray> roleNames, QObject *parent)
-    : QAbstractListModel(parent), m_roleNames(std::move(roleNames))
-{
-}
+    : QAbstractListModel(parent)
+    , m_roleNames(std::move(roleNames))
+{ }
 
 int KeyedListModel::rowCount(const QModelIndex &parent) const
 {

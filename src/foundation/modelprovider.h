@@ -27,7 +27,9 @@ public:
     enum Value { Automatic, OpenAI, Anthropic, Cursor };
     Q_ENUM(Value)
 
-    constexpr TorvaneModelProvider(Value value = Automatic) : m_value(value) { }
+    constexpr TorvaneModelProvider(Value value = Automatic)
+        : m_value(value)
+    { }
 
     // Exact, case-sensitive match; any other text is no provider.
     static std::optional<TorvaneModelProvider> fromRaw(const QString &raw);
@@ -51,7 +53,10 @@ private:
     Value m_value;
 };
 
-inline size_t qHash(TorvaneModelProvider provider, size_t seed = 0) { return qHash(provider.raw(), seed); }
+inline size_t qHash(TorvaneModelProvider provider, size_t seed = 0)
+{
+    return qHash(provider.raw(), seed);
+}
 
 // The providers in menu order, for views that list them: each row a map of "raw", "title",
 // "menuTitle", "symbol" and the "provider" itself (what the model's selectModelProvider takes).

@@ -79,8 +79,8 @@ Json::Decoded<AgentPhoneCall> AgentPhoneCall::fromJson(const QJsonValue &value)
 std::optional<QDateTime> parseInternetDateTime(const QString &text)
 {
     // Made once and shared by every call.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:(Z)|([+-])(\\d{2}):(\\d{2}))$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:(Z)|([+-])(\\d{2}):(\\d{2}))$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -118,8 +118,8 @@ Json::Decoded<AgentPhoneEnvelope> AgentPhoneEnvelope::fromJson(const QJsonValue 
     Json::Reader r(value, QStringLiteral("phone"));
     AgentPhoneEnvelope e;
     e.ok = r.boolean(QStringLiteral("ok"));
-    e.configuration = r.record<AgentPhoneConfiguration>(QStringLiteral("configuration"),
-                                                        &AgentPhoneConfiguration::fromJson, false);
+    e.configuration
+        = r.record<AgentPhoneConfiguration>(QStringLiteral("configuration"), &AgentPhoneConfiguration::fromJson, false);
     e.line = r.record<AgentPhoneLine>(QStringLiteral("line"), &AgentPhoneLine::fromJson, false);
     if (r.has(QStringLiteral("calls"))) {
         const auto calls = r.records<AgentPhoneCall>(QStringLiteral("calls"), &AgentPhoneCall::fromJson, false);

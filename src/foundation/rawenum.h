@@ -22,16 +22,14 @@
 
 namespace RawEnum {
 
-template<typename E>
-struct Row
+template<typename E> struct Row
 {
     E value;
     const char *raw;
 };
 
 // The row whose raw text is exactly `raw`, or null.
-template<typename R, std::size_t N>
-const R *rowFor(const R (&table)[N], QAnyStringView raw)
+template<typename R, std::size_t N> const R *rowFor(const R (&table)[N], QAnyStringView raw)
 {
     for (const R &row : table) {
         if (QAnyStringView::equal(raw, QUtf8StringView(row.raw)))
@@ -41,8 +39,7 @@ const R *rowFor(const R (&table)[N], QAnyStringView raw)
 }
 
 // The row of `value`; the first row when no row has it.
-template<typename R, std::size_t N>
-const R &rowOf(const R (&table)[N], decltype(R::value) value)
+template<typename R, std::size_t N> const R &rowOf(const R (&table)[N], decltype(R::value) value)
 {
     for (const R &row : table) {
         if (row.value == value)
@@ -51,23 +48,20 @@ const R &rowOf(const R (&table)[N], decltype(R::value) value)
     return table[0];
 }
 
-template<typename R, std::size_t N>
-std::optional<decltype(R::value)> fromRaw(const R (&table)[N], QAnyStringView raw)
+template<typename R, std::size_t N> std::optional<decltype(R::value)> fromRaw(const R (&table)[N], QAnyStringView raw)
 {
     if (const R *row = rowFor(table, raw))
         return row->value;
     return std::nullopt;
 }
 
-template<typename R, std::size_t N>
-QString raw(const R (&table)[N], decltype(R::value) value)
+template<typename R, std::size_t N> QString raw(const R (&table)[N], decltype(R::value) value)
 {
     return QString::fromUtf8(rowOf(table, value).raw);
 }
 
 // Every case in table order, each as W (the enumeration itself unless a wrapper is named).
-template<typename W = void, typename R, std::size_t N>
-auto values(const R (&table)[N])
+template<typename W = void, typename R, std::size_t N> auto values(const R (&table)[N])
 {
     using Out = std::conditional_t<std::is_void_v<W>, decltype(R::value), W>;
     QList<Out> out;

@@ -17,8 +17,7 @@ public:
     // development link, which may lead to another major version, another ABI.
     RuntimeLibrary(const QString &name, int version)
         : RuntimeLibrary(QStringLiteral("lib%1.so.%2").arg(name).arg(version))
-    {
-    }
+    { }
 
     // One of the client's own modules, by target name: lib<name>.so in lib/kov, a sibling of
     // the executable's folder (the build tree puts every program one folder below it).
@@ -27,24 +26,24 @@ public:
         QString name;
     };
     explicit RuntimeLibrary(const ClientModule &module)
-        : RuntimeLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/kov/lib%1.so").arg(module.name))
-    {
-    }
+        : RuntimeLibrary(QCoreApplication::applicationDirPath()
+                         + QStringLiteral("/../lib/kov/lib%1.so").arg(module.name))
+    { }
 
     bool isLoaded() const { return m_loaded; }
     QString errorString() const { return m_library.errorString(); }
 
     // Sets the function pointer to the symbol, or to null when the library lacks it. A symbol
     // of one of the library's own dependencies is found through it too.
-    template <typename Function>
-    void resolve(Function &function, const char *symbol)
+    template<typename Function> void resolve(Function &function, const char *symbol)
     {
         static_assert(std::is_pointer_v<Function>, "resolve() takes a function pointer");
         function = m_loaded ? reinterpret_cast<Function>(m_library.resolve(symbol)) : nullptr;
     }
 
 private:
-    explicit RuntimeLibrary(const QString &fileName) : m_library(fileName)
+    explicit RuntimeLibrary(const QString &fileName)
+        : m_library(fileName)
     {
         m_library.setLoadHints(QLibrary::PreventUnloadHint);
         m_loaded = m_library.load();

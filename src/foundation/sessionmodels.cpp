@@ -86,10 +86,13 @@ bool operator==(const WorkspaceSessionState &a, const WorkspaceSessionState &b)
     if (a.m_kind != b.m_kind)
         return false;
     switch (a.m_kind) {
-    case WorkspaceSessionState::Authenticated: return a.m_identity == b.m_identity;
-    case WorkspaceSessionState::Unavailable: return a.m_message == b.m_message;
+    case WorkspaceSessionState::Authenticated:
+        return a.m_identity == b.m_identity;
+    case WorkspaceSessionState::Unavailable:
+        return a.m_message == b.m_message;
     case WorkspaceSessionState::Checking:
-    case WorkspaceSessionState::SignedOut: return true;
+    case WorkspaceSessionState::SignedOut:
+        return true;
     }
     return true;
 }
@@ -118,8 +121,8 @@ Json::Decoded<DesktopAccountPreferences> DesktopAccountPreferences::fromJson(con
     p.useOpenAIFallback = r.boolean(QStringLiteral("useOpenAIFallback"), p.useOpenAIFallback);
     p.autoModelHandoffEnabled = r.boolean(QStringLiteral("autoModelHandoffEnabled"), p.autoModelHandoffEnabled);
     p.requireApprovalForSpend = r.boolean(QStringLiteral("requireApprovalForSpend"), p.requireApprovalForSpend);
-    p.requireApprovalForCustomerMessages =
-        r.boolean(QStringLiteral("requireApprovalForCustomerMessages"), p.requireApprovalForCustomerMessages);
+    p.requireApprovalForCustomerMessages
+        = r.boolean(QStringLiteral("requireApprovalForCustomerMessages"), p.requireApprovalForCustomerMessages);
     p.modelProvider = r.string(QStringLiteral("modelProvider"), p.modelProvider);
     return r.finish(std::move(p));
 }
@@ -189,7 +192,8 @@ QString AgentInstructionProfile::symbolName() const
 
 // ---- PendingAgentPrompt
 
-std::optional<PendingAgentPrompt> PendingAgentPrompt::make(const QString &prompt, const std::optional<QString> &subagent)
+std::optional<PendingAgentPrompt> PendingAgentPrompt::make(const QString &prompt,
+                                                           const std::optional<QString> &subagent)
 {
     const QString trimmedPrompt = Text::trimmed(prompt);
     if (trimmedPrompt.isEmpty())

@@ -60,8 +60,8 @@ class WorkspaceSessionState
 public:
     enum Kind {
         Authenticated, // a signed-in, non-guest account; the identity is the payload
-        Unavailable,   // the account could not be checked; the message is the payload
-        Checking,      // a check is running and no account is known
+        Unavailable, // the account could not be checked; the message is the payload
+        Checking, // a check is running and no account is known
         SignedOut,
     };
     Q_ENUM(Kind)
@@ -210,7 +210,10 @@ QML_FOREIGN_NAMESPACE(WorkspaceSessionState)
 QML_NAMED_ELEMENT(WorkspaceSessionState)
 } // namespace WorkspaceSessionStateForeign
 
-inline size_t qHash(DesktopSurfaceSignal::Value value, size_t seed = 0) { return ::qHash(int(value), seed); }
+inline size_t qHash(DesktopSurfaceSignal::Value value, size_t seed = 0)
+{
+    return ::qHash(int(value), seed);
+}
 
 // The account's conversation-history setting as the service reports it.
 class ConversationHistoryStatus

@@ -113,9 +113,8 @@ QString abbreviatedDateFormat(const QLocale &locale)
         pieces.append(longFormat.mid(i, end - i));
         i = end;
     }
-    const auto isSeparator = [](const QString &piece) {
-        return !piece.at(0).isLetter() && piece.at(0) != QLatin1Char('\'');
-    };
+    const auto isSeparator
+        = [](const QString &piece) { return !piece.at(0).isLetter() && piece.at(0) != QLatin1Char('\''); };
     QString format;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString &piece = pieces.at(i);

@@ -16,8 +16,16 @@ class ThemeChoiceListModel : public KeyedListModel
     Q_PROPERTY(QString chosenTitle READ chosenTitle NOTIFY chosenChanged)
 
 public:
-    enum Role { ThemeIdRole = Qt::UserRole + 1, TitleRole, DetailRole, ShellRole, WorkspaceRole, AccentRole,
-                SurfaceMutedRole, ChosenRole };
+    enum Role {
+        ThemeIdRole = Qt::UserRole + 1,
+        TitleRole,
+        DetailRole,
+        ShellRole,
+        WorkspaceRole,
+        AccentRole,
+        SurfaceMutedRole,
+        ChosenRole
+    };
     Q_ENUM(Role)
 
     explicit ThemeChoiceListModel(QObject *parent = nullptr);

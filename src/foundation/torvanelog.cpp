@@ -26,8 +26,7 @@ struct Channel
     explicit Channel(const char *name)
         : fullName((subsystem() + QLatin1Char('.') + QLatin1String(name)).toUtf8())
         , category(fullName.constData(), QtDebugMsg)
-    {
-    }
+    { }
     QByteArray fullName;
     QLoggingCategory category;
 };
@@ -74,11 +73,21 @@ QString formatMessage(QtMsgType type, const QMessageLogContext &context, const Q
 {
     const char *level = "info";
     switch (type) {
-    case QtDebugMsg: level = "debug"; break;
-    case QtInfoMsg: level = "info"; break;
-    case QtWarningMsg: level = "warning"; break;
-    case QtCriticalMsg: level = "error"; break;
-    case QtFatalMsg: level = "fatal"; break;
+    case QtDebugMsg:
+        level = "debug";
+        break;
+    case QtInfoMsg:
+        level = "info";
+        break;
+    case QtWarningMsg:
+        level = "warning";
+        break;
+    case QtCriticalMsg:
+        level = "error";
+        break;
+    case QtFatalMsg:
+        level = "fatal";
+        break;
     }
     QString category = QString::fromUtf8(context.category ? context.category : "default");
     // QML console.* arrives as "qml"/"js" (or "default"): keep it under our subsystem.
@@ -95,9 +104,9 @@ bool isKnownQtRegistrationNoise(QtMsgType type, const QString &message)
         return false;
     static const QLatin1String suffix(" is neither a QObject, nor default- and copy-constructible. You should not "
                                       "use it as a QML type.");
-    static const QLatin1String types[] = {QLatin1String("QWebEngineCertificateError"),
-                                          QLatin1String("QWebEngineFullScreenRequest"),
-                                          QLatin1String("QWebEngineLoadingInfo")};
+    static const QLatin1String types[]
+        = {QLatin1String("QWebEngineCertificateError"), QLatin1String("QWebEngineFullScreenRequest"),
+           QLatin1String("QWebEngineLoadingInfo")};
     for (const QLatin1String &name : types) {
         if (message.size() == name.size() + suffix.size() && message.startsWith(name) && message.endsWith(suffix))
             return true;

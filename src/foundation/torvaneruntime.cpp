@@ -51,8 +51,8 @@ std::optional<QString> TorvaneRuntime::apiBaseOverride(const std::optional<QStri
 
     const QString scheme = url.scheme();
     const QString host = url.host();
-    if (scheme == QLatin1String("https") && productionHosts().contains(host) && url.path().isEmpty()
-        && !url.hasQuery() && !url.hasFragment())
+    if (scheme == QLatin1String("https") && productionHosts().contains(host) && url.path().isEmpty() && !url.hasQuery()
+        && !url.hasFragment())
         return text;
     if (scheme == QLatin1String("http") && loopbackHosts().contains(host))
         return text;

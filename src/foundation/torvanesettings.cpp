@@ -13,8 +13,7 @@ TorvaneSettings::TorvaneSettings(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_settings(filePath.isEmpty() ? std::make_unique<QSettings>()
                                     : std::make_unique<QSettings>(filePath, QSettings::IniFormat))
-{
-}
+{ }
 
 TorvaneSettings::~TorvaneSettings() = default;
 

@@ -24,13 +24,18 @@ class TorvaneSettings : public QObject
     Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
     Q_PROPERTY(bool dailyBriefEnabled READ dailyBriefEnabled WRITE setDailyBriefEnabled NOTIFY dailyBriefEnabledChanged)
     Q_PROPERTY(bool useOpenAIFallback READ useOpenAIFallback WRITE setUseOpenAIFallback NOTIFY useOpenAIFallbackChanged)
-    Q_PROPERTY(bool autoModelHandoffEnabled READ autoModelHandoffEnabled WRITE setAutoModelHandoffEnabled NOTIFY autoModelHandoffEnabledChanged)
-    Q_PROPERTY(bool requireApprovalForSpend READ requireApprovalForSpend WRITE setRequireApprovalForSpend NOTIFY requireApprovalForSpendChanged)
-    Q_PROPERTY(bool requireApprovalForCustomerMessages READ requireApprovalForCustomerMessages WRITE setRequireApprovalForCustomerMessages NOTIFY requireApprovalForCustomerMessagesChanged)
+    Q_PROPERTY(bool autoModelHandoffEnabled READ autoModelHandoffEnabled WRITE setAutoModelHandoffEnabled NOTIFY
+                   autoModelHandoffEnabledChanged)
+    Q_PROPERTY(bool requireApprovalForSpend READ requireApprovalForSpend WRITE setRequireApprovalForSpend NOTIFY
+                   requireApprovalForSpendChanged)
+    Q_PROPERTY(bool requireApprovalForCustomerMessages READ requireApprovalForCustomerMessages WRITE
+                   setRequireApprovalForCustomerMessages NOTIFY requireApprovalForCustomerMessagesChanged)
     Q_PROPERTY(QString modelProvider READ modelProvider WRITE setModelProvider NOTIFY modelProviderChanged)
     Q_PROPERTY(bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY sidebarVisibleChanged)
-    Q_PROPERTY(bool voiceCompanionEnabled READ voiceCompanionEnabled WRITE setVoiceCompanionEnabled NOTIFY voiceCompanionEnabledChanged)
-    Q_PROPERTY(QString customSubagentTitles READ customSubagentTitles WRITE setCustomSubagentTitles NOTIFY customSubagentTitlesChanged)
+    Q_PROPERTY(bool voiceCompanionEnabled READ voiceCompanionEnabled WRITE setVoiceCompanionEnabled NOTIFY
+                   voiceCompanionEnabledChanged)
+    Q_PROPERTY(QString customSubagentTitles READ customSubagentTitles WRITE setCustomSubagentTitles NOTIFY
+                   customSubagentTitlesChanged)
 
 public:
     // Key names, exactly as stored.
@@ -84,8 +89,14 @@ public:
     void setAutoModelHandoffEnabled(bool v) { setValue(QLatin1String(AutoModelHandoffEnabledKey), v); }
     bool requireApprovalForSpend() const { return boolValue(QLatin1String(RequireApprovalForSpendKey), true); }
     void setRequireApprovalForSpend(bool v) { setValue(QLatin1String(RequireApprovalForSpendKey), v); }
-    bool requireApprovalForCustomerMessages() const { return boolValue(QLatin1String(RequireApprovalForCustomerMessagesKey), true); }
-    void setRequireApprovalForCustomerMessages(bool v) { setValue(QLatin1String(RequireApprovalForCustomerMessagesKey), v); }
+    bool requireApprovalForCustomerMessages() const
+    {
+        return boolValue(QLatin1String(RequireApprovalForCustomerMessagesKey), true);
+    }
+    void setRequireApprovalForCustomerMessages(bool v)
+    {
+        setValue(QLatin1String(RequireApprovalForCustomerMessagesKey), v);
+    }
     QString modelProvider() const { return stringValue(QLatin1String(ModelProviderKey), QStringLiteral("auto")); }
     void setModelProvider(const QString &v) { setValue(QLatin1String(ModelProviderKey), v); }
     bool sidebarVisible() const { return boolValue(QLatin1String(SidebarVisibleKey), true); }

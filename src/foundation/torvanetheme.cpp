@@ -19,9 +19,18 @@ struct Rgba
     double alpha = 1.0;
 };
 
-constexpr Rgba rgb(double r, double g, double b) { return {r, g, b, 1.0}; }
-constexpr Rgba grey(double white) { return {white, white, white, 1.0}; }
-constexpr Rgba withOpacity(Rgba c, double alpha) { return {c.red, c.green, c.blue, alpha}; }
+constexpr Rgba rgb(double r, double g, double b)
+{
+    return {r, g, b, 1.0};
+}
+constexpr Rgba grey(double white)
+{
+    return {white, white, white, 1.0};
+}
+constexpr Rgba withOpacity(Rgba c, double alpha)
+{
+    return {c.red, c.green, c.blue, alpha};
+}
 constexpr Rgba white = grey(1.0);
 constexpr Rgba black = grey(0.0);
 
@@ -44,35 +53,80 @@ struct PaletteComponents
 constexpr Rgba washiInk = rgb(0.105, 0.105, 0.098);
 constexpr Rgba washiPaper = rgb(0.985, 0.977, 0.951);
 constexpr PaletteComponents washi = {
-    rgb(0.965, 0.953, 0.918), rgb(0.965, 0.953, 0.918), washiPaper, rgb(0.929, 0.914, 0.874),
-    washiInk, washiPaper, washiInk, rgb(0.305, 0.296, 0.270),
-    rgb(0.475, 0.451, 0.405), rgb(0.733, 0.176, 0.118), withOpacity(washiInk, 0.105), withOpacity(washiInk, 0.205),
+    rgb(0.965, 0.953, 0.918),
+    rgb(0.965, 0.953, 0.918),
+    washiPaper,
+    rgb(0.929, 0.914, 0.874),
+    washiInk,
+    washiPaper,
+    washiInk,
+    rgb(0.305, 0.296, 0.270),
+    rgb(0.475, 0.451, 0.405),
+    rgb(0.733, 0.176, 0.118),
+    withOpacity(washiInk, 0.105),
+    withOpacity(washiInk, 0.205),
 };
 
 constexpr PaletteComponents porcelain = {
-    white, white, white, grey(0.945),
-    grey(0.045), white, grey(0.065), grey(0.325),
-    grey(0.535), grey(0.045), withOpacity(black, 0.075), withOpacity(black, 0.145),
+    white,
+    white,
+    white,
+    grey(0.945),
+    grey(0.045),
+    white,
+    grey(0.065),
+    grey(0.325),
+    grey(0.535),
+    grey(0.045),
+    withOpacity(black, 0.075),
+    withOpacity(black, 0.145),
 };
 
 constexpr Rgba teaInk = rgb(0.137, 0.125, 0.105);
 constexpr Rgba teaPaper = rgb(0.992, 0.978, 0.941);
 constexpr PaletteComponents teaHouse = {
-    rgb(0.918, 0.867, 0.780), rgb(0.969, 0.941, 0.884), teaPaper, rgb(0.888, 0.824, 0.714),
-    teaInk, teaPaper, teaInk, rgb(0.342, 0.310, 0.258),
-    rgb(0.505, 0.452, 0.365), rgb(0.640, 0.235, 0.145), withOpacity(teaInk, 0.115), withOpacity(teaInk, 0.22),
+    rgb(0.918, 0.867, 0.780),
+    rgb(0.969, 0.941, 0.884),
+    teaPaper,
+    rgb(0.888, 0.824, 0.714),
+    teaInk,
+    teaPaper,
+    teaInk,
+    rgb(0.342, 0.310, 0.258),
+    rgb(0.505, 0.452, 0.365),
+    rgb(0.640, 0.235, 0.145),
+    withOpacity(teaInk, 0.115),
+    withOpacity(teaInk, 0.22),
 };
 
 constexpr PaletteComponents aperture = {
-    white, white, white, grey(0.955),
-    grey(0.055), white, grey(0.055), grey(0.315),
-    grey(0.585), grey(0.055), withOpacity(black, 0.085), withOpacity(black, 0.145),
+    white,
+    white,
+    white,
+    grey(0.955),
+    grey(0.055),
+    white,
+    grey(0.055),
+    grey(0.315),
+    grey(0.585),
+    grey(0.055),
+    withOpacity(black, 0.085),
+    withOpacity(black, 0.145),
 };
 
 constexpr PaletteComponents monochrome = {
-    white, grey(0.98), white, grey(0.955),
-    grey(0.141), white, grey(0.141), grey(0.315),
-    grey(0.467), grey(0.141), withOpacity(black, 0.085), withOpacity(black, 0.145),
+    white,
+    grey(0.98),
+    white,
+    grey(0.955),
+    grey(0.141),
+    white,
+    grey(0.141),
+    grey(0.315),
+    grey(0.467),
+    grey(0.141),
+    withOpacity(black, 0.085),
+    withOpacity(black, 0.145),
 };
 
 const PaletteComponents &componentsOf(TorvaneTheme theme)
@@ -225,12 +279,16 @@ int TorvaneTheme::cardCornerRadius() const
     switch (m_value) {
     case WashiStudio:
     case WashiEmber:
-    case TeaHouseSand: return 4;
-    case PorcelainAir: return 8;
-    case QuietAperture: return 6;
+    case TeaHouseSand:
+        return 4;
+    case PorcelainAir:
+        return 8;
+    case QuietAperture:
+        return 6;
     case UnifiedWorkspace:
     case Glass:
-    case DoviMonochrome: return 10;
+    case DoviMonochrome:
+        return 10;
     }
     return 4;
 }
@@ -249,9 +307,9 @@ TorvaneThemePalette TorvaneTheme::palette() const
 {
     const PaletteComponents &c = componentsOf(*this);
     return {
-        nativeColor(c.workspace), nativeColor(c.shell), nativeColor(c.surface), nativeColor(c.surfaceMuted),
-        nativeColor(c.control), nativeColor(c.controlInk), nativeColor(c.ink), nativeColor(c.secondaryInk),
-        nativeColor(c.muted), nativeColor(c.accent), nativeColor(c.line), nativeColor(c.strongLine),
+        nativeColor(c.workspace), nativeColor(c.shell),      nativeColor(c.surface), nativeColor(c.surfaceMuted),
+        nativeColor(c.control),   nativeColor(c.controlInk), nativeColor(c.ink),     nativeColor(c.secondaryInk),
+        nativeColor(c.muted),     nativeColor(c.accent),     nativeColor(c.line),    nativeColor(c.strongLine),
     };
 }
 
@@ -259,9 +317,9 @@ TorvaneWebThemePalette TorvaneTheme::webPalette() const
 {
     const PaletteComponents &c = componentsOf(*this);
     return {
-        hexColor(c.workspace), hexColor(c.shell), hexColor(c.surface), hexColor(c.surfaceMuted),
-        hexColor(c.control), hexColor(c.controlInk), hexColor(c.ink), hexColor(c.secondaryInk),
-        hexColor(c.muted), hexColor(c.accent), rgbaColor(c.line), rgbaColor(c.strongLine),
+        hexColor(c.workspace), hexColor(c.shell),      hexColor(c.surface), hexColor(c.surfaceMuted),
+        hexColor(c.control),   hexColor(c.controlInk), hexColor(c.ink),     hexColor(c.secondaryInk),
+        hexColor(c.muted),     hexColor(c.accent),     rgbaColor(c.line),   rgbaColor(c.strongLine),
     };
 }
 

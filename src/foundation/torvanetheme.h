@@ -72,7 +72,9 @@ public:
         DoviMonochrome,
     };
 
-    constexpr TorvaneTheme(Value value = WashiStudio) : m_value(value) { }
+    constexpr TorvaneTheme(Value value = WashiStudio)
+        : m_value(value)
+    { }
 
     // The theme the user's settings hold right now ("Torvane.interfaceStyle"), read afresh on
     // every call; Washi Studio when the key is missing or holds anything but a theme id.
@@ -115,7 +117,10 @@ private:
     Value m_value;
 };
 
-inline size_t qHash(TorvaneTheme theme, size_t seed = 0) { return qHash(theme.id(), seed); }
+inline size_t qHash(TorvaneTheme theme, size_t seed = 0)
+{
+    return qHash(theme.id(), seed);
+}
 
 // Fixed colours of the product, the same under every theme.
 namespace TorvaneBrand {

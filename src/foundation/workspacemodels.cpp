@@ -13,23 +13,27 @@ constexpr RawEnum::Row<WorkspaceSection::Value> kSections[] = {
 };
 
 constexpr RawEnum::Row<AccentTone::Value> kTones[] = {
-    {AccentTone::Ink, "ink"},   {AccentTone::Green, "green"}, {AccentTone::Blue, "blue"},
-    {AccentTone::Clay, "clay"}, {AccentTone::Gold, "gold"},   {AccentTone::Mint, "mint"},
-    {AccentTone::Slate, "slate"},
+    {AccentTone::Ink, "ink"},   {AccentTone::Green, "green"}, {AccentTone::Blue, "blue"},   {AccentTone::Clay, "clay"},
+    {AccentTone::Gold, "gold"}, {AccentTone::Mint, "mint"},   {AccentTone::Slate, "slate"},
 };
 
 constexpr RawEnum::Row<AgentLoad::Value> kLoads[] = {
-    {AgentLoad::Idle, "Idle"}, {AgentLoad::Active, "Active"}, {AgentLoad::Drafting, "Drafting"},
+    {AgentLoad::Idle, "Idle"},
+    {AgentLoad::Active, "Active"},
+    {AgentLoad::Drafting, "Drafting"},
     {AgentLoad::Review, "Review"},
 };
 
 constexpr RawEnum::Row<RequestStatus::Value> kRequestStatuses[] = {
-    {RequestStatus::Routed, "Routed"}, {RequestStatus::Drafting, "Drafting"},
-    {RequestStatus::Waiting, "Waiting"}, {RequestStatus::Complete, "Complete"},
+    {RequestStatus::Routed, "Routed"},
+    {RequestStatus::Drafting, "Drafting"},
+    {RequestStatus::Waiting, "Waiting"},
+    {RequestStatus::Complete, "Complete"},
 };
 
 constexpr RawEnum::Row<ApprovalState::Value> kApprovalStates[] = {
-    {ApprovalState::Waiting, "Needs review"}, {ApprovalState::Approved, "Approved"},
+    {ApprovalState::Waiting, "Needs review"},
+    {ApprovalState::Approved, "Approved"},
     {ApprovalState::Paused, "Paused"},
 };
 
@@ -46,25 +50,47 @@ std::optional<WorkspaceSection> WorkspaceSection::fromRaw(const QString &raw)
 {
     return RawEnum::fromRaw(kSections, raw);
 }
-QList<WorkspaceSection> WorkspaceSection::allCases() { return RawEnum::values<WorkspaceSection>(kSections); }
-QString WorkspaceSection::raw() const { return RawEnum::raw(kSections, m_value); }
+QList<WorkspaceSection> WorkspaceSection::allCases()
+{
+    return RawEnum::values<WorkspaceSection>(kSections);
+}
+QString WorkspaceSection::raw() const
+{
+    return RawEnum::raw(kSections, m_value);
+}
 
-std::optional<AccentTone> AccentTone::fromRaw(const QString &raw) { return RawEnum::fromRaw(kTones, raw); }
-QList<AccentTone> AccentTone::allCases() { return RawEnum::values<AccentTone>(kTones); }
-QString AccentTone::raw() const { return RawEnum::raw(kTones, m_value); }
+std::optional<AccentTone> AccentTone::fromRaw(const QString &raw)
+{
+    return RawEnum::fromRaw(kTones, raw);
+}
+QList<AccentTone> AccentTone::allCases()
+{
+    return RawEnum::values<AccentTone>(kTones);
+}
+QString AccentTone::raw() const
+{
+    return RawEnum::raw(kTones, m_value);
+}
 
 QColor AccentTone::color() const
 {
     // Ink and clay read the stored theme on every call, so a theme change shows on the next
     // draw without any notification.
     switch (m_value) {
-    case Ink: return TorvaneTheme::current().palette().ink;
-    case Green: return TorvaneBrand::green();
-    case Blue: return TorvaneBrand::blue();
-    case Clay: return TorvaneTheme::current().palette().accent;
-    case Gold: return TorvaneBrand::gold();
-    case Mint: return rgb(0.64, 0.64, 0.675);
-    case Slate: return rgb(0.43, 0.43, 0.455);
+    case Ink:
+        return TorvaneTheme::current().palette().ink;
+    case Green:
+        return TorvaneBrand::green();
+    case Blue:
+        return TorvaneBrand::blue();
+    case Clay:
+        return TorvaneTheme::current().palette().accent;
+    case Gold:
+        return TorvaneBrand::gold();
+    case Mint:
+        return rgb(0.64, 0.64, 0.675);
+    case Slate:
+        return rgb(0.43, 0.43, 0.455);
     }
     return TorvaneTheme::current().palette().ink;
 }
@@ -76,26 +102,53 @@ QColor AccentTone::softColor() const
     return soft;
 }
 
-std::optional<AgentLoad> AgentLoad::fromRaw(const QString &raw) { return RawEnum::fromRaw(kLoads, raw); }
-QString AgentLoad::raw() const { return RawEnum::raw(kLoads, m_value); }
+std::optional<AgentLoad> AgentLoad::fromRaw(const QString &raw)
+{
+    return RawEnum::fromRaw(kLoads, raw);
+}
+QString AgentLoad::raw() const
+{
+    return RawEnum::raw(kLoads, m_value);
+}
 
 std::optional<RequestStatus> RequestStatus::fromRaw(const QString &raw)
 {
     return RawEnum::fromRaw(kRequestStatuses, raw);
 }
-QString RequestStatus::raw() const { return RawEnum::raw(kRequestStatuses, m_value); }
+QString RequestStatus::raw() const
+{
+    return RawEnum::raw(kRequestStatuses, m_value);
+}
 
 std::optional<ApprovalState> ApprovalState::fromRaw(const QString &raw)
 {
     return RawEnum::fromRaw(kApprovalStates, raw);
 }
-QString ApprovalState::raw() const { return RawEnum::raw(kApprovalStates, m_value); }
+QString ApprovalState::raw() const
+{
+    return RawEnum::raw(kApprovalStates, m_value);
+}
 
-size_t qHash(WorkspaceSection value, size_t seed) { return qHash(value.raw(), seed); }
-size_t qHash(AccentTone value, size_t seed) { return qHash(value.raw(), seed); }
-size_t qHash(AgentLoad value, size_t seed) { return qHash(value.raw(), seed); }
-size_t qHash(RequestStatus value, size_t seed) { return qHash(value.raw(), seed); }
-size_t qHash(ApprovalState value, size_t seed) { return qHash(value.raw(), seed); }
+size_t qHash(WorkspaceSection value, size_t seed)
+{
+    return qHash(value.raw(), seed);
+}
+size_t qHash(AccentTone value, size_t seed)
+{
+    return qHash(value.raw(), seed);
+}
+size_t qHash(AgentLoad value, size_t seed)
+{
+    return qHash(value.raw(), seed);
+}
+size_t qHash(RequestStatus value, size_t seed)
+{
+    return qHash(value.raw(), seed);
+}
+size_t qHash(ApprovalState value, size_t seed)
+{
+    return qHash(value.raw(), seed);
+}
 
 // ---- Records
 
@@ -118,8 +171,7 @@ size_t qHash(const ApprovalItem &v, size_t seed)
 
 size_t qHash(const ConnectorItem &v, size_t seed)
 {
-    return qHashMulti(seed, v.id, v.name, v.category, v.symbol, v.isConnected, v.lastSync, v.tone,
-                      v.connectionStatus);
+    return qHashMulti(seed, v.id, v.name, v.category, v.symbol, v.isConnected, v.lastSync, v.tone, v.connectionStatus);
 }
 
 size_t qHash(const ActivityItem &v, size_t seed)

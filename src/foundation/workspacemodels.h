@@ -21,7 +21,9 @@ public:
     enum Value { Overview, Agents, Requests, Approvals, Connectors, Browser, Security, Pricing };
     Q_ENUM(Value)
 
-    constexpr WorkspaceSection(Value value = Overview) : m_value(value) { }
+    constexpr WorkspaceSection(Value value = Overview)
+        : m_value(value)
+    { }
     static std::optional<WorkspaceSection> fromRaw(const QString &raw);
     static QList<WorkspaceSection> allCases();
     QString raw() const;
@@ -51,7 +53,9 @@ public:
     enum Value { Ink, Green, Blue, Clay, Gold, Mint, Slate };
     Q_ENUM(Value)
 
-    constexpr AccentTone(Value value = Ink) : m_value(value) { }
+    constexpr AccentTone(Value value = Ink)
+        : m_value(value)
+    { }
     static std::optional<AccentTone> fromRaw(const QString &raw);
     static QList<AccentTone> allCases();
     QString raw() const;
@@ -79,7 +83,9 @@ public:
     enum Value { Idle, Active, Drafting, Review };
     Q_ENUM(Value)
 
-    constexpr AgentLoad(Value value = Idle) : m_value(value) { }
+    constexpr AgentLoad(Value value = Idle)
+        : m_value(value)
+    { }
     static std::optional<AgentLoad> fromRaw(const QString &raw);
     QString raw() const;
 
@@ -102,7 +108,9 @@ public:
     enum Value { Routed, Drafting, Waiting, Complete };
     Q_ENUM(Value)
 
-    constexpr RequestStatus(Value value = Routed) : m_value(value) { }
+    constexpr RequestStatus(Value value = Routed)
+        : m_value(value)
+    { }
     static std::optional<RequestStatus> fromRaw(const QString &raw);
     QString raw() const;
 
@@ -125,7 +133,9 @@ public:
     enum Value { Waiting, Approved, Paused };
     Q_ENUM(Value)
 
-    constexpr ApprovalState(Value value = Waiting) : m_value(value) { }
+    constexpr ApprovalState(Value value = Waiting)
+        : m_value(value)
+    { }
     static std::optional<ApprovalState> fromRaw(const QString &raw);
     QString raw() const;
 
@@ -164,12 +174,12 @@ public:
     QString id;
     QString name;
     QString shortName;
-    QString focus;       // what the agent works on
+    QString focus; // what the agent works on
     QString currentWork;
-    QString output;      // what it produces
+    QString output; // what it produces
     AgentLoad load;
     AccentTone tone;
-    QString signal;      // a short status line
+    QString signal; // a short status line
 
     QString loadText() const { return load.raw(); }
     friend bool operator==(const AgentProfile &, const AgentProfile &) = default;
@@ -192,7 +202,7 @@ class RequestItem
 public:
     QString id;
     QString title;
-    QString agent;  // the agent handling it
+    QString agent; // the agent handling it
     QString source; // where it came from
     RequestStatus status;
     QString summary;
@@ -223,7 +233,7 @@ public:
     QString agent;
     QString source;
     QString summary;
-    QString risk;      // the risk line shown with it
+    QString risk; // the risk line shown with it
     QStringList steps; // what will be done, in order
     ApprovalState state;
 
@@ -293,9 +303,9 @@ class PricingPlan
     Q_PROPERTY(AccentTone tone MEMBER tone)
 
 public:
-    QString id;       // the plan identifier the billing route takes
+    QString id; // the plan identifier the billing route takes
     QString name;
-    QString price;    // as displayed, currency sign and period included
+    QString price; // as displayed, currency sign and period included
     QString audience; // whom the plan suits
     QStringList included;
     bool isFeatured = false;
@@ -321,8 +331,8 @@ public:
     QString id;
     QString title;
     QString detail; // the objective
-    QString tools;  // the preferred tools, one text
-    QString team;   // the group of agents the skill belongs to
+    QString tools; // the preferred tools, one text
+    QString team; // the group of agents the skill belongs to
     QString symbol;
 
     // The prompt sent to the agent when the skill is chosen.

@@ -39,17 +39,23 @@ public:
     QString description() const
     {
         switch (m_kind) {
-        case Kind::server: return m_message;
-        case Kind::invalidURL: return QStringLiteral("Kov AI could not build the messaging service URL.");
+        case Kind::server:
+            return m_message;
+        case Kind::invalidURL:
+            return QStringLiteral("Kov AI could not build the messaging service URL.");
         case Kind::invalidResponse:
             return QStringLiteral("Kov AI received an invalid response from the messaging service.");
-        case Kind::transport: return m_message;
+        case Kind::transport:
+            return m_message;
         }
         return m_message;
     }
 
 private:
-    DesktopAPIRequestError(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) { }
+    DesktopAPIRequestError(Kind kind, QString message)
+        : m_kind(kind)
+        , m_message(std::move(message))
+    { }
     Kind m_kind;
     QString m_message;
     QNetworkReply::NetworkError m_networkError = QNetworkReply::NoError;
@@ -59,8 +65,12 @@ private:
 class DesktopAPIResult
 {
 public:
-    DesktopAPIResult(DesktopAPIResponse response) : m_value(std::move(response)) { }
-    DesktopAPIResult(DesktopAPIRequestError error) : m_value(std::move(error)) { }
+    DesktopAPIResult(DesktopAPIResponse response)
+        : m_value(std::move(response))
+    { }
+    DesktopAPIResult(DesktopAPIRequestError error)
+        : m_value(std::move(error))
+    { }
 
     bool isSuccess() const { return std::holds_alternative<DesktopAPIResponse>(m_value); }
     const DesktopAPIResponse &response() const { return std::get<DesktopAPIResponse>(m_value); }

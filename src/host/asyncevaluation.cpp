@@ -49,8 +49,7 @@ void poll(const std::shared_ptr<Evaluation> &evaluation)
 {
     if (evaluation->finished || !evaluation->view || !evaluation->context)
         return;
-    const QString script =
-        QStringLiteral("(function () {\n  const slots = window.__kovAsyncSlots;\n  const token = ")
+    const QString script = QStringLiteral("(function () {\n  const slots = window.__kovAsyncSlots;\n  const token = ")
         + javaScriptLiteral(evaluation->token)
         + QStringLiteral(";\n  if (!slots || !Object.prototype.hasOwnProperty.call(slots, token)) return \"gone\";\n"
                          "  const text = slots[token];\n  if (text === null) return \"pending\";\n"
@@ -60,7 +59,8 @@ void poll(const std::shared_ptr<Evaluation> &evaluation)
             return;
         const QString text = answer.toString();
         if (text == QLatin1String("pending")) {
-            QTimer::singleShot(AsyncEvaluation::pollInterval, evaluation->context.data(), [evaluation] { poll(evaluation); });
+            QTimer::singleShot(AsyncEvaluation::pollInterval, evaluation->context.data(),
+                               [evaluation] { poll(evaluation); });
             return;
         }
         if (!text.startsWith(QLatin1String("settled:"))) {
@@ -107,23 +107,28 @@ void evaluateAsyncFunction(WebViewHandle *view, const QString &body, std::chrono
 
     // The body is its own function, so its return ends it; a body that does not parse makes
     // the whole script fail, and the installer then never answers "installed".
-    const QString script =
-        QStringLiteral("(function () {\n  const slots = window.__kovAsyncSlots || (window.__kovAsyncSlots = Object.create(null));\n"
-                       "  const token = ")
+    const QString script
+        = QStringLiteral("(function () {\n  const slots = window.__kovAsyncSlots || (window.__kovAsyncSlots = "
+                         "Object.create(null));\n"
+                         "  const token = ")
         + javaScriptLiteral(evaluation->token)
-        + QStringLiteral(";\n  slots[token] = null;\n  const settle = function (text) { if (token in slots) slots[token] = text; };\n"
+        + QStringLiteral(";\n  slots[token] = null;\n  const settle = function (text) { if (token in slots) "
+                         "slots[token] = text; };\n"
                          "  (async function () {\n")
         + body
-        + QStringLiteral("\n  })().then(function (value) {\n"
-                         "    let text;\n"
-                         "    try { text = JSON.stringify(value === undefined ? null : value); }\n"
-                         "    catch (error) { settle(JSON.stringify({ e: \"The result could not be converted: \" + String(error) })); return; }\n"
-                         "    settle('{\"v\":' + (text === undefined ? 'null' : text) + '}');\n"
-                         "  }, function (error) {\n"
-                         "    let message = (error && typeof error === \"object\" && \"message\" in error) ? error.message : error;\n"
-                         "    message = String(message);\n"
-                         "    settle(JSON.stringify({ e: message.length > 0 ? message : \"The page's script failed.\" }));\n"
-                         "  });\n  return \"installed\";\n})();");
+        + QStringLiteral(
+              "\n  })().then(function (value) {\n"
+              "    let text;\n"
+              "    try { text = JSON.stringify(value === undefined ? null : value); }\n"
+              "    catch (error) { settle(JSON.stringify({ e: \"The result could not be converted: \" + String(error) "
+              "})); return; }\n"
+              "    settle('{\"v\":' + (text === undefined ? 'null' : text) + '}');\n"
+              "  }, function (error) {\n"
+              "    let message = (error && typeof error === \"object\" && \"message\" in error) ? error.message : "
+              "error;\n"
+              "    message = String(message);\n"
+              "    settle(JSON.stringify({ e: message.length > 0 ? message : \"The page's script failed.\" }));\n"
+              "  });\n  return \"installed\";\n})();");
     view->runJavaScript(script, [evaluation](const QVariant &answer) {
         if (evaluation->finished)
             return;

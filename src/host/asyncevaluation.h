@@ -32,7 +32,16 @@ void evaluateAsyncFunction(WebViewHandle *view, const QString &body, std::chrono
 namespace AsyncEvaluation {
 // How often the slot is read while the body has not settled.
 constexpr std::chrono::milliseconds pollInterval{50};
-inline QString timedOutText() { return QStringLiteral("The page did not answer in time."); }
-inline QString navigatedText() { return QStringLiteral("The page changed before it answered."); }
-inline QString scriptErrorText() { return QStringLiteral("The page could not run the script."); }
+inline QString timedOutText()
+{
+    return QStringLiteral("The page did not answer in time.");
+}
+inline QString navigatedText()
+{
+    return QStringLiteral("The page changed before it answered.");
+}
+inline QString scriptErrorText()
+{
+    return QStringLiteral("The page could not run the script.");
+}
 } // namespace AsyncEvaluation

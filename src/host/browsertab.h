@@ -35,9 +35,10 @@ class BrowserTabSession
 {
 public:
     BrowserTabSession(WebViewHandle *webView, const QUrl &requestedURL, const QString &fallbackTitle)
-        : webView(webView), requestedURL(requestedURL), fallbackTitle(fallbackTitle)
-    {
-    }
+        : webView(webView)
+        , requestedURL(requestedURL)
+        , fallbackTitle(fallbackTitle)
+    { }
 
     const QUuid id = QUuid::createUuid();
     WebViewHandle *const webView;

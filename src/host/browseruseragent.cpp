@@ -51,8 +51,7 @@ QString operatingSystemVersion()
 }
 
 QString safariCompatibleApplicationName(const std::optional<QString> &safariVersion,
-                                        const std::optional<QString> &installedVersion,
-                                        const QString &systemVersion)
+                                        const std::optional<QString> &installedVersion, const QString &systemVersion)
 {
     QString version;
     if (const auto given = normalizedVersion(safariVersion))

@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHostAddress>
-#include <QNetworkCookieJar>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkCookieJar>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
@@ -58,7 +58,8 @@ std::optional<QByteArray> readMirrorFile(const QString &path, bool *missing)
         *missing = errno == ENOENT;
         return std::nullopt;
     }
-    struct stat info{};
+    struct stat info
+    { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > SessionCookieMirror::MaximumFileBytes) {
         ::close(fd);
         return std::nullopt;
@@ -85,7 +86,6 @@ std::optional<QByteArray> readMirrorFile(const QString &path, bool *missing)
     return bytes;
 }
 
-
 } // namespace
 
 struct SessionCookieMirror::Wait
@@ -95,7 +95,9 @@ struct SessionCookieMirror::Wait
 };
 
 SessionCookieMirror::SessionCookieMirror(const QString &folder, bool persistsSessionCookies, QObject *parent)
-    : QObject(parent), m_folder(folder), m_persistsSessionCookies(persistsSessionCookies)
+    : QObject(parent)
+    , m_folder(folder)
+    , m_persistsSessionCookies(persistsSessionCookies)
 {
     load();
 }
@@ -273,14 +275,16 @@ void SessionCookieMirror::load()
     const std::optional<QByteArray> bytes = readMirrorFile(filePath(), &missing);
     if (!bytes) {
         if (!missing)
-            qCWarning(TorvaneLog::browser()) << "cookie mirror file is not a readable regular file of sensible size; starting empty";
+            qCWarning(TorvaneLog::browser())
+                << "cookie mirror file is not a readable regular file of sensible size; starting empty";
         return;
     }
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     const QJsonObject root = document.object();
     if (parseError.error != QJsonParseError::NoError || !document.isObject()
-        || root.value(QLatin1String("version")).toInt() != FileVersion || !root.value(QLatin1String("cookies")).isArray()) {
+        || root.value(QLatin1String("version")).toInt() != FileVersion
+        || !root.value(QLatin1String("cookies")).isArray()) {
         // The file is rewritten on the next change; nothing else can be recovered from it.
         qCWarning(TorvaneLog::browser()) << "cookie mirror file is not in the expected form; starting empty";
         return;
@@ -293,8 +297,8 @@ void SessionCookieMirror::load()
     const QJsonArray entries = root.value(QLatin1String("cookies")).toArray();
     positions.reserve(entries.size());
     for (const QJsonValue &entry : entries) {
-        const QList<QNetworkCookie> parsed =
-            entry.isString() ? QNetworkCookie::parseCookies(entry.toString().toLatin1()) : QList<QNetworkCookie>();
+        const QList<QNetworkCookie> parsed
+            = entry.isString() ? QNetworkCookie::parseCookies(entry.toString().toLatin1()) : QList<QNetworkCookie>();
         if (parsed.size() != 1 || parsed.first().domain().isEmpty()) {
             dropped = true;
             continue;
@@ -369,8 +373,7 @@ void SessionCookieMirror::save()
     }
     QSaveFile file(filePath());
     // Owner-only before the first byte is written, like the engine's own cookie file.
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qCWarning(TorvaneLog::browser()) << "cookie mirror file could not be written:" << file.errorString();
         file.cancelWriting();
         return;

@@ -46,8 +46,7 @@ public:
     // Reads the mirror file in folder at once (a missing or unreadable file is an empty mirror).
     // persistsSessionCookies: whether cookies without an expiry date are kept in the file;
     // match the web profile's policy (true only when it forces persistent cookies).
-    explicit SessionCookieMirror(const QString &folder, bool persistsSessionCookies = false,
-                                 QObject *parent = nullptr);
+    explicit SessionCookieMirror(const QString &folder, bool persistsSessionCookies = false, QObject *parent = nullptr);
     ~SessionCookieMirror() override;
 
     static QString fileName() { return QStringLiteral("kov-session-cookies.json"); }
@@ -84,8 +83,7 @@ public:
     QList<QNetworkCookie> allCookies() const;
     // Calls visit with each cookie allCookies() would list, in the same order, without
     // copying the list.
-    template <typename Visit>
-    void forEachCookie(Visit &&visit) const
+    template<typename Visit> void forEachCookie(Visit &&visit) const
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (const QNetworkCookie &cookie : m_cookies) {

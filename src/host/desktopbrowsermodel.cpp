@@ -25,8 +25,7 @@ DesktopBrowserModel::RoomHookInstaller &roomHookInstaller()
     return installer;
 }
 
-template<typename T, typename Signal>
-void assign(DesktopBrowserModel *model, T &member, const T &value, Signal signal)
+template<typename T, typename Signal> void assign(DesktopBrowserModel *model, T &member, const T &value, Signal signal)
 {
     if (member == value)
         return;
@@ -37,16 +36,16 @@ void assign(DesktopBrowserModel *model, T &member, const T &value, Signal signal
 } // namespace
 
 DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QObject *parent)
-    : QObject(parent),
-      m_settings(collaborators.settings ? collaborators.settings : TorvaneSettings::shared()),
-      m_webViews(collaborators.webViews),
-      m_launcher(collaborators.launcher),
-      m_microphone(collaborators.microphone),
-      m_speechRecognizer(collaborators.speechRecognizer),
-      m_applications(collaborators.applications),
-      m_fileChooser(collaborators.files),
-      m_clipboard(collaborators.clipboard),
-      m_handOffPrompt(new HandOffPrompt(this))
+    : QObject(parent)
+    , m_settings(collaborators.settings ? collaborators.settings : TorvaneSettings::shared())
+    , m_webViews(collaborators.webViews)
+    , m_launcher(collaborators.launcher)
+    , m_microphone(collaborators.microphone)
+    , m_speechRecognizer(collaborators.speechRecognizer)
+    , m_applications(collaborators.applications)
+    , m_fileChooser(collaborators.files)
+    , m_clipboard(collaborators.clipboard)
+    , m_handOffPrompt(new HandOffPrompt(this))
 {
     Q_ASSERT(m_webViews && m_launcher && m_microphone);
 
@@ -62,8 +61,8 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
     m_webView->setBackgroundColor(startTheme.palette().workspace);
     const QString themeScript = desktopThemeApplicationScript(startTheme);
     if (!themeScript.isEmpty())
-        m_webView->addUserScript({QStringLiteral("torvane-theme"), themeScript,
-                                  WebUserScript::InjectionPoint::documentCreation, true, 0});
+        m_webView->addUserScript(
+            {QStringLiteral("torvane-theme"), themeScript, WebUserScript::InjectionPoint::documentCreation, true, 0});
     const QString minimalScript = minimalDesktopThemeScript();
     if (!minimalScript.isEmpty())
         m_webView->addUserScript({QStringLiteral("torvane-theme-minimal"), minimalScript,
@@ -78,9 +77,8 @@ DesktopBrowserModel::DesktopBrowserModel(const Collaborators &collaborators, QOb
     // drops it.
     connect(this, &DesktopBrowserModel::workspaceSessionStateChanged, m_handOffPrompt,
             [this, signedInAs = std::make_shared<QString>()] {
-                const QString account = m_workspaceSessionState.isAuthenticated()
-                                            ? m_workspaceSessionState.identity().id
-                                            : QString();
+                const QString account
+                    = m_workspaceSessionState.isAuthenticated() ? m_workspaceSessionState.identity().id : QString();
                 if (account.isEmpty() || account != *signedInAs)
                     m_handOffPrompt->decline();
                 *signedInAs = account;
@@ -255,7 +253,8 @@ void DesktopBrowserModel::reload()
 
 void DesktopBrowserModel::openExternal()
 {
-    qCInfo(TorvaneLog::browser()).noquote() << "External browser handoff requested from" << m_activeRoute.telemetryName();
+    qCInfo(TorvaneLog::browser()).noquote()
+        << "External browser handoff requested from" << m_activeRoute.telemetryName();
     QUrl address;
     if (m_activeRoute.kind() == TorvaneRoute::BrowserWorkspace) {
         address = selectedBrowserSession()->webView->url();

@@ -2,19 +2,19 @@
 
 #include "foundation/authmodels.h"
 #include "foundation/desktopactionresult.h"
+#include "foundation/huddlemodels.h"
 #include "foundation/modelprovider.h"
 #include "foundation/sessionmodels.h"
 #include "host/apiresponse.h"
 #include "host/browsertab.h"
 #include "host/handoffprompt.h"
-#include "host/pagebridge.h"
-#include "host/roomhooks.h"
 #include "host/hostplaceholders.h"
+#include "host/pagebridge.h"
+#include "host/phonerules.h"
+#include "host/roomhooks.h"
 #include "host/torvaneroute.h"
 #include "host/webviewhandle.h"
 #include "host/workspaceorigin.h"
-#include "host/phonerules.h"
-#include "foundation/huddlemodels.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -65,8 +65,10 @@ class DesktopBrowserModel : public QObject, public WebViewDelegate, public Bridg
     QML_UNCREATABLE("The application owns the one DesktopBrowserModel.")
 
     // Agent packs
-    Q_PROPERTY(QList<AgentUseCasePack> agentPackCatalog READ agentPackCatalog WRITE setAgentPackCatalog NOTIFY agentPackCatalogChanged)
-    Q_PROPERTY(QString agentPackCatalogVersion READ agentPackCatalogVersion WRITE setAgentPackCatalogVersion NOTIFY agentPackCatalogVersionChanged)
+    Q_PROPERTY(QList<AgentUseCasePack> agentPackCatalog READ agentPackCatalog WRITE setAgentPackCatalog NOTIFY
+                   agentPackCatalogChanged)
+    Q_PROPERTY(QString agentPackCatalogVersion READ agentPackCatalogVersion WRITE setAgentPackCatalogVersion NOTIFY
+                   agentPackCatalogVersionChanged)
     Q_PROPERTY(QString agentPackCatalogError READ agentPackCatalogErrorText NOTIFY agentPackCatalogErrorChanged)
     Q_PROPERTY(QString selectedPackWorkflowID READ selectedPackWorkflowIDText NOTIFY selectedPackWorkflowIDChanged)
     // Surface and navigation state
@@ -79,34 +81,46 @@ class DesktopBrowserModel : public QObject, public WebViewDelegate, public Bridg
     // In-app tabs
     Q_PROPERTY(QList<BrowserTabSnapshot> browserTabs READ browserTabs NOTIFY browserTabsChanged)
     Q_PROPERTY(QUuid selectedBrowserTabID READ selectedBrowserTabIDValue NOTIFY selectedBrowserTabIDChanged)
-    Q_PROPERTY(QString requestedMonitoredWorkflowID READ requestedMonitoredWorkflowIDText NOTIFY requestedMonitoredWorkflowIDChanged)
+    Q_PROPERTY(QString requestedMonitoredWorkflowID READ requestedMonitoredWorkflowIDText NOTIFY
+                   requestedMonitoredWorkflowIDChanged)
     Q_PROPERTY(QString selectedPackHelperID READ selectedPackHelperIDText NOTIFY selectedPackHelperIDChanged)
     // Account
-    Q_PROPERTY(WorkspaceSessionState workspaceSessionState READ workspaceSessionState NOTIFY workspaceSessionStateChanged)
+    Q_PROPERTY(
+        WorkspaceSessionState workspaceSessionState READ workspaceSessionState NOTIFY workspaceSessionStateChanged)
     Q_PROPERTY(DesktopAccountPreferences desktopPreferences READ desktopPreferences NOTIFY desktopPreferencesChanged)
-    Q_PROPERTY(QList<AgentInstructionProfile> agentInstructionProfiles READ agentInstructionProfiles NOTIFY agentInstructionProfilesChanged)
+    Q_PROPERTY(QList<AgentInstructionProfile> agentInstructionProfiles READ agentInstructionProfiles NOTIFY
+                   agentInstructionProfilesChanged)
     // Agent phone
     Q_PROPERTY(AgentPhoneState agentPhoneState READ agentPhoneState NOTIFY agentPhoneStateChanged)
     Q_PROPERTY(bool isAgentPhoneActionInFlight READ isAgentPhoneActionInFlight NOTIFY isAgentPhoneActionInFlightChanged)
     Q_PROPERTY(QString agentPhoneError READ agentPhoneError NOTIFY agentPhoneErrorChanged)
     // Conversation history
-    Q_PROPERTY(ConversationHistoryStatus conversationHistoryStatus READ conversationHistoryStatus NOTIFY conversationHistoryStatusChanged)
+    Q_PROPERTY(ConversationHistoryStatus conversationHistoryStatus READ conversationHistoryStatus NOTIFY
+                   conversationHistoryStatusChanged)
     Q_PROPERTY(DesktopConversationHistory nativeHistory READ nativeHistory NOTIFY nativeHistoryChanged)
     // Sign-in and account actions
     Q_PROPERTY(bool isAccountActionInFlight READ isAccountActionInFlight NOTIFY isAccountActionInFlightChanged)
-    Q_PROPERTY(QString accountActionError READ accountActionError WRITE setAccountActionError NOTIFY accountActionErrorChanged)
-    Q_PROPERTY(bool isAuthenticationPresented READ isAuthenticationPresented WRITE setAuthenticationPresented NOTIFY isAuthenticationPresentedChanged)
-    Q_PROPERTY(DesktopAuthIntent authenticationIntent READ authenticationIntent WRITE setAuthenticationIntent NOTIFY authenticationIntentChanged)
+    Q_PROPERTY(
+        QString accountActionError READ accountActionError WRITE setAccountActionError NOTIFY accountActionErrorChanged)
+    Q_PROPERTY(bool isAuthenticationPresented READ isAuthenticationPresented WRITE setAuthenticationPresented NOTIFY
+                   isAuthenticationPresentedChanged)
+    Q_PROPERTY(DesktopAuthIntent authenticationIntent READ authenticationIntent WRITE setAuthenticationIntent NOTIFY
+                   authenticationIntentChanged)
     Q_PROPERTY(DesktopAuthProviders authProviders READ authProviders NOTIFY authProvidersChanged)
-    Q_PROPERTY(bool isAuthenticationActionInFlight READ isAuthenticationActionInFlight NOTIFY isAuthenticationActionInFlightChanged)
-    Q_PROPERTY(QString authenticationError READ authenticationError WRITE setAuthenticationError NOTIFY authenticationErrorChanged)
-    Q_PROPERTY(QString authenticationNotice READ authenticationNotice WRITE setAuthenticationNotice NOTIFY authenticationNoticeChanged)
+    Q_PROPERTY(bool isAuthenticationActionInFlight READ isAuthenticationActionInFlight NOTIFY
+                   isAuthenticationActionInFlightChanged)
+    Q_PROPERTY(QString authenticationError READ authenticationError WRITE setAuthenticationError NOTIFY
+                   authenticationErrorChanged)
+    Q_PROPERTY(QString authenticationNotice READ authenticationNotice WRITE setAuthenticationNotice NOTIFY
+                   authenticationNoticeChanged)
     // Surface signals
-    Q_PROPERTY(DesktopSurfaceSignal::Value messagingSignal READ messagingSignal WRITE setMessagingSignal NOTIFY messagingSignalChanged)
+    Q_PROPERTY(DesktopSurfaceSignal::Value messagingSignal READ messagingSignal WRITE setMessagingSignal NOTIFY
+                   messagingSignalChanged)
     Q_PROPERTY(DesktopSurfaceSignal::Value voiceSignal READ voiceSignal WRITE setVoiceSignal NOTIFY voiceSignalChanged)
     Q_PROPERTY(QString voiceLoadError READ voiceLoadErrorText NOTIFY voiceLoadErrorChanged)
     Q_PROPERTY(QUuid settingsRequestID READ settingsRequestID NOTIFY settingsRequestIDChanged)
-    Q_PROPERTY(TorvaneModelProvider selectedModelProvider READ selectedModelProvider NOTIFY selectedModelProviderChanged)
+    Q_PROPERTY(
+        TorvaneModelProvider selectedModelProvider READ selectedModelProvider NOTIFY selectedModelProviderChanged)
     Q_PROPERTY(HandOffPrompt *handOffPrompt READ handOffPrompt CONSTANT)
 
 public:
@@ -279,8 +293,8 @@ public:
     void updateDesktopPreferences(const DesktopPreferencesMutation &mutation);
     // Saves one agent's instructions (the whole set is sent). The completion runs exactly
     // once unless the reply is dropped for a change of account.
-    using AgentInstructionCompletion =
-        std::function<void(const std::variant<AgentInstructionProfile, DesktopAPIRequestError> &)>;
+    using AgentInstructionCompletion
+        = std::function<void(const std::variant<AgentInstructionProfile, DesktopAPIRequestError> &)>;
     void updateAgentInstructions(const QString &agentID, const QStringList &instructions,
                                  AgentInstructionCompletion completion);
     // Where sign-in verifiers come from (not owned); the kernel's generator unless set.

@@ -58,10 +58,10 @@ HandOffPrompt::Texts HandOffPrompt::textsFor(const QUrl &address, const QString 
 {
     const QString asker = site.isEmpty() ? QStringLiteral("This page") : site;
     if (address.scheme() == QLatin1String("tel")) {
-        return {QStringLiteral("Call this number?"),
-                QStringLiteral("%1 wants to open your phone app to call %2.")
-                    .arg(asker, address.path(QUrl::FullyDecoded)),
-                QStringLiteral("Open Phone App")};
+        return {
+            QStringLiteral("Call this number?"),
+            QStringLiteral("%1 wants to open your phone app to call %2.").arg(asker, address.path(QUrl::FullyDecoded)),
+            QStringLiteral("Open Phone App")};
     }
     QString recipients = address.path(QUrl::FullyDecoded);
     if (recipients.isEmpty())

@@ -23,7 +23,9 @@ class HandOffPrompt : public QObject
 public:
     using Opener = std::function<void(const QUrl &address)>;
 
-    explicit HandOffPrompt(QObject *parent = nullptr) : QObject(parent) { }
+    explicit HandOffPrompt(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
     // Asks about the address (mailto: or tel:, reduced); the site is the host of the page
     // that asks, and the question goes when its source (the tab's view) does. False, and

@@ -10,4 +10,3 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-

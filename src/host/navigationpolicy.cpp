@@ -17,8 +17,8 @@ namespace {
 // desktop on its own (unknown schemes reach the policy so that it never does).
 bool isEngineScheme(const QString &scheme)
 {
-    static const QStringList schemes{QStringLiteral("https"), QStringLiteral("http"),  QStringLiteral("about"),
-                                     QStringLiteral("data"),  QStringLiteral("blob"),  QStringLiteral("javascript"),
+    static const QStringList schemes{QStringLiteral("https"), QStringLiteral("http"),      QStringLiteral("about"),
+                                     QStringLiteral("data"),  QStringLiteral("blob"),      QStringLiteral("javascript"),
                                      QStringLiteral("file"),  QStringLiteral("filesystem")};
     return schemes.contains(scheme);
 }
@@ -38,7 +38,9 @@ QString hostForLog(const QUrl &url)
 class MediaDecision
 {
 public:
-    explicit MediaDecision(std::function<void(bool)> handler) : m_handler(std::move(handler)) { }
+    explicit MediaDecision(std::function<void(bool)> handler)
+        : m_handler(std::move(handler))
+    { }
     ~MediaDecision() { answer(false); }
     void answer(bool grant)
     {
@@ -53,7 +55,8 @@ private:
 // One e-mail address of a mail link: nothing that could smuggle another field or header.
 bool isPlainMailAddress(const QString &address)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[^\\s@<>\"(),;:\\\\\\[\\]]+@[^\\s@<>\"(),;:\\\\\\[\\]]+$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[^\\s@<>\"(),;:\\\\\\[\\]]+@[^\\s@<>\"(),;:\\\\\\[\\]]+$"));
     return pattern.match(address).hasMatch();
 }
 
@@ -90,14 +93,18 @@ bool DesktopBrowserModel::decidePolicyForNavigationAction(WebViewHandle *webView
         const D disposition = WorkspaceOrigins::privilegedNavigationDisposition(
             url, action.targetFrameIsMainFrame, WorkspaceOrigins::trustedWorkspaceOrigins());
         switch (disposition) {
-        case D::loadInMainView: return true;
+        case D::loadInMainView:
+            return true;
         case D::openExternally:
-            QMetaObject::invokeMethod(this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
             return false;
         case D::openInAppTab:
-            QMetaObject::invokeMethod(this, [this, url] { openMainViewAddressInTab(url); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, url] { openMainViewAddressInTab(url); }, Qt::QueuedConnection);
             return false;
-        case D::ignore: return false;
+        case D::ignore:
+            return false;
         }
         return false;
     }
@@ -144,15 +151,19 @@ void DesktopBrowserModel::createWebViewWith(WebViewHandle *webView, const WebNew
         switch (WorkspaceOrigins::privilegedNavigationDisposition(url, std::nullopt,
                                                                   WorkspaceOrigins::trustedWorkspaceOrigins())) {
         case D::loadInMainView:
-            QMetaObject::invokeMethod(this, [this, url] { load(url); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, url] { load(url); }, Qt::QueuedConnection);
             return;
         case D::openExternally:
-            QMetaObject::invokeMethod(this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, url] { openExternally(url); }, Qt::QueuedConnection);
             return;
         case D::openInAppTab:
-            QMetaObject::invokeMethod(this, [this, url] { openMainViewAddressInTab(url); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, url] { openMainViewAddressInTab(url); }, Qt::QueuedConnection);
             return;
-        case D::ignore: return;
+        case D::ignore:
+            return;
         }
         return;
     }
@@ -163,7 +174,8 @@ void DesktopBrowserModel::createWebViewWith(WebViewHandle *webView, const WebNew
             << "Ignored a new-window request without a user gesture host=" + hostForLog(url);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, url] { openInAppBrowserTab(url); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, url] { openInAppBrowserTab(url); }, Qt::QueuedConnection);
 }
 
 void DesktopBrowserModel::openMainViewAddressInTab(const QUrl &url)
@@ -211,8 +223,9 @@ void DesktopBrowserModel::didFailNavigation(WebViewHandle *webView, const WebLoa
     if (isMainWebView(webView))
         m_roomHooks.mainViewDidFail(error);
     qCCritical(TorvaneLog::navigation()).noquote()
-        << (provisional ? QStringLiteral("Provisional navigation failed host=") : QStringLiteral("Navigation failed host="))
-               + hostForLog(webView->url()) + QStringLiteral(" error=") + error.description;
+        << (provisional ? QStringLiteral("Provisional navigation failed host=")
+                        : QStringLiteral("Navigation failed host="))
+            + hostForLog(webView->url()) + QStringLiteral(" error=") + error.description;
     updateState(webView);
 }
 
@@ -226,9 +239,13 @@ void DesktopBrowserModel::requestMediaCapturePermission(WebViewHandle * /*webVie
         return;
     }
     switch (m_microphone->status()) {
-    case MicrophoneAuthorization::Status::authorized: decision->answer(true); return;
+    case MicrophoneAuthorization::Status::authorized:
+        decision->answer(true);
+        return;
     case MicrophoneAuthorization::Status::denied:
-    case MicrophoneAuthorization::Status::restricted: decision->answer(false); return;
+    case MicrophoneAuthorization::Status::restricted:
+        decision->answer(false);
+        return;
     case MicrophoneAuthorization::Status::notDetermined:
         m_microphone->requestAccess(this, [decision](bool granted) { decision->answer(granted); });
         return;
@@ -311,8 +328,8 @@ void DesktopBrowserModel::askToHandOff(WebViewHandle *webView, const QUrl &url)
     // One question at a time: a page that asks again while one is open or being checked is
     // not heard. A check whose answer never came (the page went) holds nothing up for long.
     if (m_handOffPrompt->isActive() || (m_handOffCheck.isValid() && m_handOffCheck.elapsed() < 2000)) {
-        qCInfo(TorvaneLog::navigation()).noquote() << "Ignored a hand-off while another one is open scheme="
-                                                          + url.scheme();
+        qCInfo(TorvaneLog::navigation()).noquote()
+            << "Ignored a hand-off while another one is open scheme=" + url.scheme();
         return;
     }
     m_handOffCheck.start();

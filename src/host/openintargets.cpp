@@ -36,7 +36,8 @@ QString raw(OpenInTarget target)
 
 } // namespace OpenInTargets
 
-OpenInTargetListModel::OpenInTargetListModel(QObject *parent) : KeyedListModel({"targetId", "title", "symbol"}, parent)
+OpenInTargetListModel::OpenInTargetListModel(QObject *parent)
+    : KeyedListModel({"targetId", "title", "symbol"}, parent)
 {
     rebuild();
 }
@@ -70,9 +71,15 @@ void OpenInTargetListModel::openCurrentPage(const QString &targetID)
     if (!m_browser || !target)
         return;
     switch (*target) {
-    case OpenInTarget::InApp: m_browser->openCurrentInTorvaneBrowser(); return;
-    case OpenInTarget::DefaultBrowser: m_browser->openCurrentInSafari(); return;
-    case OpenInTarget::Chrome: m_browser->openCurrentInChrome(); return;
+    case OpenInTarget::InApp:
+        m_browser->openCurrentInTorvaneBrowser();
+        return;
+    case OpenInTarget::DefaultBrowser:
+        m_browser->openCurrentInSafari();
+        return;
+    case OpenInTarget::Chrome:
+        m_browser->openCurrentInChrome();
+        return;
     }
 }
 

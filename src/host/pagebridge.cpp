@@ -239,7 +239,9 @@ bool PageBridge::insertUserScript(QQuickItem *webEngineView, const QWebEngineScr
     return QMetaObject::invokeMethod(collection, "insert", Q_ARG(QWebEngineScript, script));
 }
 
-PageBridge::PageBridge(BridgeHandler *handler, QObject *parent) : QObject(parent), m_handler(handler)
+PageBridge::PageBridge(BridgeHandler *handler, QObject *parent)
+    : QObject(parent)
+    , m_handler(handler)
 {
     m_endpoint = new BridgeEndpoint(
         [this](const QString &name, const QString &bodyJSON, bool isMainFrame, const QString &protocol,
@@ -284,7 +286,8 @@ void PageBridge::enqueue(const QString &name, const QString &bodyJSON, bool isMa
     if (m_queue.size() >= size_t(maximumQueuedMessages)) {
         if (m_droppedInBurst++ == 0)
             qCWarning(TorvaneLog::navigation()).noquote()
-                << QStringLiteral("Bridge queue full (%1 messages); dropping further messages").arg(maximumQueuedMessages);
+                << QStringLiteral("Bridge queue full (%1 messages); dropping further messages")
+                       .arg(maximumQueuedMessages);
         return;
     }
     m_queue.push_back(Pending{name, std::move(bodyUtf8), BridgeFrame{isMainFrame, protocol, host, port}});

@@ -25,10 +25,22 @@ class OrderedObject;
 
 // The four names pages post to through window.webkit.messageHandlers.NAME.postMessage(body).
 namespace BridgeMessageNames {
-inline QString speech() { return QStringLiteral("torvaneSpeech"); }
-inline QString openAI() { return QStringLiteral("torvaneOpenAI"); }
-inline QString desktopAction() { return QStringLiteral("torvaneDesktopAction"); }
-inline QString conversationState() { return QStringLiteral("torvaneConversationState"); }
+inline QString speech()
+{
+    return QStringLiteral("torvaneSpeech");
+}
+inline QString openAI()
+{
+    return QStringLiteral("torvaneOpenAI");
+}
+inline QString desktopAction()
+{
+    return QStringLiteral("torvaneDesktopAction");
+}
+inline QString conversationState()
+{
+    return QStringLiteral("torvaneConversationState");
+}
 // In the order the page's handler object lists them.
 const QStringList &all();
 } // namespace BridgeMessageNames
@@ -51,7 +63,8 @@ public:
     // Answers a desktop action through the page's "torvaneDesktopActionUpdate" hook
     // (desktopActionUpdateScript below gives the script).
     virtual void publishDesktopActionUpdate(const QString &id, bool ok, const std::optional<QString> &text,
-                                            const std::optional<QString> &error) = 0;
+                                            const std::optional<QString> &error)
+        = 0;
     virtual void handleLocalOpenAIRequest(const QJsonObject &request) = 0;
     virtual void startSpeechRecognition(const QString &draft) = 0;
     virtual void stopSpeechRecognition(bool notifyWeb, bool cancelTask) = 0;
@@ -127,7 +140,10 @@ public:
                                     const QString &protocol, const QString &host, int port, double bodyBytes)>;
 
     // The sink is no property or signal, so the channel does not publish it.
-    explicit BridgeEndpoint(Sink sink, QObject *parent = nullptr) : QObject(parent), m_sink(std::move(sink)) { }
+    explicit BridgeEndpoint(Sink sink, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_sink(std::move(sink))
+    { }
 
     // bodyJSON is the JSON text of the posted body; the isolated script sends it empty with
     // bodyBytes set when the body is larger than the bridge accepts.

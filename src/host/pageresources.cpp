@@ -52,8 +52,7 @@ void registerScheme()
     QWebEngineUrlScheme::registerScheme(definition);
 }
 
-QUrl publish(const QString &host, const QString &path, const QByteArray &mimeType,
-             std::function<QByteArray()> content)
+QUrl publish(const QString &host, const QString &path, const QByteArray &mimeType, std::function<QByteArray()> content)
 {
     QUrl address;
     address.setScheme(scheme());

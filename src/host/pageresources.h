@@ -22,8 +22,7 @@ void registerScheme();
 // Serves what `content` returns, as `mimeType`, at torvane-page://<host><path> to every
 // profile, from now on; returns that address. `content` runs on the main thread at each
 // request. Publishing an address again replaces what it serves.
-QUrl publish(const QString &host, const QString &path, const QByteArray &mimeType,
-             std::function<QByteArray()> content);
+QUrl publish(const QString &host, const QString &path, const QByteArray &mimeType, std::function<QByteArray()> content);
 
 } // namespace PageResources
 

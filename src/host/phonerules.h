@@ -3,8 +3,8 @@
 // How the host model reads a phone reply and publishes it: the success rule, the merge into
 // the published state and the text a person sees for a failure. No state of its own.
 
-#include "host/apiresponse.h"
 #include "foundation/phonemodels.h"
+#include "host/apiresponse.h"
 
 #include <QString>
 
@@ -17,7 +17,9 @@
 class AgentPhoneFailure
 {
 public:
-    AgentPhoneFailure(DesktopAPIRequestError error) : m_error(std::move(error)) { }
+    AgentPhoneFailure(DesktopAPIRequestError error)
+        : m_error(std::move(error))
+    { }
     // detail says where the body departed from the envelope; for the log, not the user.
     static AgentPhoneFailure undecodable(const QString &detail);
 

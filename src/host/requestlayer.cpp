@@ -108,7 +108,9 @@ QString lowered(const QString &text)
 struct CookieTarget
 {
     explicit CookieTarget(const QUrl &url)
-        : host(lowered(url.host())), path(url.path()), https(url.scheme() == QLatin1String("https"))
+        : host(lowered(url.host()))
+        , path(url.path())
+        , https(url.scheme() == QLatin1String("https"))
     {
         // A URL with no path at all is a request for "/".
         if (path.isEmpty())
@@ -195,15 +197,15 @@ class AuthenticatedRequest : public QObject
 public:
     AuthenticatedRequest(AuthenticatedRequestLayer *layer, QUuid generation, QUrl url, QString method,
                          std::optional<QByteArray> body, DesktopAPIHeaders headers, DesktopAPICompletion completion)
-        : QObject(layer),
-          m_layer(layer),
-          m_generation(generation),
-          m_originalUrl(url),
-          m_url(std::move(url)),
-          m_method(std::move(method)),
-          m_body(std::move(body)),
-          m_headers(std::move(headers)),
-          m_completion(std::move(completion))
+        : QObject(layer)
+        , m_layer(layer)
+        , m_generation(generation)
+        , m_originalUrl(url)
+        , m_url(std::move(url))
+        , m_method(std::move(method))
+        , m_body(std::move(body))
+        , m_headers(std::move(headers))
+        , m_completion(std::move(completion))
     {
         m_layer->m_requests.append(this);
     }
@@ -238,8 +240,7 @@ public:
 private:
     static DesktopAPIRequestError timedOut()
     {
-        return DesktopAPIRequestError::transport(QNetworkReply::TimeoutError,
-                                                 QStringLiteral("The request timed out."));
+        return DesktopAPIRequestError::transport(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
     }
 
     DesktopAPIRequestError tooLarge() const
@@ -252,7 +253,8 @@ private:
 
     bool generationCurrent() const
     {
-        return m_layer && m_layer->m_context.sessionGeneration && m_layer->m_context.sessionGeneration() == m_generation;
+        return m_layer && m_layer->m_context.sessionGeneration
+            && m_layer->m_context.sessionGeneration() == m_generation;
     }
 
     void send()
@@ -292,8 +294,8 @@ private:
         QList<QNetworkCookie> cookies;
         forEachCookieFor(m_url, [&cookies](const QNetworkCookie &cookie) { cookies.append(cookie); });
         Fields fields = leading;
-        const qsizetype cookieField =
-            cookies.isEmpty() ? -1 : setField(fields, QByteArrayLiteral("Cookie"), joinedCookies(cookies));
+        const qsizetype cookieField
+            = cookies.isEmpty() ? -1 : setField(fields, QByteArrayLiteral("Cookie"), joinedCookies(cookies));
         const QByteArray origin = AuthenticatedRequestLayer::originHeader(m_url);
         if (!origin.isEmpty())
             setField(fields, QByteArrayLiteral("Origin"), origin);
@@ -312,8 +314,7 @@ private:
         return request;
     }
 
-    template <typename Visit>
-    void forEachCookieFor(const QUrl &url, Visit &&visit) const
+    template<typename Visit> void forEachCookieFor(const QUrl &url, Visit &&visit) const
     {
         if (!m_layer->m_cookies)
             return;
@@ -533,11 +534,11 @@ private:
 };
 
 AuthenticatedRequestLayer::AuthenticatedRequestLayer(Context context, SessionCookieMirror *cookies, QObject *parent)
-    : QObject(parent),
-      m_context(std::move(context)),
-      m_cookies(cookies),
-      m_network(new QNetworkAccessManager(this)),
-      m_cookieRules(new CookieRules(this))
+    : QObject(parent)
+    , m_context(std::move(context))
+    , m_cookies(cookies)
+    , m_network(new QNetworkAccessManager(this))
+    , m_cookieRules(new CookieRules(this))
 {
     // Cookies go in and out by hand; Qt's redirect handling would replay them to any host.
     m_requestTemplate.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -618,7 +619,8 @@ void AuthenticatedRequestLayer::perform(const QString &path, const QString &meth
         }
     }
     auto *request = new AuthenticatedRequest(this, generation, *url, method, body, headers, std::move(completion));
-    QMetaObject::invokeMethod(request, [request] { request->start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        request, [request] { request->start(); }, Qt::QueuedConnection);
 }
 
 QUrl AuthenticatedRequestLayer::productionAgentPageURL()
@@ -636,8 +638,7 @@ QUrl AuthenticatedRequestLayer::workspaceAPIBaseURL(const std::optional<QString>
             && !url.host().isEmpty() && !WorkspaceOrigin::hasUserInfo(url))
             return url;
     }
-    if (currentWebURL
-        && WorkspaceOrigins::isTrustedOrigin(*currentWebURL, WorkspaceOrigins::trustedWorkspaceOrigins()))
+    if (currentWebURL && WorkspaceOrigins::isTrustedOrigin(*currentWebURL, WorkspaceOrigins::trustedWorkspaceOrigins()))
         return *currentWebURL;
     return productionAgentPageURL();
 }
@@ -703,8 +704,8 @@ std::optional<QUrl> AuthenticatedRequestLayer::resolve(const QString &path)
         }
     }
     const QUrl currentWebURL = m_context.currentWebURL ? m_context.currentWebURL() : QUrl();
-    const auto [base, scheme] =
-        pageBase(currentWebURL, WorkspaceOrigins::trustedWorkspaceOrigins(apiBaseOverride, TorvaneRuntime::isLocalQA()));
+    const auto [base, scheme] = pageBase(
+        currentWebURL, WorkspaceOrigins::trustedWorkspaceOrigins(apiBaseOverride, TorvaneRuntime::isLocalQA()));
     return resolveAgainst(path, base, scheme);
 }
 
@@ -751,8 +752,9 @@ QByteArray AuthenticatedRequestLayer::originHeader(const QUrl &url)
     return origin.toLatin1();
 }
 
-QList<std::pair<QByteArray, QByteArray>> AuthenticatedRequestLayer::requestHeaders(
-    const QUrl &url, bool hasBody, const DesktopAPIHeaders &callerHeaders, const QList<QNetworkCookie> &cookies)
+QList<std::pair<QByteArray, QByteArray>>
+AuthenticatedRequestLayer::requestHeaders(const QUrl &url, bool hasBody, const DesktopAPIHeaders &callerHeaders,
+                                          const QList<QNetworkCookie> &cookies)
 {
     Fields fields = leadingFields(hasBody, callerHeaders);
     const QByteArray cookie = cookieHeader(cookies, url);

@@ -5,8 +5,8 @@
 RouteOpener *RoomHooks::addRouteOpener(TorvaneRoute::Kind kind, std::unique_ptr<RouteOpener> opener)
 {
     RouteOpener *added = opener.get();
-    const auto found = std::find_if(m_openers.begin(), m_openers.end(),
-                                    [kind](const auto &entry) { return entry.first == kind; });
+    const auto found
+        = std::find_if(m_openers.begin(), m_openers.end(), [kind](const auto &entry) { return entry.first == kind; });
     if (found != m_openers.end())
         found->second = std::move(opener);
     else

@@ -19,16 +19,26 @@ std::optional<AgentUseCasePack> packFor(const TorvaneRoute &route, const Desktop
 QString RouteChrome::symbol(const TorvaneRoute &route, const DesktopBrowserModel *browser)
 {
     switch (route.kind()) {
-    case TorvaneRoute::Home: return QStringLiteral("house");
-    case TorvaneRoute::Agent: return QStringLiteral("message");
-    case TorvaneRoute::Messaging: return QStringLiteral("bubble.left.and.bubble.right");
-    case TorvaneRoute::AgentPacks: return QStringLiteral("square.stack.3d.up.fill");
-    case TorvaneRoute::Connectors: return QStringLiteral("point.3.connected.trianglepath.dotted");
-    case TorvaneRoute::Skills: return QStringLiteral("wand.and.stars");
-    case TorvaneRoute::BrowserWorkspace: return QStringLiteral("safari");
-    case TorvaneRoute::Voice: return QStringLiteral("phone");
-    case TorvaneRoute::Pricing: return QStringLiteral("creditcard");
-    case TorvaneRoute::Support: return QStringLiteral("questionmark.circle");
+    case TorvaneRoute::Home:
+        return QStringLiteral("house");
+    case TorvaneRoute::Agent:
+        return QStringLiteral("message");
+    case TorvaneRoute::Messaging:
+        return QStringLiteral("bubble.left.and.bubble.right");
+    case TorvaneRoute::AgentPacks:
+        return QStringLiteral("square.stack.3d.up.fill");
+    case TorvaneRoute::Connectors:
+        return QStringLiteral("point.3.connected.trianglepath.dotted");
+    case TorvaneRoute::Skills:
+        return QStringLiteral("wand.and.stars");
+    case TorvaneRoute::BrowserWorkspace:
+        return QStringLiteral("safari");
+    case TorvaneRoute::Voice:
+        return QStringLiteral("phone");
+    case TorvaneRoute::Pricing:
+        return QStringLiteral("creditcard");
+    case TorvaneRoute::Support:
+        return QStringLiteral("questionmark.circle");
     case TorvaneRoute::PackWorkspace:
         if (const auto pack = packFor(route, browser))
             return pack->symbol;
@@ -40,16 +50,26 @@ QString RouteChrome::symbol(const TorvaneRoute &route, const DesktopBrowserModel
 QString RouteChrome::navigationTitle(const TorvaneRoute &route, const DesktopBrowserModel *browser)
 {
     switch (route.kind()) {
-    case TorvaneRoute::Home: return QStringLiteral("Home");
-    case TorvaneRoute::Agent: return QStringLiteral("Kov AI Agent");
-    case TorvaneRoute::Messaging: return QStringLiteral("Messaging");
-    case TorvaneRoute::AgentPacks: return QStringLiteral("Agent Packs");
-    case TorvaneRoute::Connectors: return QStringLiteral("Connectors");
-    case TorvaneRoute::Skills: return QStringLiteral("Skills");
-    case TorvaneRoute::BrowserWorkspace: return QStringLiteral("Browser");
-    case TorvaneRoute::Voice: return QStringLiteral("Voice");
-    case TorvaneRoute::Pricing: return QStringLiteral("Billing");
-    case TorvaneRoute::Support: return QStringLiteral("Support");
+    case TorvaneRoute::Home:
+        return QStringLiteral("Home");
+    case TorvaneRoute::Agent:
+        return QStringLiteral("Kov AI Agent");
+    case TorvaneRoute::Messaging:
+        return QStringLiteral("Messaging");
+    case TorvaneRoute::AgentPacks:
+        return QStringLiteral("Agent Packs");
+    case TorvaneRoute::Connectors:
+        return QStringLiteral("Connectors");
+    case TorvaneRoute::Skills:
+        return QStringLiteral("Skills");
+    case TorvaneRoute::BrowserWorkspace:
+        return QStringLiteral("Browser");
+    case TorvaneRoute::Voice:
+        return QStringLiteral("Voice");
+    case TorvaneRoute::Pricing:
+        return QStringLiteral("Billing");
+    case TorvaneRoute::Support:
+        return QStringLiteral("Support");
     case TorvaneRoute::PackWorkspace:
         if (const auto pack = packFor(route, browser))
             return pack->title + QStringLiteral(" Workspace");

@@ -14,7 +14,10 @@ class QQuickItem;
 namespace ThemeInjection {
 
 // Where a page remembers the last applied theme across loads.
-inline QString storageKey() { return QStringLiteral("torvane-native-theme"); }
+inline QString storageKey()
+{
+    return QStringLiteral("torvane-native-theme");
+}
 
 // Every theme's CSS custom properties, {"<theme id>": {"--accent": "#BB2D1E", ...}}, as
 // compact JSON with sorted keys; "{}" if it cannot be written.

@@ -18,14 +18,22 @@ QUrl TorvaneRoute::url() const
     case Home:
     case Agent:
     case Messaging:
-    case PackWorkspace: return productionAgentPage();
-    case AgentPacks: return productionPage(QStringLiteral("/page.html?view=industries"));
-    case Connectors: return productionPage(QStringLiteral("/agent.html?source=mac_app&surface=connectors"));
-    case Skills: return productionPage(QStringLiteral("/page.html?view=skills-library"));
-    case BrowserWorkspace: return gmailInbox();
-    case Voice: return productionPage(QStringLiteral("/voice.html?source=mac_app&desktop=1&surface=voice"));
-    case Pricing: return TorvaneBillingRoute::url(std::nullopt, QStringLiteral("mac_app"));
-    case Support: return productionPage(QStringLiteral("/page.html?view=contact"));
+    case PackWorkspace:
+        return productionAgentPage();
+    case AgentPacks:
+        return productionPage(QStringLiteral("/page.html?view=industries"));
+    case Connectors:
+        return productionPage(QStringLiteral("/agent.html?source=mac_app&surface=connectors"));
+    case Skills:
+        return productionPage(QStringLiteral("/page.html?view=skills-library"));
+    case BrowserWorkspace:
+        return gmailInbox();
+    case Voice:
+        return productionPage(QStringLiteral("/voice.html?source=mac_app&desktop=1&surface=voice"));
+    case Pricing:
+        return TorvaneBillingRoute::url(std::nullopt, QStringLiteral("mac_app"));
+    case Support:
+        return productionPage(QStringLiteral("/page.html?view=contact"));
     }
     return productionAgentPage();
 }
@@ -33,17 +41,28 @@ QUrl TorvaneRoute::url() const
 QString TorvaneRoute::telemetryName() const
 {
     switch (m_kind) {
-    case Home: return QStringLiteral("home");
-    case Agent: return QStringLiteral("agent");
-    case Messaging: return QStringLiteral("messaging");
-    case AgentPacks: return QStringLiteral("agent-packs");
-    case Connectors: return QStringLiteral("connectors");
-    case Skills: return QStringLiteral("skills");
-    case BrowserWorkspace: return QStringLiteral("browser");
-    case Voice: return QStringLiteral("voice");
-    case Pricing: return QStringLiteral("pricing");
-    case Support: return QStringLiteral("support");
-    case PackWorkspace: return QStringLiteral("pack-workspace");
+    case Home:
+        return QStringLiteral("home");
+    case Agent:
+        return QStringLiteral("agent");
+    case Messaging:
+        return QStringLiteral("messaging");
+    case AgentPacks:
+        return QStringLiteral("agent-packs");
+    case Connectors:
+        return QStringLiteral("connectors");
+    case Skills:
+        return QStringLiteral("skills");
+    case BrowserWorkspace:
+        return QStringLiteral("browser");
+    case Voice:
+        return QStringLiteral("voice");
+    case Pricing:
+        return QStringLiteral("pricing");
+    case Support:
+        return QStringLiteral("support");
+    case PackWorkspace:
+        return QStringLiteral("pack-workspace");
     }
     return {};
 }
@@ -51,17 +70,25 @@ QString TorvaneRoute::telemetryName() const
 QString TorvaneRoute::nativeAddress() const
 {
     switch (m_kind) {
-    case Home: return QStringLiteral("torvane://home");
-    case Messaging: return QStringLiteral("torvane://messaging");
-    case AgentPacks: return QStringLiteral("torvane://agent-packs");
-    case Connectors: return QStringLiteral("torvane://connectors");
-    case Skills: return QStringLiteral("torvane://skills");
-    case Pricing: return QStringLiteral("torvane://billing");
-    case Support: return QStringLiteral("torvane://support");
+    case Home:
+        return QStringLiteral("torvane://home");
+    case Messaging:
+        return QStringLiteral("torvane://messaging");
+    case AgentPacks:
+        return QStringLiteral("torvane://agent-packs");
+    case Connectors:
+        return QStringLiteral("torvane://connectors");
+    case Skills:
+        return QStringLiteral("torvane://skills");
+    case Pricing:
+        return QStringLiteral("torvane://billing");
+    case Support:
+        return QStringLiteral("torvane://support");
     case Agent:
     case BrowserWorkspace:
     case Voice:
-    case PackWorkspace: return {};
+    case PackWorkspace:
+        return {};
     }
     return {};
 }
@@ -69,17 +96,25 @@ QString TorvaneRoute::nativeAddress() const
 QString TorvaneRoute::nativeTitle() const
 {
     switch (m_kind) {
-    case Home: return QStringLiteral("Home");
-    case Messaging: return QStringLiteral("Messaging");
-    case AgentPacks: return QStringLiteral("Agent Packs");
-    case Connectors: return QStringLiteral("Connectors");
-    case Skills: return QStringLiteral("Skills");
-    case Pricing: return QStringLiteral("Billing");
-    case Support: return QStringLiteral("Support");
+    case Home:
+        return QStringLiteral("Home");
+    case Messaging:
+        return QStringLiteral("Messaging");
+    case AgentPacks:
+        return QStringLiteral("Agent Packs");
+    case Connectors:
+        return QStringLiteral("Connectors");
+    case Skills:
+        return QStringLiteral("Skills");
+    case Pricing:
+        return QStringLiteral("Billing");
+    case Support:
+        return QStringLiteral("Support");
     case Agent:
     case BrowserWorkspace:
     case Voice:
-    case PackWorkspace: return {};
+    case PackWorkspace:
+        return {};
     }
     return {};
 }

@@ -34,7 +34,9 @@ public:
     Q_ENUM(Kind)
 
     TorvaneRoute() = default;
-    TorvaneRoute(Kind kind) : m_kind(kind) { }
+    TorvaneRoute(Kind kind)
+        : m_kind(kind)
+    { }
     static TorvaneRoute home() { return Home; }
     static TorvaneRoute agent() { return Agent; }
     static TorvaneRoute messaging() { return Messaging; }

@@ -45,10 +45,13 @@ private:
 
 #include <utility>
 
-WebProfile::WebProfile(QObject *parent) : WebProfile(defaultStoragePath(), defaultCachePath(), parent) { }
+WebProfile::WebProfile(QObject *parent)
+    : WebProfile(defaultStoragePath(), defaultCachePath(), parent)
+{ }
 
 WebProfile::WebProfile(const QString &storagePath, const QString &cachePath, QObject *parent)
-    : QObject(parent), m_profile(new QQuickWebEngineProfile(this))
+    : QObject(parent)
+    , m_profile(new QQuickWebEngineProfile(this))
 {
     if (storagePath == defaultStoragePath())
         adoptEarlierStorage(earlierSplitStoragePath(), storagePath);
@@ -94,7 +97,8 @@ void WebProfile::adoptEarlierStorage(const QString &from, const QString &to)
         return;
     QDir().mkpath(to);
     const QDir target(to);
-    const QStringList entries = earlier.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = earlier.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (QFileInfo::exists(target.filePath(entry)))
             continue;

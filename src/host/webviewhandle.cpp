@@ -10,8 +10,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QQuickWebEngineProfile>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
@@ -30,13 +30,20 @@ constexpr int abortedLoadCode = -3;
 WebNavigationType navigationType(QWebEngineNavigationRequest::NavigationType type)
 {
     switch (type) {
-    case QWebEngineNavigationRequest::LinkClickedNavigation: return WebNavigationType::linkClicked;
-    case QWebEngineNavigationRequest::TypedNavigation: return WebNavigationType::typed;
-    case QWebEngineNavigationRequest::FormSubmittedNavigation: return WebNavigationType::formSubmitted;
-    case QWebEngineNavigationRequest::BackForwardNavigation: return WebNavigationType::backForward;
-    case QWebEngineNavigationRequest::ReloadNavigation: return WebNavigationType::reload;
-    case QWebEngineNavigationRequest::RedirectNavigation: return WebNavigationType::redirect;
-    case QWebEngineNavigationRequest::OtherNavigation: return WebNavigationType::other;
+    case QWebEngineNavigationRequest::LinkClickedNavigation:
+        return WebNavigationType::linkClicked;
+    case QWebEngineNavigationRequest::TypedNavigation:
+        return WebNavigationType::typed;
+    case QWebEngineNavigationRequest::FormSubmittedNavigation:
+        return WebNavigationType::formSubmitted;
+    case QWebEngineNavigationRequest::BackForwardNavigation:
+        return WebNavigationType::backForward;
+    case QWebEngineNavigationRequest::ReloadNavigation:
+        return WebNavigationType::reload;
+    case QWebEngineNavigationRequest::RedirectNavigation:
+        return WebNavigationType::redirect;
+    case QWebEngineNavigationRequest::OtherNavigation:
+        return WebNavigationType::other;
     }
     return WebNavigationType::other;
 }
@@ -44,9 +51,10 @@ WebNavigationType navigationType(QWebEngineNavigationRequest::NavigationType typ
 } // namespace
 
 WebEngineViewHandle::WebEngineViewHandle(Role role, WebProfile *profile, QObject *parent)
-    : WebViewHandle(parent), m_role(role), m_profile(profile)
-{
-}
+    : WebViewHandle(parent)
+    , m_role(role)
+    , m_profile(profile)
+{ }
 
 WebEngineViewHandle::~WebEngineViewHandle()
 {
@@ -312,13 +320,12 @@ void WebEngineViewHandle::loadTimeoutFired()
     if (arriving || (m_timedLoadStarted && !m_loading))
         return;
     const QUrl url = m_timedLoadURL;
-    qCWarning(TorvaneLog::navigation()).noquote()
-        << QStringLiteral("Page load timed out host=") + (url.host().isEmpty() ? QStringLiteral("unknown") : url.host());
+    qCWarning(TorvaneLog::navigation()).noquote() << QStringLiteral("Page load timed out host=")
+            + (url.host().isEmpty() ? QStringLiteral("unknown") : url.host());
     QMetaObject::invokeMethod(m_item, "stop");
     if (delegate())
-        delegate()->didFailNavigation(this, WebLoadError{url, QStringLiteral("The request timed out."),
-                                                         webLoadTimedOutCode, false},
-                                      true);
+        delegate()->didFailNavigation(
+            this, WebLoadError{url, QStringLiteral("The request timed out."), webLoadTimedOutCode, false}, true);
 }
 
 void WebEngineViewHandle::loadHtml(const QString &html, const QUrl &baseUrl)
@@ -335,7 +342,9 @@ void WebEngineViewHandle::runJavaScript(const QString &script, ScriptCallback ca
         id = m_nextScriptCallback++;
         m_scriptCallbacks.insert(id, std::move(callback));
     }
-    whenPageReady([this, script, id] { QMetaObject::invokeMethod(m_item, "runScript", Q_ARG(QVariant, script), Q_ARG(QVariant, id)); });
+    whenPageReady([this, script, id] {
+        QMetaObject::invokeMethod(m_item, "runScript", Q_ARG(QVariant, script), Q_ARG(QVariant, id));
+    });
 }
 
 void WebEngineViewHandle::runJavaScriptInWorld(const QString &script, int worldId, ScriptCallback callback)
@@ -393,8 +402,8 @@ void WebEngineViewHandle::addUserScript(const WebUserScript &script)
 {
     m_userScripts.append(script);
     if (m_item)
-        invokeOnItem("addUserScript", {script.name, script.source, int(script.injectionPoint), script.mainFrameOnly,
-                                       script.worldId});
+        invokeOnItem("addUserScript",
+                     {script.name, script.source, int(script.injectionPoint), script.mainFrameOnly, script.worldId});
 }
 
 void WebEngineViewHandle::handleNavigationRequest(QObject *object)
@@ -418,8 +427,8 @@ void WebEngineViewHandle::handleNewWindowRequest(QObject *object)
     delegate()->createWebViewWith(this, WebNewWindowAction{request->requestedUrl(), request->isUserInitiated()});
 }
 
-void WebEngineViewHandle::handleLoadingChanged(const QUrl &url, int status, const QString &errorString,
-                                               int errorCode, int errorDomain)
+void WebEngineViewHandle::handleLoadingChanged(const QUrl &url, int status, const QString &errorString, int errorCode,
+                                               int errorDomain)
 {
     const auto domain = static_cast<QWebEngineLoadingInfo::ErrorDomain>(errorDomain);
     // The engine reports a page served with an HTTP error status (401, 500, ...) as a failed
@@ -449,8 +458,9 @@ void WebEngineViewHandle::handleLoadingChanged(const QUrl &url, int status, cons
         // A network failure never commits the page it asked for (what shows is the engine's
         // own error page); the engine's address change at the start says nothing about that.
         const bool networkFailure = domain == QWebEngineLoadingInfo::ConnectionErrorDomain
-            || domain == QWebEngineLoadingInfo::CertificateErrorDomain || domain == QWebEngineLoadingInfo::DnsErrorDomain
-            || domain == QWebEngineLoadingInfo::HttpErrorDomain || domain == QWebEngineLoadingInfo::FtpErrorDomain;
+            || domain == QWebEngineLoadingInfo::CertificateErrorDomain
+            || domain == QWebEngineLoadingInfo::DnsErrorDomain || domain == QWebEngineLoadingInfo::HttpErrorDomain
+            || domain == QWebEngineLoadingInfo::FtpErrorDomain;
         Q_EMIT stateChanged();
         if (delegate())
             delegate()->didFailNavigation(this, WebLoadError{url, errorString, errorCode, cancelled},
@@ -491,7 +501,9 @@ void WebEngineViewHandle::handleFeaturePermissionRequested(const QUrl &securityO
     delegate()->requestMediaCapturePermission(this, securityOrigin, type, std::move(answer));
 }
 
-WebEngineViewFactory::WebEngineViewFactory(WebProfile *profile) : m_profile(profile) { }
+WebEngineViewFactory::WebEngineViewFactory(WebProfile *profile)
+    : m_profile(profile)
+{ }
 
 WebEngineViewHandle *WebEngineViewFactory::track(WebEngineViewHandle *handle)
 {

@@ -94,7 +94,8 @@ public:
     virtual void didFailNavigation(WebViewHandle *webView, const WebLoadError &error, bool provisional) = 0;
     virtual void requestMediaCapturePermission(WebViewHandle *webView, const QUrl &securityOrigin,
                                                WebMediaCaptureType type,
-                                               std::function<void(bool grant)> decisionHandler) = 0;
+                                               std::function<void(bool grant)> decisionHandler)
+        = 0;
 };
 
 // One web view as the model sees it. The engine's view is a QML item that may not exist
@@ -106,7 +107,9 @@ class WebViewHandle : public QObject
 public:
     using ScriptCallback = std::function<void(const QVariant &result)>;
 
-    explicit WebViewHandle(QObject *parent = nullptr) : QObject(parent) { }
+    explicit WebViewHandle(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
     void setDelegate(WebViewDelegate *delegate) { m_delegate = delegate; }
     WebViewDelegate *delegate() const { return m_delegate; }

@@ -35,7 +35,10 @@ enum class PrivilegedWorkspaceNavigationDisposition { loadInMainView, openExtern
 namespace WorkspaceOrigins {
 
 // The service's session cookie on a workspace host; the client never reads its value.
-inline QString sessionCookieName() { return QStringLiteral("torvane_session"); }
+inline QString sessionCookieName()
+{
+    return QStringLiteral("torvane_session");
+}
 
 // The three production origins, workspace host first.
 const QList<WorkspaceOrigin> &productionWorkspaceOrigins();

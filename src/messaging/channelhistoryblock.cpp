@@ -2,7 +2,9 @@
 
 using namespace MessagingRules;
 
-ChannelHistoryBlock::ChannelHistoryBlock(QObject *parent) : QObject(parent) { }
+ChannelHistoryBlock::ChannelHistoryBlock(QObject *parent)
+    : QObject(parent)
+{ }
 
 void ChannelHistoryBlock::setBrowser(DesktopBrowserModel *browser)
 {
@@ -54,9 +56,15 @@ void ChannelHistoryBlock::setChoice(int choice, bool value)
         return;
     ConversationValues values = m_preferences;
     switch (choice) {
-    case Calls: values.saveCalls = value; break;
-    case Sms: values.saveSms = value; break;
-    case IMessage: values.saveImessage = value; break;
+    case Calls:
+        values.saveCalls = value;
+        break;
+    case Sms:
+        values.saveSms = value;
+        break;
+    case IMessage:
+        values.saveImessage = value;
+        break;
     }
     request(values);
 }
@@ -72,23 +80,23 @@ void ChannelHistoryBlock::request(const std::optional<ConversationValues> &value
     const bool save = values.has_value();
     QPointer<ChannelHistoryBlock> self(this);
     QPointer<DesktopBrowserModel> browser(m_browser);
-    m_browser->performAuthenticatedAPIRequest(
-        conversationsPath(), save ? QStringLiteral("POST") : QStringLiteral("GET"),
-        save ? std::optional<QByteArray>(values->toJson()) : std::nullopt, {},
-        [self, browser, captured, save](const DesktopAPIResult &result) {
-            if (!self || !browser || browser->workspaceSessionState() != captured)
-                return;
-            self->m_loading = false;
-            ConversationReply reply = evaluateConversationReply(result, save);
-            if (reply.preferences) {
-                self->m_preferences = *reply.preferences;
-                self->m_available = true;
-            } else if (!save) {
-                self->m_available = false;
-            }
-            self->m_status = reply.status;
-            Q_EMIT self->changed();
-        });
+    m_browser->performAuthenticatedAPIRequest(conversationsPath(),
+                                              save ? QStringLiteral("POST") : QStringLiteral("GET"),
+                                              save ? std::optional<QByteArray>(values->toJson()) : std::nullopt, {},
+                                              [self, browser, captured, save](const DesktopAPIResult &result) {
+                                                  if (!self || !browser || browser->workspaceSessionState() != captured)
+                                                      return;
+                                                  self->m_loading = false;
+                                                  ConversationReply reply = evaluateConversationReply(result, save);
+                                                  if (reply.preferences) {
+                                                      self->m_preferences = *reply.preferences;
+                                                      self->m_available = true;
+                                                  } else if (!save) {
+                                                      self->m_available = false;
+                                                  }
+                                                  self->m_status = reply.status;
+                                                  Q_EMIT self->changed();
+                                              });
 }
 
 void ChannelHistoryBlock::generatePin()

@@ -32,25 +32,36 @@ QVariant ChannelBindingsModel::data(const QModelIndex &index, int role) const
     const ChannelBinding &binding = m_bindings.at(size_t(index.row()));
     switch (role) {
     case Qt::DisplayRole:
-    case LabelRole: return isIMessage(binding) ? QStringLiteral("iMessage") : QStringLiteral("Text messages & calls");
-    case ChannelRole: return binding.channel;
-    case SenderRole: return binding.sender;
-    case RecipientRole: return binding.recipient;
-    case PinConfiguredRole: return binding.pinConfigured;
-    case SymbolRole: return isIMessage(binding) ? QStringLiteral("message") : QStringLiteral("phone");
-    case IsSmsRole: return isSms(binding);
-    case QrPayloadRole: return QStringLiteral("sms:") + binding.recipient;
-    case SenderLineRole: return QStringLiteral("Send from your linked number: ") + binding.sender;
+    case LabelRole:
+        return isIMessage(binding) ? QStringLiteral("iMessage") : QStringLiteral("Text messages & calls");
+    case ChannelRole:
+        return binding.channel;
+    case SenderRole:
+        return binding.sender;
+    case RecipientRole:
+        return binding.recipient;
+    case PinConfiguredRole:
+        return binding.pinConfigured;
+    case SymbolRole:
+        return isIMessage(binding) ? QStringLiteral("message") : QStringLiteral("phone");
+    case IsSmsRole:
+        return isSms(binding);
+    case QrPayloadRole:
+        return QStringLiteral("sms:") + binding.recipient;
+    case SenderLineRole:
+        return QStringLiteral("Send from your linked number: ") + binding.sender;
     case StateLineRole:
         return m_enabled ? QStringLiteral("Scan to open Messages, then send your command.")
                          : QStringLiteral("This connection is being set up. Sending is not enabled yet.");
-    case CanOpenRole: return m_enabled;
-    case CanCallRole: return isSms(binding) && m_enabled && binding.pinConfigured;
+    case CanOpenRole:
+        return m_enabled;
+    case CanCallRole:
+        return isSms(binding) && m_enabled && binding.pinConfigured;
     case CaptionRole:
         if (isSms(binding))
             return binding.pinConfigured
-                       ? QStringLiteral("Calls ask for your account PIN. Preview calls last up to two minutes.")
-                       : QStringLiteral("Create your call PIN in Settings \u2192 Calls & messages before calling.");
+                ? QStringLiteral("Calls ask for your account PIN. Preview calls last up to two minutes.")
+                : QStringLiteral("Create your call PIN in Settings \u2192 Calls & messages before calling.");
         if (isIMessage(binding))
             return QStringLiteral(
                 "Use the enrolled Apple phone number. iMessage availability depends on Photon and Apple Messages.");
@@ -61,10 +72,12 @@ QVariant ChannelBindingsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ChannelBindingsModel::roleNames() const
 {
-    return {{ChannelRole, "channel"},         {SenderRole, "sender"},       {RecipientRole, "recipient"},
-            {PinConfiguredRole, "pinConfigured"}, {LabelRole, "label"},     {SymbolRole, "symbol"},
-            {IsSmsRole, "isSms"},             {QrPayloadRole, "qrPayload"}, {SenderLineRole, "senderLine"},
-            {StateLineRole, "stateLine"},     {CanOpenRole, "canOpen"},     {CanCallRole, "canCall"},
+    return {{ChannelRole, "channel"},       {SenderRole, "sender"},
+            {RecipientRole, "recipient"},   {PinConfiguredRole, "pinConfigured"},
+            {LabelRole, "label"},           {SymbolRole, "symbol"},
+            {IsSmsRole, "isSms"},           {QrPayloadRole, "qrPayload"},
+            {SenderLineRole, "senderLine"}, {StateLineRole, "stateLine"},
+            {CanOpenRole, "canOpen"},       {CanCallRole, "canCall"},
             {CaptionRole, "caption"}};
 }
 
@@ -76,7 +89,9 @@ void ChannelBindingsModel::reset(std::vector<ChannelBinding> bindings, bool enab
     endResetModel();
 }
 
-ConnectedChannelsBlock::ConnectedChannelsBlock(QObject *parent) : QObject(parent) { }
+ConnectedChannelsBlock::ConnectedChannelsBlock(QObject *parent)
+    : QObject(parent)
+{ }
 
 void ConnectedChannelsBlock::setBrowser(DesktopBrowserModel *browser)
 {

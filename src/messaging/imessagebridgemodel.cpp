@@ -9,9 +9,9 @@
 using namespace MessagingRules;
 
 IMessageBridgeModel::IMessageBridgeModel(QObject *parent)
-    : QObject(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); })
-{
-}
+    : QObject(parent)
+    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{ }
 
 void IMessageBridgeModel::setBrowser(DesktopBrowserModel *browser)
 {
@@ -46,8 +46,8 @@ void IMessageBridgeModel::refresh()
     setRouteState({RouteStateKind::loading, {}});
     setChannelState(ChannelState::checking);
     const auto variable = qEnvironmentVariableIsSet(heartbeatVariable())
-                              ? std::optional<QString>(qEnvironmentVariable(heartbeatVariable()))
-                              : std::nullopt;
+        ? std::optional<QString>(qEnvironmentVariable(heartbeatVariable()))
+        : std::nullopt;
     setChannelState(readRelayHeartbeat(variable, m_clock()));
     m_probeRefreshComplete = true;
     checkMessagesHandler();
@@ -86,18 +86,18 @@ void IMessageBridgeModel::fetchRoute(const QString &method, const QString &path,
 {
     if (!m_browser)
         return;
-    const std::optional<QByteArray> body =
-        method == QLatin1String("POST") ? std::optional<QByteArray>(rotateBody()) : std::nullopt;
+    const std::optional<QByteArray> body
+        = method == QLatin1String("POST") ? std::optional<QByteArray>(rotateBody()) : std::nullopt;
     QPointer<IMessageBridgeModel> self(this);
-    m_browser->performAuthenticatedAPIRequest(path, method, body, {},
-                                              [self, completion = std::move(completion)](const DesktopAPIResult &result) {
-                                                  // The screen may be gone: the reply has nobody to tell.
-                                                  if (!self)
-                                                      return;
-                                                  self->applyRouteReply(result);
-                                                  if (completion)
-                                                      completion();
-                                              });
+    m_browser->performAuthenticatedAPIRequest(
+        path, method, body, {}, [self, completion = std::move(completion)](const DesktopAPIResult &result) {
+            // The screen may be gone: the reply has nobody to tell.
+            if (!self)
+                return;
+            self->applyRouteReply(result);
+            if (completion)
+                completion();
+        });
 }
 
 void IMessageBridgeModel::applyRouteReply(const DesktopAPIResult &result)
@@ -106,7 +106,8 @@ void IMessageBridgeModel::applyRouteReply(const DesktopAPIResult &result)
     if (reply.route) {
         m_route = std::move(reply.route);
         const bool usable = isMessageAddress(m_route->resolvedRecipient());
-        setRouteState(usable ? RouteState{RouteStateKind::ready, {}} : RouteState{RouteStateKind::error, relayAddressMissing()});
+        setRouteState(usable ? RouteState{RouteStateKind::ready, {}}
+                             : RouteState{RouteStateKind::error, relayAddressMissing()});
     } else {
         qCInfo(TorvaneLog::lifecycle()).noquote() << "Messaging route unavailable";
         m_route.reset();
@@ -270,7 +271,7 @@ std::optional<QString> IMessageBridgeModel::qrPayload() const
 bool IMessageBridgeModel::isBlueRelayReady() const
 {
     return m_channelState == ChannelState::running && m_route
-           && m_route->resolvedChannel().toLower() == QLatin1String("imessage");
+        && m_route->resolvedChannel().toLower() == QLatin1String("imessage");
 }
 
 bool IMessageBridgeModel::canOpenMessages() const

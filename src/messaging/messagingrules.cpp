@@ -20,8 +20,7 @@ namespace MessagingRules {
 namespace {
 
 // Code points of a text, each as its own string (surrogate pairs kept together).
-template<typename F>
-void forEachCodePoint(const QString &text, F &&visit)
+template<typename F> void forEachCodePoint(const QString &text, F &&visit)
 {
     const QList<uint> points = text.toUcs4();
     for (uint point : points)
@@ -173,9 +172,12 @@ RouteReply evaluateRouteReply(const DesktopAPIResult &result)
         if (envelope->error)
             return {std::nullopt, shortError(*envelope->error)};
         switch (response.statusCode) {
-        case 401: return {std::nullopt, QStringLiteral("Sign in from the Agent workspace first")};
-        case 503: return {std::nullopt, relayAddressMissing()};
-        default: return {std::nullopt, QStringLiteral("Could not load this account's route")};
+        case 401:
+            return {std::nullopt, QStringLiteral("Sign in from the Agent workspace first")};
+        case 503:
+            return {std::nullopt, relayAddressMissing()};
+        default:
+            return {std::nullopt, QStringLiteral("Could not load this account's route")};
         }
     }
     if (!secureURL(envelope->route->connectUrl, envelope->route->qrPayload))
@@ -212,7 +214,7 @@ QString mask(const QString &text)
         return text;
     const QList<uint> last = points.mid(points.size() - 4);
     return QStringLiteral("\u2022\u2022\u2022 \u2022\u2022\u2022 ")
-           + QString::fromUcs4(reinterpret_cast<const char32_t *>(last.constData()), last.size());
+        + QString::fromUcs4(reinterpret_cast<const char32_t *>(last.constData()), last.size());
 }
 
 QString shortError(const QString &text)
@@ -295,7 +297,8 @@ std::optional<QByteArray> readHeartbeatFile(const QString &variableValue)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
+    struct stat info
+    { };
     std::optional<QByteArray> content;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= heartbeatFileLimit) {
         QByteArray bytes(heartbeatFileLimit + 1, Qt::Uninitialized);
@@ -355,11 +358,14 @@ QString recoveryMessage(ChannelState channel, const RouteState &route)
     if (route.kind == RouteStateKind::loading || route.kind == RouteStateKind::rotating)
         return checking;
     switch (channel) {
-    case ChannelState::checking: return checking;
-    case ChannelState::stopped: return QStringLiteral("The iMessage relay is offline or stale. Restart it, then retry.");
+    case ChannelState::checking:
+        return checking;
+    case ChannelState::stopped:
+        return QStringLiteral("The iMessage relay is offline or stale. Restart it, then retry.");
     case ChannelState::unavailable:
         return QStringLiteral("Start and configure the Kov AI iMessage relay before composing.");
-    case ChannelState::running: break;
+    case ChannelState::running:
+        break;
     }
     if (route.kind == RouteStateKind::error)
         return route.error;
@@ -369,10 +375,14 @@ QString recoveryMessage(ChannelState channel, const RouteState &route)
 QString routeDetail(const RouteState &route)
 {
     switch (route.kind) {
-    case RouteStateKind::loading: return QStringLiteral("Loading your private agent code");
-    case RouteStateKind::ready: return QStringLiteral("Unique to this signed-in account");
-    case RouteStateKind::rotating: return QStringLiteral("Invalidating the previous QR");
-    case RouteStateKind::error: return route.error;
+    case RouteStateKind::loading:
+        return QStringLiteral("Loading your private agent code");
+    case RouteStateKind::ready:
+        return QStringLiteral("Unique to this signed-in account");
+    case RouteStateKind::rotating:
+        return QStringLiteral("Invalidating the previous QR");
+    case RouteStateKind::error:
+        return route.error;
     }
     return {};
 }
@@ -381,7 +391,8 @@ CardTexts relayCard(ChannelState channel)
 {
     switch (channel) {
     case ChannelState::checking:
-        return {QStringLiteral("Checking"), QStringLiteral("Reading the Kov AI relay heartbeat"), QStringLiteral("ellipsis")};
+        return {QStringLiteral("Checking"), QStringLiteral("Reading the Kov AI relay heartbeat"),
+                QStringLiteral("ellipsis")};
     case ChannelState::running:
         return {QStringLiteral("Online"), QStringLiteral("Kov AI relay heartbeat is current"),
                 QStringLiteral("checkmark.circle.fill")};
@@ -403,7 +414,8 @@ CardTexts routeCard(const RouteState &route)
         return {QStringLiteral("Issuing route"), detail, QStringLiteral("arrow.triangle.2.circlepath")};
     case RouteStateKind::rotating:
         return {QStringLiteral("Rotating code"), detail, QStringLiteral("arrow.triangle.2.circlepath")};
-    case RouteStateKind::ready: return {QStringLiteral("Ready to share"), detail, QStringLiteral("key.horizontal")};
+    case RouteStateKind::ready:
+        return {QStringLiteral("Ready to share"), detail, QStringLiteral("key.horizontal")};
     case RouteStateKind::error:
         return {QStringLiteral("Needs attention"), detail, QStringLiteral("exclamationmark.triangle")};
     }
@@ -535,7 +547,10 @@ ComposeChannelInfo channelInfo(ComposeChannel channel)
     return {QString::fromUtf8(row.raw), QString::fromUtf8(row.symbol), QString::fromUtf8(row.placeholder)};
 }
 
-std::optional<ComposeChannel> composeChannelFromRaw(const QString &raw) { return RawEnum::fromRaw(kChannels, raw); }
+std::optional<ComposeChannel> composeChannelFromRaw(const QString &raw)
+{
+    return RawEnum::fromRaw(kChannels, raw);
+}
 
 QString openedStatus(const QString &channel)
 {
@@ -545,7 +560,7 @@ QString openedStatus(const QString &channel)
 QString failedStatus(const QString &channel)
 {
     return QStringLiteral("Could not open ") + channel
-           + QStringLiteral(". Check that the app is installed and the recipient is valid.");
+        + QStringLiteral(". Check that the app is installed and the recipient is valid.");
 }
 
 QString noHandlerStatus(const QString &channel, bool copied)
@@ -617,8 +632,8 @@ Json::Decoded<ConversationValues> ConversationValues::fromJson(const QJsonValue 
 
 ConversationReply evaluateConversationReply(const DesktopAPIResult &result, bool save)
 {
-    const QString failure = QStringLiteral(
-        "Could not save or load your preferences. Check your connection and sign-in, then try again.");
+    const QString failure
+        = QStringLiteral("Could not save or load your preferences. Check your connection and sign-in, then try again.");
     if (!result.isSuccess() || result.response().statusCode != 200)
         return {std::nullopt, failure};
     struct Envelope
@@ -628,14 +643,14 @@ ConversationReply evaluateConversationReply(const DesktopAPIResult &result, bool
     };
     const auto envelope = Json::decodeObject<Envelope>(result.response().data, [](Json::Reader &r, Envelope &e) {
         e.ok = r.boolean(QStringLiteral("ok"));
-        e.preferences =
-            r.record<ConversationValues>(QStringLiteral("preferences"), &ConversationValues::fromJson, false);
+        e.preferences
+            = r.record<ConversationValues>(QStringLiteral("preferences"), &ConversationValues::fromJson, false);
         r.optionalString(QStringLiteral("error"));
     });
     if (!envelope || !envelope->ok || !envelope->preferences)
         return {std::nullopt, failure};
-    return {envelope->preferences, save ? QStringLiteral("Saved across your devices.")
-                              : QStringLiteral("Synced with your Kov AI account.")};
+    return {envelope->preferences,
+            save ? QStringLiteral("Saved across your devices.") : QStringLiteral("Synced with your Kov AI account.")};
 }
 
 PinReply evaluatePinReply(const DesktopAPIResult &result)

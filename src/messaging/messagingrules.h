@@ -58,9 +58,18 @@ struct MessagingRouteEnvelope
     static Json::Decoded<MessagingRouteEnvelope> fromJson(const QByteArray &body);
 };
 
-inline QString routePath() { return QStringLiteral("/api/messaging/route"); }
-inline QString rotatePath() { return QStringLiteral("/api/messaging/route/rotate"); }
-inline QByteArray rotateBody() { return QByteArrayLiteral("{}"); }
+inline QString routePath()
+{
+    return QStringLiteral("/api/messaging/route");
+}
+inline QString rotatePath()
+{
+    return QStringLiteral("/api/messaging/route/rotate");
+}
+inline QByteArray rotateBody()
+{
+    return QByteArrayLiteral("{}");
+}
 
 // The outcome of one route request: the accepted route, or the error text to show (already
 // shortened).
@@ -71,7 +80,10 @@ struct RouteReply
 };
 RouteReply evaluateRouteReply(const DesktopAPIResult &result);
 
-inline QString relayAddressMissing() { return QStringLiteral("Configure the shared iMessage relay address"); }
+inline QString relayAddressMissing()
+{
+    return QStringLiteral("Configure the shared iMessage relay address");
+}
 
 // A text that Messages can address: an e-mail-style handle, or a number of at least 7 digits.
 bool isMessageAddress(const QString &text);
@@ -92,7 +104,10 @@ enum class ChannelState { checking, running, stopped, unavailable };
 
 // Only this much is read: a bigger file is no heartbeat.
 constexpr qint64 heartbeatFileLimit = 64 * 1024;
-inline const char *heartbeatVariable() { return "TORVANE_RELAY_HEARTBEAT_FILE"; }
+inline const char *heartbeatVariable()
+{
+    return "TORVANE_RELAY_HEARTBEAT_FILE";
+}
 
 // An internet date-time with date, time and zone and no fraction ("2025-01-31T09:15:00Z").
 std::optional<QDateTime> parseInternetDateTime(const QString &text);
@@ -207,7 +222,10 @@ struct ChannelsEnvelope
     static Json::Decoded<ChannelsEnvelope> fromJson(const QByteArray &body);
 };
 
-inline QString channelsPath() { return QStringLiteral("/api/settings/channels"); }
+inline QString channelsPath()
+{
+    return QStringLiteral("/api/settings/channels");
+}
 inline QString channelsFailure()
 {
     return QStringLiteral("Could not load your connections. Check your sign-in and try again.");
@@ -229,9 +247,18 @@ struct ConversationValues
     friend bool operator==(const ConversationValues &, const ConversationValues &) = default;
 };
 
-inline QString conversationsPath() { return QStringLiteral("/api/settings/conversations"); }
-inline QString callPinPath() { return QStringLiteral("/api/settings/call-pin"); }
-inline QByteArray callPinBody() { return QByteArrayLiteral("{\"generate\":true}"); }
+inline QString conversationsPath()
+{
+    return QStringLiteral("/api/settings/conversations");
+}
+inline QString callPinPath()
+{
+    return QStringLiteral("/api/settings/call-pin");
+}
+inline QByteArray callPinBody()
+{
+    return QByteArrayLiteral("{\"generate\":true}");
+}
 
 struct ConversationReply
 {

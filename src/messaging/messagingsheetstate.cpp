@@ -11,9 +11,9 @@
 using namespace MessagingRules;
 
 MessagingSheetState::MessagingSheetState(QObject *parent)
-    : QObject(parent), m_clickToChatHost(ProductConfig::clickToChatHost())
-{
-}
+    : QObject(parent)
+    , m_clickToChatHost(ProductConfig::clickToChatHost())
+{ }
 
 void MessagingSheetState::setBrowser(DesktopBrowserModel *browser)
 {
@@ -81,12 +81,20 @@ void MessagingSheetState::openMessage()
     case ComposeChannel::sms:
         outcome = openLink(QStringLiteral("sms"), messagesLink(QStringLiteral("sms"), recipient, m_message));
         break;
-    case ComposeChannel::whatsApp: outcome = openWhatsApp(recipient); break;
+    case ComposeChannel::whatsApp:
+        outcome = openWhatsApp(recipient);
+        break;
     }
     switch (outcome) {
-    case Outcome::opened: setStatus(openedStatus(channelName())); break;
-    case Outcome::refused: setStatus(failedStatus(channelName())); break;
-    case Outcome::noHandler: setStatus(noHandlerStatus(channelName(), copied)); break;
+    case Outcome::opened:
+        setStatus(openedStatus(channelName()));
+        break;
+    case Outcome::refused:
+        setStatus(failedStatus(channelName()));
+        break;
+    case Outcome::noHandler:
+        setStatus(noHandlerStatus(channelName(), copied));
+        break;
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <QTimer>
 
-MessagingWorkspaceState::MessagingWorkspaceState(QObject *parent) : QObject(parent) { }
+MessagingWorkspaceState::MessagingWorkspaceState(QObject *parent)
+    : QObject(parent)
+{ }
 
 void MessagingWorkspaceState::setBridge(IMessageBridgeModel *bridge)
 {

@@ -14,8 +14,8 @@ QImage make(const QString &payload)
     if (payload.isEmpty())
         return {};
     const QByteArray bytes = payload.toUtf8();
-    QRcode *code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                     0, QR_ECLEVEL_M);
+    QRcode *code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
+                                     QR_ECLEVEL_M);
     if (!code)
         return {};
     const int modules = code->width;
@@ -57,7 +57,9 @@ std::optional<QString> payloadOf(const QString &id)
 
 } // namespace QrCodeImage
 
-QrImageProvider::QrImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+QrImageProvider::QrImageProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image)
+{ }
 
 QImage QrImageProvider::requestImage(const QString &id, QSize *size, const QSize &)
 {
@@ -91,8 +93,8 @@ QString QrCodes::addressFor(const QString &payload)
     if (payload.isEmpty())
         return {};
     const QByteArray bytes = payload.toUtf8();
-    QRcode *code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                     0, QR_ECLEVEL_M);
+    QRcode *code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
+                                     QR_ECLEVEL_M);
     if (!code)
         return {};
     QRcode_free(code);

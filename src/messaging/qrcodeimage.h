@@ -48,7 +48,9 @@ class QrCodes : public QObject
 
 public:
     // Not default-constructible, so that QML makes it through create() and its engine.
-    explicit QrCodes(QObject *parent) : QObject(parent) { }
+    explicit QrCodes(QObject *parent)
+        : QObject(parent)
+    { }
     static QrCodes *create(QQmlEngine *engine, QJSEngine *);
     // Installs the provider when the engine lacks it.
     static void installProvider(QQmlEngine *engine);

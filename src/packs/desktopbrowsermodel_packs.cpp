@@ -51,8 +51,8 @@ void DesktopBrowserModel::openPackWorkspace(const AgentUseCasePack &pack, const 
     setSelectedPackHelperID(helper ? std::optional<QString>(helper->id) : std::nullopt);
     setSelectedPackWorkflowID(std::nullopt);
     if (m_packDriver)
-        m_packDriver->pendingWorkspacePrompt() =
-            starterPrompt ? std::optional<QString>(starterPrompt->trimmed()) : std::optional<QString>();
+        m_packDriver->pendingWorkspacePrompt()
+            = starterPrompt ? std::optional<QString>(starterPrompt->trimmed()) : std::optional<QString>();
     const bool wasShowingChat = m_isShowingDesktopChat;
     m_isShowingDesktopChat = true;
     setCurrentURLString(PackRules::workspaceAddress(pack.id));
@@ -133,8 +133,8 @@ void DesktopBrowserModel::preparePackWorkflow(const AgentPackWorkflow &workflow,
 
 void DesktopBrowserModel::prepareAgentPrompt(const QString &prompt, const QString &subagent)
 {
-    const auto pending =
-        PendingAgentPrompt::make(prompt, subagent.isEmpty() ? std::nullopt : std::optional<QString>(subagent));
+    const auto pending
+        = PendingAgentPrompt::make(prompt, subagent.isEmpty() ? std::nullopt : std::optional<QString>(subagent));
     if (!pending || !m_packDriver)
         return;
     m_packDriver->pendingAgentPrompt() = pending;
@@ -190,12 +190,11 @@ void DesktopBrowserModel::injectPendingAgentPrompt()
 void DesktopBrowserModel::injectAgentPrompt(const QString &prompt, const std::optional<QString> &subagent,
                                             std::function<void(bool prepared)> completion)
 {
-    m_webView->runJavaScript(PackRules::injectPromptScript(prompt, subagent),
-                             [completion = std::move(completion)](const QVariant &result) {
-                                 if (completion)
-                                     completion(result.typeId() == QMetaType::QString
-                                                && result.toString() == QLatin1String("prepared"));
-                             });
+    m_webView->runJavaScript(
+        PackRules::injectPromptScript(prompt, subagent), [completion = std::move(completion)](const QVariant &result) {
+            if (completion)
+                completion(result.typeId() == QMetaType::QString && result.toString() == QLatin1String("prepared"));
+        });
 }
 
 void DesktopBrowserModel::useSubagent(const QString &name)
@@ -223,7 +222,9 @@ namespace {
 class PackWorkspaceOpener final : public RouteOpener
 {
 public:
-    explicit PackWorkspaceOpener(DesktopBrowserModel &model) : m_model(model) { }
+    explicit PackWorkspaceOpener(DesktopBrowserModel &model)
+        : m_model(model)
+    { }
     void openRoute(const TorvaneRoute &route) override
     {
         const auto found = m_model.pack(route.packID());
@@ -261,7 +262,9 @@ private:
 class PackPageWatch final : public NavigationHook
 {
 public:
-    explicit PackPageWatch(DesktopBrowserModel &model) : m_model(model) { }
+    explicit PackPageWatch(DesktopBrowserModel &model)
+        : m_model(model)
+    { }
     void mainViewDidFinish() override
     {
         const TorvaneRoute route = m_model.activeRoute();
@@ -288,9 +291,10 @@ namespace {
 class StoredPackPurgeSchedule final : public SessionListener
 {
 public:
-    StoredPackPurgeSchedule(DesktopBrowserModel &model, PackWorkspaceDriver *driver) : m_model(model), m_driver(driver)
-    {
-    }
+    StoredPackPurgeSchedule(DesktopBrowserModel &model, PackWorkspaceDriver *driver)
+        : m_model(model)
+        , m_driver(driver)
+    { }
     void sessionDidChange(const SessionChange &change) override
     {
         // Any way into an account (a session reply, a password or Google sign-in) arms the
@@ -304,10 +308,14 @@ public:
         if (!m_driver)
             return;
         switch (state.kind()) {
-        case WorkspaceSessionState::Unavailable: return;
+        case WorkspaceSessionState::Unavailable:
+            return;
         case WorkspaceSessionState::Authenticated:
-        case WorkspaceSessionState::Checking: m_driver->armPurge(); return;
-        case WorkspaceSessionState::SignedOut: break;
+        case WorkspaceSessionState::Checking:
+            m_driver->armPurge();
+            return;
+        case WorkspaceSessionState::SignedOut:
+            break;
         }
         const QUrl current = m_model.webView()->url();
         m_driver->purgeAfterSignOut(DesktopBrowserModel::workspaceAPIBaseURL(

@@ -1,6 +1,8 @@
 #include "packs/packlistmodel.h"
 
-PackListModel::PackListModel(QObject *parent) : KeyedListModel({"packId", "pack", "selected", "active"}, parent) { }
+PackListModel::PackListModel(QObject *parent)
+    : KeyedListModel({"packId", "pack", "selected", "active"}, parent)
+{ }
 
 void PackListModel::setPacks(const QList<AgentUseCasePack> &packs, const QString &selectedID, const QString &activeID)
 {
@@ -16,8 +18,7 @@ void PackListModel::setPacks(const QList<AgentUseCasePack> &packs, const QString
 
 PackHelperListModel::PackHelperListModel(QObject *parent)
     : KeyedListModel({"helperId", "helper", "steps", "connectors"}, parent)
-{
-}
+{ }
 
 void PackHelperListModel::setHelpers(const QList<AgentPackHelper> &helpers)
 {
@@ -47,7 +48,9 @@ void PackHelperListModel::setHelpers(const QList<AgentPackHelper> &helpers)
     m_nested = kept;
 }
 
-PackStepListModel::PackStepListModel(QObject *parent) : KeyedListModel({"stepText", "last"}, parent) { }
+PackStepListModel::PackStepListModel(QObject *parent)
+    : KeyedListModel({"stepText", "last"}, parent)
+{ }
 
 void PackStepListModel::setSteps(const QStringList &steps)
 {
@@ -58,9 +61,9 @@ void PackStepListModel::setSteps(const QStringList &steps)
     setRows(rows);
 }
 
-PackConnectorListModel::PackConnectorListModel(QObject *parent) : KeyedListModel({"connectorName", "connector"}, parent)
-{
-}
+PackConnectorListModel::PackConnectorListModel(QObject *parent)
+    : KeyedListModel({"connectorName", "connector"}, parent)
+{ }
 
 void PackConnectorListModel::setConnectors(const QList<AgentPackConnector> &connectors)
 {
@@ -71,7 +74,9 @@ void PackConnectorListModel::setConnectors(const QList<AgentPackConnector> &conn
     setRows(rows);
 }
 
-PackWorkflowListModel::PackWorkflowListModel(QObject *parent) : KeyedListModel({"workflowId", "workflow"}, parent) { }
+PackWorkflowListModel::PackWorkflowListModel(QObject *parent)
+    : KeyedListModel({"workflowId", "workflow"}, parent)
+{ }
 
 void PackWorkflowListModel::setWorkflows(const QList<AgentPackWorkflow> &workflows)
 {
@@ -84,8 +89,7 @@ void PackWorkflowListModel::setWorkflows(const QList<AgentPackWorkflow> &workflo
 
 PackAgentListModel::PackAgentListModel(QObject *parent)
     : KeyedListModel({"agentId", "agentName", "agentRole", "agentSymbol", "selected"}, parent)
-{
-}
+{ }
 
 void PackAgentListModel::setTeam(const AgentUseCasePack &pack, const QString &selectedHelperID)
 {
@@ -97,14 +101,16 @@ void PackAgentListModel::setTeam(const AgentUseCasePack &pack, const QString &se
                          QStringLiteral("Coordinates the ") + pack.title + QStringLiteral(" team"),
                          QStringLiteral("a.square.fill"), selectedHelperID.isEmpty()}});
         for (const AgentPackHelper &helper : pack.helpers) {
-            rows.append(Row{helper.id,
-                            {helper.id, helper.name, helper.role, helper.symbol, helper.id == selectedHelperID}});
+            rows.append(
+                Row{helper.id, {helper.id, helper.name, helper.role, helper.symbol, helper.id == selectedHelperID}});
         }
     }
     setRows(rows);
 }
 
-SkillListModel::SkillListModel(QObject *parent) : KeyedListModel({"skillId", "skill"}, parent) { }
+SkillListModel::SkillListModel(QObject *parent)
+    : KeyedListModel({"skillId", "skill"}, parent)
+{ }
 
 void SkillListModel::setSkills(const QList<TorvaneSkill> &skills)
 {

@@ -1,7 +1,7 @@
 #include "packs/packrules.h"
 
-#include "host/javascript.h"
 #include "foundation/agentpackmanifest.h"
+#include "host/javascript.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,15 +69,15 @@ QJsonObject workspacePayload(const AgentUseCasePack &pack, const std::optional<Q
     };
     if (pack.accessPolicy) {
         const AgentPackAccessPolicy &policy = *pack.accessPolicy;
-        payload.insert(QStringLiteral("accessPolicy"),
-                       QJsonObject{{QStringLiteral("id"), policy.id},
-                                   {QStringLiteral("status"), policy.status},
-                                   {QStringLiteral("requiredDataMode"), policy.requiredDataMode},
-                                   {QStringLiteral("requiredAttestationId"), policy.requiredAttestationID},
-                                   {QStringLiteral("connectedApps"), policy.connectedApps},
-                                   {QStringLiteral("prohibitedData"), QJsonArray::fromStringList(policy.prohibitedData)},
-                                   {QStringLiteral("unlockRequirements"),
-                                    QJsonArray::fromStringList(policy.unlockRequirements)}});
+        payload.insert(
+            QStringLiteral("accessPolicy"),
+            QJsonObject{{QStringLiteral("id"), policy.id},
+                        {QStringLiteral("status"), policy.status},
+                        {QStringLiteral("requiredDataMode"), policy.requiredDataMode},
+                        {QStringLiteral("requiredAttestationId"), policy.requiredAttestationID},
+                        {QStringLiteral("connectedApps"), policy.connectedApps},
+                        {QStringLiteral("prohibitedData"), QJsonArray::fromStringList(policy.prohibitedData)},
+                        {QStringLiteral("unlockRequirements"), QJsonArray::fromStringList(policy.unlockRequirements)}});
     }
     return payload;
 }
@@ -87,9 +87,10 @@ std::optional<QString> openPackWorkspaceScript(const QJsonObject &payload)
     const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     if (json.isEmpty())
         return std::nullopt;
-    return QStringLiteral("(function(payload) {\n  if (typeof window.torvaneDesktopOpenPackWorkspace !== \"function\") {\n"
-                          "    return \"missing\";\n  }\n  window.torvaneDesktopOpenPackWorkspace(payload);\n"
-                          "  return \"configured\";\n})(")
+    return QStringLiteral(
+               "(function(payload) {\n  if (typeof window.torvaneDesktopOpenPackWorkspace !== \"function\") {\n"
+               "    return \"missing\";\n  }\n  window.torvaneDesktopOpenPackWorkspace(payload);\n"
+               "  return \"configured\";\n})(")
         + QString::fromUtf8(json) + QStringLiteral(");");
 }
 
@@ -100,9 +101,10 @@ bool handOverNeedsRetry(bool scriptFailed, const QVariant &result)
 
 QString selectPackAgentScript(const std::optional<QString> &helperID)
 {
-    return QStringLiteral("(function(helperID) {\n  if (typeof window.torvaneDesktopSelectPackAgent !== \"function\") {\n"
-                          "    return \"missing\";\n  }\n  window.torvaneDesktopSelectPackAgent(helperID || null);\n"
-                          "  return \"selected\";\n})(")
+    return QStringLiteral(
+               "(function(helperID) {\n  if (typeof window.torvaneDesktopSelectPackAgent !== \"function\") {\n"
+               "    return \"missing\";\n  }\n  window.torvaneDesktopSelectPackAgent(helperID || null);\n"
+               "  return \"selected\";\n})(")
         + javaScriptLiteral(helperID.value_or(QString())) + QStringLiteral(");");
 }
 
@@ -141,32 +143,32 @@ QString workflowPrompt(const AgentUseCasePack &pack, const AgentPackWorkflow &wo
 
 QString injectPromptScript(const QString &prompt, const std::optional<QString> &subagent)
 {
-    return QStringLiteral(
-               "(function(prompt, title) {\n"
-               "  if (typeof window.torvaneDesktopPreparePrompt === \"function\") {\n"
-               "    window.torvaneDesktopPreparePrompt(prompt, title || null);\n"
-               "    return \"prepared\";\n"
-               "  }\n"
-               "  const select = document.getElementById(\"modelSelect\");\n"
-               "  if (select && title) {\n"
-               "    const known = Array.from(select.options).some(function(option) { return option.text === title; });\n"
-               "    if (!known) {\n"
-               "      const option = document.createElement(\"option\");\n"
-               "      option.text = title;\n"
-               "      option.value = title;\n"
-               "      select.appendChild(option);\n"
-               "    }\n"
-               "    select.value = title;\n"
-               "  }\n"
-               "  const input = document.getElementById(\"promptInput\");\n"
-               "  if (!input) {\n"
-               "    return \"missing\";\n"
-               "  }\n"
-               "  input.value = prompt;\n"
-               "  input.dispatchEvent(new Event(\"input\", { bubbles: true }));\n"
-               "  input.focus();\n"
-               "  return \"prepared\";\n"
-               "})(")
+    return QStringLiteral("(function(prompt, title) {\n"
+                          "  if (typeof window.torvaneDesktopPreparePrompt === \"function\") {\n"
+                          "    window.torvaneDesktopPreparePrompt(prompt, title || null);\n"
+                          "    return \"prepared\";\n"
+                          "  }\n"
+                          "  const select = document.getElementById(\"modelSelect\");\n"
+                          "  if (select && title) {\n"
+                          "    const known = Array.from(select.options).some(function(option) { return option.text === "
+                          "title; });\n"
+                          "    if (!known) {\n"
+                          "      const option = document.createElement(\"option\");\n"
+                          "      option.text = title;\n"
+                          "      option.value = title;\n"
+                          "      select.appendChild(option);\n"
+                          "    }\n"
+                          "    select.value = title;\n"
+                          "  }\n"
+                          "  const input = document.getElementById(\"promptInput\");\n"
+                          "  if (!input) {\n"
+                          "    return \"missing\";\n"
+                          "  }\n"
+                          "  input.value = prompt;\n"
+                          "  input.dispatchEvent(new Event(\"input\", { bubbles: true }));\n"
+                          "  input.focus();\n"
+                          "  return \"prepared\";\n"
+                          "})(")
         + javaScriptLiteral(prompt) + QStringLiteral(", ") + javaScriptLiteral(subagent.value_or(QString()))
         + QStringLiteral(");");
 }
@@ -220,11 +222,10 @@ QList<TorvaneSkill> SkillsLibrary::builtIn()
         skill("content-audit", "Content Audit", "Review content quality, coverage, structure, and search readiness.",
               "Drive + Documents + SEO", "Growth", "doc.text.magnifyingglass"),
         skill("support-triage", "Support Triage",
-              "Classify inbound requests, surface blockers, and draft safe next steps.", "Gmail + Messaging",
-              "Support", "tray.full"),
-        skill("storefront-qa", "Storefront QA",
-              "Inspect product, cart, navigation, and trust flows before publishing.", "Browser + Spreadsheets",
-              "Commerce", "storefront"),
+              "Classify inbound requests, surface blockers, and draft safe next steps.", "Gmail + Messaging", "Support",
+              "tray.full"),
+        skill("storefront-qa", "Storefront QA", "Inspect product, cart, navigation, and trust flows before publishing.",
+              "Browser + Spreadsheets", "Commerce", "storefront"),
         skill("catalog-seo", "Catalog SEO", "Prepare reviewable product and collection discoverability improvements.",
               "Spreadsheets + Documents", "Commerce", "text.magnifyingglass"),
         skill("workflow-router", "Workflow Router",

@@ -31,7 +31,8 @@ std::optional<AcceptedCatalog> acceptedCatalog(bool requestSucceeded, int status
 
 // ---- Pack workspace ------------------------------------------------------------------------
 
-inline constexpr char restrictedPackNotice[] = "This restricted workspace is coming soon. Do not enter patient data or PHI.";
+inline constexpr char restrictedPackNotice[]
+    = "This restricted workspace is coming soon. Do not enter patient data or PHI.";
 inline constexpr int packHandOverAttemptLimit = 12;
 inline constexpr int packHandOverRetryMs = 350;
 inline constexpr int packChatPageLoadDelayMs = 550;

@@ -16,10 +16,10 @@ constexpr char defaultSelectedID[] = "business-ecommerce";
 } // namespace
 
 AgentPacksBrowser::AgentPacksBrowser(QObject *parent)
-    : QObject(parent),
-      m_packList(new PackListModel(this)),
-      m_helperList(new PackHelperListModel(this)),
-      m_workflowList(new PackWorkflowListModel(this))
+    : QObject(parent)
+    , m_packList(new PackListModel(this))
+    , m_helperList(new PackHelperListModel(this))
+    , m_workflowList(new PackWorkflowListModel(this))
 {
     // Every input of the lists (audience, selection, activation, settings) announces itself
     // through changed.
@@ -140,7 +140,8 @@ AgentUseCasePack AgentPacksBrowser::activePack() const
 
 QString AgentPacksBrowser::audienceHelp() const
 {
-    return isPersonal() ? QStringLiteral("Focused helpers for daily life") : QStringLiteral("Industry-ready operator teams");
+    return isPersonal() ? QStringLiteral("Focused helpers for daily life")
+                        : QStringLiteral("Industry-ready operator teams");
 }
 
 QString AgentPacksBrowser::emptyTitle() const
@@ -248,8 +249,7 @@ AgentUseCasePack AgentPacksBrowser::packFor(const QString &id) const
 
 namespace {
 
-template<typename T>
-std::optional<T> firstWithID(const QList<T> &items, const QString &id)
+template<typename T> std::optional<T> firstWithID(const QList<T> &items, const QString &id)
 {
     for (const T &item : items) {
         if (item.id == id)
@@ -261,9 +261,10 @@ std::optional<T> firstWithID(const QList<T> &items, const QString &id)
 } // namespace
 
 AgentPackWorkspace::AgentPackWorkspace(QObject *parent)
-    : QObject(parent), m_agentList(new PackAgentListModel(this)), m_workflowList(new PackWorkflowListModel(this))
-{
-}
+    : QObject(parent)
+    , m_agentList(new PackAgentListModel(this))
+    , m_workflowList(new PackWorkflowListModel(this))
+{ }
 
 void AgentPackWorkspace::setBrowser(DesktopBrowserModel *browser)
 {
@@ -342,7 +343,9 @@ void AgentPackWorkspace::useHelper(const QString &helperID)
         m_browser->useAgentPackHelper(found->title, *helper, found->approvalDetail);
 }
 
-SkillsLibraryModel::SkillsLibraryModel(QObject *parent) : QObject(parent), m_skillList(new SkillListModel(this))
+SkillsLibraryModel::SkillsLibraryModel(QObject *parent)
+    : QObject(parent)
+    , m_skillList(new SkillListModel(this))
 {
     connect(this, &SkillsLibraryModel::changed, this, [this] { m_skillList->setSkills(visibleSkills()); });
     m_skillList->setSkills(visibleSkills());

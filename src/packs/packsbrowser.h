@@ -3,8 +3,8 @@
 // The state and rules behind the packs browser, the pack workspace view and the skills
 // library; the QML lays them out and binds.
 
-#include "foundation/workspacemodels.h"
 #include "foundation/agentpackmodels.h"
+#include "foundation/workspacemodels.h"
 #include "host/desktopbrowsermodel.h"
 #include "packs/packlistmodel.h"
 

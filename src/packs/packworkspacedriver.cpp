@@ -6,7 +6,9 @@
 
 #include <memory>
 
-PackWorkspaceDriver::PackWorkspaceDriver(QObject *parent) : QObject(parent) { }
+PackWorkspaceDriver::PackWorkspaceDriver(QObject *parent)
+    : QObject(parent)
+{ }
 
 void PackWorkspaceDriver::schedule(int delayMs, std::function<void()> step)
 {

@@ -22,8 +22,10 @@ QVariant WalletCardModel::data(const QModelIndex &index, int role) const
     const AgentCardConnection::Card &card = m_cards.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case NumberRole: return BillingTexts::cardNumberText(card);
-    case ModeRole: return BillingTexts::cardModeText(card);
+    case NumberRole:
+        return BillingTexts::cardNumberText(card);
+    case ModeRole:
+        return BillingTexts::cardModeText(card);
     }
     return {};
 }
@@ -43,9 +45,10 @@ void WalletCardModel::reset(const QList<AgentCardConnection::Card> &cards)
 // ---- Block -----------------------------------------------------------------------------------
 
 AgentCardSettings::AgentCardSettings(QObject *parent)
-    : QObject(parent), m_authorizationHost(BillingLinks::walletAuthorizationHost()), m_cards(new WalletCardModel(this))
-{
-}
+    : QObject(parent)
+    , m_authorizationHost(BillingLinks::walletAuthorizationHost())
+    , m_cards(new WalletCardModel(this))
+{ }
 
 void AgentCardSettings::setBrowser(DesktopBrowserModel *browser)
 {
@@ -55,7 +58,8 @@ void AgentCardSettings::setBrowser(DesktopBrowserModel *browser)
         disconnect(m_browser, nullptr, this, nullptr);
     m_browser = browser;
     if (m_browser) {
-        connect(m_browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, &AgentCardSettings::sessionStateChanged);
+        connect(m_browser, &DesktopBrowserModel::workspaceSessionStateChanged, this,
+                &AgentCardSettings::sessionStateChanged);
         // The request layer drops replies of an ended session epoch without calling back.
         connect(m_browser, &DesktopBrowserModel::sessionGenerationRenewed, this, [this] {
             if (!m_busy)
@@ -106,38 +110,40 @@ void AgentCardSettings::request(const QString &action)
         path, isLoad ? QStringLiteral("GET") : QStringLiteral("POST"),
         isLoad ? std::nullopt : std::optional<QByteArray>(QByteArray("{}")), {},
         [self, id, snapshot](const DesktopAPIResult &result) {
-        if (!self || !self->m_browser || self->m_requestID != id || !(self->m_browser->workspaceSessionState() == snapshot))
-            return;
-        self->m_busy = false;
-        const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
-        if (!result.isSuccess()) {
-            self->m_error = QStringLiteral("Could not check your wallet. Please try again.");
-            return;
-        }
-        const DesktopAPIResponse &response = result.response();
-        auto decoded = AgentCardConnection::fromJson(response.data);
-        if (!decoded) {
-            self->m_error = QStringLiteral("Could not check your wallet. Please try again.");
-            return;
-        }
-        if (response.statusCode != 200 || !decoded->ok) {
-            self->m_error = decoded->error.value_or(QStringLiteral("Wallet connection is unavailable."));
-            return;
-        }
-        if (decoded->redirectUrl) {
-            const auto link = BillingLinks::walletAuthorizationLink(*decoded->redirectUrl, self->m_authorizationHost);
-            if (!link) {
-                qCWarning(TorvaneLog::browser) << "Refused a wallet connection link host="
-                                               << TorvaneLog::privateHash(QUrl(*decoded->redirectUrl).host());
-                self->m_error = QStringLiteral("Invalid wallet connection link.");
+            if (!self || !self->m_browser || self->m_requestID != id
+                || !(self->m_browser->workspaceSessionState() == snapshot))
+                return;
+            self->m_busy = false;
+            const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
+            if (!result.isSuccess()) {
+                self->m_error = QStringLiteral("Could not check your wallet. Please try again.");
                 return;
             }
-            self->m_browser->openInAppBrowserTab(*link, QStringLiteral("Connect Agentcard"));
-            Q_EMIT self->authorizationOpened();
-            return;
-        }
-        self->setConnection(std::move(decoded).value());
-    });
+            const DesktopAPIResponse &response = result.response();
+            auto decoded = AgentCardConnection::fromJson(response.data);
+            if (!decoded) {
+                self->m_error = QStringLiteral("Could not check your wallet. Please try again.");
+                return;
+            }
+            if (response.statusCode != 200 || !decoded->ok) {
+                self->m_error = decoded->error.value_or(QStringLiteral("Wallet connection is unavailable."));
+                return;
+            }
+            if (decoded->redirectUrl) {
+                const auto link
+                    = BillingLinks::walletAuthorizationLink(*decoded->redirectUrl, self->m_authorizationHost);
+                if (!link) {
+                    qCWarning(TorvaneLog::browser) << "Refused a wallet connection link host="
+                                                   << TorvaneLog::privateHash(QUrl(*decoded->redirectUrl).host());
+                    self->m_error = QStringLiteral("Invalid wallet connection link.");
+                    return;
+                }
+                self->m_browser->openInAppBrowserTab(*link, QStringLiteral("Connect Agentcard"));
+                Q_EMIT self->authorizationOpened();
+                return;
+            }
+            self->setConnection(std::move(decoded).value());
+        });
 }
 
 void AgentCardSettings::refreshWallet()

@@ -44,9 +44,18 @@ QList<AgentPaymentCategory> AgentPaymentCategory::allCases()
 {
     return RawEnum::values<AgentPaymentCategory>(kCategories);
 }
-QString AgentPaymentCategory::raw() const { return RawEnum::raw(kCategories, m_value); }
-QString AgentPaymentCategory::label() const { return QString::fromUtf8(RawEnum::rowOf(kCategories, m_value).label); }
-QString AgentPaymentCategory::symbol() const { return QString::fromUtf8(RawEnum::rowOf(kCategories, m_value).symbol); }
+QString AgentPaymentCategory::raw() const
+{
+    return RawEnum::raw(kCategories, m_value);
+}
+QString AgentPaymentCategory::label() const
+{
+    return QString::fromUtf8(RawEnum::rowOf(kCategories, m_value).label);
+}
+QString AgentPaymentCategory::symbol() const
+{
+    return QString::fromUtf8(RawEnum::rowOf(kCategories, m_value).symbol);
+}
 
 AgentPaymentCategories::AgentPaymentCategories(std::initializer_list<AgentPaymentCategory::Value> values)
 {
@@ -68,7 +77,10 @@ std::optional<AgentPaymentSetupState> AgentPaymentSetupState::fromRaw(const QStr
 {
     return RawEnum::fromRaw(kSetupStates, raw);
 }
-QString AgentPaymentSetupState::raw() const { return RawEnum::raw(kSetupStates, m_value); }
+QString AgentPaymentSetupState::raw() const
+{
+    return RawEnum::raw(kSetupStates, m_value);
+}
 
 // ---- Policy ------------------------------------------------------------------------------
 
@@ -79,8 +91,8 @@ AgentPaymentPolicy AgentPaymentPolicy::draftDefault()
     policy.monthlyLimitCents = 50000;
     policy.perPurchaseLimitCents = 10000;
     policy.approvalThresholdCents = 5000;
-    policy.allowedCategories = {AgentPaymentCategory::Advertising, AgentPaymentCategory::Software,
-                                AgentPaymentCategory::Supplies};
+    policy.allowedCategories
+        = {AgentPaymentCategory::Advertising, AgentPaymentCategory::Software, AgentPaymentCategory::Supplies};
     policy.allowsAutomaticPurchases = false;
     policy.isPaused = true;
     return policy;

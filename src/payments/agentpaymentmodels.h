@@ -18,7 +18,9 @@ class AgentPaymentCategory
 public:
     enum Value { Advertising, Software, Supplies, Travel, Services };
 
-    constexpr AgentPaymentCategory(Value value = Advertising) : m_value(value) { }
+    constexpr AgentPaymentCategory(Value value = Advertising)
+        : m_value(value)
+    { }
     static std::optional<AgentPaymentCategory> fromRaw(const QString &raw);
     static QList<AgentPaymentCategory> allCases();
     QString raw() const;
@@ -59,7 +61,9 @@ class AgentPaymentSetupState
 public:
     enum Value { Unavailable, SetupRequired, OnboardingRequired, Ready };
 
-    constexpr AgentPaymentSetupState(Value value = Unavailable) : m_value(value) { }
+    constexpr AgentPaymentSetupState(Value value = Unavailable)
+        : m_value(value)
+    { }
     static std::optional<AgentPaymentSetupState> fromRaw(const QString &raw);
     QString raw() const;
     constexpr Value value() const { return m_value; }

@@ -5,9 +5,9 @@
 // ---- Categories ------------------------------------------------------------------------------
 
 PaymentCategoryModel::PaymentCategoryModel(QObject *parent)
-    : QAbstractListModel(parent), m_categories(AgentPaymentCategory::allCases())
-{
-}
+    : QAbstractListModel(parent)
+    , m_categories(AgentPaymentCategory::allCases())
+{ }
 
 int PaymentCategoryModel::rowCount(const QModelIndex &parent) const
 {
@@ -20,11 +20,15 @@ QVariant PaymentCategoryModel::data(const QModelIndex &index, int role) const
         return {};
     const AgentPaymentCategory category = m_categories.at(index.row());
     switch (role) {
-    case RawRole: return category.raw();
+    case RawRole:
+        return category.raw();
     case Qt::DisplayRole:
-    case LabelRole: return category.label();
-    case SymbolRole: return category.symbol();
-    case AllowedRole: return m_allowed.contains(category);
+    case LabelRole:
+        return category.label();
+    case SymbolRole:
+        return category.symbol();
+    case AllowedRole:
+        return m_allowed.contains(category);
     }
     return {};
 }
@@ -67,7 +71,9 @@ QString dollars(qint64 wholeDollars)
 
 } // namespace
 
-AgentPaymentScreen::AgentPaymentScreen(QObject *parent) : QObject(parent), m_categories(new PaymentCategoryModel(this))
+AgentPaymentScreen::AgentPaymentScreen(QObject *parent)
+    : QObject(parent)
+    , m_categories(new PaymentCategoryModel(this))
 {
     m_categories->setAllowed(defaultPolicy().allowedCategories);
 }

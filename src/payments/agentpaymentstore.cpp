@@ -32,9 +32,13 @@ std::optional<QString> accountKeyOf(const WorkspaceSessionState &state)
 
 } // namespace
 
-AgentPaymentStore::AgentPaymentStore(QObject *parent) : AgentPaymentStore(TorvaneSettings::shared(), parent) { }
+AgentPaymentStore::AgentPaymentStore(QObject *parent)
+    : AgentPaymentStore(TorvaneSettings::shared(), parent)
+{ }
 
-AgentPaymentStore::AgentPaymentStore(TorvaneSettings *defaults, QObject *parent) : QObject(parent), m_defaults(defaults)
+AgentPaymentStore::AgentPaymentStore(TorvaneSettings *defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
 {
     if (m_defaults)
         m_defaults->remove(QLatin1String(LegacyDraftPolicyKey));
@@ -71,8 +75,8 @@ void AgentPaymentStore::bind(DesktopBrowserModel *browser)
     if (m_browser || !browser)
         return;
     m_browser = browser;
-    m_sessionConnection = connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this,
-                                  &AgentPaymentStore::followSession);
+    m_sessionConnection
+        = connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, &AgentPaymentStore::followSession);
     // The request layer drops the replies of an ended session epoch without calling back.
     m_generationConnection = connect(browser, &DesktopBrowserModel::sessionGenerationRenewed, this,
                                      &AgentPaymentStore::sessionGenerationRenewed);
@@ -149,7 +153,7 @@ void AgentPaymentStore::storeConfirmedPolicy(const AgentPaymentPolicy &policy)
 
 // ---- Requests --------------------------------------------------------------------------------
 
-template <typename OnReply>
+template<typename OnReply>
 void AgentPaymentStore::send(const ConnectorSessionFence::Snapshot &snapshot, bool AgentPaymentStore::*busy,
                              const QString &path, const QString &method, const std::optional<QByteArray> &body,
                              OnReply onReply)
@@ -157,19 +161,19 @@ void AgentPaymentStore::send(const ConnectorSessionFence::Snapshot &snapshot, bo
     QPointer<AgentPaymentStore> self(this);
     m_browser->performAuthenticatedAPIRequest(
         path, method, body, {}, [self, busy, snapshot, onReply = std::move(onReply)](const DesktopAPIResult &result) {
-        if (!self || !self->replyApplies(snapshot))
-            return;
-        self->*busy = false;
-        const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
-        if (!result.isSuccess()) {
-            self->m_errorMessage = message(result.error());
-            return;
-        }
-        onReply(*self, result.response());
-    });
+            if (!self || !self->replyApplies(snapshot))
+                return;
+            self->*busy = false;
+            const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
+            if (!result.isSuccess()) {
+                self->m_errorMessage = message(result.error());
+                return;
+            }
+            onReply(*self, result.response());
+        });
 }
 
-template <typename Envelope, typename Complete>
+template<typename Envelope, typename Complete>
 std::optional<Envelope> AgentPaymentStore::accepted(const DesktopAPIResponse &response, const QString &failure,
                                                     Complete complete)
 {
@@ -196,24 +200,25 @@ void AgentPaymentStore::refresh(DesktopBrowserModel *browser)
 
     send(*snapshot, &AgentPaymentStore::m_isRefreshing, statusPath, QStringLiteral("GET"), std::nullopt,
          [](AgentPaymentStore &store, const DesktopAPIResponse &response) {
-        if (response.statusCode == 404) {
-            // The service has no payment provider here.
-            store.m_account = AgentPaymentAccountSnapshot::unavailable();
-            return;
-        }
-        const auto envelope = store.accepted<AgentPaymentStatusEnvelope>(
-            response, QStringLiteral("Agent Payment status is unavailable."), [](const auto &e) { return bool(e.state); });
-        if (!envelope)
-            return;
-        store.m_account = *envelope->state;
-        const bool keepsEdits = store.m_hasLoadedRemoteState && store.m_draftPolicy != store.m_savedPolicy;
-        if (!keepsEdits) {
-            store.m_draftPolicy = envelope->state->policy;
-            store.m_savedPolicy = envelope->state->policy;
-            store.storeConfirmedPolicy(envelope->state->policy);
-        }
-        store.m_hasLoadedRemoteState = true;
-    });
+             if (response.statusCode == 404) {
+                 // The service has no payment provider here.
+                 store.m_account = AgentPaymentAccountSnapshot::unavailable();
+                 return;
+             }
+             const auto envelope = store.accepted<AgentPaymentStatusEnvelope>(
+                 response, QStringLiteral("Agent Payment status is unavailable."),
+                 [](const auto &e) { return bool(e.state); });
+             if (!envelope)
+                 return;
+             store.m_account = *envelope->state;
+             const bool keepsEdits = store.m_hasLoadedRemoteState && store.m_draftPolicy != store.m_savedPolicy;
+             if (!keepsEdits) {
+                 store.m_draftPolicy = envelope->state->policy;
+                 store.m_savedPolicy = envelope->state->policy;
+                 store.storeConfirmedPolicy(envelope->state->policy);
+             }
+             store.m_hasLoadedRemoteState = true;
+         });
 }
 
 void AgentPaymentStore::startSetup(DesktopBrowserModel *browser)
@@ -238,29 +243,29 @@ void AgentPaymentStore::startSetup(DesktopBrowserModel *browser, std::function<v
     QPointer<DesktopBrowserModel> model(browser);
     send(*snapshot, &AgentPaymentStore::m_isSettingUp, setupPath, QStringLiteral("POST"), QByteArray("{}"),
          [model, open = std::move(open)](AgentPaymentStore &store, const DesktopAPIResponse &response) {
-        const auto envelope = store.accepted<AgentPaymentSetupEnvelope>(
-            response, QStringLiteral("Stripe setup could not be started."), [](const auto &) { return true; });
-        if (!envelope)
-            return;
-        if (envelope->url) {
-            // Only the processor's own onboarding pages, https as sent.
-            const auto link = BillingLinks::onboardingLink(*envelope->url);
-            if (!link) {
-                qCWarning(TorvaneLog::browser) << "Refused a setup link host="
-                                               << TorvaneLog::privateHash(QUrl(*envelope->url).host());
-                store.m_errorMessage = QStringLiteral("Stripe returned a setup link that Kov AI cannot open.");
-                return;
-            }
-            store.m_confirmationMessage =
-                QStringLiteral("Continue in Stripe's secure onboarding page, then return here and refresh.");
-            if (open)
-                open(*link);
-            return;
-        }
-        store.m_confirmationMessage = QStringLiteral("Stripe Agent Payment setup is ready.");
-        if (model)
-            store.refresh(model);
-    });
+             const auto envelope = store.accepted<AgentPaymentSetupEnvelope>(
+                 response, QStringLiteral("Stripe setup could not be started."), [](const auto &) { return true; });
+             if (!envelope)
+                 return;
+             if (envelope->url) {
+                 // Only the processor's own onboarding pages, https as sent.
+                 const auto link = BillingLinks::onboardingLink(*envelope->url);
+                 if (!link) {
+                     qCWarning(TorvaneLog::browser)
+                         << "Refused a setup link host=" << TorvaneLog::privateHash(QUrl(*envelope->url).host());
+                     store.m_errorMessage = QStringLiteral("Stripe returned a setup link that Kov AI cannot open.");
+                     return;
+                 }
+                 store.m_confirmationMessage
+                     = QStringLiteral("Continue in Stripe's secure onboarding page, then return here and refresh.");
+                 if (open)
+                     open(*link);
+                 return;
+             }
+             store.m_confirmationMessage = QStringLiteral("Stripe Agent Payment setup is ready.");
+             if (model)
+                 store.refresh(model);
+         });
 }
 
 void AgentPaymentStore::savePolicy(DesktopBrowserModel *browser)
@@ -278,20 +283,22 @@ void AgentPaymentStore::savePolicy(DesktopBrowserModel *browser)
     QPointer<DesktopBrowserModel> model(browser);
     send(*snapshot, &AgentPaymentStore::m_isSaving, policyPath, QStringLiteral("PUT"), body,
          [model, sent](AgentPaymentStore &store, const DesktopAPIResponse &response) {
-        const auto envelope = store.accepted<AgentPaymentPolicyEnvelope>(
-            response, QStringLiteral("The server policy was not changed."), [](const auto &e) { return bool(e.policy); });
-        if (!envelope)
-            return;
-        store.m_savedPolicy = *envelope->policy;
-        // Edits made while the save was out stay unsaved changes.
-        if (store.m_draftPolicy == sent)
-            store.m_draftPolicy = *envelope->policy;
-        store.m_lastSavedAt = QDateTime::currentDateTimeUtc();
-        store.storeConfirmedPolicy(*envelope->policy);
-        store.m_confirmationMessage = QStringLiteral("Policy saved and synchronized with Stripe spending controls.");
-        if (model)
-            store.refresh(model);
-    });
+             const auto envelope = store.accepted<AgentPaymentPolicyEnvelope>(
+                 response, QStringLiteral("The server policy was not changed."),
+                 [](const auto &e) { return bool(e.policy); });
+             if (!envelope)
+                 return;
+             store.m_savedPolicy = *envelope->policy;
+             // Edits made while the save was out stay unsaved changes.
+             if (store.m_draftPolicy == sent)
+                 store.m_draftPolicy = *envelope->policy;
+             store.m_lastSavedAt = QDateTime::currentDateTimeUtc();
+             store.storeConfirmedPolicy(*envelope->policy);
+             store.m_confirmationMessage
+                 = QStringLiteral("Policy saved and synchronized with Stripe spending controls.");
+             if (model)
+                 store.refresh(model);
+         });
 }
 
 void AgentPaymentStore::addCredit(DesktopBrowserModel *browser)
@@ -306,7 +313,8 @@ void AgentPaymentStore::addCredit(DesktopBrowserModel *browser)
         m_pendingTopupAttemptID = QUuid::createUuid();
         m_pendingTopupAmountCents = amountCents;
     }
-    const QByteArray body = AgentPaymentRequests::topupBody(amountCents, m_pendingTopupAttemptID->toString(QUuid::WithoutBraces));
+    const QByteArray body
+        = AgentPaymentRequests::topupBody(amountCents, m_pendingTopupAttemptID->toString(QUuid::WithoutBraces));
     m_isAddingCredit = true;
     m_errorMessage.reset();
     m_confirmationMessage.reset();
@@ -315,18 +323,20 @@ void AgentPaymentStore::addCredit(DesktopBrowserModel *browser)
     QPointer<DesktopBrowserModel> model(browser);
     send(*snapshot, &AgentPaymentStore::m_isAddingCredit, topupsPath, QStringLiteral("POST"), body,
          [model](AgentPaymentStore &store, const DesktopAPIResponse &response) {
-        const auto envelope = store.accepted<AgentPaymentTopupEnvelope>(
-            response, QStringLiteral("Stripe did not create the top-up."), [](const auto &e) { return bool(e.topup); });
-        if (!envelope)
-            return;
-        store.m_pendingTopupAttemptID.reset();
-        store.m_pendingTopupAmountCents.reset();
-        store.m_confirmationMessage = envelope->topup->status == QLatin1String("succeeded")
-            ? QStringLiteral("Credit is available for Agent Payment.")
-            : QStringLiteral("Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available.");
-        if (model)
-            store.refresh(model);
-    });
+             const auto envelope = store.accepted<AgentPaymentTopupEnvelope>(
+                 response, QStringLiteral("Stripe did not create the top-up."),
+                 [](const auto &e) { return bool(e.topup); });
+             if (!envelope)
+                 return;
+             store.m_pendingTopupAttemptID.reset();
+             store.m_pendingTopupAmountCents.reset();
+             store.m_confirmationMessage = envelope->topup->status == QLatin1String("succeeded")
+                 ? QStringLiteral("Credit is available for Agent Payment.")
+                 : QStringLiteral(
+                     "Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available.");
+             if (model)
+                 store.refresh(model);
+         });
 }
 
 // ---- Local edits -------------------------------------------------------------------------------
@@ -414,7 +424,8 @@ void AgentPaymentStore::stepMonthlyLimit(int direction)
 void AgentPaymentStore::stepPerPurchaseLimit(int direction)
 {
     editDraft([&](AgentPaymentPolicy &draft) {
-        draft.setPerPurchaseLimitDollars(PaymentRules::perPurchaseLimitStepper.stepped(draft.perPurchaseLimitDollars(), direction));
+        draft.setPerPurchaseLimitDollars(
+            PaymentRules::perPurchaseLimitStepper.stepped(draft.perPurchaseLimitDollars(), direction));
     });
 }
 

@@ -122,12 +122,12 @@ private:
     // Sends one of the account's requests with `busy` set until its reply. A reply for an
     // earlier account is dropped; a failed request leaves its message; any other reply goes to
     // onReply(store, response), followed by changed().
-    template <typename OnReply>
+    template<typename OnReply>
     void send(const ConnectorSessionFence::Snapshot &snapshot, bool AgentPaymentStore::*busy, const QString &path,
               const QString &method, const std::optional<QByteArray> &body, OnReply onReply);
     // The reply's envelope when the service accepted the request and sent what `complete`
     // needs; otherwise none, with the envelope's error (or `failure`) as the message.
-    template <typename Envelope, typename Complete>
+    template<typename Envelope, typename Complete>
     std::optional<Envelope> accepted(const DesktopAPIResponse &response, const QString &failure, Complete complete);
     void storeConfirmedPolicy(const AgentPaymentPolicy &policy);
     void editDraft(const std::function<void(AgentPaymentPolicy &)> &edit);

@@ -85,8 +85,8 @@ std::optional<QUrl> walletAuthorizationLink(const QString &text, const QString &
     const auto url = parsedHttps(text);
     if (!url || url->host() != host.toLower())
         return std::nullopt;
-    if (url->path(QUrl::FullyDecoded) != QLatin1String("/authorize") || url->port() != -1
-        || !url->userName().isEmpty() || !url->password().isEmpty())
+    if (url->path(QUrl::FullyDecoded) != QLatin1String("/authorize") || url->port() != -1 || !url->userName().isEmpty()
+        || !url->password().isEmpty())
         return std::nullopt;
     return url;
 }

@@ -105,7 +105,8 @@ double usageFraction(const AccountPlan &plan)
 
 QString planDetail(const AccountPlan::Plan &plan, const QLocale &locale)
 {
-    return QStringLiteral("$%1/month · %2 turns").arg(QString::number(plan.monthlyPrice), locale.toString(qlonglong(plan.turns)));
+    return QStringLiteral("$%1/month · %2 turns")
+        .arg(QString::number(plan.monthlyPrice), locale.toString(qlonglong(plan.turns)));
 }
 
 QString upgradeButtonTitle(const AccountPlan::Plan &plan, const QString &currentPlan)

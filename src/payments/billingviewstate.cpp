@@ -5,7 +5,8 @@
 #include "foundation/workspacemodels.h"
 #include "host/desktopbrowsermodel.h"
 
-BillingViewState::BillingViewState(QObject *parent) : QObject(parent)
+BillingViewState::BillingViewState(QObject *parent)
+    : QObject(parent)
 {
     connect(TorvaneSettings::shared(), &TorvaneSettings::valueChanged, this, [this](const QString &key) {
         if (key == QLatin1String(SectionKey))
@@ -68,7 +69,8 @@ QVariantList BillingViewState::comparisonTiles() const
     return {
         tile("Kov AI", "Always-on agents, connected apps, browser context, phone/message access, and approvals.",
              AccentTone::Green),
-        tile("General AI chat", "Useful responses, but follow-up, routing, app context, and approval tracking stay manual.",
+        tile("General AI chat",
+             "Useful responses, but follow-up, routing, app context, and approval tracking stay manual.",
              AccentTone::Slate),
         tile("Developer tools",
              "Strong for software work, while Kov AI focuses on operations, customers, ads, orders, and finance.",

@@ -20,10 +20,14 @@ QString fundingStatusTitle(AgentPaymentSetupState state, bool isRefreshing)
     if (isRefreshing)
         return QStringLiteral("CHECKING");
     switch (state.value()) {
-    case AgentPaymentSetupState::Unavailable: return QStringLiteral("UNAVAILABLE");
-    case AgentPaymentSetupState::SetupRequired: return QStringLiteral("SETUP REQUIRED");
-    case AgentPaymentSetupState::OnboardingRequired: return QStringLiteral("ONBOARDING");
-    case AgentPaymentSetupState::Ready: return QStringLiteral("STRIPE READY");
+    case AgentPaymentSetupState::Unavailable:
+        return QStringLiteral("UNAVAILABLE");
+    case AgentPaymentSetupState::SetupRequired:
+        return QStringLiteral("SETUP REQUIRED");
+    case AgentPaymentSetupState::OnboardingRequired:
+        return QStringLiteral("ONBOARDING");
+    case AgentPaymentSetupState::Ready:
+        return QStringLiteral("STRIPE READY");
     }
     return {};
 }
@@ -31,10 +35,13 @@ QString fundingStatusTitle(AgentPaymentSetupState state, bool isRefreshing)
 AccentTone fundingTone(AgentPaymentSetupState state)
 {
     switch (state.value()) {
-    case AgentPaymentSetupState::Unavailable: return AccentTone::Slate;
+    case AgentPaymentSetupState::Unavailable:
+        return AccentTone::Slate;
     case AgentPaymentSetupState::SetupRequired:
-    case AgentPaymentSetupState::OnboardingRequired: return AccentTone::Gold;
-    case AgentPaymentSetupState::Ready: return AccentTone::Green;
+    case AgentPaymentSetupState::OnboardingRequired:
+        return AccentTone::Gold;
+    case AgentPaymentSetupState::Ready:
+        return AccentTone::Green;
     }
     return AccentTone::Slate;
 }
@@ -43,11 +50,13 @@ QString fundingDetail(const AgentPaymentAccountSnapshot &account, const QLocale 
 {
     switch (account.setupState.value()) {
     case AgentPaymentSetupState::Unavailable:
-        return QStringLiteral("Stripe Issuing is not enabled for this Kov AI environment. No spendable balance is being reported.");
+        return QStringLiteral(
+            "Stripe Issuing is not enabled for this Kov AI environment. No spendable balance is being reported.");
     case AgentPaymentSetupState::SetupRequired:
         return QStringLiteral("No Issuing balance is connected. Start Stripe setup to create a controlled agent card.");
     case AgentPaymentSetupState::OnboardingRequired:
-        return QStringLiteral("Finish Stripe identity and funding-bank verification before credit can be added or spent.");
+        return QStringLiteral(
+            "Finish Stripe identity and funding-bank verification before credit can be added or spent.");
     case AgentPaymentSetupState::Ready:
         break;
     }
@@ -66,10 +75,13 @@ QString setupButtonTitle(AgentPaymentSetupState state, bool isSettingUp, bool is
     if (!isAuthenticated)
         return QStringLiteral("Sign In to Set Up Funds");
     switch (state.value()) {
-    case AgentPaymentSetupState::Unavailable: return QStringLiteral("Stripe Setup Unavailable");
-    case AgentPaymentSetupState::OnboardingRequired: return QStringLiteral("Continue Stripe Onboarding");
+    case AgentPaymentSetupState::Unavailable:
+        return QStringLiteral("Stripe Setup Unavailable");
+    case AgentPaymentSetupState::OnboardingRequired:
+        return QStringLiteral("Continue Stripe Onboarding");
     case AgentPaymentSetupState::SetupRequired:
-    case AgentPaymentSetupState::Ready: return QStringLiteral("Set Up with Stripe");
+    case AgentPaymentSetupState::Ready:
+        return QStringLiteral("Set Up with Stripe");
     }
     return {};
 }
@@ -92,9 +104,11 @@ QString saveStateText(const AgentPaymentPolicy &draft, const AgentPaymentPolicy 
                       const std::optional<QDateTime> &lastSavedAt)
 {
     if (draft != saved)
-        return QStringLiteral("Unsaved changes. The current server policy remains in force until this update succeeds.");
+        return QStringLiteral(
+            "Unsaved changes. The current server policy remains in force until this update succeeds.");
     if (!lastSavedAt)
-        return QStringLiteral("Configure limits, then save the server policy. The desktop app never authorizes a purchase by itself.");
+        return QStringLiteral(
+            "Configure limits, then save the server policy. The desktop app never authorizes a purchase by itself.");
     return QStringLiteral("Policy is synchronized server-side and mirrored to Stripe card controls.");
 }
 

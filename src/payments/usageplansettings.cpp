@@ -22,21 +22,28 @@ QVariant UpgradePlanModel::data(const QModelIndex &index, int role) const
         return {};
     const AccountPlan::Plan &plan = m_plans.at(index.row());
     switch (role) {
-    case IdRole: return plan.id;
+    case IdRole:
+        return plan.id;
     case Qt::DisplayRole:
-    case NameRole: return plan.name;
-    case DetailRole: return BillingTexts::planDetail(plan);
-    case ButtonTitleRole: return BillingTexts::upgradeButtonTitle(plan, m_currentPlan);
-    case IsCurrentRole: return plan.id == m_currentPlan;
-    case AvailableRole: return plan.available;
+    case NameRole:
+        return plan.name;
+    case DetailRole:
+        return BillingTexts::planDetail(plan);
+    case ButtonTitleRole:
+        return BillingTexts::upgradeButtonTitle(plan, m_currentPlan);
+    case IsCurrentRole:
+        return plan.id == m_currentPlan;
+    case AvailableRole:
+        return plan.available;
     }
     return {};
 }
 
 QHash<int, QByteArray> UpgradePlanModel::roleNames() const
 {
-    return {{IdRole, "planID"},           {NameRole, "name"},          {DetailRole, "detail"},
-            {ButtonTitleRole, "buttonTitle"}, {IsCurrentRole, "isCurrent"}, {AvailableRole, "available"}};
+    return {{IdRole, "planID"},           {NameRole, "name"},
+            {DetailRole, "detail"},       {ButtonTitleRole, "buttonTitle"},
+            {IsCurrentRole, "isCurrent"}, {AvailableRole, "available"}};
 }
 
 void UpgradePlanModel::reset(const std::optional<AccountPlan> &state)
@@ -60,9 +67,10 @@ const QString unavailableText = QStringLiteral("Billing is temporarily unavailab
 }
 
 UsagePlanSettings::UsagePlanSettings(QObject *parent)
-    : QObject(parent), m_allowedHosts(BillingLinks::billingHosts()), m_upgrades(new UpgradePlanModel(this))
-{
-}
+    : QObject(parent)
+    , m_allowedHosts(BillingLinks::billingHosts())
+    , m_upgrades(new UpgradePlanModel(this))
+{ }
 
 void UsagePlanSettings::setBrowser(DesktopBrowserModel *browser)
 {
@@ -72,7 +80,8 @@ void UsagePlanSettings::setBrowser(DesktopBrowserModel *browser)
         disconnect(m_browser, nullptr, this, nullptr);
     m_browser = browser;
     if (m_browser) {
-        connect(m_browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, &UsagePlanSettings::sessionStateChanged);
+        connect(m_browser, &DesktopBrowserModel::workspaceSessionStateChanged, this,
+                &UsagePlanSettings::sessionStateChanged);
         // The request layer drops replies of an ended session epoch without calling back.
         connect(m_browser, &DesktopBrowserModel::sessionGenerationRenewed, this, [this] {
             if (!m_loading)
@@ -123,36 +132,37 @@ void UsagePlanSettings::request(const QString &path, const std::optional<QString
     m_browser->performAuthenticatedAPIRequest(
         path, isStatus ? QStringLiteral("GET") : QStringLiteral("POST"), body, {},
         [self, id, snapshot, isStatus](const DesktopAPIResult &result) {
-        if (!self || !self->m_browser || self->m_requestID != id || !(self->m_browser->workspaceSessionState() == snapshot))
-            return;
-        self->m_loading = false;
-        const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
-        if (!result.isSuccess()) {
-            self->m_message = QStringLiteral("Could not connect. Please try again.");
-            return;
-        }
-        const DesktopAPIResponse &response = result.response();
-        if (isStatus && response.statusCode == 200) {
-            if (auto decoded = AccountPlan::fromJson(response.data)) {
-                self->m_state = std::move(decoded).value();
-                self->m_upgrades->reset(self->m_state);
+            if (!self || !self->m_browser || self->m_requestID != id
+                || !(self->m_browser->workspaceSessionState() == snapshot))
+                return;
+            self->m_loading = false;
+            const auto finish = qScopeGuard([&] { Q_EMIT self->changed(); });
+            if (!result.isSuccess()) {
+                self->m_message = QStringLiteral("Could not connect. Please try again.");
                 return;
             }
-        }
-        const auto destination = BillingDestination::fromJson(response.data);
-        if (!destination) {
-            self->m_message = unavailableText;
-            return;
-        }
-        if (response.statusCode == 200 && destination->url) {
-            if (const auto link = BillingLinks::billingLink(*destination->url, self->m_allowedHosts)) {
-                self->m_browser->openInAppBrowserTab(*link, QStringLiteral("Kov AI billing"));
-                Q_EMIT self->billingOpened();
+            const DesktopAPIResponse &response = result.response();
+            if (isStatus && response.statusCode == 200) {
+                if (auto decoded = AccountPlan::fromJson(response.data)) {
+                    self->m_state = std::move(decoded).value();
+                    self->m_upgrades->reset(self->m_state);
+                    return;
+                }
+            }
+            const auto destination = BillingDestination::fromJson(response.data);
+            if (!destination) {
+                self->m_message = unavailableText;
                 return;
             }
-        }
-        self->m_message = destination->error.value_or(unavailableText);
-    });
+            if (response.statusCode == 200 && destination->url) {
+                if (const auto link = BillingLinks::billingLink(*destination->url, self->m_allowedHosts)) {
+                    self->m_browser->openInAppBrowserTab(*link, QStringLiteral("Kov AI billing"));
+                    Q_EMIT self->billingOpened();
+                    return;
+                }
+            }
+            self->m_message = destination->error.value_or(unavailableText);
+        });
 }
 
 void UsagePlanSettings::openAppStore()

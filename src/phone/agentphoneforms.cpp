@@ -3,7 +3,6 @@
 #include "foundation/text.h"
 #include "host/desktopbrowsermodel.h"
 
-
 namespace {
 // Follows the model's phone state and busy flag.
 QList<QMetaObject::Connection> followPhone(DesktopBrowserModel *browser, QObject *receiver,
@@ -38,11 +37,15 @@ QVariant AgentPhoneAgentListModel::data(const QModelIndex &index, int role) cons
         return {};
     const AgentPhoneAgent &agent = m_agents.at(index.row());
     switch (role) {
-    case IdRole: return agent.id;
+    case IdRole:
+        return agent.id;
     case Qt::DisplayRole:
-    case NameRole: return agent.name;
-    case VoiceRole: return Text::capitalized(agent.voice);
-    default: return {};
+    case NameRole:
+        return agent.name;
+    case VoiceRole:
+        return Text::capitalized(agent.voice);
+    default:
+        return {};
     }
 }
 
@@ -53,7 +56,8 @@ QHash<int, QByteArray> AgentPhoneAgentListModel::roleNames() const
 
 // ---- Setup ------------------------------------------------------------------------------
 
-AgentPhoneSetupForm::AgentPhoneSetupForm(QObject *parent) : QObject(parent)
+AgentPhoneSetupForm::AgentPhoneSetupForm(QObject *parent)
+    : QObject(parent)
 {
     connect(this, &AgentPhoneSetupForm::fieldsChanged, this, &AgentPhoneSetupForm::stateChanged);
     connect(this, &AgentPhoneSetupForm::stateChanged, this, [this] { m_agents.setAgents(phoneAgents()); });
@@ -106,7 +110,7 @@ QString AgentPhoneSetupForm::confirmTitle() const
 }
 
 #define KOV_FORM_SETTER(Setter, member)                                                                                \
-    void AgentPhoneSetupForm::Setter(const QString &value)                                                           \
+    void AgentPhoneSetupForm::Setter(const QString &value)                                                             \
     {                                                                                                                  \
         if (m_fields.member == value)                                                                                  \
             return;                                                                                                    \
@@ -159,7 +163,6 @@ std::optional<AgentPhoneAgent> AgentPhoneSetupForm::chosenAgent() const
     }
     return std::nullopt;
 }
-
 
 int AgentPhoneSetupForm::agentIndex() const
 {
@@ -227,7 +230,8 @@ void AgentPhoneSetupForm::save()
 
 // ---- Outbound call ----------------------------------------------------------------------
 
-AgentPhoneOutboundForm::AgentPhoneOutboundForm(QObject *parent) : QObject(parent)
+AgentPhoneOutboundForm::AgentPhoneOutboundForm(QObject *parent)
+    : QObject(parent)
 {
     connect(this, &AgentPhoneOutboundForm::fieldsChanged, this, &AgentPhoneOutboundForm::stateChanged);
 }

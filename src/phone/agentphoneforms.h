@@ -58,7 +58,8 @@ class AgentPhoneSetupForm : public QObject
     Q_PROPERTY(QString agentId READ agentId WRITE setAgentId NOTIFY fieldsChanged)
     Q_PROPERTY(bool inboundEnabled READ inboundEnabled WRITE setInboundEnabled NOTIFY fieldsChanged)
     Q_PROPERTY(bool outboundEnabled READ outboundEnabled WRITE setOutboundEnabled NOTIFY fieldsChanged)
-    Q_PROPERTY(QString allowedInboundCallers READ allowedInboundCallers WRITE setAllowedInboundCallers NOTIFY fieldsChanged)
+    Q_PROPERTY(
+        QString allowedInboundCallers READ allowedInboundCallers WRITE setAllowedInboundCallers NOTIFY fieldsChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     // The picker: one row per agent; the chosen one's index, -1 for none.
     Q_PROPERTY(AgentPhoneAgentListModel *agents READ agents CONSTANT)
@@ -143,8 +144,8 @@ class AgentPhoneOutboundForm : public QObject
     Q_PROPERTY(bool canPlaceCall READ canPlaceCall NOTIFY fieldsChanged)
     Q_PROPERTY(bool reviewEnabled READ reviewEnabled NOTIFY stateChanged)
     Q_PROPERTY(bool cancelEnabled READ cancelEnabled NOTIFY stateChanged)
-    Q_PROPERTY(bool confirmationPresented READ confirmationPresented WRITE setConfirmationPresented
-                   NOTIFY confirmationPresentedChanged)
+    Q_PROPERTY(bool confirmationPresented READ confirmationPresented WRITE setConfirmationPresented NOTIFY
+                   confirmationPresentedChanged)
     Q_PROPERTY(QString confirmationText READ confirmationText NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
 

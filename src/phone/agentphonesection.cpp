@@ -1,9 +1,9 @@
 #include "phone/agentphonesection.h"
 
-#include "productconfig.h"
 #include "host/desktopbrowsermodel.h"
 #include "phone/phonesectionrules.h"
 #include "platform/desktoplauncher.h"
+#include "productconfig.h"
 
 void AgentPhoneCallListModel::setCalls(const QList<AgentPhoneCall> &calls)
 {
@@ -27,23 +27,35 @@ QVariant AgentPhoneCallListModel::data(const QModelIndex &index, int role) const
     const AgentPhoneCall &call = m_calls.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case RemoteNumberRole: return call.remoteNumber;
-    case DetailRole: return call.purpose.isEmpty() ? call.agentName : call.purpose;
-    case StatusRole: return PhoneSectionRules::callStatusText(call.status);
-    case TimeRole: return call.timestampLabel();
-    case InboundRole: return call.isInbound();
-    case ShowsDividerRole: return index.row() < m_calls.size() - 1;
-    default: return {};
+    case RemoteNumberRole:
+        return call.remoteNumber;
+    case DetailRole:
+        return call.purpose.isEmpty() ? call.agentName : call.purpose;
+    case StatusRole:
+        return PhoneSectionRules::callStatusText(call.status);
+    case TimeRole:
+        return call.timestampLabel();
+    case InboundRole:
+        return call.isInbound();
+    case ShowsDividerRole:
+        return index.row() < m_calls.size() - 1;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> AgentPhoneCallListModel::roleNames() const
 {
-    return {{RemoteNumberRole, "remoteNumber"}, {DetailRole, "detail"},   {StatusRole, "status"},
-            {TimeRole, "time"},                 {InboundRole, "inbound"}, {ShowsDividerRole, "showsDivider"}};
+    return {{RemoteNumberRole, "remoteNumber"},
+            {DetailRole, "detail"},
+            {StatusRole, "status"},
+            {TimeRole, "time"},
+            {InboundRole, "inbound"},
+            {ShowsDividerRole, "showsDivider"}};
 }
 
-AgentPhoneSection::AgentPhoneSection(QObject *parent) : QObject(parent)
+AgentPhoneSection::AgentPhoneSection(QObject *parent)
+    : QObject(parent)
 {
     connect(this, &AgentPhoneSection::changed, this, [this] { m_calls.setCalls(state().calls); });
 }
@@ -60,12 +72,11 @@ void AgentPhoneSection::setBrowser(DesktopBrowserModel *browser)
         ? browser->workspaceSessionState().identity().id
         : QString();
     if (browser) {
-        m_connections.append(
-            connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, &AgentPhoneSection::followAccount));
-        for (auto signal : {&DesktopBrowserModel::workspaceSessionStateChanged,
-                            &DesktopBrowserModel::agentPhoneStateChanged,
-                            &DesktopBrowserModel::isAgentPhoneActionInFlightChanged,
-                            &DesktopBrowserModel::agentPhoneErrorChanged})
+        m_connections.append(connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this,
+                                     &AgentPhoneSection::followAccount));
+        for (auto signal :
+             {&DesktopBrowserModel::workspaceSessionStateChanged, &DesktopBrowserModel::agentPhoneStateChanged,
+              &DesktopBrowserModel::isAgentPhoneActionInFlightChanged, &DesktopBrowserModel::agentPhoneErrorChanged})
             m_connections.append(connect(browser, signal, this, &AgentPhoneSection::changed));
     }
     Q_EMIT browserChanged();

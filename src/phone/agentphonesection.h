@@ -85,8 +85,8 @@ private:
     // Presentation
     Q_PROPERTY(bool setupPresented READ setupPresented WRITE setSetupPresented NOTIFY setupPresentedChanged)
     Q_PROPERTY(bool outboundPresented READ outboundPresented WRITE setOutboundPresented NOTIFY outboundPresentedChanged)
-    Q_PROPERTY(bool disconnectConfirmationPresented READ disconnectConfirmationPresented
-                   WRITE setDisconnectConfirmationPresented NOTIFY disconnectConfirmationPresentedChanged)
+    Q_PROPERTY(bool disconnectConfirmationPresented READ disconnectConfirmationPresented WRITE
+                   setDisconnectConfirmationPresented NOTIFY disconnectConfirmationPresentedChanged)
 
 public:
     explicit AgentPhoneSection(QObject *parent = nullptr);

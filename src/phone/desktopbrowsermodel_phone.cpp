@@ -23,16 +23,14 @@ void DesktopBrowserModel::performAgentPhoneRequest(const QString &path, const QS
                                                    const std::optional<QByteArray> &body,
                                                    std::function<void(PhoneOutcome)> completion)
 {
-    performAuthenticatedAPIRequest(path, method, body, {},
-                                   [completion = std::move(completion), method, path](const DesktopAPIResult &result) {
-                                       PhoneOutcome outcome = PhoneRules::replyOutcome(result);
-                                       if (const auto *failure = std::get_if<AgentPhoneFailure>(&outcome);
-                                           failure && failure->isUndecodable())
-                                           qCWarning(TorvaneLog::browser()).noquote()
-                                               << "Agent phone reply could not be read" << method << path
-                                               << failure->detail();
-                                       completion(std::move(outcome));
-                                   });
+    performAuthenticatedAPIRequest(
+        path, method, body, {}, [completion = std::move(completion), method, path](const DesktopAPIResult &result) {
+            PhoneOutcome outcome = PhoneRules::replyOutcome(result);
+            if (const auto *failure = std::get_if<AgentPhoneFailure>(&outcome); failure && failure->isUndecodable())
+                qCWarning(TorvaneLog::browser()).noquote()
+                    << "Agent phone reply could not be read" << method << path << failure->detail();
+            completion(std::move(outcome));
+        });
 }
 
 void DesktopBrowserModel::refreshAgentPhone()
@@ -69,8 +67,7 @@ void DesktopBrowserModel::updateAgentPhoneRouting(const AgentPhoneRoutingRequest
                      std::move(completion));
 }
 
-void DesktopBrowserModel::placeAgentPhoneCall(const AgentPhoneOutboundRequest &request,
-                                              AgentPhoneCompletion completion)
+void DesktopBrowserModel::placeAgentPhoneCall(const AgentPhoneOutboundRequest &request, AgentPhoneCompletion completion)
 {
     mutateAgentPhone(QString::fromLatin1(PhoneRules::callsPath), QStringLiteral("POST"), request.toJson(),
                      std::move(completion));
@@ -144,7 +141,9 @@ namespace {
 class PhoneAccountWatch final : public SessionListener
 {
 public:
-    explicit PhoneAccountWatch(DesktopBrowserModel &model) : m_model(model) { }
+    explicit PhoneAccountWatch(DesktopBrowserModel &model)
+        : m_model(model)
+    { }
     void sessionDidChange(const SessionChange &change) override
     {
         if (change.changesAccount)

@@ -21,7 +21,8 @@ public:
     // completion runs once, later, on the GUI thread while `context` exists; it receives the
     // system's error text, or none when the application was started.
     virtual void launch(const QString &desktopID, const QList<QUrl> &urls, QObject *context,
-                        std::function<void(const std::optional<QString> &error)> completion) = 0;
+                        std::function<void(const std::optional<QString> &error)> completion)
+        = 0;
     // The desktop-file id of the default application for links of a URL scheme ("sms",
     // "https"), or none when no application takes them. Answers at once: the default
     // lists are small files, read in-process.

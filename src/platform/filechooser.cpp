@@ -63,7 +63,8 @@ void QuickFileChooser::chooseFilesToOpen(const OpenOptions &options, QObject *co
           {QStringLiteral("multiple"), options.allowsMultipleSelection},
           {QStringLiteral("nameFilters"), options.nameFilters},
           {QStringLiteral("startFolder"),
-           QUrl::fromLocalFile(startFolder(m_lastOpenFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+           QUrl::fromLocalFile(startFolder(m_lastOpenFolder,
+                                           QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                            QDir::homePath()))}},
          context, [this, completion = std::move(completion)](const std::optional<QList<QUrl>> &files) {
              if (files && !files->isEmpty() && files->first().isLocalFile())
@@ -75,7 +76,8 @@ void QuickFileChooser::chooseFilesToOpen(const OpenOptions &options, QObject *co
 void QuickFileChooser::chooseFileToSave(const SaveOptions &options, QObject *context,
                                         std::function<void(const std::optional<QUrl> &file)> completion)
 {
-    const QString folder = startFolder({}, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath());
+    const QString folder
+        = startFolder({}, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath());
     show({{QStringLiteral("title"), options.title},
           {QStringLiteral("saving"), true},
           {QStringLiteral("multiple"), false},
@@ -107,7 +109,8 @@ void QuickFileChooser::show(const QVariantMap &properties, QObject *context,
         return;
     }
     auto *relay = new FileChooserRelay(deliver);
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Platform/FileChooserDialog.qml")));
+    QQmlComponent component(engine,
+                            QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Platform/FileChooserDialog.qml")));
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("parentWindow"), QVariant::fromValue<QObject *>(window));
     initial.insert(QStringLiteral("relay"), QVariant::fromValue<QObject *>(relay));
@@ -134,8 +137,7 @@ void QuickFileChooser::show(const QVariantMap &properties, QObject *context,
 
 FileChooserRelay::FileChooserRelay(std::function<void(const std::optional<QList<QUrl>> &)> deliver)
     : m_deliver(std::move(deliver))
-{
-}
+{ }
 
 FileChooserRelay::~FileChooserRelay()
 {

@@ -37,10 +37,12 @@ public:
     // The completion runs once, later, on the GUI thread while `context` exists: with the
     // chosen files, or none when the user cancelled.
     virtual void chooseFilesToOpen(const OpenOptions &options, QObject *context,
-                                   std::function<void(const std::optional<QList<QUrl>> &files)> completion) = 0;
+                                   std::function<void(const std::optional<QList<QUrl>> &files)> completion)
+        = 0;
     // The same for one file to write; the dialog asks before replacing a file.
     virtual void chooseFileToSave(const SaveOptions &options, QObject *context,
-                                  std::function<void(const std::optional<QUrl> &file)> completion) = 0;
+                                  std::function<void(const std::optional<QUrl> &file)> completion)
+        = 0;
 };
 
 // QtQuick.Dialogs' FileDialog in the application's window: the desktop's own dialog when the

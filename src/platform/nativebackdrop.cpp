@@ -29,8 +29,7 @@ bool NativeBackdrop::eventFilter(QObject *watched, QEvent *event)
 {
     // The platform window exists and is not mapped yet: the moment to give it a background.
     if (event->type() == QEvent::PlatformSurface
-        && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
-               == QPlatformSurfaceEvent::SurfaceCreated) {
+        && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
         if (auto *window = qobject_cast<QQuickWindow *>(watched); window && window->isTopLevel()) {
             paint(window, window->color());
             // A theme change repaints the content at once, but a resize shows the background

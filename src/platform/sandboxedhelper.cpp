@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <csignal>
 #include <linux/close_range.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,12 +33,18 @@ QString SandboxedHelper::path(const QString &name)
 const char *SandboxedHelper::failureName(Failure failure)
 {
     switch (failure) {
-    case Failure::Missing: return "did not start";
-    case Failure::Crashed: return "crashed or reached a limit";
-    case Failure::DeadlinePassed: return "ran past its deadline";
-    case Failure::OutputTooLarge: return "wrote too much";
-    case Failure::ExitedWithError: return "failed";
-    case Failure::ClientClosing: return "was stopped as the client quit";
+    case Failure::Missing:
+        return "did not start";
+    case Failure::Crashed:
+        return "crashed or reached a limit";
+    case Failure::DeadlinePassed:
+        return "ran past its deadline";
+    case Failure::OutputTooLarge:
+        return "wrote too much";
+    case Failure::ExitedWithError:
+        return "failed";
+    case Failure::ClientClosing:
+        return "was stopped as the client quit";
     }
     return "failed";
 }

@@ -16,18 +16,18 @@ class SandboxedHelper
 public:
     struct Limits
     {
-        qint64 memoryBytes = 0;   // writable memory the helper may map (RLIMIT_DATA)
-        int cpuSeconds = 0;       // RLIMIT_CPU
+        qint64 memoryBytes = 0; // writable memory the helper may map (RLIMIT_DATA)
+        int cpuSeconds = 0; // RLIMIT_CPU
         int wallMilliseconds = 0; // killed after this long, whatever it does
-        qint64 outputBytes = 0;   // killed when it writes more to its standard output
+        qint64 outputBytes = 0; // killed when it writes more to its standard output
     };
     enum class Failure {
-        Missing,        // the program is not beside the client or did not start
-        Crashed,        // a signal, including a limit's (memory, CPU)
+        Missing, // the program is not beside the client or did not start
+        Crashed, // a signal, including a limit's (memory, CPU)
         DeadlinePassed, // still running at the deadline
         OutputTooLarge,
         ExitedWithError, // a non-zero exit status
-        ClientClosing,   // stopped because the client is quitting
+        ClientClosing, // stopped because the client is quitting
     };
     // The helper's standard output when it exits with status 0.
     using Result = std::variant<QByteArray, Failure>;

@@ -12,11 +12,11 @@
 struct SecretStoreResult
 {
     enum Kind {
-        Ok,          // done; for a read, the secret is in `secret`
-        NotFound,    // the item does not exist (a delete of a missing item is Ok)
-        Locked,      // the keyring is locked and was not (or could not be) unlocked
+        Ok, // done; for a read, the secret is in `secret`
+        NotFound, // the item does not exist (a delete of a missing item is Ok)
+        Locked, // the keyring is locked and was not (or could not be) unlocked
         Unavailable, // no keyring service answers (no session bus, no Secret Service)
-        Failed,      // the keyring refused for another reason; `detail` says which
+        Failed, // the keyring refused for another reason; `detail` says which
     };
     Kind kind = Failed;
     QString detail;

@@ -50,9 +50,9 @@ void callBus(const QDBusMessage &message, std::function<void(const QDBusMessage 
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, busTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [done = std::move(done)](QDBusPendingCallWatcher *self) {
-        self->deleteLater();
-        done(self->reply());
-    });
+                         self->deleteLater();
+                         done(self->reply());
+                     });
 }
 
 void configure(QKeychain::Job *job, const QString &account)
@@ -88,9 +88,8 @@ void SystemSecretStore::probe(const QString &service, const QString &account, st
         finish(QStringLiteral("There is no desktop session bus."));
         return;
     }
-    QDBusMessage search = QDBusMessage::createMethodCall(secretsService, secretsPath,
-                                                         QStringLiteral("org.freedesktop.Secret.Service"),
-                                                         QStringLiteral("SearchItems"));
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        secretsService, secretsPath, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
     search << QVariant::fromValue(itemAttributes(service, account));
     callBus(search, [result, finish](const QDBusMessage &reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
@@ -98,20 +97,19 @@ void SystemSecretStore::probe(const QString &service, const QString &account, st
             return;
         }
         result->serviceAvailable = true;
-        const auto paths = [](const QVariant &value) {
-            return qdbus_cast<QList<QDBusObjectPath>>(value.value<QDBusArgument>());
-        };
+        const auto paths
+            = [](const QVariant &value) { return qdbus_cast<QList<QDBusObjectPath>>(value.value<QDBusArgument>()); };
         result->itemUnlocked = !paths(reply.arguments().at(0)).isEmpty();
         result->itemLocked = !paths(reply.arguments().at(1)).isEmpty();
-        QDBusMessage locked = QDBusMessage::createMethodCall(
-            secretsService, secretsPath + QStringLiteral("/aliases/default"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        QDBusMessage locked
+            = QDBusMessage::createMethodCall(secretsService, secretsPath + QStringLiteral("/aliases/default"),
+                                             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         locked << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
         callBus(locked, [result, finish](const QDBusMessage &lockedReply) {
             // No default collection yet: nothing is locked; the first write creates it.
             if (lockedReply.type() == QDBusMessage::ReplyMessage && !lockedReply.arguments().isEmpty())
-                result->defaultCollectionLocked =
-                    lockedReply.arguments().first().value<QDBusVariant>().variant().toBool();
+                result->defaultCollectionLocked
+                    = lockedReply.arguments().first().value<QDBusVariant>().variant().toBool();
             finish();
         });
     });

@@ -21,8 +21,8 @@ public:
         bool serviceAvailable = false; // a session bus and a Secret Service on it
         bool defaultCollectionLocked = false;
         bool itemUnlocked = false; // the item exists in an unlocked collection
-        bool itemLocked = false;   // the item exists in a locked collection
-        QString detail;            // why the service is unavailable
+        bool itemLocked = false; // the item exists in a locked collection
+        QString detail; // why the service is unavailable
     };
     static void probe(const QString &service, const QString &account, std::function<void(const Probe &)> done);
 };

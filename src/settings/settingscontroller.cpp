@@ -1,18 +1,17 @@
 #include "settings/settingscontroller.h"
 
+#include "chat/openaikeychain.h"
 #include "foundation/text.h"
 #include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
 #include "platform/desktoplauncher.h"
-#include "chat/openaikeychain.h"
 #include "settings/settingsrules.h"
 
 #include <QColor>
 
 AgentInstructionProfileListModel::AgentInstructionProfileListModel(QObject *parent)
     : KeyedListModel({"profileId", "profile"}, parent)
-{
-}
+{ }
 
 void AgentInstructionProfileListModel::setProfiles(const QList<AgentInstructionProfile> &profiles)
 {
@@ -24,9 +23,9 @@ void AgentInstructionProfileListModel::setProfiles(const QList<AgentInstructionP
 }
 
 SettingsController::SettingsController(QObject *parent)
-    : QObject(parent),
-      m_themeList(new ThemeChoiceListModel(this)),
-      m_instructionProfiles(new AgentInstructionProfileListModel(this))
+    : QObject(parent)
+    , m_themeList(new ThemeChoiceListModel(this))
+    , m_instructionProfiles(new AgentInstructionProfileListModel(this))
 {
     connect(this, &SettingsController::sessionChanged, this, &SettingsController::refreshInstructionProfiles);
     connect(this, &SettingsController::preferencesChanged, this, [this] { m_themeList->setChosen(selectedThemeID()); });
@@ -46,7 +45,8 @@ void SettingsController::setBrowser(DesktopBrowserModel *browser)
                 &SettingsController::sessionStateChanged);
         connect(browser, &DesktopBrowserModel::selectedModelProviderChanged, this,
                 &SettingsController::modelProviderChanged);
-        connect(browser, &DesktopBrowserModel::desktopPreferencesChanged, this, &SettingsController::preferencesChanged);
+        connect(browser, &DesktopBrowserModel::desktopPreferencesChanged, this,
+                &SettingsController::preferencesChanged);
         connect(browser, &DesktopBrowserModel::agentInstructionProfilesChanged, this,
                 &SettingsController::bumpInstructions);
         connect(browser, &DesktopBrowserModel::agentInstructionProfilesChanged, this,
@@ -102,10 +102,14 @@ std::optional<QString> SettingsController::currentUserID() const
 QString SettingsController::accountState() const
 {
     switch (m_browser ? m_browser->workspaceSessionState().kind() : WorkspaceSessionState::Checking) {
-    case WorkspaceSessionState::Authenticated: return QStringLiteral("authenticated");
-    case WorkspaceSessionState::Unavailable: return QStringLiteral("unavailable");
-    case WorkspaceSessionState::SignedOut: return QStringLiteral("signedOut");
-    case WorkspaceSessionState::Checking: break;
+    case WorkspaceSessionState::Authenticated:
+        return QStringLiteral("authenticated");
+    case WorkspaceSessionState::Unavailable:
+        return QStringLiteral("unavailable");
+    case WorkspaceSessionState::SignedOut:
+        return QStringLiteral("signedOut");
+    case WorkspaceSessionState::Checking:
+        break;
     }
     return QStringLiteral("checking");
 }
@@ -158,23 +162,23 @@ void SettingsController::saveOpenAIKey()
     const std::optional<QString> accountID = currentUserID();
     m_keyJobRunning = true;
     Q_EMIT openAIChanged();
-    m_keychain->saveAPIKey(m_openAIAPIKey, accountID, this,
-                           [this, accountID](const std::optional<OpenAIKeychainError> &error) {
-        m_keyJobRunning = false;
-        if (currentUserID() != accountID) {
-            // Another account by now: its own state is what the form shows.
-            refreshOpenAIKeyState();
-            return;
-        }
-        if (error) {
-            m_openAIKeyStatus = QStringLiteral("Could not save API key: ") + error->description();
-        } else {
-            m_openAIAPIKey.clear();
-            m_hasSavedOpenAIKey = true;
-            m_openAIKeyStatus = QStringLiteral("API key saved in your keyring for this account.");
-        }
-        Q_EMIT openAIChanged();
-    });
+    m_keychain->saveAPIKey(
+        m_openAIAPIKey, accountID, this, [this, accountID](const std::optional<OpenAIKeychainError> &error) {
+            m_keyJobRunning = false;
+            if (currentUserID() != accountID) {
+                // Another account by now: its own state is what the form shows.
+                refreshOpenAIKeyState();
+                return;
+            }
+            if (error) {
+                m_openAIKeyStatus = QStringLiteral("Could not save API key: ") + error->description();
+            } else {
+                m_openAIAPIKey.clear();
+                m_hasSavedOpenAIKey = true;
+                m_openAIKeyStatus = QStringLiteral("API key saved in your keyring for this account.");
+            }
+            Q_EMIT openAIChanged();
+        });
 }
 
 void SettingsController::removeOpenAIKey()
@@ -287,10 +291,10 @@ bool SettingsController::preference(const QString &field) const
 QVariantMap SettingsController::preferences() const
 {
     QVariantMap values;
-    for (const QString &field : {QStringLiteral("autoModelHandoffEnabled"), QStringLiteral("useOpenAIFallback"),
-                                 QStringLiteral("showInspector"), QStringLiteral("dailyBriefEnabled"),
-                                 QStringLiteral("requireApprovalForSpend"),
-                                 QStringLiteral("requireApprovalForCustomerMessages")})
+    for (const QString &field :
+         {QStringLiteral("autoModelHandoffEnabled"), QStringLiteral("useOpenAIFallback"),
+          QStringLiteral("showInspector"), QStringLiteral("dailyBriefEnabled"),
+          QStringLiteral("requireApprovalForSpend"), QStringLiteral("requireApprovalForCustomerMessages")})
         values.insert(field, preference(field));
     return values;
 }
@@ -300,9 +304,8 @@ void SettingsController::setPreference(const QString &field, bool value)
     const auto member = preferenceField(field);
     if (!m_browser || !member)
         return;
-    m_browser->updateDesktopPreferences([member, value](DesktopAccountPreferences &preferences) {
-        preferences.*member = value;
-    });
+    m_browser->updateDesktopPreferences(
+        [member, value](DesktopAccountPreferences &preferences) { preferences.*member = value; });
 }
 
 QString SettingsController::selectedThemeID() const
@@ -315,9 +318,8 @@ void SettingsController::selectTheme(const QString &themeID)
     const std::optional<TorvaneTheme> theme = TorvaneTheme::fromId(themeID);
     if (!m_browser || !theme)
         return;
-    m_browser->updateDesktopPreferences([id = theme->id()](DesktopAccountPreferences &preferences) {
-        preferences.interfaceStyle = id;
-    });
+    m_browser->updateDesktopPreferences(
+        [id = theme->id()](DesktopAccountPreferences &preferences) { preferences.interfaceStyle = id; });
 }
 
 // ---- Agent instructions -------------------------------------------------------------------
@@ -408,7 +410,8 @@ void SettingsController::restoreInstructions(const QString &profileID)
     if (!canRestoreInstructions(profileID))
         return;
     const AgentInstructionProfile found = *profile(profileID);
-    sendInstructions(found, SettingsRules::defaultsToRestore(found), QStringLiteral("Role-specific defaults restored."));
+    sendInstructions(found, SettingsRules::defaultsToRestore(found),
+                     QStringLiteral("Role-specific defaults restored."));
 }
 
 void SettingsController::sendInstructions(const AgentInstructionProfile &profile, const QStringList &lines,
@@ -423,16 +426,16 @@ void SettingsController::sendInstructions(const AgentInstructionProfile &profile
     m_browser->updateAgentInstructions(
         id, lines,
         [self, id, serial, successText](const std::variant<AgentInstructionProfile, DesktopAPIRequestError> &result) {
-        // Only the save still waited for: the pane may have been reset in between.
-        if (!self || serial != self->m_saveSerial || self->m_savingAgentID != id)
-            return;
-        self->m_savingAgentID.reset();
-        if (const auto *updated = std::get_if<AgentInstructionProfile>(&result)) {
-            self->m_agentInstructionDrafts.insert(id, updated->instructions.join(QLatin1Char('\n')));
-            self->m_agentInstructionSaveStatus.insert(id, successText);
-        } else {
-            self->m_agentInstructionSaveStatus.insert(id, std::get<DesktopAPIRequestError>(result).description());
-        }
-        self->bumpInstructions();
-    });
+            // Only the save still waited for: the pane may have been reset in between.
+            if (!self || serial != self->m_saveSerial || self->m_savingAgentID != id)
+                return;
+            self->m_savingAgentID.reset();
+            if (const auto *updated = std::get_if<AgentInstructionProfile>(&result)) {
+                self->m_agentInstructionDrafts.insert(id, updated->instructions.join(QLatin1Char('\n')));
+                self->m_agentInstructionSaveStatus.insert(id, successText);
+            } else {
+                self->m_agentInstructionSaveStatus.insert(id, std::get<DesktopAPIRequestError>(result).description());
+            }
+            self->bumpInstructions();
+        });
 }

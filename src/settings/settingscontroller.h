@@ -1,10 +1,10 @@
 #pragma once
 
-#include "foundation/sessionmodels.h"
+#include "chat/openaikeychain.h"
 #include "foundation/keyedlistmodel.h"
+#include "foundation/sessionmodels.h"
 #include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
-#include "chat/openaikeychain.h"
 
 #include <QHash>
 #include <QObject>

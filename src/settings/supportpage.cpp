@@ -2,9 +2,9 @@
 
 #include "foundation/appnotifier.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/routechrome.h"
 #include "platform/desktoplauncher.h"
 #include "productconfig.h"
-#include "host/routechrome.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

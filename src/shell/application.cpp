@@ -99,7 +99,8 @@ int run(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(ProductConfig::bundleIdentifier());
     TorvaneLog::installMessageHandler();
     if (launch.ignoredCount > 0)
-        qCWarning(TorvaneLog::lifecycle()) << "Ignored launch arguments that are not URLs; count=" << launch.ignoredCount;
+        qCWarning(TorvaneLog::lifecycle())
+            << "Ignored launch arguments that are not URLs; count=" << launch.ignoredCount;
 
     SingleInstance instance;
     if (instance.sendToRunningInstance(launch.urls)) {
@@ -107,7 +108,8 @@ int run(int argc, char *argv[])
         return 0;
     }
     if (!instance.listen())
-        qCWarning(TorvaneLog::lifecycle()) << "Could not claim the single-instance socket; later launches open their own window";
+        qCWarning(TorvaneLog::lifecycle())
+            << "Could not claim the single-instance socket; later launches open their own window";
 
     // fontconfig takes tens of milliseconds to list the system's fonts; listed beside the web
     // engine's start, the first frame's text finds them ready instead of waiting for them.
@@ -126,8 +128,9 @@ int run(int argc, char *argv[])
         qCCritical(TorvaneLog::lifecycle()).noquote() << shell->webSandboxProblem();
 
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     // The model (with the web profile) and the first session check start before the window is
     // built, and the main view can start its page meanwhile; the check still decides what shows.
     if (webEngineCanStart)
@@ -142,8 +145,9 @@ int run(int argc, char *argv[])
                                      {QStringLiteral("minimumWidth"), sizes.minimum.width()},
                                      {QStringLiteral("minimumHeight"), sizes.minimum.height()}});
     }
-    const QUrl mainUrl(webEngineCanStart ? QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")
-                                         : QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/SandboxProblemWindow.qml"));
+    const QUrl mainUrl(webEngineCanStart
+                           ? QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/Main.qml")
+                           : QStringLiteral("qrc:/qt-project.org/imports/Kov/Shell/SandboxProblemWindow.qml"));
     // The window's own type first (the first frame needs it), then the menu bar's type is
     // asked of the QML loader thread before the window exists: the window asks for the root
     // view's as it is built, and the loader thread serves one load at a time. The menu bar
@@ -193,9 +197,9 @@ int run(int argc, char *argv[])
     });
 
     // The launch settles once, for good.
-    QObject::connect(shell->root(), &RootController::launchSettledChanged, shell,
-                     [userSetThresholds] { fixOwnAllocatorThresholds(userSetThresholds); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        shell->root(), &RootController::launchSettledChanged, shell,
+        [userSetThresholds] { fixOwnAllocatorThresholds(userSetThresholds); }, Qt::SingleShotConnection);
     const int code = app.exec();
     // The engine is destroyed on return; the model (and its web views) lives on after it.
     shell->releaseWebViews();

@@ -47,10 +47,10 @@ DesktopBrowserModel *makeApplicationModel(QObject *parent)
 {
     DesktopBrowserModel::setRoomHookInstaller(&installRoomHooks);
     auto resources = std::make_unique<ApplicationResources>();
-    auto *model = new DesktopBrowserModel(DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &resources->views,
-                                                                             &resources->launcher, &resources->microphone,
-                                                                             resources->speech.get()},
-                                          parent);
+    auto *model = new DesktopBrowserModel(
+        DesktopBrowserModel::Collaborators{TorvaneSettings::shared(), &resources->views, &resources->launcher,
+                                           &resources->microphone, resources->speech.get()},
+        parent);
     // The service's session lives in the mirror, loaded from the profile's folder before the
     // first session request (which the initialiser scheduled for a later turn).
     WebProfile *profile = resources->profile.get();

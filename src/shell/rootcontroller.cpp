@@ -26,20 +26,27 @@ RootController::RootController(QObject *parent)
 RootController::Surface RootController::surfaceForTheme(const QString &themeId)
 {
     switch (TorvaneTheme::fromId(themeId).value_or(TorvaneTheme::WashiStudio)) {
-    case TorvaneTheme::DoviMonochrome: return MonochromeSurface;
+    case TorvaneTheme::DoviMonochrome:
+        return MonochromeSurface;
     case TorvaneTheme::UnifiedWorkspace:
-    case TorvaneTheme::Glass: return UnifiedSurface;
-    default: return StudioSurface;
+    case TorvaneTheme::Glass:
+        return UnifiedSurface;
+    default:
+        return StudioSurface;
     }
 }
 
 RootController::Gate RootController::gateForState(const WorkspaceSessionState &state)
 {
     switch (state.kind()) {
-    case WorkspaceSessionState::Authenticated: return AuthenticatedGate;
-    case WorkspaceSessionState::Unavailable: return UnavailableGate;
-    case WorkspaceSessionState::Checking: return CheckingGate;
-    case WorkspaceSessionState::SignedOut: return SignedOutGate;
+    case WorkspaceSessionState::Authenticated:
+        return AuthenticatedGate;
+    case WorkspaceSessionState::Unavailable:
+        return UnavailableGate;
+    case WorkspaceSessionState::Checking:
+        return CheckingGate;
+    case WorkspaceSessionState::SignedOut:
+        return SignedOutGate;
     }
     return CheckingGate;
 }
@@ -255,10 +262,13 @@ void RootController::publishGate()
 bool RootController::launchSettles(Gate gate, bool workspaceShown, bool pageLoading)
 {
     switch (gate) {
-    case CheckingGate: return false;
+    case CheckingGate:
+        return false;
     case SignedOutGate:
-    case UnavailableGate: return true;
-    case AuthenticatedGate: return workspaceShown && !pageLoading;
+    case UnavailableGate:
+        return true;
+    case AuthenticatedGate:
+        return workspaceShown && !pageLoading;
     }
     return true;
 }
@@ -351,9 +361,9 @@ void RootController::setAuthenticationSheetPresented(bool presented)
 
 bool RootController::voiceCompanionVisible() const
 {
-    return TorvaneTheme::current().value() != TorvaneTheme::DoviMonochrome && TorvaneSettings::shared()->voiceCompanionEnabled()
-        && sessionState().isAuthenticated() && !m_settingsPresented
-        && activeRoute() != QLatin1String("voice");
+    return TorvaneTheme::current().value() != TorvaneTheme::DoviMonochrome
+        && TorvaneSettings::shared()->voiceCompanionEnabled() && sessionState().isAuthenticated()
+        && !m_settingsPresented && activeRoute() != QLatin1String("voice");
 }
 
 void RootController::applicationActivated()

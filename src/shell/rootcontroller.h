@@ -30,10 +30,12 @@ class RootController : public QObject
 
     // Whether a live monitor exists to run the guest demo; without one a demo request
     // shows a notice instead.
-    Q_PROPERTY(bool liveMonitorAvailable READ liveMonitorAvailable WRITE setLiveMonitorAvailable NOTIFY liveMonitorAvailableChanged)
+    Q_PROPERTY(bool liveMonitorAvailable READ liveMonitorAvailable WRITE setLiveMonitorAvailable NOTIFY
+                   liveMonitorAvailableChanged)
     // Where the client asks about the account ("kov.ai", "127.0.0.1:8787"), for the
     // unavailable screen's hint.
-    Q_PROPERTY(QString accountServiceHost READ accountServiceHost WRITE setAccountServiceHost NOTIFY accountServiceHostChanged)
+    Q_PROPERTY(
+        QString accountServiceHost READ accountServiceHost WRITE setAccountServiceHost NOTIFY accountServiceHostChanged)
 
     // Outputs.
     Q_PROPERTY(Gate gate READ gate NOTIFY gateChanged)
@@ -47,8 +49,10 @@ class RootController : public QObject
     Q_PROPERTY(QString themeId READ themeId NOTIFY themeChanged)
     Q_PROPERTY(Surface surface READ surface NOTIFY themeChanged)
     Q_PROPERTY(bool settingsPresented READ settingsPresented WRITE setSettingsPresented NOTIFY settingsPresentedChanged)
-    Q_PROPERTY(bool messagingPresented READ messagingPresented WRITE setMessagingPresented NOTIFY messagingPresentedChanged)
-    Q_PROPERTY(bool authenticationSheetPresented READ authenticationSheetPresented WRITE setAuthenticationSheetPresented NOTIFY authenticationSheetPresentedChanged)
+    Q_PROPERTY(
+        bool messagingPresented READ messagingPresented WRITE setMessagingPresented NOTIFY messagingPresentedChanged)
+    Q_PROPERTY(bool authenticationSheetPresented READ authenticationSheetPresented WRITE setAuthenticationSheetPresented
+                   NOTIFY authenticationSheetPresentedChanged)
     Q_PROPERTY(bool voiceCompanionVisible READ voiceCompanionVisible NOTIFY voiceCompanionVisibleChanged)
     Q_PROPERTY(QString selectedSection READ selectedSection NOTIFY selectedSectionChanged)
     Q_PROPERTY(QString liveDemoNotice READ liveDemoNotice NOTIFY liveDemoNoticeChanged)

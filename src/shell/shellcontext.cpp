@@ -1,20 +1,20 @@
 #include "shell/shellcontext.h"
 
 #include "browsing/monitorstore.h"
-#include "foundation/appnotifier.h"
-#include "foundation/torvaneruntime.h"
+#include "chat/openaikeychain.h"
 #include "connectors/connectorhooks.h"
 #include "connectors/workspacestore.h"
+#include "foundation/appnotifier.h"
+#include "foundation/torvaneruntime.h"
+#include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/requestlayer.h"
 #include "platform/desktoplauncher.h"
+#include "platform/systemsecretstore.h"
+#include "productconfig.h"
 #include "shell/applicationmodel.h"
 #include "shell/rootcontroller.h"
 #include "shell/websandbox.h"
-#include "foundation/torvanesettings.h"
-#include "chat/openaikeychain.h"
-#include "platform/systemsecretstore.h"
-#include "productconfig.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -47,9 +47,10 @@ ShellContext::ShellContext(QObject *parent)
     connect(m_root, &RootController::followWorkflowRequested, m_monitor, &DaytonaMonitorStore::followWorkflow);
     connect(m_root, &RootController::runGuestDemoRequested, m_monitor, &DaytonaMonitorStore::runGuestDemo);
     m_root->setLiveMonitorAvailable(true);
-    const QUrl service = AuthenticatedRequestLayer::workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(), std::nullopt);
-    m_root->setAccountServiceHost(service.port() > 0 ? service.host() + QLatin1Char(':') + QString::number(service.port())
-                                                     : service.host());
+    const QUrl service
+        = AuthenticatedRequestLayer::workspaceAPIBaseURL(TorvaneRuntime::apiBaseOverride(), std::nullopt);
+    m_root->setAccountServiceHost(
+        service.port() > 0 ? service.host() + QLatin1Char(':') + QString::number(service.port()) : service.host());
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, m_root, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)

@@ -1,8 +1,8 @@
 #include "shell/singleinstance.h"
 
 #include "foundation/torvanelog.h"
-#include "shell/launcharguments.h"
 #include "productconfig.h"
+#include "shell/launcharguments.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -23,8 +23,7 @@ constexpr int ServerReadTimeoutMs = 5000;
 SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
     : QObject(parent)
     , m_serverName(serverName.isEmpty() ? defaultServerName() : serverName)
-{
-}
+{ }
 
 SingleInstance::~SingleInstance() = default;
 

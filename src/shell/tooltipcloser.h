@@ -40,7 +40,6 @@ private Q_SLOTS:
     void tipShownOrHidden();
 
 private:
-
     QPointer<QQuickWindow> m_window;
     QPointer<QObject> m_toolTip;
     QPointer<QQuickItem> m_owner;

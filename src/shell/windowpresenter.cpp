@@ -12,7 +12,9 @@ namespace {
 class QtPresentableWindow final : public PresentableWindow
 {
 public:
-    explicit QtPresentableWindow(QWindow *window) : m_window(window) { }
+    explicit QtPresentableWindow(QWindow *window)
+        : m_window(window)
+    { }
 
     bool canBecomeMain() const override
     {
@@ -22,10 +24,7 @@ public:
         return type == Qt::Window || type == Qt::Dialog;
     }
     bool isVisible() const override { return m_window && m_window->isVisible(); }
-    bool isMinimized() const override
-    {
-        return m_window && m_window->windowStates().testFlag(Qt::WindowMinimized);
-    }
+    bool isMinimized() const override { return m_window && m_window->windowStates().testFlag(Qt::WindowMinimized); }
     QRect frame() const override { return m_window ? m_window->frameGeometry() : QRect(); }
     void restore() override
     {
@@ -65,8 +64,10 @@ public:
         m_window->setMinimumSize(m_window->minimumSize().boundedTo(content));
         m_window->resize(content);
         const QSize outer = content.grownBy(decoration);
-        const int x = qBound(available.left(), frame.x(), qMax(available.left(), available.right() + 1 - outer.width()));
-        const int y = qBound(available.top(), frame.y(), qMax(available.top(), available.bottom() + 1 - outer.height()));
+        const int x
+            = qBound(available.left(), frame.x(), qMax(available.left(), available.right() + 1 - outer.width()));
+        const int y
+            = qBound(available.top(), frame.y(), qMax(available.top(), available.bottom() + 1 - outer.height()));
         m_window->setFramePosition(QPoint(x, y));
     }
 
@@ -107,8 +108,7 @@ std::shared_ptr<PresentableWindow> QtWindowEnvironment::wrap(QWindow *window)
 WindowPresenter::WindowPresenter(std::shared_ptr<WindowEnvironment> environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
-{
-}
+{ }
 
 void WindowPresenter::applicationDidFinishLaunching()
 {

@@ -2,7 +2,9 @@
 
 #include "studio/studiorules.h"
 
-AgentTeamListModel::AgentTeamListModel(QObject *parent) : KeyedListModel({"title", "code", "selected"}, parent) { }
+AgentTeamListModel::AgentTeamListModel(QObject *parent)
+    : KeyedListModel({"title", "code", "selected"}, parent)
+{ }
 
 void AgentTeamListModel::setAgents(const QStringList &titles, const QString &selectedTitle)
 {

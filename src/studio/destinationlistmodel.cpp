@@ -2,8 +2,7 @@
 
 DestinationListModel::DestinationListModel(QObject *parent)
     : KeyedListModel({"destinationIndex", "title", "subtitle", "symbol", "selected"}, parent)
-{
-}
+{ }
 
 void DestinationListModel::setDestinations(const QList<Destination> &destinations)
 {

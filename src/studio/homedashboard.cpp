@@ -37,12 +37,12 @@ constexpr SetupRow setupTable[] = {
 } // namespace
 
 HomeDashboard::HomeDashboard(QObject *parent)
-    : QObject(parent),
-      m_metricList(new HomeRowListModel(QStringLiteral("label"), this)),
-      m_setupList(new HomeRowListModel(QStringLiteral("title"), this)),
-      m_quickActionList(new HomeRowListModel(QStringLiteral("title"), this)),
-      m_activityList(new HomeRowListModel(QStringLiteral("id"), this)),
-      m_clock(defaultClock())
+    : QObject(parent)
+    , m_metricList(new HomeRowListModel(QStringLiteral("label"), this))
+    , m_setupList(new HomeRowListModel(QStringLiteral("title"), this))
+    , m_quickActionList(new HomeRowListModel(QStringLiteral("title"), this))
+    , m_activityList(new HomeRowListModel(QStringLiteral("id"), this))
+    , m_clock(defaultClock())
 {
     connect(ThemeObject::instance(), &ThemeObject::themeChanged, this, &HomeDashboard::changed);
     connect(this, &HomeDashboard::changed, this, &HomeDashboard::refreshLists);
@@ -178,9 +178,9 @@ QVariantMap HomeDashboard::activeRequestMap() const
 
 QVariantList HomeDashboard::setupRows() const
 {
-    const QString values[] = {QString::number(m_connectedCount) + QStringLiteral(" connected"),
-                              QString::number(m_agentCount) + QStringLiteral(" agents"),
-                              QStringLiteral("Approval-first")};
+    const QString values[]
+        = {QString::number(m_connectedCount) + QStringLiteral(" connected"),
+           QString::number(m_agentCount) + QStringLiteral(" agents"), QStringLiteral("Approval-first")};
     QVariantList list;
     for (int i = 0; i < 3; ++i) {
         const SetupRow &row = setupTable[i];
@@ -249,9 +249,16 @@ void HomeDashboard::runQuickAction(int index)
     if (!m_browser)
         return;
     switch (index) {
-    case 0: m_browser->startNewChat(); break;
-    case 1: m_browser->prepareAgentPrompt(QString::fromUtf8(reviewApprovalsPrompt)); break;
-    case 2: m_browser->load(TorvaneRoute::browserWorkspace()); break;
-    default: break;
+    case 0:
+        m_browser->startNewChat();
+        break;
+    case 1:
+        m_browser->prepareAgentPrompt(QString::fromUtf8(reviewApprovalsPrompt));
+        break;
+    case 2:
+        m_browser->load(TorvaneRoute::browserWorkspace());
+        break;
+    default:
+        break;
     }
 }

@@ -95,8 +95,8 @@ public:
     Q_INVOKABLE void runSetup(int index);
     Q_INVOKABLE void runQuickAction(int index);
 
-    static constexpr const char *reviewApprovalsPrompt =
-        "Show me every item currently waiting for approval. Do not take any action until I choose one.";
+    static constexpr const char *reviewApprovalsPrompt
+        = "Show me every item currently waiting for approval. Do not take any action until I choose one.";
 
 Q_SIGNALS:
     void browserChanged();

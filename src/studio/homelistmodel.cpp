@@ -3,9 +3,9 @@
 #include <QVariantMap>
 
 HomeRowListModel::HomeRowListModel(const QString &keyField, QObject *parent)
-    : KeyedListModel({"rowKey", "entry"}, parent), m_keyField(keyField)
-{
-}
+    : KeyedListModel({"rowKey", "entry"}, parent)
+    , m_keyField(keyField)
+{ }
 
 void HomeRowListModel::setEntries(const QVariantList &entries)
 {

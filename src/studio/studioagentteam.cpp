@@ -18,7 +18,9 @@ std::optional<AgentUseCasePack> resolvedPack(const DesktopBrowserModel *browser)
 
 } // namespace
 
-StudioAgentTeam::StudioAgentTeam(QObject *parent) : QObject(parent), m_entries(new AgentTeamListModel(this))
+StudioAgentTeam::StudioAgentTeam(QObject *parent)
+    : QObject(parent)
+    , m_entries(new AgentTeamListModel(this))
 {
     // Every input of the list (the titles in the settings, the choice) announces itself through
     // changed.
@@ -46,8 +48,8 @@ void StudioAgentTeam::setBrowser(DesktopBrowserModel *browser)
         connect(browser, &DesktopBrowserModel::agentPackCatalogChanged, this, &StudioAgentTeam::changed);
     }
     // The packs browser rewrites the list too; this block shows whatever is stored.
-    m_settingsConnection =
-        connect(settings(), &TorvaneSettings::customSubagentTitlesChanged, this, &StudioAgentTeam::changed);
+    m_settingsConnection
+        = connect(settings(), &TorvaneSettings::customSubagentTitlesChanged, this, &StudioAgentTeam::changed);
     Q_EMIT browserChanged();
     Q_EMIT changed();
 }

@@ -29,8 +29,8 @@ int inspectorWidth(bool flatChrome, double windowWidth)
     return flatChrome ? 344 : 350;
 }
 
-bool shouldShowInspector(bool inspectorSetting, const TorvaneRoute &route, bool messagingPresented,
-                         bool sidebarVisible, bool flatChrome, double windowWidth)
+bool shouldShowInspector(bool inspectorSetting, const TorvaneRoute &route, bool messagingPresented, bool sidebarVisible,
+                         bool flatChrome, double windowWidth)
 {
     if (!inspectorSetting)
         return false;
@@ -76,14 +76,16 @@ const QList<SidebarItem> &sidebarItems()
         {QStringLiteral("Agent"), QStringLiteral("Chats"), QStringLiteral("message"), TorvaneRoute::agent()},
         {QStringLiteral("Messaging"), QStringLiteral("iMessage agent"), QStringLiteral("bubble.left.and.bubble.right"),
          TorvaneRoute::messaging()},
-        {QStringLiteral("Connectors"), QStringLiteral("Access"), QStringLiteral("point.3.connected.trianglepath.dotted"),
-         TorvaneRoute::connectors()},
+        {QStringLiteral("Connectors"), QStringLiteral("Access"),
+         QStringLiteral("point.3.connected.trianglepath.dotted"), TorvaneRoute::connectors()},
         {QStringLiteral("Skills"), QStringLiteral("Reusable playbooks"), QStringLiteral("wand.and.stars"),
          TorvaneRoute::skills()},
-        {QStringLiteral("Browser"), QStringLiteral("Context"), QStringLiteral("safari"), TorvaneRoute::browserWorkspace()},
+        {QStringLiteral("Browser"), QStringLiteral("Context"), QStringLiteral("safari"),
+         TorvaneRoute::browserWorkspace()},
         {QStringLiteral("Voice"), QStringLiteral("Calls"), QStringLiteral("phone"), TorvaneRoute::voice()},
         {QStringLiteral("Billing"), QStringLiteral("Plans"), QStringLiteral("creditcard"), TorvaneRoute::pricing()},
-        {QStringLiteral("Support"), QStringLiteral("Help"), QStringLiteral("questionmark.circle"), TorvaneRoute::support()},
+        {QStringLiteral("Support"), QStringLiteral("Help"), QStringLiteral("questionmark.circle"),
+         TorvaneRoute::support()},
     };
     return items;
 }
@@ -168,10 +170,14 @@ QString threadCountText(const DesktopConversationThread &thread)
 QString statusDotTooltip(const WorkspaceSessionState &state)
 {
     switch (state.kind()) {
-    case WorkspaceSessionState::Authenticated: return state.identity().detail();
-    case WorkspaceSessionState::Unavailable: return state.message();
-    case WorkspaceSessionState::SignedOut: return QStringLiteral("Sign in required");
-    case WorkspaceSessionState::Checking: break;
+    case WorkspaceSessionState::Authenticated:
+        return state.identity().detail();
+    case WorkspaceSessionState::Unavailable:
+        return state.message();
+    case WorkspaceSessionState::SignedOut:
+        return QStringLiteral("Sign in required");
+    case WorkspaceSessionState::Checking:
+        break;
     }
     return QStringLiteral("Connecting");
 }
@@ -179,10 +185,14 @@ QString statusDotTooltip(const WorkspaceSessionState &state)
 QString footerName(const WorkspaceSessionState &state)
 {
     switch (state.kind()) {
-    case WorkspaceSessionState::Authenticated: return state.identity().displayName();
-    case WorkspaceSessionState::Unavailable: return QStringLiteral("Account unavailable");
-    case WorkspaceSessionState::SignedOut: return QStringLiteral("Guest");
-    case WorkspaceSessionState::Checking: break;
+    case WorkspaceSessionState::Authenticated:
+        return state.identity().displayName();
+    case WorkspaceSessionState::Unavailable:
+        return QStringLiteral("Account unavailable");
+    case WorkspaceSessionState::SignedOut:
+        return QStringLiteral("Guest");
+    case WorkspaceSessionState::Checking:
+        break;
     }
     return QStringLiteral("Checking account");
 }
@@ -190,10 +200,14 @@ QString footerName(const WorkspaceSessionState &state)
 QString footerDetail(const WorkspaceSessionState &state)
 {
     switch (state.kind()) {
-    case WorkspaceSessionState::Authenticated: return state.identity().detail();
-    case WorkspaceSessionState::Unavailable: return state.message();
-    case WorkspaceSessionState::SignedOut: return QStringLiteral("Sign in required");
-    case WorkspaceSessionState::Checking: break;
+    case WorkspaceSessionState::Authenticated:
+        return state.identity().detail();
+    case WorkspaceSessionState::Unavailable:
+        return state.message();
+    case WorkspaceSessionState::SignedOut:
+        return QStringLiteral("Sign in required");
+    case WorkspaceSessionState::Checking:
+        break;
     }
     return QStringLiteral("Connecting");
 }
@@ -227,7 +241,8 @@ QList<AccountMenuEntry> accountMenu(const WorkspaceSessionState &state, bool acc
         return {action(QStringLiteral("Sign In"), QStringLiteral("signIn")),
                 action(QStringLiteral("Create Account"), QStringLiteral("createAccount")), separator(),
                 action(QStringLiteral("Settings"), QStringLiteral("settings"))};
-    case WorkspaceSessionState::Checking: break;
+    case WorkspaceSessionState::Checking:
+        break;
     }
     return {text(QStringLiteral("Checking account…"))};
 }
@@ -242,17 +257,24 @@ DesktopSurfaceSignal::Value surfaceSignal(const TorvaneRoute &route, bool packWo
     if (packWorkspaceActive)
         return DesktopSurfaceSignal::Focused;
     switch (route.kind()) {
-    case TorvaneRoute::Voice: return voiceSignal;
-    case TorvaneRoute::Messaging: return messagingSignal;
+    case TorvaneRoute::Voice:
+        return voiceSignal;
+    case TorvaneRoute::Messaging:
+        return messagingSignal;
     case TorvaneRoute::Agent:
         switch (state.kind()) {
-        case WorkspaceSessionState::Authenticated: return DesktopSurfaceSignal::Ready;
-        case WorkspaceSessionState::Unavailable: return DesktopSurfaceSignal::Offline;
-        case WorkspaceSessionState::Checking: return DesktopSurfaceSignal::Connecting;
-        case WorkspaceSessionState::SignedOut: return DesktopSurfaceSignal::SignInRequired;
+        case WorkspaceSessionState::Authenticated:
+            return DesktopSurfaceSignal::Ready;
+        case WorkspaceSessionState::Unavailable:
+            return DesktopSurfaceSignal::Offline;
+        case WorkspaceSessionState::Checking:
+            return DesktopSurfaceSignal::Connecting;
+        case WorkspaceSessionState::SignedOut:
+            return DesktopSurfaceSignal::SignInRequired;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return DesktopSurfaceSignal::Ready;
 }
@@ -260,14 +282,22 @@ DesktopSurfaceSignal::Value surfaceSignal(const TorvaneRoute &route, bool packWo
 QString signalLabel(DesktopSurfaceSignal::Value signal)
 {
     switch (signal) {
-    case DesktopSurfaceSignal::Connecting: return QStringLiteral("CONNECTING");
-    case DesktopSurfaceSignal::Ready: return QStringLiteral("READY");
-    case DesktopSurfaceSignal::Live: return QStringLiteral("LIVE");
-    case DesktopSurfaceSignal::Focused: return QStringLiteral("FOCUSED");
-    case DesktopSurfaceSignal::Paused: return QStringLiteral("PAUSED");
-    case DesktopSurfaceSignal::SignInRequired: return QStringLiteral("SIGN IN");
-    case DesktopSurfaceSignal::SetupRequired: return QStringLiteral("SETUP");
-    case DesktopSurfaceSignal::Offline: return QStringLiteral("OFFLINE");
+    case DesktopSurfaceSignal::Connecting:
+        return QStringLiteral("CONNECTING");
+    case DesktopSurfaceSignal::Ready:
+        return QStringLiteral("READY");
+    case DesktopSurfaceSignal::Live:
+        return QStringLiteral("LIVE");
+    case DesktopSurfaceSignal::Focused:
+        return QStringLiteral("FOCUSED");
+    case DesktopSurfaceSignal::Paused:
+        return QStringLiteral("PAUSED");
+    case DesktopSurfaceSignal::SignInRequired:
+        return QStringLiteral("SIGN IN");
+    case DesktopSurfaceSignal::SetupRequired:
+        return QStringLiteral("SETUP");
+    case DesktopSurfaceSignal::Offline:
+        return QStringLiteral("OFFLINE");
     }
     return QStringLiteral("READY");
 }
@@ -275,12 +305,17 @@ QString signalLabel(DesktopSurfaceSignal::Value signal)
 QString signalTone(DesktopSurfaceSignal::Value signal)
 {
     switch (signal) {
-    case DesktopSurfaceSignal::Live: return QStringLiteral("green");
-    case DesktopSurfaceSignal::Focused: return QStringLiteral("blue");
+    case DesktopSurfaceSignal::Live:
+        return QStringLiteral("green");
+    case DesktopSurfaceSignal::Focused:
+        return QStringLiteral("blue");
     case DesktopSurfaceSignal::Paused:
-    case DesktopSurfaceSignal::SetupRequired: return QStringLiteral("accent");
-    case DesktopSurfaceSignal::Offline: return QStringLiteral("red");
-    default: break;
+    case DesktopSurfaceSignal::SetupRequired:
+        return QStringLiteral("accent");
+    case DesktopSurfaceSignal::Offline:
+        return QStringLiteral("red");
+    default:
+        break;
     }
     return QStringLiteral("muted");
 }
@@ -296,8 +331,10 @@ bool showsPageControls(const TorvaneRoute &route)
     case TorvaneRoute::Agent:
     case TorvaneRoute::BrowserWorkspace:
     case TorvaneRoute::Voice:
-    case TorvaneRoute::PackWorkspace: return true;
-    default: return false;
+    case TorvaneRoute::PackWorkspace:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -348,10 +385,14 @@ QString inspectorModelValue(const TorvaneRoute &route, TorvaneModelProvider prov
 QString inspectorConnectorsValue(const WorkspaceSessionState &state)
 {
     switch (state.kind()) {
-    case WorkspaceSessionState::Authenticated: return QStringLiteral("Check setup");
-    case WorkspaceSessionState::Unavailable: return QStringLiteral("Unavailable");
-    case WorkspaceSessionState::Checking: return QStringLiteral("Checking");
-    case WorkspaceSessionState::SignedOut: break;
+    case WorkspaceSessionState::Authenticated:
+        return QStringLiteral("Check setup");
+    case WorkspaceSessionState::Unavailable:
+        return QStringLiteral("Unavailable");
+    case WorkspaceSessionState::Checking:
+        return QStringLiteral("Checking");
+    case WorkspaceSessionState::SignedOut:
+        break;
     }
     return QStringLiteral("Sign in to check");
 }
@@ -453,12 +494,16 @@ int panelRadius(const TorvaneTheme &theme)
     switch (theme.value()) {
     case TorvaneTheme::WashiStudio:
     case TorvaneTheme::WashiEmber:
-    case TorvaneTheme::TeaHouseSand: return 4;
-    case TorvaneTheme::PorcelainAir: return 8;
-    case TorvaneTheme::QuietAperture: return 6;
+    case TorvaneTheme::TeaHouseSand:
+        return 4;
+    case TorvaneTheme::PorcelainAir:
+        return 8;
+    case TorvaneTheme::QuietAperture:
+        return 6;
     case TorvaneTheme::UnifiedWorkspace:
     case TorvaneTheme::Glass:
-    case TorvaneTheme::DoviMonochrome: return 10;
+    case TorvaneTheme::DoviMonochrome:
+        return 10;
     }
     return 4;
 }
@@ -491,7 +536,8 @@ QList<HomeMetric> statusMetrics(const QList<RequestItem> &requests, const QList<
     if (!approvals.isEmpty()) {
         const auto waiting = std::count_if(approvals.cbegin(), approvals.cend(),
                                            [](const ApprovalItem &a) { return a.state == ApprovalState::Waiting; });
-        metrics.append({QString::number(waiting), QStringLiteral("Approvals waiting"), QStringLiteral("checkmark.seal")});
+        metrics.append(
+            {QString::number(waiting), QStringLiteral("Approvals waiting"), QStringLiteral("checkmark.seal")});
     }
     metrics.append({QString::number(connectedCount), QStringLiteral("Connected tools"),
                     QStringLiteral("point.3.connected.trianglepath.dotted")});
@@ -509,17 +555,21 @@ std::optional<RequestItem> activeRequest(const QList<RequestItem> &requests)
 
 QString continuePrompt(const RequestItem &request)
 {
-    return QStringLiteral("Continue the open request titled \"") + request.title + QStringLiteral("\". Current summary: ")
-        + request.summary;
+    return QStringLiteral("Continue the open request titled \"") + request.title
+        + QStringLiteral("\". Current summary: ") + request.summary;
 }
 
 QString activityToneSymbol(AccentTone tone)
 {
     switch (tone.value()) {
-    case AccentTone::Green: return QStringLiteral("checkmark.circle");
-    case AccentTone::Clay: return QStringLiteral("point.3.connected.trianglepath.dotted");
-    case AccentTone::Gold: return QStringLiteral("checkmark.seal");
-    default: break;
+    case AccentTone::Green:
+        return QStringLiteral("checkmark.circle");
+    case AccentTone::Clay:
+        return QStringLiteral("point.3.connected.trianglepath.dotted");
+    case AccentTone::Gold:
+        return QStringLiteral("checkmark.seal");
+    default:
+        break;
     }
     return QStringLiteral("circle");
 }

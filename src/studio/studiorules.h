@@ -26,8 +26,8 @@ int sidebarWidth(bool flatChrome, double windowWidth);
 int inspectorWidth(bool flatChrome, double windowWidth);
 // Whether the inspector column is on screen. Never writes the setting back: a narrow
 // window hides it while the setting stays on.
-bool shouldShowInspector(bool inspectorSetting, const TorvaneRoute &route, bool messagingPresented,
-                         bool sidebarVisible, bool flatChrome, double windowWidth);
+bool shouldShowInspector(bool inspectorSetting, const TorvaneRoute &route, bool messagingPresented, bool sidebarVisible,
+                         bool flatChrome, double windowWidth);
 // The selection fill and the header's emphasis colour of the Studio surface.
 QColor studioSelected(const TorvaneTheme &theme);
 QColor studioBlue(const TorvaneTheme &theme);
@@ -110,8 +110,8 @@ QStringList agentTitles(const QString &storedCustom, const std::optional<QString
 QString agentDisplayCode(const QString &name);
 struct AddAgentOutcome
 {
-    bool accepted = false;  // false: a blank draft, nothing happens at all
-    QString name;           // the trimmed name, as typed
+    bool accepted = false; // false: a blank draft, nothing happens at all
+    QString name; // the trimmed name, as typed
     std::optional<QString> newStoredCustom; // set when the stored list changes
 };
 AddAgentOutcome addAgent(const QString &draft, const QStringList &currentTitles, const QString &storedCustom);

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 StudioSidebarModel::StudioSidebarModel(QObject *parent)
-    : QObject(parent), m_destinations(new DestinationListModel(this)), m_threads(new ThreadListModel(this))
+    : QObject(parent)
+    , m_destinations(new DestinationListModel(this))
+    , m_threads(new ThreadListModel(this))
 {
     // Every input of the lists (the history, the session, the route, the search) announces
     // itself through changed.
@@ -24,9 +26,9 @@ void StudioSidebarModel::setBrowser(DesktopBrowserModel *browser)
         disconnect(m_browser, nullptr, this, nullptr);
     m_browser = browser;
     if (browser) {
-        for (auto signal : {&DesktopBrowserModel::activeRouteChanged, &DesktopBrowserModel::workspaceSessionStateChanged,
-                            &DesktopBrowserModel::nativeHistoryChanged,
-                            &DesktopBrowserModel::isAccountActionInFlightChanged})
+        for (auto signal :
+             {&DesktopBrowserModel::activeRouteChanged, &DesktopBrowserModel::workspaceSessionStateChanged,
+              &DesktopBrowserModel::nativeHistoryChanged, &DesktopBrowserModel::isAccountActionInFlightChanged})
             connect(browser, signal, this, &StudioSidebarModel::changed);
     }
     Q_EMIT browserChanged();
@@ -87,8 +89,8 @@ void StudioSidebarModel::refreshLists()
         const int index = int(std::find_if(all.cbegin(), all.cend(),
                                            [&](const StudioRules::SidebarItem &i) { return i.title == item.title; })
                               - all.cbegin());
-        destinations.append({index, item.title, item.subtitle, item.symbol,
-                             m_browser && m_browser->activeRoute() == item.route});
+        destinations.append(
+            {index, item.title, item.subtitle, item.symbol, m_browser && m_browser->activeRoute() == item.route});
     }
     m_destinations->setDestinations(destinations);
 
@@ -132,11 +134,11 @@ QVariantList StudioSidebarModel::accountMenu() const
     QVariantList list;
     if (!m_browser)
         return list;
-    for (const auto &entry : StudioRules::accountMenu(m_browser->workspaceSessionState(),
-                                                      m_browser->isAccountActionInFlight())) {
-        const char *kind = entry.kind == StudioRules::AccountMenuEntry::Text        ? "text"
-                         : entry.kind == StudioRules::AccountMenuEntry::Separator ? "separator"
-                                                                                   : "action";
+    for (const auto &entry :
+         StudioRules::accountMenu(m_browser->workspaceSessionState(), m_browser->isAccountActionInFlight())) {
+        const char *kind = entry.kind == StudioRules::AccountMenuEntry::Text ? "text"
+            : entry.kind == StudioRules::AccountMenuEntry::Separator         ? "separator"
+                                                                             : "action";
         list.append(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
                                 {QStringLiteral("title"), entry.title},
                                 {QStringLiteral("action"), entry.action},

@@ -6,9 +6,9 @@
 #include "foundation/torvanesettings.h"
 #include "foundation/torvanetheme.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/routechrome.h"
 #include "platform/applicationlauncher.h"
 #include "platform/desktoplauncher.h"
-#include "host/routechrome.h"
 #include "studio/studiorules.h"
 
 #include <productconfig.h>
@@ -16,7 +16,9 @@
 #include <QUrlQuery>
 
 StudioWorkspace::StudioWorkspace(QObject *parent)
-    : QObject(parent), m_themeList(new ThemeChoiceListModel(this)), m_openInList(new OpenInTargetListModel(this))
+    : QObject(parent)
+    , m_themeList(new ThemeChoiceListModel(this))
+    , m_openInList(new OpenInTargetListModel(this))
 {
     m_openInList->setIncludesInApp(true);
     connect(ThemeObject::instance(), &ThemeObject::themeChanged, this, &StudioWorkspace::changed);
@@ -39,10 +41,11 @@ void StudioWorkspace::setBrowser(DesktopBrowserModel *browser)
     m_browser = browser;
     m_openInList->setBrowser(browser);
     if (browser) {
-        for (auto signal : {&DesktopBrowserModel::activeRouteChanged, &DesktopBrowserModel::workspaceSessionStateChanged,
-                            &DesktopBrowserModel::selectedModelProviderChanged, &DesktopBrowserModel::voiceSignalChanged,
-                            &DesktopBrowserModel::messagingSignalChanged, &DesktopBrowserModel::desktopPreferencesChanged,
-                            &DesktopBrowserModel::agentPackCatalogChanged})
+        for (auto signal :
+             {&DesktopBrowserModel::activeRouteChanged, &DesktopBrowserModel::workspaceSessionStateChanged,
+              &DesktopBrowserModel::selectedModelProviderChanged, &DesktopBrowserModel::voiceSignalChanged,
+              &DesktopBrowserModel::messagingSignalChanged, &DesktopBrowserModel::desktopPreferencesChanged,
+              &DesktopBrowserModel::agentPackCatalogChanged})
             connect(browser, signal, this, &StudioWorkspace::changed);
         TorvaneSettings *s = settings();
         connect(s, &TorvaneSettings::sidebarVisibleChanged, this, &StudioWorkspace::changed);
@@ -305,7 +308,8 @@ void StudioWorkspace::openIn(const QString &entryID)
         return;
     }
     if (entryID == QLatin1String("default")) {
-        qCInfo(TorvaneLog::browser()).noquote() << QStringLiteral("Default browser handoff host=%1").arg(address.host());
+        qCInfo(TorvaneLog::browser()).noquote()
+            << QStringLiteral("Default browser handoff host=%1").arg(address.host());
         if (!m_browser->launcher() || !m_browser->launcher()->openUrl(address))
             setHandOffError(QStringLiteral("The default browser could not open %1.").arg(title));
         return;

@@ -126,7 +126,6 @@ public:
     // "inApp", "default" or "chrome".
     Q_INVOKABLE void openIn(const QString &entryID);
 
-
 Q_SIGNALS:
     void browserChanged();
     void changed();

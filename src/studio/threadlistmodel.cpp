@@ -5,8 +5,7 @@
 
 ThreadListModel::ThreadListModel(QObject *parent)
     : KeyedListModel({"threadId", "title", "preview", "count", "selected"}, parent)
-{
-}
+{ }
 
 void ThreadListModel::setThreads(const QList<DesktopConversationThread> &threads, const QString &selectedID)
 {

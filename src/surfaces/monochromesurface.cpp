@@ -28,7 +28,8 @@ MonochromeSurface::MonochromeSurface(QObject *parent)
     , m_savedNotes(new SurfaceNoteList(this))
     , m_themeList(new ThemeChoiceListModel(this))
 {
-    connect(this, &MonochromeSurface::interfaceStyleChanged, this, [this] { m_themeList->setChosen(interfaceStyle()); });
+    connect(this, &MonochromeSurface::interfaceStyleChanged, this,
+            [this] { m_themeList->setChosen(interfaceStyle()); });
     m_themeList->setChosen(interfaceStyle());
     connect(this, &MonochromeSurface::searchChanged, this, &MonochromeSurface::refreshLists);
 }
@@ -64,7 +65,8 @@ void MonochromeSurface::setBrowser(DesktopBrowserModel *browser)
         connect(browser, &DesktopBrowserModel::nativeHistoryChanged, this, &MonochromeSurface::refreshLists);
         connect(browser, &DesktopBrowserModel::nativeHistoryChanged, this, &MonochromeSurface::changed);
         connect(browser, &DesktopBrowserModel::agentPackCatalogChanged, this, &MonochromeSurface::changed);
-        connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this, &MonochromeSurface::onSessionChanged);
+        connect(browser, &DesktopBrowserModel::workspaceSessionStateChanged, this,
+                &MonochromeSurface::onSessionChanged);
         connect(settings(), &TorvaneSettings::interfaceStyleChanged, this, &MonochromeSurface::interfaceStyleChanged);
     }
     refreshLists();
@@ -193,8 +195,7 @@ bool MonochromeSurface::browserButtonGoesBack() const
 
 QString MonochromeSurface::accountLine() const
 {
-    return m_browser ? SurfaceRules::accountLine(m_browser->workspaceSessionState())
-                     : QStringLiteral("Your account");
+    return m_browser ? SurfaceRules::accountLine(m_browser->workspaceSessionState()) : QStringLiteral("Your account");
 }
 
 QString MonochromeSurface::interfaceStyle() const
@@ -471,15 +472,33 @@ void MonochromeSurface::useTool(const QString &name)
     if (!tool)
         return;
     switch (*tool) {
-    case SurfaceRules::Tool::AgentPacks: openRoute(TorvaneRoute::AgentPacks); return;
-    case SurfaceRules::Tool::Skills: openRoute(TorvaneRoute::Skills); return;
-    case SurfaceRules::Tool::Connectors: openRoute(TorvaneRoute::Connectors); return;
-    case SurfaceRules::Tool::Workflows: reviewWorkflows(); return;
-    case SurfaceRules::Tool::VoiceWithNotes: openVoiceWithNotes(); return;
-    case SurfaceRules::Tool::Voice: openRoute(TorvaneRoute::Voice); return;
-    case SurfaceRules::Tool::Messaging: openRoute(TorvaneRoute::Messaging); return;
-    case SurfaceRules::Tool::Billing: openRoute(TorvaneRoute::Pricing); return;
-    case SurfaceRules::Tool::Support: openRoute(TorvaneRoute::Support); return;
+    case SurfaceRules::Tool::AgentPacks:
+        openRoute(TorvaneRoute::AgentPacks);
+        return;
+    case SurfaceRules::Tool::Skills:
+        openRoute(TorvaneRoute::Skills);
+        return;
+    case SurfaceRules::Tool::Connectors:
+        openRoute(TorvaneRoute::Connectors);
+        return;
+    case SurfaceRules::Tool::Workflows:
+        reviewWorkflows();
+        return;
+    case SurfaceRules::Tool::VoiceWithNotes:
+        openVoiceWithNotes();
+        return;
+    case SurfaceRules::Tool::Voice:
+        openRoute(TorvaneRoute::Voice);
+        return;
+    case SurfaceRules::Tool::Messaging:
+        openRoute(TorvaneRoute::Messaging);
+        return;
+    case SurfaceRules::Tool::Billing:
+        openRoute(TorvaneRoute::Pricing);
+        return;
+    case SurfaceRules::Tool::Support:
+        openRoute(TorvaneRoute::Support);
+        return;
     }
 }
 

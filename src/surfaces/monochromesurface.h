@@ -1,8 +1,8 @@
 #pragma once
 
-#include "surfaces/notestore.h"
 #include "foundation/themechoicelistmodel.h"
 #include "host/desktopbrowsermodel.h"
+#include "surfaces/notestore.h"
 #include "surfaces/surfacelists.h"
 
 #include <QObject>

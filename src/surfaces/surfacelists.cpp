@@ -2,8 +2,7 @@
 
 SurfaceThreadList::SurfaceThreadList(QObject *parent)
     : KeyedListModel({"threadID", "title", "preview", "detail", "active"}, parent)
-{
-}
+{ }
 
 void SurfaceThreadList::setThreads(const QList<DesktopConversationThread> &threads, const QString &activeThreadID)
 {
@@ -18,7 +17,9 @@ void SurfaceThreadList::setThreads(const QList<DesktopConversationThread> &threa
     setRows(rows);
 }
 
-SurfaceNoteList::SurfaceNoteList(QObject *parent) : KeyedListModel({"noteID", "title", "body"}, parent) { }
+SurfaceNoteList::SurfaceNoteList(QObject *parent)
+    : KeyedListModel({"noteID", "title", "body"}, parent)
+{ }
 
 void SurfaceNoteList::setNotes(const QList<MonochromeNote> &notes)
 {

@@ -27,17 +27,27 @@ QString monochromeTitle(const QString &section, const TorvaneRoute &route, const
     if (section != Section::Workspace)
         return section;
     switch (route.kind()) {
-    case TorvaneRoute::Home: return QStringLiteral("Today");
-    case TorvaneRoute::Agent: return activeThreadTitle(history).value_or(QStringLiteral("New task"));
-    case TorvaneRoute::Messaging: return QStringLiteral("Messaging");
+    case TorvaneRoute::Home:
+        return QStringLiteral("Today");
+    case TorvaneRoute::Agent:
+        return activeThreadTitle(history).value_or(QStringLiteral("New task"));
+    case TorvaneRoute::Messaging:
+        return QStringLiteral("Messaging");
     case TorvaneRoute::AgentPacks:
-    case TorvaneRoute::PackWorkspace: return QStringLiteral("Your agents & workspaces");
-    case TorvaneRoute::Connectors: return QStringLiteral("Connected apps");
-    case TorvaneRoute::Skills: return QStringLiteral("Skills");
-    case TorvaneRoute::BrowserWorkspace: return QStringLiteral("Browser");
-    case TorvaneRoute::Voice: return QStringLiteral("Talk with Kov AI");
-    case TorvaneRoute::Pricing: return QStringLiteral("Billing");
-    case TorvaneRoute::Support: return QStringLiteral("Support");
+    case TorvaneRoute::PackWorkspace:
+        return QStringLiteral("Your agents & workspaces");
+    case TorvaneRoute::Connectors:
+        return QStringLiteral("Connected apps");
+    case TorvaneRoute::Skills:
+        return QStringLiteral("Skills");
+    case TorvaneRoute::BrowserWorkspace:
+        return QStringLiteral("Browser");
+    case TorvaneRoute::Voice:
+        return QStringLiteral("Talk with Kov AI");
+    case TorvaneRoute::Pricing:
+        return QStringLiteral("Billing");
+    case TorvaneRoute::Support:
+        return QStringLiteral("Support");
     }
     return QString();
 }
@@ -130,18 +140,21 @@ QString savedNoteTitle(const QString &noteTitle)
 
 QString reviewPrioritiesPrompt()
 {
-    return QStringLiteral("Help me review my priorities using my recent tasks and available sources. Ask me for missing context.");
+    return QStringLiteral(
+        "Help me review my priorities using my recent tasks and available sources. Ask me for missing context.");
 }
 
 QString draftSomethingPrompt()
 {
-    return QStringLiteral("Help me draft a document. Ask me what I want to create, who it is for, and which sources to use.");
+    return QStringLiteral(
+        "Help me draft a document. Ask me what I want to create, who it is for, and which sources to use.");
 }
 
 QString approvalReviewPrompt()
 {
-    return QStringLiteral("Show the actual items currently waiting for my approval, with sources and the proposed actions. "
-                          "Do not approve or execute anything.");
+    return QStringLiteral(
+        "Show the actual items currently waiting for my approval, with sources and the proposed actions. "
+        "Do not approve or execute anything.");
 }
 
 QString workflowsPrompt()
@@ -219,8 +232,8 @@ constexpr ToolRow kMonochromeTools[] = {
      "point.3.connected.trianglepath.dotted"},
     {Tool::Workflows, "workflows", "Workflows", "Review the recurring work configured for your account.",
      "clock.arrow.circlepath"},
-    {Tool::VoiceWithNotes, "voice", "Voice & meetings",
-     "Talk with Kov AI using your account\u2019s voice controls.", "waveform"},
+    {Tool::VoiceWithNotes, "voice", "Voice & meetings", "Talk with Kov AI using your account\u2019s voice controls.",
+     "waveform"},
     {Tool::Messaging, "messaging", "Messaging", "Open your connected messaging workspace.",
      "bubble.left.and.bubble.right"},
     {Tool::Billing, "billing", "Billing", "Your plan and usage.", "creditcard"},
@@ -240,8 +253,7 @@ constexpr ToolRow kUnifiedTools[] = {
     {Tool::Support, "support", "Support", "Help with your workspace.", "questionmark.circle"},
 };
 
-template<std::size_t N>
-QVariantList toolRows(const ToolRow (&table)[N])
+template<std::size_t N> QVariantList toolRows(const ToolRow (&table)[N])
 {
     QVariantList rows;
     for (const ToolRow &row : table) {

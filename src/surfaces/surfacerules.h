@@ -47,7 +47,17 @@ inline constexpr int RecentTaskCount = 7;
 bool tasksShowsPlaceholder(int matchingCount, const DesktopConversationHistory &history);
 
 // What the main area shows.
-enum class MonochromeArea { Today, Tasks, Approvals, Library, Tools, Notes, Route, NotesBesideRoute, TaskPaneBesideRoute };
+enum class MonochromeArea {
+    Today,
+    Tasks,
+    Approvals,
+    Library,
+    Tools,
+    Notes,
+    Route,
+    NotesBesideRoute,
+    TaskPaneBesideRoute
+};
 MonochromeArea monochromeArea(const QString &section, const TorvaneRoute &route, bool showsNotes, double windowWidth);
 inline constexpr double SplitMinimumWidth = 1200;
 

@@ -6,7 +6,9 @@
 #include "surfaces/surfacerules.h"
 
 UnifiedSurface::UnifiedSurface(QObject *parent)
-    : QObject(parent), m_recentThreads(new SurfaceThreadList(this)), m_themeList(new ThemeChoiceListModel(this))
+    : QObject(parent)
+    , m_recentThreads(new SurfaceThreadList(this))
+    , m_themeList(new ThemeChoiceListModel(this))
 {
     connect(this, &UnifiedSurface::interfaceStyleChanged, this, [this] { m_themeList->setChosen(interfaceStyle()); });
     m_themeList->setChosen(interfaceStyle());
@@ -246,14 +248,30 @@ void UnifiedSurface::useTool(int row)
         return;
     setShowsTools(false);
     switch (*tool) {
-    case SurfaceRules::Tool::Connectors: m_browser->load(TorvaneRoute::connectors()); break;
-    case SurfaceRules::Tool::AgentPacks: m_browser->load(TorvaneRoute::agentPacks()); break;
-    case SurfaceRules::Tool::Skills: m_browser->load(TorvaneRoute::skills()); break;
-    case SurfaceRules::Tool::Workflows: m_browser->prepareAgentPrompt(SurfaceRules::automationsPrompt()); break;
-    case SurfaceRules::Tool::Messaging: m_browser->load(TorvaneRoute::messaging()); break;
+    case SurfaceRules::Tool::Connectors:
+        m_browser->load(TorvaneRoute::connectors());
+        break;
+    case SurfaceRules::Tool::AgentPacks:
+        m_browser->load(TorvaneRoute::agentPacks());
+        break;
+    case SurfaceRules::Tool::Skills:
+        m_browser->load(TorvaneRoute::skills());
+        break;
+    case SurfaceRules::Tool::Workflows:
+        m_browser->prepareAgentPrompt(SurfaceRules::automationsPrompt());
+        break;
+    case SurfaceRules::Tool::Messaging:
+        m_browser->load(TorvaneRoute::messaging());
+        break;
     case SurfaceRules::Tool::Voice:
-    case SurfaceRules::Tool::VoiceWithNotes: m_browser->load(TorvaneRoute::voice()); break;
-    case SurfaceRules::Tool::Billing: m_browser->load(TorvaneRoute::pricing()); break;
-    case SurfaceRules::Tool::Support: m_browser->load(TorvaneRoute::support()); break;
+    case SurfaceRules::Tool::VoiceWithNotes:
+        m_browser->load(TorvaneRoute::voice());
+        break;
+    case SurfaceRules::Tool::Billing:
+        m_browser->load(TorvaneRoute::pricing());
+        break;
+    case SurfaceRules::Tool::Support:
+        m_browser->load(TorvaneRoute::support());
+        break;
     }
 }

@@ -121,8 +121,7 @@ void DesktopBrowserModel::startRealtimeVoiceSession(const std::optional<HuddleCo
                                                      VoiceRules::signInRequiredText()));
         return;
     }
-    const std::optional<QByteArray> huddleJSON =
-        huddle ? std::optional<QByteArray>(huddle->toJson()) : std::nullopt;
+    const std::optional<QByteArray> huddleJSON = huddle ? std::optional<QByteArray>(huddle->toJson()) : std::nullopt;
 
     const bool pagePresent = m_activeRoute.kind() == TorvaneRoute::Voice && !m_webView->url().isEmpty();
     if (!pagePresent)
@@ -175,8 +174,8 @@ QObject *DesktopBrowserModel::openCompanionWebView()
     if (isRealtimeVoiceCallLive())
         return nullptr;
     // The companion's views belong to the voice session, with the call state they stand beside.
-    WebViewHandle *view =
-        m_webViews->makeCompanionWebView(m_voiceSession ? static_cast<QObject *>(m_voiceSession) : this);
+    WebViewHandle *view
+        = m_webViews->makeCompanionWebView(m_voiceSession ? static_cast<QObject *>(m_voiceSession) : this);
     // The model answers its microphone requests; its navigation rules are the tabs' rules.
     view->setDelegate(this);
     view->addUserScript(handOffClickRecorder());
@@ -225,7 +224,9 @@ namespace {
 class VoiceRouteOpener final : public RouteOpener
 {
 public:
-    explicit VoiceRouteOpener(DesktopBrowserModel &model) : m_model(model) { }
+    explicit VoiceRouteOpener(DesktopBrowserModel &model)
+        : m_model(model)
+    { }
     void openRoute(const TorvaneRoute &) override { m_model.loadRealtimeVoiceAgent(); }
 
 private:
@@ -235,7 +236,9 @@ private:
 class VoicePageWatch final : public NavigationHook
 {
 public:
-    explicit VoicePageWatch(DesktopBrowserModel &model) : m_model(model) { }
+    explicit VoicePageWatch(DesktopBrowserModel &model)
+        : m_model(model)
+    { }
     void mainViewDidFail(const WebLoadError &error) override
     {
         if (m_model.activeRoute().kind() != TorvaneRoute::Voice || error.cancelled)
@@ -252,7 +255,9 @@ private:
 class VoiceAccountWatch final : public SessionListener
 {
 public:
-    explicit VoiceAccountWatch(DesktopBrowserModel &model) : m_model(model) { }
+    explicit VoiceAccountWatch(DesktopBrowserModel &model)
+        : m_model(model)
+    { }
     void sessionDidChange(const SessionChange &change) override
     {
         if (!change.changesAccount)

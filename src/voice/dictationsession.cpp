@@ -17,7 +17,9 @@ void DictationSession::publish(DesktopBrowserModel *model, DictationEvent event,
 }
 
 DictationSession::DictationSession(DesktopBrowserModel *model, SpeechRecognizer *recognizer, QObject *parent)
-    : QObject(parent), m_model(model), m_recognizer(recognizer)
+    : QObject(parent)
+    , m_model(model)
+    , m_recognizer(recognizer)
 {
     if (!m_recognizer)
         return;
@@ -97,4 +99,3 @@ QString DictationSession::mergeSpeechTranscript(const QString &recognized) const
 {
     return DictationRules::mergeTranscript(m_draftPrefix, recognized);
 }
-

@@ -2,24 +2,23 @@
 
 HuddleParticipantListModel::HuddleParticipantListModel(QObject *parent)
     : KeyedListModel({"participantId", "participant", "isActive"}, parent)
-{
-}
+{ }
 
-void HuddleParticipantListModel::setParticipants(const QList<HuddleParticipant> &participants, const QString &activeAgentId)
+void HuddleParticipantListModel::setParticipants(const QList<HuddleParticipant> &participants,
+                                                 const QString &activeAgentId)
 {
     QList<Row> rows;
     rows.reserve(participants.size());
     for (const HuddleParticipant &participant : participants) {
-        rows.append(Row{participant.id,
-                        {participant.id, QVariant::fromValue(participant), participant.id == activeAgentId}});
+        rows.append(
+            Row{participant.id, {participant.id, QVariant::fromValue(participant), participant.id == activeAgentId}});
     }
     setRows(rows);
 }
 
 HuddleTurnListModel::HuddleTurnListModel(QObject *parent)
     : KeyedListModel({"turnId", "turn", "participant", "isSpeaking"}, parent)
-{
-}
+{ }
 
 void HuddleTurnListModel::setTurns(const HuddleSnapshot &snapshot, const QList<HuddleParticipant> &roster)
 {
@@ -34,9 +33,9 @@ void HuddleTurnListModel::setTurns(const HuddleSnapshot &snapshot, const QList<H
                 break;
             }
         }
-        rows.append(Row{turn.id,
-                        {turn.id, QVariant::fromValue(turn), participant,
-                         speaking && turn.agentId == snapshot.activeAgentId}});
+        rows.append(
+            Row{turn.id,
+                {turn.id, QVariant::fromValue(turn), participant, speaking && turn.agentId == snapshot.activeAgentId}});
     }
     setRows(rows);
 }

@@ -10,7 +10,9 @@ namespace {
 class BrowserHuddleHost final : public HuddleHost
 {
 public:
-    explicit BrowserHuddleHost(DesktopBrowserModel *model) : m_model(model) { }
+    explicit BrowserHuddleHost(DesktopBrowserModel *model)
+        : m_model(model)
+    { }
 
     WorkspaceSessionState sessionState() const override
     {
@@ -87,10 +89,10 @@ private:
 } // namespace
 
 HuddleScreenModel::HuddleScreenModel(QObject *parent)
-    : QObject(parent),
-      m_participantList(new HuddleParticipantListModel(this)),
-      m_headerParticipantList(new HuddleParticipantListModel(this)),
-      m_turnList(new HuddleTurnListModel(this))
+    : QObject(parent)
+    , m_participantList(new HuddleParticipantListModel(this))
+    , m_headerParticipantList(new HuddleParticipantListModel(this))
+    , m_turnList(new HuddleTurnListModel(this))
 {
     connect(this, &HuddleScreenModel::rosterChanged, this, &HuddleScreenModel::refreshLists);
     connect(this, &HuddleScreenModel::snapshotChanged, this, &HuddleScreenModel::refreshLists);
@@ -126,8 +128,8 @@ void HuddleScreenModel::setBrowser(DesktopBrowserModel *browser)
         // check starts again so that the screen never stays in checking.
         m_connections.append(connect(browser, &DesktopBrowserModel::sessionGenerationRenewed, this,
                                      &HuddleScreenModel::handleSessionRenewal));
-        m_connections.append(connect(browser, &DesktopBrowserModel::realtimeVoiceCallEnded, this,
-                                     &HuddleScreenModel::handleCallEnded));
+        m_connections.append(
+            connect(browser, &DesktopBrowserModel::realtimeVoiceCallEnded, this, &HuddleScreenModel::handleCallEnded));
     }
     Q_EMIT browserChanged();
 }
@@ -143,12 +145,18 @@ void HuddleScreenModel::setHost(HuddleHost *host)
 QString HuddleScreenModel::callStateTitle() const
 {
     switch (m_callState) {
-    case Checking: return QStringLiteral("Checking access");
-    case SignInRequired: return QStringLiteral("Sign in required");
-    case Ready: return QStringLiteral("Ready to huddle");
-    case Connecting: return QStringLiteral("Joining huddle");
-    case Live: return QStringLiteral("Huddle in progress");
-    case Unavailable: return QStringLiteral("Unavailable");
+    case Checking:
+        return QStringLiteral("Checking access");
+    case SignInRequired:
+        return QStringLiteral("Sign in required");
+    case Ready:
+        return QStringLiteral("Ready to huddle");
+    case Connecting:
+        return QStringLiteral("Joining huddle");
+    case Live:
+        return QStringLiteral("Huddle in progress");
+    case Unavailable:
+        return QStringLiteral("Unavailable");
     }
     return {};
 }
@@ -156,12 +164,18 @@ QString HuddleScreenModel::callStateTitle() const
 QString HuddleScreenModel::badgeLabel() const
 {
     switch (m_callState) {
-    case Checking: return QStringLiteral("CHECKING");
-    case SignInRequired: return QStringLiteral("SIGN IN");
-    case Ready: return QStringLiteral("READY");
-    case Connecting: return QStringLiteral("JOINING");
-    case Live: return QStringLiteral("LIVE");
-    case Unavailable: return QStringLiteral("UNAVAILABLE");
+    case Checking:
+        return QStringLiteral("CHECKING");
+    case SignInRequired:
+        return QStringLiteral("SIGN IN");
+    case Ready:
+        return QStringLiteral("READY");
+    case Connecting:
+        return QStringLiteral("JOINING");
+    case Live:
+        return QStringLiteral("LIVE");
+    case Unavailable:
+        return QStringLiteral("UNAVAILABLE");
     }
     return {};
 }
@@ -274,12 +288,12 @@ void HuddleScreenModel::writeSignal()
     if (!m_host)
         return;
     static constexpr DesktopSurfaceSignal::Value surfaceSignals[] = {
-        DesktopSurfaceSignal::Offline,        // unavailable
-        DesktopSurfaceSignal::Connecting,     // checking
+        DesktopSurfaceSignal::Offline, // unavailable
+        DesktopSurfaceSignal::Connecting, // checking
         DesktopSurfaceSignal::SignInRequired, // sign in required
-        DesktopSurfaceSignal::Ready,          // ready
-        DesktopSurfaceSignal::Connecting,     // connecting
-        DesktopSurfaceSignal::Live,           // live
+        DesktopSurfaceSignal::Ready, // ready
+        DesktopSurfaceSignal::Connecting, // connecting
+        DesktopSurfaceSignal::Live, // live
     };
     m_host->setVoiceSignal(surfaceSignals[m_callState]);
 }
@@ -419,19 +433,18 @@ void HuddleScreenModel::startCall()
     setCallState(Connecting, QStringLiteral("Requesting microphone access for %1 agents").arg(activeCount()));
     writeSignal();
     const std::weak_ptr<bool> alive = m_alive;
-    m_host->startSession(HuddleConfiguration{m_selectionMode, m_participants},
-                         [this, alive](const VoiceRules::StartOutcome &outcome) {
-                             if (alive.expired() || m_callState != Connecting
-                                 || outcome.kind == VoiceRules::StartOutcome::cancelled)
-                                 return;
-                             if (outcome.isSuccess())
-                                 setCallState(Live, QStringLiteral("Listening · speak naturally and interrupt at any time"));
-                             else if (!m_host->sessionState().isAuthenticated())
-                                 setCallState(SignInRequired, QStringLiteral("Sign in to start a multi-agent huddle"));
-                             else
-                                 setCallState(Unavailable, outcome.message, outcome.message);
-                             writeSignal();
-                         });
+    m_host->startSession(
+        HuddleConfiguration{m_selectionMode, m_participants}, [this, alive](const VoiceRules::StartOutcome &outcome) {
+            if (alive.expired() || m_callState != Connecting || outcome.kind == VoiceRules::StartOutcome::cancelled)
+                return;
+            if (outcome.isSuccess())
+                setCallState(Live, QStringLiteral("Listening · speak naturally and interrupt at any time"));
+            else if (!m_host->sessionState().isAuthenticated())
+                setCallState(SignInRequired, QStringLiteral("Sign in to start a multi-agent huddle"));
+            else
+                setCallState(Unavailable, outcome.message, outcome.message);
+            writeSignal();
+        });
 }
 
 void HuddleScreenModel::stopCall()

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "foundation/huddlemodels.h"
 #include "foundation/sessionmodels.h"
 #include "host/apiresponse.h"
-#include "foundation/huddlemodels.h"
 #include "voice/huddlelistmodel.h"
 #include "voice/voicerules.h"
 
 #include <QObject>
-#include <QStringList>
 #include <QPointer>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -30,7 +30,8 @@ public:
     virtual void presentSignIn() = 0;
     virtual void requestAccessStatus(DesktopAPICompletion completion) = 0;
     virtual void startSession(const HuddleConfiguration &huddle,
-                              std::function<void(const VoiceRules::StartOutcome &)> completion) = 0;
+                              std::function<void(const VoiceRules::StartOutcome &)> completion)
+        = 0;
     virtual void stopSession() = 0;
     virtual void setMicrophoneMuted(bool muted) = 0;
     virtual void readSnapshot(std::function<void(const std::optional<HuddleSnapshot> &)> completion) = 0;
@@ -71,7 +72,8 @@ class HuddleScreenModel : public QObject
     Q_PROPERTY(QString activeSpeakerDescription READ activeSpeakerDescription NOTIFY snapshotChanged)
     Q_PROPERTY(QString activity READ activity NOTIFY snapshotChanged)
     Q_PROPERTY(QString activityText READ activityText NOTIFY snapshotChanged)
-    Q_PROPERTY(bool isParticipantsVisible READ isParticipantsVisible WRITE setParticipantsVisible NOTIFY participantsVisibleChanged)
+    Q_PROPERTY(bool isParticipantsVisible READ isParticipantsVisible WRITE setParticipantsVisible NOTIFY
+                   participantsVisibleChanged)
     Q_PROPERTY(bool isMicrophoneMuted READ isMicrophoneMuted NOTIFY microphoneMutedChanged)
     // The screen shows in a window that is neither minimised nor hidden. The snapshot reads
     // and the signal mark's clock run only then: a call left running behind a minimised
@@ -162,7 +164,10 @@ public:
         return {QStringLiteral("5.6 SOL"), TorvaneModelProvider(TorvaneModelProvider::Anthropic).title()};
     }
     // The model picker's two choices: Anthropic, or OpenAI for every other provider.
-    Q_INVOKABLE bool usesAnthropic(const QString &id) const { return providerFor(id) == TorvaneModelProvider::Anthropic; }
+    Q_INVOKABLE bool usesAnthropic(const QString &id) const
+    {
+        return providerFor(id) == TorvaneModelProvider::Anthropic;
+    }
     Q_INVOKABLE void setUsesAnthropic(const QString &id, bool anthropic)
     {
         setProvider(id, anthropic ? TorvaneModelProvider::Anthropic : TorvaneModelProvider::OpenAI);

@@ -17,7 +17,9 @@ namespace {
 class MultimediaMicrophoneCapture final : public MicrophoneCapture
 {
 public:
-    explicit MultimediaMicrophoneCapture(LogCategory log) : m_log(log) {}
+    explicit MultimediaMicrophoneCapture(LogCategory log)
+        : m_log(log)
+    { }
     ~MultimediaMicrophoneCapture() override { stop(); }
 
     std::optional<SpeechStartError> start(Handlers handlers) override

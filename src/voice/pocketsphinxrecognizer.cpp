@@ -38,7 +38,8 @@ const SphinxLibrary &sphinx()
         SphinxLibrary api;
         RuntimeLibrary library(QStringLiteral("pocketsphinx"), 3);
         if (!library.isLoaded()) {
-            qCWarning(TorvaneLog::voice()) << "Speech recognition library could not be loaded:" << library.errorString();
+            qCWarning(TorvaneLog::voice())
+                << "Speech recognition library could not be loaded:" << library.errorString();
             return api;
         }
         library.resolve(api.args, "ps_args");
@@ -68,9 +69,9 @@ class PocketSphinxWorker : public QObject
 
 public:
     PocketSphinxWorker(const PocketSphinxRecognizer::ModelFiles &model, const QList<QByteArray> &options)
-        : m_model(model), m_options(options)
-    {
-    }
+        : m_model(model)
+        , m_options(options)
+    { }
     ~PocketSphinxWorker() override { shutdown(); }
 
     std::optional<SpeechStartError> open(quint64 session, const SpeechAudioSourceFactory &factory)
@@ -126,14 +127,9 @@ private:
         if (!m_decoder) {
             if (!sphinx().usable())
                 return false;
-            QList<QByteArray> options{"-hmm",
-                                      QFile::encodeName(m_model.acousticModel),
-                                      "-lm",
-                                      QFile::encodeName(m_model.languageModel),
-                                      "-dict",
-                                      QFile::encodeName(m_model.dictionary),
-                                      "-logfn",
-                                      "/dev/null"};
+            QList<QByteArray> options{
+                "-hmm",  QFile::encodeName(m_model.acousticModel), "-lm",    QFile::encodeName(m_model.languageModel),
+                "-dict", QFile::encodeName(m_model.dictionary),    "-logfn", "/dev/null"};
             options += PocketSphinxRecognizer::tuning();
             // The parser refuses a name given twice: a further option replaces the default.
             for (qsizetype i = 0; i + 1 < m_options.size(); i += 2) {
@@ -195,10 +191,7 @@ private:
             finishUtterance();
     }
 
-    void onSourceFailed(const QString &description)
-    {
-        fail(description);
-    }
+    void onSourceFailed(const QString &description) { fail(description); }
 
     void finishUtterance()
     {
@@ -260,7 +253,9 @@ bool PocketSphinxRecognizer::ModelFiles::exist() const
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(const ModelFiles &model, const QList<QByteArray> &decoderOptions,
                                                QObject *parent)
-    : SpeechRecognizer(parent), m_model(model), m_worker(new PocketSphinxWorker(model, decoderOptions))
+    : SpeechRecognizer(parent)
+    , m_model(model)
+    , m_worker(new PocketSphinxWorker(model, decoderOptions))
 {
     m_thread.setObjectName(QStringLiteral("speech-recognizer"));
     m_worker->moveToThread(&m_thread);
@@ -288,7 +283,8 @@ PocketSphinxRecognizer::~PocketSphinxRecognizer()
     m_active = false;
     // The decoder and the audio device belong to the worker thread: they are released there,
     // and the thread has ended before this object (and whoever owns it) goes.
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     delete m_worker;

@@ -70,9 +70,10 @@ constexpr qsizetype chunkSamples = 1024;
 }
 
 WavFileAudioSource::WavFileAudioSource(const QString &path, Pace pace, QObject *parent)
-    : SpeechAudioSource(parent), m_path(path), m_pace(pace)
-{
-}
+    : SpeechAudioSource(parent)
+    , m_path(path)
+    , m_pace(pace)
+{ }
 
 SpeechAudioSourceFactory WavFileAudioSource::factory(const QString &path, Pace pace)
 {
@@ -121,7 +122,8 @@ std::optional<SpeechStartError> WavFileAudioSource::start()
 {
     const auto samples = readSpeechWav(m_path);
     if (!samples)
-        return SpeechStartError{SpeechStartError::Kind::openFailed, QStringLiteral("the audio file could not be read.")};
+        return SpeechStartError{SpeechStartError::Kind::openFailed,
+                                QStringLiteral("the audio file could not be read.")};
     m_samples = *samples;
     m_offset = 0;
     m_timer = new QTimer(this);

@@ -38,7 +38,8 @@ QString errorDescription(QAudio::Error error)
 
 // ---- Conversion ------------------------------------------------------------------------------
 
-SpeechPcmConverter::SpeechPcmConverter(const QAudioFormat &input) : m_input(input)
+SpeechPcmConverter::SpeechPcmConverter(const QAudioFormat &input)
+    : m_input(input)
 {
     const QAudioFormat target = SpeechAudio::speechFormat();
     m_passThrough = input.sampleRate() == target.sampleRate() && input.channelCount() == 1

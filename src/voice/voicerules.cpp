@@ -170,7 +170,8 @@ QString muteScript(bool muted)
   }
   window.torvaneSetHuddleMicrophoneMuted(muted);
   return "updated";
-})()JS") + (muted ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(");");
+})()JS") + (muted ? QStringLiteral("true") : QStringLiteral("false"))
+        + QStringLiteral(");");
 }
 
 QString snapshotScript()
@@ -223,8 +224,8 @@ StartAnswer readStartAnswer(const QJsonValue &answer)
     StartAnswer read;
     const QJsonObject object = answer.toObject();
     read.ok = object.value(QStringLiteral("ok")).isBool() && object.value(QStringLiteral("ok")).toBool();
-    read.connected =
-        object.value(QStringLiteral("connected")).isBool() && object.value(QStringLiteral("connected")).toBool();
+    read.connected
+        = object.value(QStringLiteral("connected")).isBool() && object.value(QStringLiteral("connected")).toBool();
     read.code = object.value(QStringLiteral("code")).toString();
     if (object.value(QStringLiteral("error")).isString())
         read.error = object.value(QStringLiteral("error")).toString();
@@ -268,41 +269,43 @@ void runStart(const std::shared_ptr<StartEnvironment> &environment, const std::s
             completion(StartOutcome::failure(StartOutcome::cancelled, cancelledText()));
             return;
         }
-        environment->evaluate(startScript(huddleJSON), [weak, ticket, attempt, huddleJSON, completion](
-                                                           const std::optional<QJsonValue> &value, const QString &error) {
-            const auto environment = weak.lock();
-            if (!environment)
-                return;
-            if (ticket->state != StartTicket::running) {
-                // The page connected after the user left: the microphone must not stay live.
-                if (ticket->state == StartTicket::stopped && value) {
-                    const StartAnswer answer = readStartAnswer(*value);
-                    if (answer.ok && answer.connected && environment->stopPage)
-                        environment->stopPage();
+        environment->evaluate(
+            startScript(huddleJSON),
+            [weak, ticket, attempt, huddleJSON, completion](const std::optional<QJsonValue> &value,
+                                                            const QString &error) {
+                const auto environment = weak.lock();
+                if (!environment)
+                    return;
+                if (ticket->state != StartTicket::running) {
+                    // The page connected after the user left: the microphone must not stay live.
+                    if (ticket->state == StartTicket::stopped && value) {
+                        const StartAnswer answer = readStartAnswer(*value);
+                        if (answer.ok && answer.connected && environment->stopPage)
+                            environment->stopPage();
+                    }
+                    completion(StartOutcome::failure(StartOutcome::cancelled, cancelledText()));
+                    return;
                 }
-                completion(StartOutcome::failure(StartOutcome::cancelled, cancelledText()));
-                return;
-            }
-            if (!value) {
-                if (retriesAfterEvaluationError(attempt))
+                if (!value) {
+                    if (retriesAfterEvaluationError(attempt))
+                        runStart(environment, ticket, retryDelayMs, attempt + 1, huddleJSON, completion);
+                    else
+                        completion(StartOutcome::failure(StartOutcome::evaluationFailed, error));
+                    return;
+                }
+                const StartDecision decision = decideAfterAnswer(readStartAnswer(*value), attempt);
+                switch (decision.kind) {
+                case StartDecision::succeed:
+                    completion(StartOutcome::success());
+                    return;
+                case StartDecision::retry:
                     runStart(environment, ticket, retryDelayMs, attempt + 1, huddleJSON, completion);
-                else
-                    completion(StartOutcome::failure(StartOutcome::evaluationFailed, error));
-                return;
-            }
-            const StartDecision decision = decideAfterAnswer(readStartAnswer(*value), attempt);
-            switch (decision.kind) {
-            case StartDecision::succeed:
-                completion(StartOutcome::success());
-                return;
-            case StartDecision::retry:
-                runStart(environment, ticket, retryDelayMs, attempt + 1, huddleJSON, completion);
-                return;
-            case StartDecision::fail:
-                completion(StartOutcome::failure(StartOutcome::connectionFailed, decision.message));
-                return;
-            }
-        });
+                    return;
+                case StartDecision::fail:
+                    completion(StartOutcome::failure(StartOutcome::connectionFailed, decision.message));
+                    return;
+                }
+            });
     });
 }
 

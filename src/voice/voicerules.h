@@ -59,9 +59,18 @@ StartAnswer readStartAnswer(const QJsonValue &answer);
 // Why a start ended (a foundation record, since the model's start operation completes with it).
 using StartOutcome = RealtimeVoiceStartOutcome;
 
-inline QString signInRequiredText() { return QStringLiteral("Sign in to Kov AI before starting a realtime call."); }
-inline QString noLiveConnectionText() { return QStringLiteral("Realtime voice did not establish a live connection."); }
-inline QString cancelledText() { return QStringLiteral("The realtime start was cancelled."); }
+inline QString signInRequiredText()
+{
+    return QStringLiteral("Sign in to Kov AI before starting a realtime call.");
+}
+inline QString noLiveConnectionText()
+{
+    return QStringLiteral("Realtime voice did not establish a live connection.");
+}
+inline QString cancelledText()
+{
+    return QStringLiteral("The realtime start was cancelled.");
+}
 
 // What follows one answer of attempt n (0, 1 or 2).
 struct StartDecision

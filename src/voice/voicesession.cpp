@@ -5,7 +5,10 @@
 
 #include <QTimer>
 
-VoiceSession::VoiceSession(DesktopBrowserModel *model, QObject *parent) : QObject(parent), m_model(model) { }
+VoiceSession::VoiceSession(DesktopBrowserModel *model, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+{ }
 
 void VoiceSession::start(const std::optional<QByteArray> &huddleJSON, int delayMs,
                          std::function<void(const RealtimeVoiceStartOutcome &outcome)> completion)
@@ -20,9 +23,9 @@ void VoiceSession::start(const std::optional<QByteArray> &huddleJSON, int delayM
         environment->evaluate = [self](const QString &body, auto answer) {
             if (!self || !self->m_model)
                 return;
-            evaluateAsyncFunction(self->m_model->webView(), body,
-                                  std::chrono::milliseconds(VoiceRules::startEvaluationDeadlineMs), self.data(),
-                                  [answer](const AsyncEvaluationResult &result) { answer(result.value, result.error); });
+            evaluateAsyncFunction(
+                self->m_model->webView(), body, std::chrono::milliseconds(VoiceRules::startEvaluationDeadlineMs),
+                self.data(), [answer](const AsyncEvaluationResult &result) { answer(result.value, result.error); });
         };
         environment->stopPage = [self] {
             if (self && self->m_model)

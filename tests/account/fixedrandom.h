@@ -11,8 +11,8 @@
 // S256 challenge, so that a test knows in advance what a sign-in sends.
 inline QByteArray rfc7636Octets()
 {
-    const int octets[] = {116, 24,  223, 180, 151, 153, 224, 37, 79, 250, 96,  125, 216, 173, 187, 186,
-                          22,  212, 37,  77,  105, 214, 191, 240, 91, 88,  5,   88,  83,  132, 141, 121};
+    const int octets[] = {116, 24,  223, 180, 151, 153, 224, 37,  79, 250, 96, 125, 216, 173, 187, 186,
+                          22,  212, 37,  77,  105, 214, 191, 240, 91, 88,  5,  88,  83,  132, 141, 121};
     QByteArray out;
     for (int octet : octets)
         out.append(char(octet));
@@ -27,7 +27,9 @@ inline const QString rfcChallenge = QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t
 class FixedRandom final : public SecureRandomSource
 {
 public:
-    explicit FixedRandom(std::optional<QByteArray> bytes = rfc7636Octets()) : m_bytes(std::move(bytes)) { }
+    explicit FixedRandom(std::optional<QByteArray> bytes = rfc7636Octets())
+        : m_bytes(std::move(bytes))
+    { }
     std::optional<QByteArray> bytes(qsizetype count) override
     {
         if (fails || !m_bytes)

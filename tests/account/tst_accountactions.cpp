@@ -242,15 +242,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typedPassword");
         QTest::addColumn<QString>("error"); // a prefix of the expected error; empty: signed in
 
-        const QString user = QStringLiteral(R"("user":{"id":"u-9","email":"ada@example.com","name":"Ada","authProvider":"password"})");
+        const QString user
+            = QStringLiteral(R"("user":{"id":"u-9","email":"ada@example.com","name":"Ada","authProvider":"password"})");
         QTest::newRow("2xx with ok") << QString() << 200 << false << password << QString();
         QTest::newRow("2xx without ok") << QStringLiteral("{\"authenticated\":true,") + user + u'}' << 200 << false
-                                        << password << QStringLiteral("Kov AI could not complete that account request.");
+                                        << password
+                                        << QStringLiteral("Kov AI could not complete that account request.");
         QTest::newRow("401 with error") << QString() << 401 << false << QStringLiteral("wrong password")
                                         << QStringLiteral("Invalid email or password.");
-        QTest::newRow("500 with an HTML body") << QStringLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>")
-                                               << 500 << true << password
-                                               << QStringLiteral("Kov AI could not read the account service's reply (");
+        QTest::newRow("500 with an HTML body")
+            << QStringLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>") << 500 << true << password
+            << QStringLiteral("Kov AI could not read the account service's reply (");
     }
 
     void passwordReplyMatrix()
@@ -276,7 +278,8 @@ private Q_SLOTS:
             QVERIFY(client->model->authenticationError().isEmpty());
             return;
         }
-        QVERIFY2(client->model->authenticationError().startsWith(error), qPrintable(client->model->authenticationError()));
+        QVERIFY2(client->model->authenticationError().startsWith(error),
+                 qPrintable(client->model->authenticationError()));
         // The session check that opening the form started was dropped by the attempt; the
         // gate does not stay on "checking".
         QVERIFY(client->settlesAt(WorkspaceSessionState::SignedOut));
@@ -310,9 +313,13 @@ private Q_SLOTS:
     void guestAccountIsRefused()
     {
         startSignedOut();
-        service->script("POST", signInPath,
-                        Standin::ScriptedReply::json(200, R"({"ok":true,"authenticated":true,"user":{"id":"g","email":"a@b.co","name":"G","authProvider":"password","guest":true}})"));
-        client->model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("a@b.co"), password, {});
+        service->script(
+            "POST", signInPath,
+            Standin::ScriptedReply::json(
+                200,
+                R"({"ok":true,"authenticated":true,"user":{"id":"g","email":"a@b.co","name":"G","authProvider":"password","guest":true}})"));
+        client->model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("a@b.co"), password,
+                                                    {});
         QVERIFY(client->settlesIdle());
         QCOMPARE(client->model->authenticationError(),
                  QStringLiteral("Kov AI could not verify a non-guest account. Please sign in again."));
@@ -350,8 +357,11 @@ private Q_SLOTS:
     {
         startSignedOut();
         startGoogle();
-        service->script("POST", exchangePath,
-                        Standin::ScriptedReply::json(200, R"({"ok":false,"authenticated":true,"user":{"id":"g-1","email":"a@b.co","name":"A","authProvider":"google"}})"));
+        service->script(
+            "POST", exchangePath,
+            Standin::ScriptedReply::json(
+                200,
+                R"({"ok":false,"authenticated":true,"user":{"id":"g-1","email":"a@b.co","name":"A","authProvider":"google"}})"));
         client->model->handleAuthCallbackURL(QUrl(QStringLiteral("com.torvane.desktop.auth://callback?code=x")));
         QVERIFY(client->settlesIdle());
         QCOMPARE(client->kind(), WorkspaceSessionState::Authenticated);
@@ -375,16 +385,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("stillPending");
         QTest::newRow("wrong scheme is not ours") << QStringLiteral("https://callback?code=abc") << QString() << true;
-        QTest::newRow("wrong host") << QStringLiteral("com.torvane.desktop.auth://evil?code=abc") << invalidAccountResponse
-                                    << false;
-        QTest::newRow("cancelled in the browser") << QStringLiteral("com.torvane.desktop.auth://callback?error=google_cancelled")
-                                                  << QStringLiteral("Google sign-in was cancelled.") << false;
-        QTest::newRow("no account") << QStringLiteral("com.torvane.desktop.auth://callback?error=account_not_found")
-                                    << QStringLiteral("No Kov AI account exists for that Google identity. Choose Create account first.")
-                                    << false;
-        QTest::newRow("other error word") << QStringLiteral("com.torvane.desktop.auth://callback?error=server_error")
-                                          << QStringLiteral("Google sign-in could not be completed. Please try again.")
-                                          << false;
+        QTest::newRow("wrong host") << QStringLiteral("com.torvane.desktop.auth://evil?code=abc")
+                                    << invalidAccountResponse << false;
+        QTest::newRow("cancelled in the browser")
+            << QStringLiteral("com.torvane.desktop.auth://callback?error=google_cancelled")
+            << QStringLiteral("Google sign-in was cancelled.") << false;
+        QTest::newRow("no account")
+            << QStringLiteral("com.torvane.desktop.auth://callback?error=account_not_found")
+            << QStringLiteral("No Kov AI account exists for that Google identity. Choose Create account first.")
+            << false;
+        QTest::newRow("other error word")
+            << QStringLiteral("com.torvane.desktop.auth://callback?error=server_error")
+            << QStringLiteral("Google sign-in could not be completed. Please try again.") << false;
         QTest::newRow("empty code") << QStringLiteral("com.torvane.desktop.auth://callback?code=&state=s")
                                     << invalidAccountResponse << false;
     }
@@ -559,7 +571,8 @@ private Q_SLOTS:
         const QString accountID = client->model->workspaceSessionState().identity().id;
         QCOMPARE(client->model->desktopPreferences().interfaceStyle, QStringLiteral("studio"));
 
-        client->model->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.interfaceStyle = QStringLiteral("glass"); });
+        client->model->updateDesktopPreferences(
+            [](DesktopAccountPreferences &p) { p.interfaceStyle = QStringLiteral("glass"); });
         QCOMPARE(client->settings->stringValue(PreferenceRules::syncFallbackKey()), QStringLiteral("studio"));
         QCOMPARE(client->settings->stringValue(PreferenceRules::unifiedThemeUserIDKey()), accountID);
         QCOMPARE(client->settings->interfaceStyle(), QStringLiteral("glass"));
@@ -569,16 +582,20 @@ private Q_SLOTS:
         // A switch while on the local-only theme reaches the account with the fallback style.
         client->model->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.showInspector = false; });
         QVERIFY(QTest::qWaitFor([&] { return service->requests(preferencesPath).size() == 1; }, 5000));
-        const QJsonObject sent = bodyOf(service->requests(preferencesPath).first()).value(QStringLiteral("preferences")).toObject();
+        const QJsonObject sent
+            = bodyOf(service->requests(preferencesPath).first()).value(QStringLiteral("preferences")).toObject();
         QCOMPARE(sent.value(QStringLiteral("interfaceStyle")).toString(), QStringLiteral("studio"));
         QCOMPARE(sent.value(QStringLiteral("showInspector")).toBool(true), false);
-        QVERIFY(QTest::qWaitFor([&] {
-            const auto stored = service->account(QStringLiteral("ada@example.com"))->desktopPreferences;
-            return stored && stored->value(QStringLiteral("showInspector")) == QJsonValue(false);
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto stored = service->account(QStringLiteral("ada@example.com"))->desktopPreferences;
+                return stored && stored->value(QStringLiteral("showInspector")) == QJsonValue(false);
+            },
+            5000));
 
         // Back to studio: the user-id key goes, and nothing is sent for the swap.
-        client->model->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.interfaceStyle = QStringLiteral("studio"); });
+        client->model->updateDesktopPreferences(
+            [](DesktopAccountPreferences &p) { p.interfaceStyle = QStringLiteral("studio"); });
         QVERIFY(!client->settings->contains(PreferenceRules::unifiedThemeUserIDKey()));
         QTest::qWait(100);
         QCOMPARE(service->requests(preferencesPath).size(), 1);
@@ -592,9 +609,11 @@ private Q_SLOTS:
     void preferencesWhileSignedOutStayLocal()
     {
         startSignedOut();
-        client->model->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.interfaceStyle = QStringLiteral("dovi-monochrome"); });
+        client->model->updateDesktopPreferences(
+            [](DesktopAccountPreferences &p) { p.interfaceStyle = QStringLiteral("dovi-monochrome"); });
         client->model->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.dailyBriefEnabled = false; });
-        QCOMPARE(client->settings->stringValue(PreferenceRules::unifiedThemeUserIDKey(), QStringLiteral("unset")), QString());
+        QCOMPARE(client->settings->stringValue(PreferenceRules::unifiedThemeUserIDKey(), QStringLiteral("unset")),
+                 QString());
         QCOMPARE(client->settings->dailyBriefEnabled(), false);
         QTest::qWait(100);
         QVERIFY(service->requests(preferencesPath).isEmpty());
@@ -604,10 +623,12 @@ private Q_SLOTS:
     {
         startSignedIn();
         service->script("PUT", preferencesPath, Standin::ScriptedReply::json(500, R"({"ok":false})"), 1);
-        client->model->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.requireApprovalForSpend = false; });
+        client->model->updateDesktopPreferences(
+            [](DesktopAccountPreferences &p) { p.requireApprovalForSpend = false; });
         QVERIFY(QTest::qWaitFor([&] { return !client->model->accountActionError().isEmpty(); }, 5000));
         QCOMPARE(client->model->accountActionError(),
-                 QStringLiteral("Settings could not be synced. Kov AI received an invalid response from the messaging service."));
+                 QStringLiteral(
+                     "Settings could not be synced. Kov AI received an invalid response from the messaging service."));
         QCOMPARE(client->model->desktopPreferences().requireApprovalForSpend, false);
         // The next successful save clears it.
         client->model->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.requireApprovalForSpend = true; });
@@ -621,7 +642,8 @@ private Q_SLOTS:
         client->model->selectModelProvider(TorvaneModelProvider::Cursor);
         QCOMPARE(client->settings->modelProvider(), QStringLiteral("cursor"));
         QCOMPARE(client->model->selectedModelProvider(), TorvaneModelProvider(TorvaneModelProvider::Cursor));
-        QVERIFY(client->page().scripts.contains(PreferenceRules::modelProviderSelectionScript(TorvaneModelProvider::Cursor)));
+        QVERIFY(client->page().scripts.contains(
+            PreferenceRules::modelProviderSelectionScript(TorvaneModelProvider::Cursor)));
         QCOMPARE(client->model->desktopPreferences(), before);
         QTest::qWait(100);
         QVERIFY(service->requests(preferencesPath).isEmpty());
@@ -638,15 +660,18 @@ private Q_SLOTS:
         client->model->selectModelProvider(TorvaneModelProvider::Anthropic);
         QCOMPARE(client->model->desktopPreferences().modelProvider, QStringLiteral("anthropic"));
         QVERIFY(QTest::qWaitFor([&] { return service->requests(preferencesPath).size() == 1; }, 5000));
-        const QJsonObject sent = bodyOf(service->requests(preferencesPath).first()).value(QStringLiteral("preferences")).toObject();
+        const QJsonObject sent
+            = bodyOf(service->requests(preferencesPath).first()).value(QStringLiteral("preferences")).toObject();
         QCOMPARE(sent.value(QStringLiteral("modelProvider")).toString(), QStringLiteral("anthropic"));
         QCOMPARE(client->settings->modelProvider(), QStringLiteral("anthropic"));
 
         // The next change of any other preference carries the chosen provider on, and leaves
         // the menu's choice alone.
-        client->model->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.showInspector = !p.showInspector; });
+        client->model->updateDesktopPreferences(
+            [](DesktopAccountPreferences &p) { p.showInspector = !p.showInspector; });
         QVERIFY(QTest::qWaitFor([&] { return service->requests(preferencesPath).size() == 2; }, 5000));
-        const QJsonObject next = bodyOf(service->requests(preferencesPath).at(1)).value(QStringLiteral("preferences")).toObject();
+        const QJsonObject next
+            = bodyOf(service->requests(preferencesPath).at(1)).value(QStringLiteral("preferences")).toObject();
         QCOMPARE(next.value(QStringLiteral("modelProvider")).toString(), QStringLiteral("anthropic"));
         QCOMPARE(client->model->selectedModelProvider(), TorvaneModelProvider(TorvaneModelProvider::Anthropic));
         QCOMPARE(client->settings->modelProvider(), QStringLiteral("anthropic"));
@@ -659,17 +684,19 @@ private Q_SLOTS:
         startSignedIn();
         QCOMPARE(client->model->agentInstructionProfiles().size(), 3);
         std::optional<std::variant<AgentInstructionProfile, DesktopAPIRequestError>> result;
-        client->model->updateAgentInstructions(QStringLiteral("developer"),
-                                               {QStringLiteral(" "), QStringLiteral("  Write tests first. "), QString()},
-                                               [&](const auto &r) { result = r; });
+        client->model->updateAgentInstructions(
+            QStringLiteral("developer"), {QStringLiteral(" "), QStringLiteral("  Write tests first. "), QString()},
+            [&](const auto &r) { result = r; });
         QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
         QVERIFY(std::holds_alternative<AgentInstructionProfile>(*result));
-        QCOMPARE(std::get<AgentInstructionProfile>(*result).instructions, QStringList{QStringLiteral("Write tests first.")});
-        const QJsonArray sent =
-            bodyOf(service->requests(preferencesPath).first()).value(QStringLiteral("agentInstructions")).toArray();
+        QCOMPARE(std::get<AgentInstructionProfile>(*result).instructions,
+                 QStringList{QStringLiteral("Write tests first.")});
+        const QJsonArray sent
+            = bodyOf(service->requests(preferencesPath).first()).value(QStringLiteral("agentInstructions")).toArray();
         QCOMPARE(sent.size(), 3);
         QCOMPARE(sent.at(0).toObject().value(QStringLiteral("instructions")).toArray().size(), 2);
-        QCOMPARE(client->model->agentInstructionProfiles().at(1).instructions, QStringList{QStringLiteral("Write tests first.")});
+        QCOMPARE(client->model->agentInstructionProfiles().at(1).instructions,
+                 QStringList{QStringLiteral("Write tests first.")});
         QVERIFY(client->model->accountActionError().isEmpty());
     }
 

@@ -74,7 +74,8 @@ private:
     struct FormWindow
     {
         QQmlEngine engine;
-        QQmlComponent component{&engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Account/DesktopAuthenticationView.qml"))};
+        QQmlComponent component{
+            &engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Account/DesktopAuthenticationView.qml"))};
         std::unique_ptr<QQuickItem> view;
         QQuickWindow window;
     };
@@ -109,10 +110,12 @@ private Q_SLOTS:
         model = std::make_unique<DesktopBrowserModel>(
             DesktopBrowserModel::Collaborators{settings, views.get(), &launcher, &microphone});
         model->setSessionCookieMirror(mirror.get());
-        QVERIFY(QTest::qWaitFor([&] {
-            return model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut
-                && !model->isWorkspaceSessionRefreshInFlight();
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut
+                    && !model->isWorkspaceSessionRefreshInFlight();
+            },
+            10000));
         launcher.opened.clear();
     }
 
@@ -193,7 +196,8 @@ private Q_SLOTS:
         setProviders(true, false);
         form.setSigningUp(true);
         QCOMPARE(form.hint(),
-                 QStringLiteral("Use at least 15 characters. Kov AI will email you a verification link before the first login."));
+                 QStringLiteral(
+                     "Use at least 15 characters. Kov AI will email you a verification link before the first login."));
     }
 
     void switchingIntentKeepsNameAndEmailOnly()
@@ -260,7 +264,8 @@ private Q_SLOTS:
     {
         DesktopAuthenticationForm form;
         form.setBrowser(model.get());
-        QCOMPARE(form.websiteLinkText(), QStringLiteral("Prefer the website? Create or manage the same account at kov.ai"));
+        QCOMPARE(form.websiteLinkText(),
+                 QStringLiteral("Prefer the website? Create or manage the same account at kov.ai"));
         const QUrl link = form.websiteLinkURL();
         QCOMPARE(link.host(), service->baseUrl().host());
         QCOMPARE(link.path(), QStringLiteral("/auth.html"));
@@ -314,9 +319,11 @@ private Q_SLOTS:
         QVERIFY(service->requests(QStringLiteral("/api/auth/password/sign-in")).isEmpty());
 
         click(&window, submit);
-        QVERIFY(QTest::qWaitFor([&] {
-            return model->workspaceSessionState().isAuthenticated() && !model->isAuthenticationActionInFlight();
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return model->workspaceSessionState().isAuthenticated() && !model->isAuthenticationActionInFlight();
+            },
+            10000));
         QCOMPARE(RootController::gateForState(model->workspaceSessionState()), RootController::AuthenticatedGate);
         const auto sent = service->requests(QStringLiteral("/api/auth/password/sign-in"));
         QCOMPARE(sent.size(), 1);

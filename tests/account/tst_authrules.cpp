@@ -74,20 +74,21 @@ private Q_SLOTS:
         const QString query = QStringLiteral("source=macos_app&returnTo=/agent.html&native=macos&code_challenge=")
             + rfcChallenge + QStringLiteral("&code_challenge_method=S256");
         QTest::newRow("sign-in, the base's query and fragment dropped")
-            << QUrl(QStringLiteral("https://app.kov.ai/agent.html?source=mac_app#top")) << DesktopAuthIntent(DesktopAuthIntent::SignIn)
-            << rfcChallenge << QStringLiteral("https://app.kov.ai/api/auth/google/start?intent=sign-in&") + query;
+            << QUrl(QStringLiteral("https://app.kov.ai/agent.html?source=mac_app#top"))
+            << DesktopAuthIntent(DesktopAuthIntent::SignIn) << rfcChallenge
+            << QStringLiteral("https://app.kov.ai/api/auth/google/start?intent=sign-in&") + query;
         QTest::newRow("sign-up on a loopback base with a port")
             << QUrl(QStringLiteral("http://127.0.0.1:8787/some/page")) << DesktopAuthIntent(DesktopAuthIntent::SignUp)
             << rfcChallenge << QStringLiteral("http://127.0.0.1:8787/api/auth/google/start?intent=sign-up&") + query;
-        QTest::newRow("challenge one short") << QUrl(QStringLiteral("https://app.kov.ai/"))
-                                             << DesktopAuthIntent(DesktopAuthIntent::SignIn) << rfcChallenge.left(42)
-                                             << QString();
-        QTest::newRow("challenge one long") << QUrl(QStringLiteral("https://app.kov.ai/"))
-                                            << DesktopAuthIntent(DesktopAuthIntent::SignIn) << rfcChallenge + u'A'
-                                            << QString();
-        QTest::newRow("standard base64 character") << QUrl(QStringLiteral("https://app.kov.ai/"))
-                                                    << DesktopAuthIntent(DesktopAuthIntent::SignIn)
-                                                    << rfcChallenge.left(42) + u'+' << QString();
+        QTest::newRow("challenge one short")
+            << QUrl(QStringLiteral("https://app.kov.ai/")) << DesktopAuthIntent(DesktopAuthIntent::SignIn)
+            << rfcChallenge.left(42) << QString();
+        QTest::newRow("challenge one long")
+            << QUrl(QStringLiteral("https://app.kov.ai/")) << DesktopAuthIntent(DesktopAuthIntent::SignIn)
+            << rfcChallenge + u'A' << QString();
+        QTest::newRow("standard base64 character")
+            << QUrl(QStringLiteral("https://app.kov.ai/")) << DesktopAuthIntent(DesktopAuthIntent::SignIn)
+            << rfcChallenge.left(42) + u'+' << QString();
         QTest::newRow("padding") << QUrl(QStringLiteral("https://app.kov.ai/"))
                                  << DesktopAuthIntent(DesktopAuthIntent::SignIn) << rfcChallenge.left(42) + u'='
                                  << QString();
@@ -114,8 +115,8 @@ private Q_SLOTS:
 
     void websiteSignUpAddress()
     {
-        const std::optional<QUrl> url =
-            AuthRules::workspaceAuthURL(QStringLiteral("sign-up"), QUrl(QStringLiteral("https://app.kov.ai/agent.html?x=1")));
+        const std::optional<QUrl> url = AuthRules::workspaceAuthURL(
+            QStringLiteral("sign-up"), QUrl(QStringLiteral("https://app.kov.ai/agent.html?x=1")));
         QVERIFY(url);
         QCOMPARE(url->host(), QStringLiteral("app.kov.ai"));
         QCOMPARE(url->path(), QStringLiteral("/auth.html"));
@@ -179,8 +180,8 @@ private Q_SLOTS:
                                          << QString() << qint64(15) << invalidEmail;
         QTest::newRow("dot before the at sign passes") << in << QString() << QStringLiteral("first.last@host")
                                                        << QStringLiteral("x") << QString() << qint64(15) << QString();
-        QTest::newRow("e-mail checked before the password") << in << QString() << QStringLiteral("nobody")
-                                                            << QString() << QString() << qint64(15) << invalidEmail;
+        QTest::newRow("e-mail checked before the password")
+            << in << QString() << QStringLiteral("nobody") << QString() << QString() << qint64(15) << invalidEmail;
         QTest::newRow("sign-in without password") << in << QString() << QStringLiteral("a@b.co") << QString()
                                                   << QString() << qint64(15) << QStringLiteral("Enter your password.");
         QTest::newRow("sign-in ignores the minimum and the confirmation")
@@ -191,24 +192,24 @@ private Q_SLOTS:
         QTest::newRow("blank name") << up << QStringLiteral(" \n") << QStringLiteral("a@b.co") << pw14 << QString()
                                     << qint64(15) << QStringLiteral("Enter your full name.");
         QTest::newRow("short password before the confirmation")
-            << up << QStringLiteral("Ada") << QStringLiteral("a@b.co") << pw14 << QStringLiteral("other")
-            << qint64(15) << QStringLiteral("Use at least 15 characters for your password.");
-        QTest::newRow("the service's minimum") << up << QStringLiteral("Ada") << QStringLiteral("a@b.co")
-                                               << QStringLiteral("1234567") << QStringLiteral("1234567") << qint64(8)
-                                               << QStringLiteral("Use at least 8 characters for your password.");
+            << up << QStringLiteral("Ada") << QStringLiteral("a@b.co") << pw14 << QStringLiteral("other") << qint64(15)
+            << QStringLiteral("Use at least 15 characters for your password.");
+        QTest::newRow("the service's minimum")
+            << up << QStringLiteral("Ada") << QStringLiteral("a@b.co") << QStringLiteral("1234567")
+            << QStringLiteral("1234567") << qint64(8) << QStringLiteral("Use at least 8 characters for your password.");
         QTest::newRow("mismatch") << up << QStringLiteral("Ada") << QStringLiteral("a@b.co") << pw15 << pw15 + u' '
                                   << qint64(15) << QStringLiteral("The passwords do not match.");
         // Fifteen flags are thirty code points and sixty UTF-16 units, but fifteen characters.
         const QString flags = QStringLiteral("\U0001F1EF\U0001F1F5").repeated(15);
-        QTest::newRow("length in characters") << up << QStringLiteral("Ada") << QStringLiteral("a@b.co") << flags
-                                              << flags << qint64(15) << QString();
+        QTest::newRow("length in characters")
+            << up << QStringLiteral("Ada") << QStringLiteral("a@b.co") << flags << flags << qint64(15) << QString();
         const QString accented = QStringLiteral("e\u0301").repeated(14);
-        QTest::newRow("combining marks count once") << up << QStringLiteral("Ada") << QStringLiteral("a@b.co")
-                                                    << accented << accented << qint64(15)
-                                                    << QStringLiteral("Use at least 15 characters for your password.");
-        QTest::newRow("white space counts in a password") << up << QStringLiteral("Ada") << QStringLiteral("a@b.co")
-                                                          << QStringLiteral("   ") << QStringLiteral("   ")
-                                                          << qint64(3) << QString();
+        QTest::newRow("combining marks count once")
+            << up << QStringLiteral("Ada") << QStringLiteral("a@b.co") << accented << accented << qint64(15)
+            << QStringLiteral("Use at least 15 characters for your password.");
+        QTest::newRow("white space counts in a password")
+            << up << QStringLiteral("Ada") << QStringLiteral("a@b.co") << QStringLiteral("   ") << QStringLiteral("   ")
+            << qint64(3) << QString();
         QTest::newRow("zero minimum") << up << QStringLiteral("Ada") << QStringLiteral("a@b.co") << QString()
                                       << QString() << qint64(0) << QString();
     }
@@ -224,8 +225,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         DesktopAuthProviders providers = defaultProviders();
         providers.passwordMinimumLength = minimum;
-        const AuthRules::PasswordCheck check =
-            AuthRules::checkPasswordForm(intent, name, email, password, confirmation, providers);
+        const AuthRules::PasswordCheck check
+            = AuthRules::checkPasswordForm(intent, name, email, password, confirmation, providers);
         QCOMPARE(check.error.value_or(QString()), error);
     }
 
@@ -240,20 +241,22 @@ private Q_SLOTS:
         QCOMPARE(AuthRules::passwordRequestBody(check.submission),
                  QByteArray("{\"email\":\"ada.lovelace@example.com\",\"password\":\"  pass \\\"word\\\"\xc3\xa9 \","
                             "\"returnTo\":\"/agent.html\",\"source\":\"macos_app\"}"));
-        QCOMPARE(AuthRules::passwordRequestPath(DesktopAuthIntent::SignIn), QStringLiteral("/api/auth/password/sign-in"));
+        QCOMPARE(AuthRules::passwordRequestPath(DesktopAuthIntent::SignIn),
+                 QStringLiteral("/api/auth/password/sign-in"));
     }
 
     void signUpBody()
     {
         const QString password = QStringLiteral(" leading space kept ");
-        const AuthRules::PasswordCheck check =
-            AuthRules::checkPasswordForm(DesktopAuthIntent::SignUp, QStringLiteral("\tAda Lovelace  "),
-                                         QStringLiteral("ADA@EXAMPLE.COM"), password, password, defaultProviders());
+        const AuthRules::PasswordCheck check
+            = AuthRules::checkPasswordForm(DesktopAuthIntent::SignUp, QStringLiteral("\tAda Lovelace  "),
+                                           QStringLiteral("ADA@EXAMPLE.COM"), password, password, defaultProviders());
         QVERIFY(!check.error);
         QCOMPARE(AuthRules::passwordRequestBody(check.submission),
                  QByteArray(R"({"name":"Ada Lovelace","email":"ada@example.com","password":" leading space kept ",)"
                             R"("plan":"free","returnTo":"/agent.html","source":"macos_app"})"));
-        QCOMPARE(AuthRules::passwordRequestPath(DesktopAuthIntent::SignUp), QStringLiteral("/api/auth/password/sign-up"));
+        QCOMPARE(AuthRules::passwordRequestPath(DesktopAuthIntent::SignUp),
+                 QStringLiteral("/api/auth/password/sign-up"));
     }
 
     void exchangeBody()
@@ -278,9 +281,9 @@ private Q_SLOTS:
         QTest::newRow("2xx without ok is refused")
             << 201 << QByteArray("{\"authenticated\":true," + user + "}") << int(AuthRules::AuthReplyOutcome::Failed)
             << QStringLiteral("Kov AI could not complete that account request.") << false;
-        QTest::newRow("2xx ok false with error") << 200 << QByteArray(R"({"ok":false,"error":"Account locked."})")
-                                                 << int(AuthRules::AuthReplyOutcome::Failed)
-                                                 << QStringLiteral("Account locked.") << false;
+        QTest::newRow("2xx ok false with error")
+            << 200 << QByteArray(R"({"ok":false,"error":"Account locked."})")
+            << int(AuthRules::AuthReplyOutcome::Failed) << QStringLiteral("Account locked.") << false;
         QTest::newRow("verification notice from the service")
             << 200 << QByteArray(R"({"ok":true,"authenticated":false,"message":"Verify first."})")
             << int(AuthRules::AuthReplyOutcome::VerificationNotice) << QStringLiteral("Verify first.") << false;
@@ -293,18 +296,23 @@ private Q_SLOTS:
             << int(AuthRules::AuthReplyOutcome::VerificationNotice)
             << QStringLiteral("Check your email and open the verification link, then return here to log in.") << false;
         QTest::newRow("401 with error verbatim")
-            << 401 << QByteArray(R"({"ok":false,"error":"Invalid email or password.","authProviders":{"googleConfigured":true}})")
+            << 401
+            << QByteArray(
+                   R"({"ok":false,"error":"Invalid email or password.","authProviders":{"googleConfigured":true}})")
             << int(AuthRules::AuthReplyOutcome::Failed) << QStringLiteral("Invalid email or password.") << true;
-        QTest::newRow("401 ok true is still refused") << 401 << QByteArray("{\"ok\":true,\"authenticated\":true," + user + "}")
-                                                      << int(AuthRules::AuthReplyOutcome::Failed)
-                                                      << QStringLiteral("Kov AI could not complete that account request.")
-                                                      << false;
+        QTest::newRow("401 ok true is still refused")
+            << 401 << QByteArray("{\"ok\":true,\"authenticated\":true," + user + "}")
+            << int(AuthRules::AuthReplyOutcome::Failed)
+            << QStringLiteral("Kov AI could not complete that account request.") << false;
         QTest::newRow("500 with HTML") << 500 << QByteArray("<html><body>Bad gateway</body></html>")
                                        << int(AuthRules::AuthReplyOutcome::Failed)
-                                       << QStringLiteral("Kov AI could not read the account service's reply (illegal value).")
+                                       << QStringLiteral(
+                                              "Kov AI could not read the account service's reply (illegal value).")
                                        << false;
         QTest::newRow("user without name fails the whole reply")
-            << 200 << QByteArray(R"({"ok":true,"authenticated":true,"user":{"id":"u1","email":"a@b.co","authProvider":"email"}})")
+            << 200
+            << QByteArray(
+                   R"({"ok":true,"authenticated":true,"user":{"id":"u1","email":"a@b.co","authProvider":"email"}})")
             << int(AuthRules::AuthReplyOutcome::Failed)
             << QStringLiteral("Kov AI could not read the account service's reply (") << false;
         QTest::newRow("empty error becomes the invalid-response text")
@@ -323,7 +331,8 @@ private Q_SLOTS:
         QCOMPARE(int(outcome.kind), kind);
         // The decoder words its own reason; only the sentence around it is ours.
         if (text.endsWith(u'('))
-            QVERIFY2(outcome.text.startsWith(text) && outcome.text.endsWith(QStringLiteral(").")), qPrintable(outcome.text));
+            QVERIFY2(outcome.text.startsWith(text) && outcome.text.endsWith(QStringLiteral(").")),
+                     qPrintable(outcome.text));
         else if (kind != int(AuthRules::AuthReplyOutcome::Accepted))
             QCOMPARE(outcome.text, text);
         else
@@ -353,10 +362,11 @@ private Q_SLOTS:
             << 200 << QByteArray("{\"ok\":false,\"authenticated\":true," + user + "}") << true << QString();
         QTest::newRow("not authenticated") << 200 << QByteArray("{\"ok\":true,\"authenticated\":false," + user + "}")
                                            << false << QStringLiteral("Google sign-in could not be completed.");
-        QTest::newRow("refused with error") << 400 << QByteArray(R"({"error":"Code expired."})") << false
-                                            << QStringLiteral("Code expired.");
-        QTest::newRow("403 authenticated is refused") << 403 << QByteArray("{\"authenticated\":true," + user + "}")
-                                                      << false << QStringLiteral("Google sign-in could not be completed.");
+        QTest::newRow("refused with error")
+            << 400 << QByteArray(R"({"error":"Code expired."})") << false << QStringLiteral("Code expired.");
+        QTest::newRow("403 authenticated is refused")
+            << 403 << QByteArray("{\"authenticated\":true," + user + "}") << false
+            << QStringLiteral("Google sign-in could not be completed.");
     }
 
     void exchangeReply()
@@ -383,8 +393,8 @@ private Q_SLOTS:
         const QString tryAgain = QStringLiteral("Google sign-in could not be completed. Please try again.");
         auto url = [](const char *text) { return std::optional<QUrl>(QUrl(QString::fromLatin1(text))); };
 
-        QTest::newRow("code") << url("com.torvane.desktop.auth://callback?code=abc%2B1&state=x") << QStringLiteral("abc+1")
-                              << QString();
+        QTest::newRow("code") << url("com.torvane.desktop.auth://callback?code=abc%2B1&state=x")
+                              << QStringLiteral("abc+1") << QString();
         QTest::newRow("first code wins") << url("com.torvane.desktop.auth://callback?code=one&code=two")
                                          << QStringLiteral("one") << QString();
         QTest::newRow("missing callback") << std::optional<QUrl>() << QString() << invalid;
@@ -394,21 +404,21 @@ private Q_SLOTS:
         QTest::newRow("no host") << url("com.torvane.desktop.auth:callback?code=abc") << QString() << invalid;
         QTest::newRow("cancelled") << url("com.torvane.desktop.auth://callback?error=google_cancelled") << QString()
                                    << QStringLiteral("Google sign-in was cancelled.");
-        QTest::newRow("account not found") << url("com.torvane.desktop.auth://callback?error=account_not_found&code=abc")
-                                           << QString()
-                                           << QStringLiteral("No Kov AI account exists for that Google identity. Choose Create account first.");
-        QTest::newRow("other error word") << url("com.torvane.desktop.auth://callback?error=access_denied") << QString()
-                                          << tryAgain;
-        QTest::newRow("empty error word is a word") << url("com.torvane.desktop.auth://callback?error=&code=abc")
-                                                    << QString() << tryAgain;
-        QTest::newRow("error without value is ignored") << url("com.torvane.desktop.auth://callback?error&code=abc")
-                                                        << QStringLiteral("abc") << QString();
+        QTest::newRow("account not found")
+            << url("com.torvane.desktop.auth://callback?error=account_not_found&code=abc") << QString()
+            << QStringLiteral("No Kov AI account exists for that Google identity. Choose Create account first.");
+        QTest::newRow("other error word")
+            << url("com.torvane.desktop.auth://callback?error=access_denied") << QString() << tryAgain;
+        QTest::newRow("empty error word is a word")
+            << url("com.torvane.desktop.auth://callback?error=&code=abc") << QString() << tryAgain;
+        QTest::newRow("error without value is ignored")
+            << url("com.torvane.desktop.auth://callback?error&code=abc") << QStringLiteral("abc") << QString();
         QTest::newRow("empty code") << url("com.torvane.desktop.auth://callback?code=&state=abc") << QString()
                                     << invalid;
         QTest::newRow("code without value") << url("com.torvane.desktop.auth://callback?code") << QString() << invalid;
         QTest::newRow("no query") << url("com.torvane.desktop.auth://callback") << QString() << invalid;
-        QTest::newRow("first code empty") << url("com.torvane.desktop.auth://callback?code=&code=abc") << QString()
-                                          << invalid;
+        QTest::newRow("first code empty")
+            << url("com.torvane.desktop.auth://callback?code=&code=abc") << QString() << invalid;
     }
 
     void callback()
@@ -429,19 +439,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("domain");
         QTest::addColumn<bool>("selected");
         QTest::newRow("workspace host") << QStringLiteral("torvane_session") << QStringLiteral("app.kov.ai") << true;
-        QTest::newRow("domain cookie of a workspace host") << QStringLiteral("torvane_session")
-                                                           << QStringLiteral(".www.kov.ai") << true;
+        QTest::newRow("domain cookie of a workspace host")
+            << QStringLiteral("torvane_session") << QStringLiteral(".www.kov.ai") << true;
         QTest::newRow("trailing dot") << QStringLiteral("torvane_session") << QStringLiteral("app.kov.ai.") << true;
-        QTest::newRow("loopback service of a local-QA run") << QStringLiteral("torvane_session")
-                                                            << QStringLiteral("127.0.0.1") << true;
-        QTest::newRow("other loopback host") << QStringLiteral("torvane_session") << QStringLiteral("localhost")
-                                             << false;
-        QTest::newRow("legacy domain left alone") << QStringLiteral("torvane_session")
-                                                  << QStringLiteral(".app.torvane.com") << false;
-        QTest::newRow("other cookie of the host") << QStringLiteral("preferences") << QStringLiteral("app.kov.ai")
-                                                  << false;
-        QTest::newRow("name differs in case") << QStringLiteral("Torvane_Session") << QStringLiteral("app.kov.ai")
-                                              << false;
+        QTest::newRow("loopback service of a local-QA run")
+            << QStringLiteral("torvane_session") << QStringLiteral("127.0.0.1") << true;
+        QTest::newRow("other loopback host")
+            << QStringLiteral("torvane_session") << QStringLiteral("localhost") << false;
+        QTest::newRow("legacy domain left alone")
+            << QStringLiteral("torvane_session") << QStringLiteral(".app.torvane.com") << false;
+        QTest::newRow("other cookie of the host")
+            << QStringLiteral("preferences") << QStringLiteral("app.kov.ai") << false;
+        QTest::newRow("name differs in case")
+            << QStringLiteral("Torvane_Session") << QStringLiteral("app.kov.ai") << false;
     }
 
     void sessionCookieSelection()
@@ -451,8 +461,8 @@ private Q_SLOTS:
         QFETCH(bool, selected);
         QNetworkCookie cookie(name.toUtf8(), "opaque");
         cookie.setDomain(domain);
-        const QList<WorkspaceOrigin> trusted =
-            WorkspaceOrigins::trustedWorkspaceOrigins(QStringLiteral("http://127.0.0.1:8787"), true);
+        const QList<WorkspaceOrigin> trusted
+            = WorkspaceOrigins::trustedWorkspaceOrigins(QStringLiteral("http://127.0.0.1:8787"), true);
         QCOMPARE(AuthRules::isWorkspaceSessionCookie(cookie, trusted), selected);
     }
 };

@@ -35,8 +35,8 @@ private Q_SLOTS:
         QJsonObject providers = service.authProviders();
         providers.insert(QStringLiteral("googleConfigured"), true);
         service.setAuthProviders(providers);
-        Standin::Account &ada =
-            service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("unused password"), QStringLiteral("Ada"));
+        Standin::Account &ada = service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("unused password"),
+                                                   QStringLiteral("Ada"));
         service.addGoogleCode(QStringLiteral("from-the-browser"), ada.email, rfcChallenge);
 
         QObject owner;
@@ -50,17 +50,19 @@ private Q_SLOTS:
         DesktopBrowserModel model({settings, &views, &browser, &microphone});
         model.setSessionCookieMirror(&mirror);
         model.setSecureRandomSource(&random);
-        QVERIFY(QTest::qWaitFor([&] {
-            return model.workspaceSessionState().kind() == WorkspaceSessionState::SignedOut
-                && !model.isWorkspaceSessionRefreshInFlight();
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return model.workspaceSessionState().kind() == WorkspaceSessionState::SignedOut
+                    && !model.isWorkspaceSessionRefreshInFlight();
+            },
+            10000));
         QVERIFY(model.authProviders().googleConfigured);
 
         // The running client listens where a launch from the desktop file looks for it.
         QTemporaryDir runtime;
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString serverName =
-            QDir(runtime.path()).filePath(QFileInfo(SingleInstance::defaultServerName()).fileName());
+        const QString serverName
+            = QDir(runtime.path()).filePath(QFileInfo(SingleInstance::defaultServerName()).fileName());
         SingleInstance instance(serverName);
         QVERIFY(instance.listen());
         QList<QUrl> received;

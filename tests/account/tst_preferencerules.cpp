@@ -56,22 +56,22 @@ private Q_SLOTS:
             return Mutation([s](DesktopAccountPreferences &p) { p.interfaceStyle = QString::fromLatin1(s); });
         };
 
-        QTest::newRow("studio to glass, signed in") << QStringLiteral("studio") << style("glass") << accountA
-                                                    << std::optional<QString>(QStringLiteral("studio")) << accountA
-                                                    << false << true;
-        QTest::newRow("glass back to studio") << QStringLiteral("glass") << style("studio") << accountA << none << none
-                                              << true << true;
+        QTest::newRow("studio to glass, signed in")
+            << QStringLiteral("studio") << style("glass") << accountA
+            << std::optional<QString>(QStringLiteral("studio")) << accountA << false << true;
+        QTest::newRow("glass back to studio")
+            << QStringLiteral("glass") << style("studio") << accountA << none << none << true << true;
         QTest::newRow("between two local-only themes keeps the fallback")
             << QStringLiteral("glass") << style("unified-workspace") << accountA << none << accountA << false << true;
-        QTest::newRow("local-only theme while signed out") << QStringLiteral("washi-ember") << style("dovi-monochrome")
-                                                           << none
-                                                           << std::optional<QString>(QStringLiteral("washi-ember"))
-                                                           << std::optional<QString>(QString()) << false << true;
-        QTest::newRow("between synchronised themes") << QStringLiteral("studio") << style("tea-house-sand") << accountA
-                                                     << none << none << true << false;
-        QTest::newRow("unknown style counts as studio") << QStringLiteral("neon") << style("glass") << accountA
-                                                        << std::optional<QString>(QStringLiteral("neon")) << accountA
-                                                        << false << true;
+        QTest::newRow("local-only theme while signed out")
+            << QStringLiteral("washi-ember") << style("dovi-monochrome") << none
+            << std::optional<QString>(QStringLiteral("washi-ember")) << std::optional<QString>(QString()) << false
+            << true;
+        QTest::newRow("between synchronised themes")
+            << QStringLiteral("studio") << style("tea-house-sand") << accountA << none << none << true << false;
+        QTest::newRow("unknown style counts as studio")
+            << QStringLiteral("neon") << style("glass") << accountA << std::optional<QString>(QStringLiteral("neon"))
+            << accountA << false << true;
         QTest::newRow("a switch while on a local-only theme")
             << QStringLiteral("glass") << Mutation([](DesktopAccountPreferences &p) { p.showInspector = false; })
             << accountA << none << none << false << false;
@@ -114,11 +114,11 @@ private Q_SLOTS:
                                          << QStringLiteral("tea-house-sand");
         QTest::newRow("no fallback") << QStringLiteral("dovi-monochrome") << std::optional<QString>()
                                      << QStringLiteral("studio");
-        QTest::newRow("synchronised style as is") << QStringLiteral("washi-ember")
-                                                  << std::optional<QString>(QStringLiteral("studio"))
-                                                  << QStringLiteral("washi-ember");
-        QTest::newRow("unknown id sent as is") << QStringLiteral("neon") << std::optional<QString>()
-                                               << QStringLiteral("neon");
+        QTest::newRow("synchronised style as is")
+            << QStringLiteral("washi-ember") << std::optional<QString>(QStringLiteral("studio"))
+            << QStringLiteral("washi-ember");
+        QTest::newRow("unknown id sent as is")
+            << QStringLiteral("neon") << std::optional<QString>() << QStringLiteral("neon");
     }
 
     void accountNeverReceivesLocalOnlyStyle()
@@ -136,10 +136,11 @@ private Q_SLOTS:
         DesktopAccountPreferences p;
         p.showInspector = false;
         p.modelProvider = QStringLiteral("cursor");
-        QCOMPARE(PreferenceRules::preferencesRequestBody(p),
-                 QByteArray(R"({"preferences":{"interfaceStyle":"studio","showInspector":false,"dailyBriefEnabled":true,)"
-                            R"("useOpenAIFallback":true,"autoModelHandoffEnabled":true,"requireApprovalForSpend":true,)"
-                            R"("requireApprovalForCustomerMessages":true,"modelProvider":"cursor"}})"));
+        QCOMPARE(
+            PreferenceRules::preferencesRequestBody(p),
+            QByteArray(R"({"preferences":{"interfaceStyle":"studio","showInspector":false,"dailyBriefEnabled":true,)"
+                       R"("useOpenAIFallback":true,"autoModelHandoffEnabled":true,"requireApprovalForSpend":true,)"
+                       R"("requireApprovalForCustomerMessages":true,"modelProvider":"cursor"}})"));
     }
 
     void signedOutDefaults()
@@ -156,8 +157,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("provider");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("title");
-        QTest::newRow("auto") << int(TorvaneModelProvider::Automatic) << QStringLiteral("auto") << QStringLiteral("Auto");
-        QTest::newRow("openai") << int(TorvaneModelProvider::OpenAI) << QStringLiteral("openai") << QStringLiteral("OpenAI");
+        QTest::newRow("auto") << int(TorvaneModelProvider::Automatic) << QStringLiteral("auto")
+                              << QStringLiteral("Auto");
+        QTest::newRow("openai") << int(TorvaneModelProvider::OpenAI) << QStringLiteral("openai")
+                                << QStringLiteral("OpenAI");
         QTest::newRow("anthropic") << int(TorvaneModelProvider::Anthropic) << QStringLiteral("anthropic")
                                    << QStringLiteral("Fable 5");
         QTest::newRow("cursor") << int(TorvaneModelProvider::Cursor) << QStringLiteral("cursor")
@@ -169,15 +172,16 @@ private Q_SLOTS:
         QFETCH(int, provider);
         QFETCH(QString, mode);
         QFETCH(QString, title);
-        const QString script =
-            PreferenceRules::modelProviderSelectionScript(TorvaneModelProvider(TorvaneModelProvider::Value(provider)));
+        const QString script = PreferenceRules::modelProviderSelectionScript(
+            TorvaneModelProvider(TorvaneModelProvider::Value(provider)));
 
         QJSEngine bare;
         bare.globalObject().setProperty(QStringLiteral("window"), bare.newObject());
         QCOMPARE(bare.evaluate(script).toString(), QStringLiteral("missing"));
 
         QJSEngine page;
-        page.evaluate(QStringLiteral("var window = { seen: null, torvaneDesktopSetModelProvider: function (s) { window.seen = s; } };"));
+        page.evaluate(QStringLiteral(
+            "var window = { seen: null, torvaneDesktopSetModelProvider: function (s) { window.seen = s; } };"));
         QCOMPARE(page.evaluate(script).toString(), QStringLiteral("selected"));
         QCOMPARE(page.evaluate(QStringLiteral("window.seen.mode")).toString(), mode);
         QCOMPARE(page.evaluate(QStringLiteral("window.seen.title")).toString(), title);
@@ -188,7 +192,8 @@ private Q_SLOTS:
         QCOMPARE(PreferenceRules::themeApplicationScript(TorvaneTheme(TorvaneTheme::Glass)),
                  QStringLiteral("window.torvaneApplyDesktopTheme && window.torvaneApplyDesktopTheme('glass')"));
         QJSEngine page;
-        page.evaluate(QStringLiteral("var window = { applied: '', torvaneApplyDesktopTheme: function (t) { window.applied = t; } };"));
+        page.evaluate(QStringLiteral(
+            "var window = { applied: '', torvaneApplyDesktopTheme: function (t) { window.applied = t; } };"));
         page.evaluate(PreferenceRules::themeApplicationScript(TorvaneTheme(TorvaneTheme::TeaHouseSand)));
         QCOMPARE(page.evaluate(QStringLiteral("window.applied")).toString(), QStringLiteral("tea-house-sand"));
         QCOMPARE(PreferenceRules::themeForStyle(QStringLiteral("neon")), TorvaneTheme(TorvaneTheme::WashiStudio));
@@ -198,16 +203,17 @@ private Q_SLOTS:
 
     void instructionPayload()
     {
-        const QStringList cleaned =
-            PreferenceRules::cleanedInstructionLines({QStringLiteral("  \n"), QStringLiteral("  Be brief. "), QString()});
+        const QStringList cleaned = PreferenceRules::cleanedInstructionLines(
+            {QStringLiteral("  \n"), QStringLiteral("  Be brief. "), QString()});
         QCOMPARE(cleaned, QStringList{QStringLiteral("Be brief.")});
         const QList<AgentInstructionProfile> profiles = {
             profile(QStringLiteral("main"), {QStringLiteral(" keep me ")}),
             profile(QStringLiteral("ads"), {QStringLiteral("old")}),
         };
-        QCOMPARE(PreferenceRules::agentInstructionPayload(profiles, QStringLiteral("ads"), cleaned).value_or(QByteArray()),
-                 QByteArray(R"({"agentInstructions":[{"id":"main","instructions":[" keep me "]},)"
-                            R"({"id":"ads","instructions":["Be brief."]}]})"));
+        QCOMPARE(
+            PreferenceRules::agentInstructionPayload(profiles, QStringLiteral("ads"), cleaned).value_or(QByteArray()),
+            QByteArray(R"({"agentInstructions":[{"id":"main","instructions":[" keep me "]},)"
+                       R"({"id":"ads","instructions":["Be brief."]}]})"));
         QVERIFY(!PreferenceRules::agentInstructionPayload(profiles, QStringLiteral("Ads"), cleaned));
     }
 
@@ -218,17 +224,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error"); // empty: saved
         const QByteArray list = "[" + profileJson("main", "a") + "," + profileJson("ads", "Be brief.") + "]";
         QTest::newRow("saved") << 200 << QByteArray("{\"ok\":true,\"agentInstructions\":" + list + "}") << QString();
-        QTest::newRow("list without the agent") << 200
-                                                << QByteArray("{\"ok\":true,\"agentInstructions\":[" + profileJson("main", "a") + "]}")
-                                                << QStringLiteral("Agent instructions could not be saved.");
-        QTest::newRow("ok false with error") << 200 << QByteArray(R"({"ok":false,"error":"Too long."})")
-                                             << QStringLiteral("Too long.");
+        QTest::newRow("list without the agent")
+            << 200 << QByteArray("{\"ok\":true,\"agentInstructions\":[" + profileJson("main", "a") + "]}")
+            << QStringLiteral("Agent instructions could not be saved.");
+        QTest::newRow("ok false with error")
+            << 200 << QByteArray(R"({"ok":false,"error":"Too long."})") << QStringLiteral("Too long.");
         QTest::newRow("no list") << 200 << QByteArray(R"({"ok":true})")
                                  << QStringLiteral("Agent instructions could not be saved.");
         QTest::newRow("error status") << 500 << QByteArray("{\"ok\":true,\"agentInstructions\":" + list + "}")
                                       << QStringLiteral("Agent instructions could not be saved.");
         QTest::newRow("missing ok") << 200 << QByteArray("{\"agentInstructions\":" + list + "}")
-                                    << QStringLiteral("Kov AI could not read the account service's reply (missing key \"ok\").");
+                                    << QStringLiteral(
+                                           "Kov AI could not read the account service's reply (missing key \"ok\").");
     }
 
     void instructionReply()
@@ -239,7 +246,8 @@ private Q_SLOTS:
         const auto outcome = PreferenceRules::interpretInstructionReply(reply(status, body), QStringLiteral("ads"));
         if (error.isEmpty()) {
             QVERIFY(std::holds_alternative<AgentInstructionProfile>(outcome.result));
-            QCOMPARE(std::get<AgentInstructionProfile>(outcome.result).instructions, QStringList{QStringLiteral("Be brief.")});
+            QCOMPARE(std::get<AgentInstructionProfile>(outcome.result).instructions,
+                     QStringList{QStringLiteral("Be brief.")});
             QVERIFY(outcome.profiles);
             QCOMPARE(outcome.profiles->size(), 2);
         } else {

@@ -121,8 +121,8 @@ private Q_SLOTS:
 
     void launchWithStoredSessionEndsAuthenticatedWithoutSignedOut()
     {
-        Standin::Account &account = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"),
-                                                        QStringLiteral("Ada"));
+        Standin::Account &account
+            = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
         const QString token = service->startSession(account.email);
         Client client(*service, {sessionCookie(token, host())});
 
@@ -148,8 +148,8 @@ private Q_SLOTS:
 
     void recheckOfTheSameAccountIsSilent()
     {
-        Standin::Account &account = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"),
-                                                        QStringLiteral("Ada"));
+        Standin::Account &account
+            = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
         account.desktopPreferences = QJsonObject{{QStringLiteral("interfaceStyle"), QStringLiteral("tea-house-sand")}};
         Client client(*service, {sessionCookie(service->startSession(account.email), host())});
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
@@ -164,7 +164,8 @@ private Q_SLOTS:
         client.page().scripts.clear();
 
         client.model->refreshWorkspaceSession();
-        QVERIFY(QTest::qWaitFor([&] { return client.sessionRequests() == 2 && !client.model->isWorkspaceSessionRefreshInFlight(); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return client.sessionRequests() == 2 && !client.model->isWorkspaceSessionRefreshInFlight(); }));
         QVERIFY(!client.stateKinds().contains(WorkspaceSessionState::Checking));
         QCOMPARE(client.state().kind(), WorkspaceSessionState::Authenticated);
         QVERIFY(!client.page().scripts.contains(accountTransitionHook));
@@ -210,16 +211,18 @@ private Q_SLOTS:
 
     void signedOutAfterAnAccountPurgesAgain()
     {
-        Standin::Account &account = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"),
-                                                        QStringLiteral("Ada"));
-        service->script("GET", SessionRules::sessionPath(), Standin::ScriptedReply::json(200, R"({"authenticated":false})"), 1);
+        Standin::Account &account
+            = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        service->script("GET", SessionRules::sessionPath(),
+                        Standin::ScriptedReply::json(200, R"({"authenticated":false})"), 1);
         Client client(*service, {sessionCookie(service->startSession(account.email), host())});
         QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
         QCOMPARE(client.purgeBases.size(), 1);
 
         client.model->refreshWorkspaceSession();
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
-        service->script("GET", SessionRules::sessionPath(), Standin::ScriptedReply::json(200, R"({"authenticated":false})"), 1);
+        service->script("GET", SessionRules::sessionPath(),
+                        Standin::ScriptedReply::json(200, R"({"authenticated":false})"), 1);
         client.model->refreshWorkspaceSession();
         QVERIFY(client.settlesAt(WorkspaceSessionState::SignedOut));
         QCOMPARE(client.purgeBases.size(), 2);
@@ -240,7 +243,8 @@ private Q_SLOTS:
         client.model->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, QStringLiteral("ada@example.com"),
                                                    QStringLiteral("pw"), {});
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
-        client.model->openPackWorkspace(*client.model->pack(QStringLiteral("business-commerce")), std::nullopt, std::nullopt);
+        client.model->openPackWorkspace(*client.model->pack(QStringLiteral("business-commerce")), std::nullopt,
+                                        std::nullopt);
         QVERIFY(client.model->isPackWorkspaceActive());
         client.model->load(TorvaneRoute::voice());
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
@@ -279,8 +283,8 @@ private Q_SLOTS:
         QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << false << invalidResponseText;
         QTest::newRow("html error page") << 502 << QByteArray("<html><body>Bad gateway</body></html>") << true
                                          << invalidResponseText;
-        QTest::newRow("html with success status") << 200 << QByteArray("<html><body>Maintenance</body></html>") << true
-                                                  << QString();
+        QTest::newRow("html with success status")
+            << 200 << QByteArray("<html><body>Maintenance</body></html>") << true << QString();
         QTest::newRow("wrong type") << 200 << QByteArray(R"({"authenticated":"yes"})") << false << QString();
     }
 
@@ -292,8 +296,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
 
         // Signed in first, so that the failure shows what it clears and what it keeps.
-        Standin::Account &account = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"),
-                                                        QStringLiteral("Ada"));
+        Standin::Account &account
+            = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
         account.desktopPreferences = QJsonObject{{QStringLiteral("interfaceStyle"), QStringLiteral("tea-house-sand")}};
         account.agentInstructions = Standin::Service::defaultAgentInstructions();
         Client client(*service, {sessionCookie(service->startSession(account.email), host())});
@@ -392,15 +396,15 @@ private Q_SLOTS:
 
     void signOutDuringRefreshDropsTheReply()
     {
-        Standin::Account &account = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"),
-                                                        QStringLiteral("Ada"));
+        Standin::Account &account
+            = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
         Client client(*service, {sessionCookie(service->startSession(account.email), host())});
         QVERIFY(client.settlesAt(WorkspaceSessionState::Authenticated));
 
-        service->script("GET", SessionRules::sessionPath(),
-                        Standin::ScriptedReply::json(200, R"({"authenticated":true,"user":{"id":"someone-else"}})")
-                            .delayed(400ms),
-                        1);
+        service->script(
+            "GET", SessionRules::sessionPath(),
+            Standin::ScriptedReply::json(200, R"({"authenticated":true,"user":{"id":"someone-else"}})").delayed(400ms),
+            1);
         client.model->refreshWorkspaceSession();
         QVERIFY(QTest::qWaitFor([&] { return client.sessionRequests() == 2; }));
         QVERIFY(client.model->isWorkspaceSessionRefreshInFlight());
@@ -453,8 +457,8 @@ private Q_SLOTS:
 
     void accountChangeClearsAStuckSignIn()
     {
-        Standin::Account &account = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"),
-                                                        QStringLiteral("Ada"));
+        Standin::Account &account
+            = service->addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
         Client client(*service, {sessionCookie(service->startSession(account.email), host())});
         // A sign-in whose reply was dropped leaves its flag set ...
         client.model->setAuthenticationActionInFlight(true);

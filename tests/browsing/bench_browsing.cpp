@@ -122,7 +122,7 @@ QString largestDocx(const QTemporaryDir &dir)
     for (int i = 0; i < 24; ++i)
         properties += "<w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Arial\"/><w:color w:val=\"1F3864\"/>";
     const QByteArray run = "<w:p><w:pPr><w:spacing w:after=\"0\"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val=\"20\"/>"
-                         + properties + "</w:rPr><w:t xml:space=\"preserve\">Line of text </w:t></w:r></w:p>";
+        + properties + "</w:rPr><w:t xml:space=\"preserve\">Line of text </w:t></w:r></w:p>";
     while (xml.size() + run.size() < 31 * 1024 * 1024)
         xml += run;
     xml += "</w:body></w:document>";
@@ -138,7 +138,8 @@ QString largestRtf(const QTemporaryDir &dir)
 {
     const QString path = dir.filePath(QStringLiteral("large.rtf"));
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Helvetica;}}";
-    const QByteArray paragraph = "{\\pard\\f0\\fs20\\b Caf\\'e9\\b0  \\u8364? line of text with \\i formatting\\i0 \\par}\n";
+    const QByteArray paragraph
+        = "{\\pard\\f0\\fs20\\b Caf\\'e9\\b0  \\u8364? line of text with \\i formatting\\i0 \\par}\n";
     // Text just under the text limit, then a picture (hex data, no text) up to the size limit:
     // the largest RTF that is accepted.
     for (qsizetype text = 0; text < 480'000; text += 39) // 39 bytes of UTF-8 text each
@@ -178,9 +179,9 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, helper);
         QTemporaryDir dir;
-        const QString path = kind == QLatin1String("pdf")    ? largestPdf(dir)
-                           : kind == QLatin1String("docx") ? largestDocx(dir)
-                                                           : largestRtf(dir);
+        const QString path = kind == QLatin1String("pdf") ? largestPdf(dir)
+            : kind == QLatin1String("docx")               ? largestDocx(dir)
+                                                          : largestRtf(dir);
         const qint64 size = QFileInfo(path).size();
         QVERIFY2(size <= ChatAttachmentReader::maximumFileBytes, qPrintable(QString::number(size)));
 
@@ -196,15 +197,13 @@ private Q_SLOTS:
         gap.start();
         QTimer ticker;
         ticker.setInterval(2);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            longestStall = std::max(longestStall, gap.restart());
-        });
+        connect(&ticker, &QTimer::timeout, this, [&] { longestStall = std::max(longestStall, gap.restart()); });
         ticker.start();
         rusage children{};
         getrusage(RUSAGE_CHILDREN, &children);
         const auto cpuMs = [](const rusage &usage) {
             return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
-                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+                + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
         };
         const qint64 childCpuBefore = cpuMs(children);
         std::optional<QString> error;
@@ -241,8 +240,8 @@ private Q_SLOTS:
         const qint64 peakAfter = statusField(QStringLiteral("self"), "VmHWM:");
         getrusage(RUSAGE_CHILDREN, &children);
         qInfo("%s %s: %lld bytes read in %lld ms, peak memory +%lld KiB, longest GUI stall %lld ms, %s",
-              qPrintable(kind), helper ? "through the helper" : "in process", size, elapsed,
-              peakAfter - peakBefore, longestStall, error ? qPrintable(*error) : "text extracted");
+              qPrintable(kind), helper ? "through the helper" : "in process", size, elapsed, peakAfter - peakBefore,
+              longestStall, error ? qPrintable(*error) : "text extracted");
         if (helper)
             qInfo("  the helper: %lld ms of CPU, peak resident memory of the helpers so far %ld KiB",
                   cpuMs(children) - childCpuBefore, children.ru_maxrss);
@@ -278,7 +277,8 @@ private Q_SLOTS:
         const qint64 elapsed = timer.elapsed();
         const auto *error = std::get_if<QString>(&read);
         qInfo("%s: answered in %lld ms, client peak memory +%lld KiB, %s", QTest::currentDataTag(), elapsed,
-              statusField(QStringLiteral("self"), "VmHWM:") - peakBefore, error ? qPrintable(*error) : "text extracted");
+              statusField(QStringLiteral("self"), "VmHWM:") - peakBefore,
+              error ? qPrintable(*error) : "text extracted");
     }
 
     void memoryOfOneMoreTab()
@@ -299,7 +299,8 @@ private Q_SLOTS:
             DesktopBrowserModel model(c);
             views.setQmlEngine(&engine);
             auto openAndSettle = [&](int index) {
-                model.openInAppBrowserTab(QUrl(service.baseUrl().toString() + QStringLiteral("/pages/tab%1").arg(index)));
+                model.openInAppBrowserTab(
+                    QUrl(service.baseUrl().toString() + QStringLiteral("/pages/tab%1").arg(index)));
                 QTRY_VERIFY_WITH_TIMEOUT(model.browserTabs().last().title == QStringLiteral("Tab%1").arg(index), 20000);
                 QTest::qWait(1500);
             };

@@ -86,7 +86,8 @@ class BenchMonitor : public QObject
 private Q_SLOTS:
     void followingALiveViewAgainstHidden()
     {
-        const int seconds = qEnvironmentVariableIsSet("KOV_BENCH_SECONDS") ? qEnvironmentVariableIntValue("KOV_BENCH_SECONDS") : 3;
+        const int seconds
+            = qEnvironmentVariableIsSet("KOV_BENCH_SECONDS") ? qEnvironmentVariableIntValue("KOV_BENCH_SECONDS") : 3;
         const QString email = QStringLiteral("ada@example.com");
         Standin::Service service;
         QVERIFY(service.listen());
@@ -101,8 +102,8 @@ private Q_SLOTS:
         FakeWebViewFactory views;
         FakeDesktopLauncher launcher;
         FakeMicrophoneAuthorization microphone;
-        DesktopBrowserModel model(
-            DesktopBrowserModel::Collaborators{TestSupport::freshSharedSettings(&owner), &views, &launcher, &microphone});
+        DesktopBrowserModel model(DesktopBrowserModel::Collaborators{TestSupport::freshSharedSettings(&owner), &views,
+                                                                     &launcher, &microphone});
         model.setSessionCookieMirror(&mirror);
         model.refreshWorkspaceSession();
         QVERIFY(QTest::qWaitFor([&] { return model.workspaceSessionState().isAuthenticated(); }, 10000));
@@ -133,8 +134,8 @@ private Q_SLOTS:
             const auto before = treeUsage();
             QTest::qWait(seconds * 1000);
             const auto after = treeUsage();
-            qInfo("%s: %.2f CPU s over %d s, %lld KiB resident at the end", phase, after.first - before.first,
-                  seconds, after.second);
+            qInfo("%s: %.2f CPU s over %d s, %lld KiB resident at the end", phase, after.first - before.first, seconds,
+                  after.second);
         };
         measure("card following a live view");
         QQuickItem *card = window->contentItem()->childItems().value(0);

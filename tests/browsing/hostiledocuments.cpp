@@ -86,11 +86,11 @@ QByteArray zipWithOneEntry(const QByteArray &name, const Deflated &entry)
         put32(zip, central ? 0x02014b50 : 0x04034b50);
         if (central)
             put16(zip, 20); // made by
-        put16(zip, 20);     // needed
-        put16(zip, 0);      // flags
-        put16(zip, 8);      // deflate
-        put16(zip, 0);      // time
-        put16(zip, 0x21);   // date
+        put16(zip, 20); // needed
+        put16(zip, 0); // flags
+        put16(zip, 8); // deflate
+        put16(zip, 0); // time
+        put16(zip, 0x21); // date
         put32(zip, entry.crc);
         put32(zip, quint32(entry.data.size()));
         put32(zip, quint32(entry.size));
@@ -125,8 +125,8 @@ const QByteArray documentStart = "<?xml version=\"1.0\"?><w:document xmlns:w=\"h
                                  "wordprocessingml/2006/main\"><w:body>";
 const QByteArray documentEnd = "</w:body></w:document>";
 
-QString docx(const QString &folder, const QString &name, const QByteArray &head, const QByteArray &filler,
-             qint64 total, const QByteArray &tail)
+QString docx(const QString &folder, const QString &name, const QByteArray &head, const QByteArray &filler, qint64 total,
+             const QByteArray &tail)
 {
     return write(folder, name, zipWithOneEntry("word/document.xml", deflateStream(head, filler, total, tail, true)));
 }
@@ -145,19 +145,20 @@ QByteArray pdfFile(const QList<QByteArray> &objects)
     for (const qsizetype offset : offsets)
         out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-         + QByteArray::number(xref) + "\n%%EOF\n";
+        + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }
 
 QByteArray streamObject(const QByteArray &data, bool flate)
 {
     return "<< /Length " + QByteArray::number(data.size()) + (flate ? " /Filter /FlateDecode" : "") + " >>\nstream\n"
-         + data + "\nendstream";
+        + data + "\nendstream";
 }
 
 // Catalog 1, pages 2, font 3, contents from 4 (one per distinct stream), then the pages, each
 // showing `contentOf(page)`.
-QByteArray pdfWithPages(const QList<QByteArray> &contentObjects, int pageCount, const std::function<int(int)> &contentOf)
+QByteArray pdfWithPages(const QList<QByteArray> &contentObjects, int pageCount,
+                        const std::function<int(int)> &contentOf)
 {
     QList<QByteArray> objects;
     const int firstPage = 4 + int(contentObjects.size());
@@ -171,7 +172,7 @@ QByteArray pdfWithPages(const QList<QByteArray> &contentObjects, int pageCount, 
     for (int page = 0; page < pageCount; ++page)
         objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
                    "/Contents "
-                       + QByteArray::number(4 + contentOf(page)) + " 0 R >>";
+                + QByteArray::number(4 + contentOf(page)) + " 0 R >>";
     return pdfFile(objects);
 }
 
@@ -188,10 +189,11 @@ QByteArray pdf(const QList<QByteArray> &pageContents)
 QString docxEntityAmplification(const QString &folder)
 {
     const QByteArray head = "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"" + QByteArray(4000, 'x')
-                          + "\">]><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                            "<w:body><w:p><w:r><w:t>";
+        + "\">]><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+          "<w:body><w:p><w:r><w:t>";
     const QByteArray tail = "</w:t></w:r></w:p>" + documentEnd;
-    return docx(folder, QStringLiteral("entities.docx"), head, "&a;", head.size() + 8'400'000LL * 3 + tail.size(), tail);
+    return docx(folder, QStringLiteral("entities.docx"), head, "&a;", head.size() + 8'400'000LL * 3 + tail.size(),
+                tail);
 }
 
 QString docxManyAttributes(const QString &folder)
@@ -206,7 +208,8 @@ QString docxManyAttributes(const QString &folder)
 
 QString docxDeepNesting(const QString &folder)
 {
-    return docx(folder, QStringLiteral("nested.docx"), documentStart, "<w:p>", documentStart.size() + 6'000'000LL * 5, {});
+    return docx(folder, QStringLiteral("nested.docx"), documentStart, "<w:p>", documentStart.size() + 6'000'000LL * 5,
+                {});
 }
 
 QString docxZipBomb(const QString &folder)
@@ -216,29 +219,35 @@ QString docxZipBomb(const QString &folder)
 
 QString pdfInflateBomb(const QString &folder)
 {
-    const Deflated content = deflateStream("BT /F1 12 Tf 72 700 Td (Bomb) Tj ET\n", " ", 512LL * 1024 * 1024, "\n", false);
-    return write(folder, QStringLiteral("bomb.pdf"), pdfWithPages({streamObject(content.data, true)}, 1, [](int) { return 0; }));
+    const Deflated content
+        = deflateStream("BT /F1 12 Tf 72 700 Td (Bomb) Tj ET\n", " ", 512LL * 1024 * 1024, "\n", false);
+    return write(folder, QStringLiteral("bomb.pdf"),
+                 pdfWithPages({streamObject(content.data, true)}, 1, [](int) { return 0; }));
 }
 
 QString pdfSlowInflate(const QString &folder)
 {
     const QByteArray head = "BT /F1 1 Tf 10 10 Td ";
     const QByteArray operation = "(a) Tj ";
-    const Deflated content = deflateStream(head, operation, 4 * 1024 * 1024 / operation.size() * operation.size(), "ET", false);
-    return write(folder, QStringLiteral("slow.pdf"), pdfWithPages({streamObject(content.data, true)}, 1, [](int) { return 0; }));
+    const Deflated content
+        = deflateStream(head, operation, 4 * 1024 * 1024 / operation.size() * operation.size(), "ET", false);
+    return write(folder, QStringLiteral("slow.pdf"),
+                 pdfWithPages({streamObject(content.data, true)}, 1, [](int) { return 0; }));
 }
 
 QString pdfSharedStreamPages(const QString &folder)
 {
     const QByteArray content = "BT /F1 12 Tf 72 700 Td (" + QByteArray(100, 'w') + ") Tj ET";
-    return write(folder, QStringLiteral("pages.pdf"), pdfWithPages({streamObject(content, false)}, 20'000, [](int) { return 0; }));
+    return write(folder, QStringLiteral("pages.pdf"),
+                 pdfWithPages({streamObject(content, false)}, 20'000, [](int) { return 0; }));
 }
 
 QString pdfTruncated(const QString &folder)
 {
     QByteArray content;
     for (int line = 0; line < 200; ++line)
-        content += "BT /F1 10 Tf 72 " + QByteArray::number(760 - line * 3) + " Td (Line " + QByteArray::number(line) + ") Tj ET\n";
+        content += "BT /F1 10 Tf 72 " + QByteArray::number(760 - line * 3) + " Td (Line " + QByteArray::number(line)
+            + ") Tj ET\n";
     const QByteArray whole = pdf({content});
     const qsizetype cut = whole.indexOf("stream\n") + 7 + content.size() / 2;
     return write(folder, QStringLiteral("truncated.pdf"), whole.left(cut));
@@ -246,7 +255,8 @@ QString pdfTruncated(const QString &folder)
 
 QString rtfDeepNesting(const QString &folder)
 {
-    return write(folder, QStringLiteral("deep.rtf"), "{\\rtf1 " + QByteArray(100'000, '{') + "x" + QByteArray(100'000, '}') + "}");
+    return write(folder, QStringLiteral("deep.rtf"),
+                 "{\\rtf1 " + QByteArray(100'000, '{') + "x" + QByteArray(100'000, '}') + "}");
 }
 
 } // namespace HostileDocuments

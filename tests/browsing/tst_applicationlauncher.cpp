@@ -50,7 +50,8 @@ private Q_SLOTS:
         m_system = m_root.filePath(QStringLiteral("system"));
         m_record = m_root.filePath(QStringLiteral("record.txt"));
         m_recorder = m_root.filePath(QStringLiteral("recorder"));
-        writeScript(m_recorder, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + m_record.toUtf8() + "\"; done\n");
+        writeScript(m_recorder,
+                    "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + m_record.toUtf8() + "\"; done\n");
         qputenv("XDG_DATA_HOME", m_home.toUtf8());
         qputenv("XDG_DATA_DIRS", m_system.toUtf8());
     }
@@ -71,8 +72,8 @@ private Q_SLOTS:
         QTest::newRow("Chrome first") << QStringList{"chromium.desktop", "google-chrome.desktop"} << QStringList{}
                                       << "google-chrome.desktop";
         QTest::newRow("only Chromium") << QStringList{"chromium.desktop"} << QStringList{} << "chromium.desktop";
-        QTest::newRow("home folder counts") << QStringList{} << QStringList{"com.google.Chrome.desktop"}
-                                            << "com.google.Chrome.desktop";
+        QTest::newRow("home folder counts")
+            << QStringList{} << QStringList{"com.google.Chrome.desktop"} << "com.google.Chrome.desktop";
         QTest::newRow("neither") << QStringList{"firefox.desktop"} << QStringList{} << "";
     }
     void installedEntries()
@@ -85,8 +86,9 @@ private Q_SLOTS:
         for (const QString &id : homeEntries)
             writeEntry(m_home, id, m_recorder + QStringLiteral(" %u"));
         GioApplicationLauncher launcher;
-        const auto found = launcher.firstInstalled(
-            {QStringLiteral("google-chrome.desktop"), QStringLiteral("com.google.Chrome.desktop"), QStringLiteral("chromium.desktop")});
+        const auto found = launcher.firstInstalled({QStringLiteral("google-chrome.desktop"),
+                                                    QStringLiteral("com.google.Chrome.desktop"),
+                                                    QStringLiteral("chromium.desktop")});
         QCOMPARE(found.value_or(QString()), expected);
     }
 
@@ -95,7 +97,8 @@ private Q_SLOTS:
         writeEntry(m_system, QStringLiteral("google-chrome.desktop"), m_recorder, true);
         writeEntry(m_system, QStringLiteral("chromium.desktop"), QStringLiteral("/nonexistent/chromium %u"));
         GioApplicationLauncher launcher;
-        QVERIFY(!launcher.firstInstalled({QStringLiteral("google-chrome.desktop"), QStringLiteral("chromium.desktop")}));
+        QVERIFY(
+            !launcher.firstInstalled({QStringLiteral("google-chrome.desktop"), QStringLiteral("chromium.desktop")}));
         QVERIFY(!launcher.firstInstalled({QStringLiteral("../applications/chromium.desktop")}));
     }
 
@@ -114,7 +117,8 @@ private Q_SLOTS:
             QFile record(m_record);
             return record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString();
         };
-        QTRY_COMPARE(recorded(), QStringLiteral("--new-window\n") + url.toString(QUrl::FullyEncoded) + QLatin1Char('\n'));
+        QTRY_COMPARE(recorded(),
+                     QStringLiteral("--new-window\n") + url.toString(QUrl::FullyEncoded) + QLatin1Char('\n'));
     }
 
     void launchFailureReportsTheSystemsError()

@@ -1,8 +1,8 @@
 #include "foundation/icons.h"
 #include "foundation/torvanesettings.h"
-#include "platform/filechooser.h"
 #include "host/desktopbrowsermodel.h"
 #include "host/webprofile.h"
+#include "platform/filechooser.h"
 #include "shell/shellcontext.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
@@ -11,13 +11,13 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QUrlQuery>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QWheelEvent>
 #include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QWheelEvent>
 
 // The browser screen in the real root view, offscreen, driven by mouse and keyboard, with
 // pages of the stand-in in its tabs. A picture with three tabs lands beside the binary.
@@ -59,7 +59,8 @@ class TestBrowserScreen : public QObject
     {
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("browserscreen-%1.png").arg(name))));
+        QVERIFY(image.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("browserscreen-%1.png").arg(name))));
     }
 
     QQuickItem *pill(int index) const { return visibleItem(QStringLiteral("browser.tab.%1").arg(index)); }
@@ -90,7 +91,8 @@ class TestBrowserScreen : public QObject
         if (!holder)
             return nullptr;
         for (QQuickItem *child : holder->childItems()) {
-            if (child->isVisible() && QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("WebEngineView")))
+            if (child->isVisible()
+                && QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("WebEngineView")))
                 return child;
         }
         return nullptr;
@@ -176,7 +178,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(pillTitle(0), QStringLiteral("Alpha"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(pillTitle(1), QStringLiteral("Beta"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(pillTitle(2), QStringLiteral("Gamma"), 20000);
-        QCOMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(), page(QStringLiteral("gamma")));
+        QCOMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(),
+                 page(QStringLiteral("gamma")));
         QVERIFY(!visibleItem(QStringLiteral("browser.back"))->isEnabled());
     }
 
@@ -188,7 +191,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_model->selectedBrowserTabID(), std::optional<QUuid>(m_model->browserTabs().at(0).id));
         QTRY_VERIFY(placedPage() && placedPage() != gammaView);
         QVERIFY(!gammaView->isVisible());
-        QTRY_COMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(), page(QStringLiteral("alpha")));
+        QTRY_COMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(),
+                     page(QStringLiteral("alpha")));
     }
 
     void typingAnAddressLoadsItIntoTheSelectedTab()
@@ -321,7 +325,8 @@ private Q_SLOTS:
         QTest::qWait(500);
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("browserscreen-three-tabs.png"))));
+        QVERIFY(image.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("browserscreen-three-tabs.png"))));
     }
 
     void realDialogsAnswerOnce_data()
@@ -349,11 +354,12 @@ private Q_SLOTS:
                 saved = file;
             });
         } else {
-            chooser.chooseFilesToOpen({QStringLiteral("Attach documents"), QString(), {QStringLiteral("Documents (*.txt)")}, true},
-                                      this, [&](const std::optional<QList<QUrl>> &files) {
-                                          ++answers;
-                                          QVERIFY(!files);
-                                      });
+            chooser.chooseFilesToOpen(
+                {QStringLiteral("Attach documents"), QString(), {QStringLiteral("Documents (*.txt)")}, true}, this,
+                [&](const std::optional<QList<QUrl>> &files) {
+                    ++answers;
+                    QVERIFY(!files);
+                });
         }
         QObject *dialog = nullptr;
         auto findDialog = [&] {
@@ -365,7 +371,8 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(findDialog());
         QVERIFY(dialog->property("visible").toBool());
-        QCOMPARE(dialog->property("title").toString(), saving ? QStringLiteral("Save image") : QStringLiteral("Attach documents"));
+        QCOMPARE(dialog->property("title").toString(),
+                 saving ? QStringLiteral("Save image") : QStringLiteral("Attach documents"));
         if (saving)
             QVERIFY(dialog->property("selectedFile").toUrl().toString().endsWith(QLatin1String("/Kov-AI-image.jpg")));
         QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
@@ -384,7 +391,8 @@ private Q_SLOTS:
         QTRY_VERIFY(pill(1)->x() > pill(0)->x());
         QTRY_COMPARE(pillTitle(0), QStringLiteral("Beta"));
         QCOMPARE(m_model->selectedBrowserTabID(), std::optional<QUuid>(m_model->browserTabs().at(0).id));
-        QTRY_COMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(), page(QStringLiteral("beta")));
+        QTRY_COMPARE(visibleItem(QStringLiteral("browser.address"))->property("text").toString(),
+                     page(QStringLiteral("beta")));
     }
 
     // A page's title is text: markup in it draws nothing and fetches nothing.
@@ -399,7 +407,8 @@ private Q_SLOTS:
         m_model->openInAppBrowserTab(hostile);
         const int index = int(m_model->browserTabs().size()) - 1;
         QTRY_COMPARE_WITH_TIMEOUT(pillTitle(index), title, 20000);
-        QCOMPARE(inside(pill(index), QStringLiteral("tabPill.title"))->property("textFormat").toInt(), int(0)); // PlainText
+        QCOMPARE(inside(pill(index), QStringLiteral("tabPill.title"))->property("textFormat").toInt(),
+                 int(0)); // PlainText
         QVERIFY(!m_window->grabWindow().isNull());
         // The same text in a label of the automatic format fetches the picture: the stand-in
         // would have seen the pill's fetch.
@@ -415,7 +424,8 @@ private Q_SLOTS:
         // The pill's tool tip repeats the page's address: the window's one shared tool tip
         // draws plain text too.
         QQmlComponent tip(m_engine);
-        tip.setData("import QtQuick\nimport QtQuick.Controls\nItem { property int format: ToolTip.toolTip.contentItem.textFormat }",
+        tip.setData("import QtQuick\nimport QtQuick.Controls\nItem { property int format: "
+                    "ToolTip.toolTip.contentItem.textFormat }",
                     QUrl());
         std::unique_ptr<QObject> reader(tip.create());
         QVERIFY2(reader, qPrintable(tip.errorString()));

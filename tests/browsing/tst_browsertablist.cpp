@@ -21,7 +21,10 @@ struct Fixture
         c.files = &files;
         model = std::make_unique<DesktopBrowserModel>(c);
     }
-    FakeWebView *tab(int i) const { return qobject_cast<FakeWebView *>(model->browserTabSessions().at(std::size_t(i))->webView); }
+    FakeWebView *tab(int i) const
+    {
+        return qobject_cast<FakeWebView *>(model->browserTabSessions().at(std::size_t(i))->webView);
+    }
     QUuid tabID(int i) const { return model->browserTabSessions().at(std::size_t(i))->id; }
 
     FakeWebViewFactory views;
@@ -53,28 +56,29 @@ private Q_SLOTS:
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<QStringList>("expected");
         // Three tabs: the first (never loaded), t0 and t1, which is selected.
-        QTest::newRow("the same tabs republished") << Operation([](Fixture &f) { f.model->refreshBrowserTabSnapshots(); })
-                                                   << QStringList();
-        QTest::newRow("a background tab's page names itself")
-            << Operation([](Fixture &f) { f.tab(1)->finishLoad(QUrl(QStringLiteral("https://t0.test/")), QStringLiteral("Alpha")); })
-            << QStringList{"change 1-1 title"};
+        QTest::newRow("the same tabs republished")
+            << Operation([](Fixture &f) { f.model->refreshBrowserTabSnapshots(); }) << QStringList();
+        QTest::newRow("a background tab's page names itself") << Operation([](Fixture &f) {
+            f.tab(1)->finishLoad(QUrl(QStringLiteral("https://t0.test/")), QStringLiteral("Alpha"));
+        }) << QStringList{"change 1-1 title"};
         QTest::newRow("a tab starts loading") << Operation([](Fixture &f) {
             f.tab(1)->loading = true;
             f.model->refreshBrowserTabSnapshots();
         }) << QStringList{"change 1-1 isLoading"};
-        QTest::newRow("a tab goes to another site")
-            << Operation([](Fixture &f) { f.tab(1)->finishLoad(QUrl(QStringLiteral("https://www.linkedin.com/feed")), QStringLiteral("Feed")); })
-            << QStringList{"change 1-1 title,urlString,symbol"};
+        QTest::newRow("a tab goes to another site") << Operation([](Fixture &f) {
+            f.tab(1)->finishLoad(QUrl(QStringLiteral("https://www.linkedin.com/feed")), QStringLiteral("Feed"));
+        }) << QStringList{"change 1-1 title,urlString,symbol"};
         QTest::newRow("another tab is chosen") << Operation([](Fixture &f) { f.model->selectBrowserTab(f.tabID(1)); })
                                                << QStringList{"change 1-1 isSelected", "change 2-2 isSelected"};
-        QTest::newRow("a tab is opened")
-            << Operation([](Fixture &f) { f.model->openInAppBrowserTab(QUrl(QStringLiteral("https://new.test/"))); })
-            << QStringList{"change 2-2 isSelected", "insert 3-3"};
-        QTest::newRow("a background tab is closed") << Operation([](Fixture &f) { f.model->closeBrowserTab(f.tabID(1)); })
-                                                    << QStringList{"remove 1-1"};
+        QTest::newRow("a tab is opened") << Operation([](Fixture &f) {
+            f.model->openInAppBrowserTab(QUrl(QStringLiteral("https://new.test/")));
+        }) << QStringList{"change 2-2 isSelected", "insert 3-3"};
+        QTest::newRow("a background tab is closed")
+            << Operation([](Fixture &f) { f.model->closeBrowserTab(f.tabID(1)); }) << QStringList{"remove 1-1"};
         // The neighbour is chosen before the list drops the closed tab.
-        QTest::newRow("the chosen tab is closed") << Operation([](Fixture &f) { f.model->closeBrowserTab(f.tabID(2)); })
-                                                  << QStringList{"change 1-1 isSelected", "change 2-2 isSelected", "remove 2-2"};
+        QTest::newRow("the chosen tab is closed")
+            << Operation([](Fixture &f) { f.model->closeBrowserTab(f.tabID(2)); })
+            << QStringList{"change 1-1 isSelected", "change 2-2 isSelected", "remove 2-2"};
     }
 
     void tabOperationsSignalOnlyTheirRows()
@@ -103,7 +107,8 @@ private Q_SLOTS:
             const QModelIndex at = tabs.index(i);
             QCOMPARE(at.data(BrowserTabListModel::TabIdRole).value<QUuid>(), published.at(i).id);
             QCOMPARE(at.data(BrowserTabListModel::TitleRole).toString(), published.at(i).title);
-            QCOMPARE(at.data(BrowserTabListModel::IsSelectedRole).toBool(), published.at(i).id == f.model->selectedBrowserTabIDValue());
+            QCOMPARE(at.data(BrowserTabListModel::IsSelectedRole).toBool(),
+                     published.at(i).id == f.model->selectedBrowserTabIDValue());
         }
     }
 

@@ -77,8 +77,9 @@ class TestBrowsingEngine : public QObject
         m_model->load(standin(QStringLiteral("/fixtures/agent.html") + query));
         return QTest::qWaitFor(
             [&] {
-                return evaluate(m_model->webView(), QStringLiteral("(window.previousPage ? 'previous ' : '') + "
-                                                                   "document.readyState + ' ' + typeof window.kovFixture"))
+                return evaluate(m_model->webView(),
+                                QStringLiteral("(window.previousPage ? 'previous ' : '') + "
+                                               "document.readyState + ' ' + typeof window.kovFixture"))
                     == QLatin1String("complete object");
             },
             20000);
@@ -114,10 +115,11 @@ private Q_SLOTS:
     void agentPageOpensTabsThatLoadAndReportTheirTitles()
     {
         QVERIFY(showFixture());
-        const QString id = send(QStringLiteral("{action: 'openInAppBrowserTabs', tabs: [{label: 'Alpha', url: '%1'}, "
-                                               "{label: ' ', url: '%2'}, {url: 'ftp://nope'}]}")
-                                    .arg(standin(QStringLiteral("/pages/alpha?title=Alpha%20page")).toString(QUrl::FullyEncoded),
-                                         standin(QStringLiteral("/pages/beta")).toString()));
+        const QString id
+            = send(QStringLiteral("{action: 'openInAppBrowserTabs', tabs: [{label: 'Alpha', url: '%1'}, "
+                                  "{label: ' ', url: '%2'}, {url: 'ftp://nope'}]}")
+                       .arg(standin(QStringLiteral("/pages/alpha?title=Alpha%20page")).toString(QUrl::FullyEncoded),
+                            standin(QStringLiteral("/pages/beta")).toString()));
         QTRY_VERIFY_WITH_TIMEOUT(!reportedAnswer(id).isEmpty(), 10000);
         QCOMPARE(reportedAnswer(id).value(QStringLiteral("text")).toString(),
                  QStringLiteral("Opened Alpha, 127.0.0.1 in Kov AI browser tabs."));
@@ -146,15 +148,16 @@ private Q_SLOTS:
     void agentPageAttachesDocuments()
     {
         QVERIFY(showFixture());
-        m_files.openAnswers.append(QList<QUrl>{
-            QUrl::fromLocalFile(TestSupport::dataPath(QStringLiteral("browsing/text.pdf"))),
-            QUrl::fromLocalFile(TestSupport::dataPath(QStringLiteral("browsing/letter.docx"))),
-            QUrl::fromLocalFile(TestSupport::dataPath(QStringLiteral("browsing/notes.txt")))});
+        m_files.openAnswers.append(
+            QList<QUrl>{QUrl::fromLocalFile(TestSupport::dataPath(QStringLiteral("browsing/text.pdf"))),
+                        QUrl::fromLocalFile(TestSupport::dataPath(QStringLiteral("browsing/letter.docx"))),
+                        QUrl::fromLocalFile(TestSupport::dataPath(QStringLiteral("browsing/notes.txt")))});
         const QString id = send(QStringLiteral("{action: 'chooseAttachments'}"));
         QTRY_VERIFY_WITH_TIMEOUT(!reportedAnswer(id).isEmpty(), 10000);
         const QJsonObject answer = reportedAnswer(id);
         QVERIFY(answer.value(QStringLiteral("ok")).toBool());
-        const QJsonArray records = QJsonDocument::fromJson(answer.value(QStringLiteral("text")).toString().toUtf8()).array();
+        const QJsonArray records
+            = QJsonDocument::fromJson(answer.value(QStringLiteral("text")).toString().toUtf8()).array();
         QCOMPARE(records.size(), 3);
         QCOMPARE(records.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("letter.docx.txt"));
     }
@@ -165,9 +168,9 @@ private Q_SLOTS:
     {
         QVERIFY(showFixture());
         QTemporaryDir dir;
-        m_files.openAnswers.append(QList<QUrl>{
-            QUrl::fromLocalFile(TestSupport::dataPath(QStringLiteral("browsing/notes.txt"))),
-            QUrl::fromLocalFile(HostileDocuments::docxEntityAmplification(dir.path()))});
+        m_files.openAnswers.append(
+            QList<QUrl>{QUrl::fromLocalFile(TestSupport::dataPath(QStringLiteral("browsing/notes.txt"))),
+                        QUrl::fromLocalFile(HostileDocuments::docxEntityAmplification(dir.path()))});
         const QString id = send(QStringLiteral("{action: 'chooseAttachments'}"));
         QTRY_VERIFY_WITH_TIMEOUT(!reportedAnswer(id).isEmpty(), 10000);
         const QJsonObject answer = reportedAnswer(id);
@@ -208,7 +211,8 @@ private Q_SLOTS:
             std::unique_ptr<WebViewHandle> view(m_web->views.makeBrowserWebView(nullptr));
             view->setDelegate(&delegate);
             view->load(url, options);
-            const bool done = QTest::qWaitFor([&] { return delegate.finished > 0 || !delegate.failures.isEmpty(); }, 20000);
+            const bool done
+                = QTest::qWaitFor([&] { return delegate.finished > 0 || !delegate.failures.isEmpty(); }, 20000);
             view->setDelegate(nullptr);
             return done && delegate.failures.isEmpty();
         };

@@ -33,7 +33,10 @@ struct Fixture
         model = std::make_unique<DesktopBrowserModel>(c);
     }
     FakeWebView *main() const { return views.mainView; }
-    FakeWebView *tab(int i) const { return qobject_cast<FakeWebView *>(model->browserTabSessions().at(std::size_t(i))->webView); }
+    FakeWebView *tab(int i) const
+    {
+        return qobject_cast<FakeWebView *>(model->browserTabSessions().at(std::size_t(i))->webView);
+    }
     int tabCount() const { return int(model->browserTabSessions().size()); }
     QUuid tabID(int i) const { return model->browserTabSessions().at(std::size_t(i))->id; }
     int selectedIndex() const
@@ -60,7 +63,8 @@ struct Fixture
             if (start < 0)
                 continue;
             const qsizetype end = script.lastIndexOf(QStringLiteral(");"));
-            out.append(QJsonDocument::fromJson(script.mid(start + hook.size(), end - start - hook.size()).toUtf8()).object());
+            out.append(
+                QJsonDocument::fromJson(script.mid(start + hook.size(), end - start - hook.size()).toUtf8()).object());
         }
         return out;
     }
@@ -85,7 +89,9 @@ struct Fixture
 
 QJsonObject reply(const QString &id, bool ok, const QString &textOrError)
 {
-    QJsonObject out{{QStringLiteral("id"), id}, {QStringLiteral("ok"), ok}, {QStringLiteral("kind"), QStringLiteral("desktopAction")}};
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("ok"), ok},
+                    {QStringLiteral("kind"), QStringLiteral("desktopAction")}};
     out.insert(ok ? QStringLiteral("text") : QStringLiteral("error"), textOrError);
     return out;
 }
@@ -222,7 +228,8 @@ private Q_SLOTS:
         Fixture f(this);
         f.openTabs(tabs - 1);
         f.model->selectBrowserTab(f.tabID(selected));
-        const QUuid expected = f.tabID(selectedAfter >= closed && selected == closed ? selectedAfter + 1 : selectedAfter);
+        const QUuid expected
+            = f.tabID(selectedAfter >= closed && selected == closed ? selectedAfter + 1 : selectedAfter);
         QPointer<FakeWebView> retired = f.tab(closed);
         f.model->closeBrowserTab(f.tabID(closed));
         QCOMPARE(f.tabCount(), tabs - 1);
@@ -271,7 +278,8 @@ private Q_SLOTS:
         QVERIFY(f.model->openManagedBrowserWorkflow(QStringLiteral(" wf-1 "), QStringLiteral("  ")));
         QCOMPARE(f.tabCount(), 1);
         QCOMPARE(f.model->requestedMonitoredWorkflowID(), std::optional<QString>(QStringLiteral("wf-1")));
-        const QUrl control = f.model->managedBrowserBaseURL().resolved(QUrl("/api/platform/workflows/wf-1/browser-control"));
+        const QUrl control
+            = f.model->managedBrowserBaseURL().resolved(QUrl("/api/platform/workflows/wf-1/browser-control"));
         QCOMPARE(f.tab(0)->loads, QList<QUrl>{control});
         QVERIFY(f.tab(0)->loadOptions.last().bypassCache);
         QCOMPARE(f.tab(0)->loadOptions.last().timeout, std::chrono::milliseconds(30000));
@@ -360,29 +368,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("launched"); // empty: nothing launched
         QTest::addColumn<bool>("defaultBrowser");
-        const QByteArray chromeURL = q("{'id':'h','action':'openChromeURL','url':'https://a.test/','label':'Docs','explicitExternal':true}");
-        const QByteArray safariURL = q("{'id':'h','action':'openSafariURL','url':'https://a.test/','label':'Docs','explicitExternal':true}");
+        const QByteArray chromeURL
+            = q("{'id':'h','action':'openChromeURL','url':'https://a.test/','label':'Docs','explicitExternal':true}");
+        const QByteArray safariURL
+            = q("{'id':'h','action':'openSafariURL','url':'https://a.test/','label':'Docs','explicitExternal':true}");
         const QByteArray chromeApp = q("{'id':'h','action':'openChromeApp'}");
         const QByteArray safariApp = q("{'id':'h','action':'openSafariApp'}");
         const QStringList both{"google-chrome.desktop", "chromium.desktop"};
         QTest::newRow("Chrome installed") << both << "" << chromeURL << true << "Opened Docs in Google Chrome."
                                           << "google-chrome.desktop" << false;
         QTest::newRow("only Chromium") << QStringList{"org.chromium.Chromium.desktop"} << "" << chromeURL << true
-                                       << "Opened Docs in Chromium." << "org.chromium.Chromium.desktop" << false;
+                                       << "Opened Docs in Chromium."
+                                       << "org.chromium.Chromium.desktop" << false;
         QTest::newRow("neither") << QStringList{} << "" << chromeURL << true
-                                 << "Google Chrome is not installed, so Kov AI opened Docs in your default browser." << ""
-                                 << true;
+                                 << "Google Chrome is not installed, so Kov AI opened Docs in your default browser."
+                                 << "" << true;
         QTest::newRow("Safari") << both << "" << safariURL << true
-                                << "Safari is not installed, so Kov AI opened Docs in your default browser." << "" << true;
+                                << "Safari is not installed, so Kov AI opened Docs in your default browser."
+                                << "" << true;
         QTest::newRow("launch failure") << QStringList{"chromium.desktop"} << "No such file or directory" << chromeURL
                                         << false << "Chromium could not open Docs: No such file or directory"
                                         << "chromium.desktop" << false;
         QTest::newRow("Chrome app") << QStringList{"com.google.Chrome.desktop"} << "" << chromeApp << true
-                                    << "Opened Google Chrome." << "com.google.Chrome.desktop" << false;
-        QTest::newRow("Chrome app missing") << QStringList{} << "" << chromeApp << false
-                                            << "Google Chrome is not installed on this computer." << "" << false;
-        QTest::newRow("Chromium app failing") << QStringList{"chromium.desktop"} << "denied" << chromeApp << false
-                                              << "Chromium could not open: denied" << "chromium.desktop" << false;
+                                    << "Opened Google Chrome."
+                                    << "com.google.Chrome.desktop" << false;
+        QTest::newRow("Chrome app missing")
+            << QStringList{} << "" << chromeApp << false << "Google Chrome is not installed on this computer."
+            << "" << false;
+        QTest::newRow("Chromium app failing")
+            << QStringList{"chromium.desktop"} << "denied" << chromeApp << false << "Chromium could not open: denied"
+            << "chromium.desktop" << false;
         QTest::newRow("Safari app") << both << "" << safariApp << false << "Safari is not installed on this computer."
                                     << "" << false;
     }
@@ -411,7 +426,8 @@ private Q_SLOTS:
     {
         Fixture f(this);
         f.launcher.accepts = false;
-        const QByteArray request = q("{'id':'r','action':'openSafariURL','url':'https://a.test/','explicitExternal':true}");
+        const QByteArray request
+            = q("{'id':'r','action':'openSafariURL','url':'https://a.test/','explicitExternal':true}");
         QCOMPARE(f.act(request), reply(QStringLiteral("r"), false, QStringLiteral("Could not open page.")));
     }
 
@@ -423,48 +439,55 @@ private Q_SLOTS:
         QTest::addColumn<int>("tabsAfter");
         const QString unknown = QStringLiteral("Kov AI does not know that desktop action yet.");
         const QString invalid = QStringLiteral("That browser destination is not a valid web URL.");
-        QTest::newRow("name trimmed") << q("{'id':'a','action':' openInAppBrowser ','url':'https://a.test/','label':'A'}")
+        QTest::newRow("name trimmed") << q(
+            "{'id':'a','action':' openInAppBrowser ','url':'https://a.test/','label':'A'}")
                                       << true << "Opened A in a new Kov AI browser tab." << 2;
-        QTest::newRow("capitalised name") << q("{'id':'a','action':'OpenInAppBrowser','url':'https://a.test/'}")
-                                          << false << unknown << 1;
+        QTest::newRow("capitalised name")
+            << q("{'id':'a','action':'OpenInAppBrowser','url':'https://a.test/'}") << false << unknown << 1;
         QTest::newRow("no action") << q("{'id':'a'}") << false << unknown << 1;
-        QTest::newRow("blank label") << q("{'id':'a','action':'openInAppBrowser','url':'HTTPS://a.test/','label':'   '}")
+        QTest::newRow("blank label") << q(
+            "{'id':'a','action':'openInAppBrowser','url':'HTTPS://a.test/','label':'   '}")
                                      << true << "Opened page in a new Kov AI browser tab." << 2;
         QTest::newRow("mistyped label") << q("{'id':'a','action':'openInAppBrowser','url':'https://a.test/','label':4}")
                                         << true << "Opened page in a new Kov AI browser tab." << 2;
         QTest::newRow("missing url") << q("{'id':'a','action':'openInAppBrowser'}") << false << invalid << 1;
         QTest::newRow("ftp url") << q("{'id':'a','action':'openInAppBrowser','url':'ftp://a.test/'}") << false
                                  << invalid << 1;
-        QTest::newRow("Chrome, not explicit") << q("{'id':'a','action':'openChromeURL','url':'https://a.test/','explicitExternal':'yes'}")
-                                              << true << "Opened page in a new Kov AI browser tab." << 2;
+        QTest::newRow("Chrome, not explicit")
+            << q("{'id':'a','action':'openChromeURL','url':'https://a.test/','explicitExternal':'yes'}") << true
+            << "Opened page in a new Kov AI browser tab." << 2;
         QTest::newRow("Chrome, bad url") << q("{'id':'a','action':'openChromeURL','url':5}") << false
                                          << "That Chrome destination is not a valid web URL." << 1;
         QTest::newRow("Safari, bad url") << q("{'id':'a','action':'openSafariURL'}") << false
                                          << "That Safari destination is not a valid web URL." << 1;
-        QTest::newRow("batch") << q("{'id':'a','action':'openInAppBrowserTabs','tabs':[{'label':'One','url':'https://one.test/'},{'url':'https://www.two.test/','label':' '},{'url':'nope'},7]}")
+        QTest::newRow("batch") << q("{'id':'a','action':'openInAppBrowserTabs','tabs':[{'label':'One','url':'https://"
+                                    "one.test/'},{'url':'https://www.two.test/','label':' '},{'url':'nope'},7]}")
                                << true << "Opened One, two.test in Kov AI browser tabs." << 3;
         QTest::newRow("batch, none valid") << q("{'id':'a','action':'openInAppBrowserTabs','tabs':'x'}") << false
                                            << "Those browser destinations were not valid web URLs." << 1;
-        QTest::newRow("workflow") << q("{'id':'a','action':'openManagedBrowserWorkflow','workflowId':'wf_1','label':' Checkout run '}")
+        QTest::newRow("workflow") << q(
+            "{'id':'a','action':'openManagedBrowserWorkflow','workflowId':'wf_1','label':' Checkout run '}")
                                   << true << "Opened Checkout run in Kov AI and connected its Live Monitor." << 1;
-        QTest::newRow("workflow, default label") << q("{'id':'a','action':'openManagedBrowserWorkflow','workflowId':'wf_1'}")
-                                                 << true << "Opened Managed browser in Kov AI and connected its Live Monitor." << 1;
+        QTest::newRow("workflow, default label")
+            << q("{'id':'a','action':'openManagedBrowserWorkflow','workflowId':'wf_1'}") << true
+            << "Opened Managed browser in Kov AI and connected its Live Monitor." << 1;
         QTest::newRow("workflow, missing id") << q("{'id':'a','action':'openManagedBrowserWorkflow'}") << false
                                               << "The managed browser workflow was not valid." << 1;
         QTest::newRow("close") << q("{'id':'a','action':'closeInAppBrowser'}") << true
                                << "Closed Kov AI's in-app browser workspace." << 1;
-        QTest::newRow("switch with one tab") << q("{'id':'a','action':'switchInAppBrowserTab','direction':'previous'}")
-                                             << false << "Kov AI has one browser tab open. Open another page first, then I can switch tabs." << 1;
+        QTest::newRow("switch with one tab")
+            << q("{'id':'a','action':'switchInAppBrowserTab','direction':'previous'}") << false
+            << "Kov AI has one browser tab open. Open another page first, then I can switch tabs." << 1;
         const QString other = QStringLiteral("Controlling another browser's tabs is not available on this computer.");
         QTest::newRow("close Chrome tab") << q("{'id':'a','action':'closeChromeTab'}") << false << other << 1;
-        QTest::newRow("switch Chrome tab") << q("{'id':'a','action':'switchChromeTab','direction':'PREVIOUS'}")
-                                           << false << other << 1;
+        QTest::newRow("switch Chrome tab")
+            << q("{'id':'a','action':'switchChromeTab','direction':'PREVIOUS'}") << false << other << 1;
         QTest::newRow("close Safari tab") << q("{'id':'a','action':'closeSafariTab'}") << false << other << 1;
         QTest::newRow("switch Safari tab") << q("{'id':'a','action':'switchSafariTab'}") << false << other << 1;
-        QTest::newRow("image, missing data") << q("{'id':'a','action':'saveGeneratedImage'}") << false
-                                             << "This image cannot be saved." << 1;
-        QTest::newRow("image, mistyped data") << q("{'id':'a','action':'saveGeneratedImage','data':[1]}") << false
-                                              << "This image cannot be saved." << 1;
+        QTest::newRow("image, missing data")
+            << q("{'id':'a','action':'saveGeneratedImage'}") << false << "This image cannot be saved." << 1;
+        QTest::newRow("image, mistyped data")
+            << q("{'id':'a','action':'saveGeneratedImage','data':[1]}") << false << "This image cannot be saved." << 1;
     }
     void actionsAnswerEveryRequest()
     {
@@ -491,8 +514,9 @@ private Q_SLOTS:
     void conversationThreadsAreNeverAnswered()
     {
         Fixture f(this);
-        f.model->handleDesktopActionRequest(QVariantMap{{QStringLiteral("id"), QStringLiteral("s")},
-                                                        {QStringLiteral("action"), QStringLiteral("syncConversationThreads")}});
+        f.model->handleDesktopActionRequest(
+            QVariantMap{{QStringLiteral("id"), QStringLiteral("s")},
+                        {QStringLiteral("action"), QStringLiteral("syncConversationThreads")}});
         QTest::qWait(20);
         QVERIFY(f.replies().isEmpty());
     }
@@ -529,7 +553,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Fixture f(this);
         QTemporaryDir dir;
-        const QString target = dir.filePath(answer == 2 ? QStringLiteral("missing/dir/x.jpg") : QStringLiteral("x.jpg"));
+        const QString target
+            = dir.filePath(answer == 2 ? QStringLiteral("missing/dir/x.jpg") : QStringLiteral("x.jpg"));
         if (answer != 0)
             f.files.saveAnswers.append(QUrl::fromLocalFile(target));
         const QString data = jpegBase64();

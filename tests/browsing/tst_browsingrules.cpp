@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QtTest>
 #include <QUuid>
+#include <QtTest>
 
 using namespace BrowsingRules;
 
@@ -42,20 +42,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected"); // empty: nothing loads
-        QTest::newRow("bare host with blanks") << "  example.com \n" << "https://example.com";
-        QTest::newRow("host, path and query") << "example.com/a/b?x=1" << "https://example.com/a/b?x=1";
-        QTest::newRow("http as typed") << "http://example.com/x" << "http://example.com/x";
-        QTest::newRow("upper-case scheme") << "HTTP://Example.com/Path" << "http://example.com/Path";
+        QTest::newRow("bare host with blanks") << "  example.com \n"
+                                               << "https://example.com";
+        QTest::newRow("host, path and query") << "example.com/a/b?x=1"
+                                              << "https://example.com/a/b?x=1";
+        QTest::newRow("http as typed") << "http://example.com/x"
+                                       << "http://example.com/x";
+        QTest::newRow("upper-case scheme") << "HTTP://Example.com/Path"
+                                           << "http://example.com/Path";
         QTest::newRow("host and port without a dot") << "localhost:3000"
                                                      << "https://search.test/search?q=localhost%3A3000";
-        QTest::newRow("several words") << "kov ai pricing" << "https://search.test/search?q=kov%20ai%20pricing";
-        QTest::newRow("dotted with a blank") << "see example.com" << "https://search.test/search?q=see%20example.com";
-        QTest::newRow("plus, ampersand, equals, hash")
-            << "c++ & more =#1" << "https://search.test/search?q=c%2B%2B%20%26%20more%20%3D%231";
-        QTest::newRow("tab inside dotted text") << "foo\t.com" << "";
-        QTest::newRow("other scheme, dotted") << "ftp://x.y" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank") << " \t\n " << "";
+        QTest::newRow("several words") << "kov ai pricing"
+                                       << "https://search.test/search?q=kov%20ai%20pricing";
+        QTest::newRow("dotted with a blank") << "see example.com"
+                                             << "https://search.test/search?q=see%20example.com";
+        QTest::newRow("plus, ampersand, equals, hash") << "c++ & more =#1"
+                                                       << "https://search.test/search?q=c%2B%2B%20%26%20more%20%3D%231";
+        QTest::newRow("tab inside dotted text") << "foo\t.com"
+                                                << "";
+        QTest::newRow("other scheme, dotted") << "ftp://x.y"
+                                              << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << " \t\n "
+                               << "";
     }
     void browserURL()
     {
@@ -75,16 +85,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("address");
         QTest::newRow("page title trimmed") << QVariant(" Inbox \n") << "Gmail" << false << "https://a.test/x"
-                                            << "https://a.test/" << "Inbox" << "https://a.test/x";
-        QTest::newRow("blank page title takes fallback") << QVariant("  ") << " Gmail " << false << "" << "https://a.test/"
-                                                         << "Gmail" << "https://a.test/";
+                                            << "https://a.test/"
+                                            << "Inbox"
+                                            << "https://a.test/x";
+        QTest::newRow("blank page title takes fallback") << QVariant("  ") << " Gmail " << false << ""
+                                                         << "https://a.test/"
+                                                         << "Gmail"
+                                                         << "https://a.test/";
         QTest::newRow("managed keeps requested address") << QVariant("Run") << "x" << true << "https://b.test/page"
-                                                         << "https://a.test/control" << "Run" << "https://a.test/control";
+                                                         << "https://a.test/control"
+                                                         << "Run"
+                                                         << "https://a.test/control";
         QTest::newRow("host without www") << QVariant() << " " << false << "https://www.shop.www.test/"
-                                          << "https://a.test/" << "shop.test" << "https://www.shop.www.test/";
-        QTest::newRow("requested host when no page") << QVariant() << "" << false << "" << "https://www.a.test/x"
-                                                     << "a.test" << "https://www.a.test/x";
-        QTest::newRow("nothing left") << QVariant() << "" << false << "" << "about:blank" << "New tab" << "about:blank";
+                                          << "https://a.test/"
+                                          << "shop.test"
+                                          << "https://www.shop.www.test/";
+        QTest::newRow("requested host when no page") << QVariant() << "" << false << ""
+                                                     << "https://www.a.test/x"
+                                                     << "a.test"
+                                                     << "https://www.a.test/x";
+        QTest::newRow("nothing left") << QVariant() << "" << false << ""
+                                      << "about:blank"
+                                      << "New tab"
+                                      << "about:blank";
     }
     void snapshotRule()
     {
@@ -96,8 +119,9 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, address);
         const QUuid id = QUuid::createUuid();
-        const auto snap = snapshot({id, pageTitle.isValid() ? std::optional<QString>(pageTitle.toString()) : std::nullopt,
-                                    fallback, managed, QUrl(current), QUrl(requested), true});
+        const auto snap
+            = snapshot({id, pageTitle.isValid() ? std::optional<QString>(pageTitle.toString()) : std::nullopt, fallback,
+                        managed, QUrl(current), QUrl(requested), true});
         QCOMPARE(snap.title, title);
         QCOMPARE(snap.urlString, address);
         QCOMPARE(snap.id, id);
@@ -146,18 +170,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("web mail") << "https://mail.google.com/mail/u/0/#inbox" << "envelope";
-        QTest::newRow("web mail mentioning the drive") << "https://MAIL.google.com/?next=drive.google.com" << "envelope";
-        QTest::newRow("linkedin in the query") << "https://example.com/?ref=LinkedIn" << "person.crop.square";
-        QTest::newRow("drive") << "https://drive.google.com/drive/my-drive" << "folder";
-        QTest::newRow("anything else") << "https://example.com/" << "globe";
+        QTest::newRow("web mail") << "https://mail.google.com/mail/u/0/#inbox"
+                                  << "envelope";
+        QTest::newRow("web mail mentioning the drive") << "https://MAIL.google.com/?next=drive.google.com"
+                                                       << "envelope";
+        QTest::newRow("linkedin in the query") << "https://example.com/?ref=LinkedIn"
+                                               << "person.crop.square";
+        QTest::newRow("drive") << "https://drive.google.com/drive/my-drive"
+                               << "folder";
+        QTest::newRow("anything else") << "https://example.com/"
+                                       << "globe";
     }
     void pillSymbol()
     {
         QFETCH(QString, address);
         QFETCH(QString, symbol);
-        QCOMPARE(BrowsingRules::pillSymbol(address, QStringLiteral("mail.google.com"), QStringLiteral("drive.google.com")),
-                 symbol);
+        QCOMPARE(
+            BrowsingRules::pillSymbol(address, QStringLiteral("mail.google.com"), QStringLiteral("drive.google.com")),
+            symbol);
     }
 
     void requestReading_data()
@@ -168,11 +198,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("direction");
         QTest::addColumn<bool>("external");
-        QTest::newRow("all present") << q("{'id':' A ','action':' openChromeURL ','label':'  Docs ','direction':'PREVIOUS','explicitExternal':true}")
-                                     << " A " << "openChromeURL" << "Docs" << "previous" << true;
-        QTest::newRow("numeric id, missing keys") << q("{'id':7}") << "fresh" << "" << "page" << "next" << false;
-        QTest::newRow("empty id kept") << q("{'id':'','action':5,'label':3,'direction':'back','explicitExternal':'true'}")
-                                       << "" << "" << "page" << "next" << false;
+        QTest::newRow("all present") << q(
+            "{'id':' A ','action':' openChromeURL ','label':'  Docs ','direction':'PREVIOUS','explicitExternal':true}")
+                                     << " A "
+                                     << "openChromeURL"
+                                     << "Docs"
+                                     << "previous" << true;
+        QTest::newRow("numeric id, missing keys") << q("{'id':7}") << "fresh"
+                                                  << ""
+                                                  << "page"
+                                                  << "next" << false;
+        QTest::newRow("empty id kept") << q(
+            "{'id':'','action':5,'label':3,'direction':'back','explicitExternal':'true'}")
+                                       << ""
+                                       << ""
+                                       << "page"
+                                       << "next" << false;
     }
     void requestReading()
     {
@@ -214,11 +255,13 @@ private Q_SLOTS:
         QJsonArray tabs;
         tabs.append(QStringLiteral("not an object"));
         tabs.append(QJsonObject{{QStringLiteral("url"), QStringLiteral("https://a.test/")}});
-        tabs.append(QJsonObject{{QStringLiteral("label"), QStringLiteral("  ")}, {QStringLiteral("url"), QStringLiteral(" https://www.b.test/ ")}});
+        tabs.append(QJsonObject{{QStringLiteral("label"), QStringLiteral("  ")},
+                                {QStringLiteral("url"), QStringLiteral(" https://www.b.test/ ")}});
         tabs.append(QJsonObject{{QStringLiteral("label"), QStringLiteral("Bad")}, {QStringLiteral("url"), 5}});
         const auto entries = desktopActionTabs(tabs);
         QCOMPARE(entries, (QList<TabEntry>{{"page", "https://a.test/"}, {"  ", " https://www.b.test/ "}, {"Bad", ""}}));
-        const auto open = batchToOpen(entries, [](const QUrl &url) { return QStringLiteral("title of ") + url.host(); });
+        const auto open
+            = batchToOpen(entries, [](const QUrl &url) { return QStringLiteral("title of ") + url.host(); });
         QCOMPARE(open.size(), 2);
         QCOMPARE(open.at(0).label, QStringLiteral("page"));
         QCOMPARE(open.at(1).label, QStringLiteral("title of www.b.test"));
@@ -268,16 +311,17 @@ private Q_SLOTS:
             << QJsonValue(QString::fromLatin1(QByteArray(512001, '\0').toBase64())) << int(ImageRefusal::tooLarge);
         QTest::newRow("PNG") << QJsonValue(QString::fromLatin1(QByteArray("\x89PNG\r\n\x1a\n0000").toBase64()))
                              << int(ImageRefusal::notJPEG);
-        QTest::newRow("data-URL prefix")
-            << QJsonValue(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64()))
-            << int(ImageRefusal::notBase64);
+        QTest::newRow("data-URL prefix") << QJsonValue(QStringLiteral("data:image/jpeg;base64,")
+                                                       + QString::fromLatin1(jpeg.toBase64()))
+                                         << int(ImageRefusal::notBase64);
         QString unpadded = QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0").toBase64());
         unpadded.remove(QLatin1Char('='));
         QTest::newRow("unpadded") << QJsonValue(unpadded) << int(ImageRefusal::notBase64);
         QTest::newRow("line breaks") << QJsonValue(QString::fromLatin1(jpeg.toBase64()).insert(8, QStringLiteral("\n")))
                                      << int(ImageRefusal::notBase64);
         QTest::newRow("JPEG signature, no image")
-            << QJsonValue(QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0garbage!").toBase64())) << int(ImageRefusal::notImage);
+            << QJsonValue(QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0garbage!").toBase64()))
+            << int(ImageRefusal::notImage);
     }
     void imageLimits()
     {

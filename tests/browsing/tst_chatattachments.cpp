@@ -55,25 +55,52 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text"); // empty: see error
         QTest::addColumn<QString>("error");
-        QTest::newRow("text") << "notes.txt" << "notes.txt" << QStringLiteral("First line\nZweite Zeile ü\n") << "";
-        QTest::newRow("upper-case extension") << "README.MD" << "README.MD" << "# Upper-case extension\n" << "";
-        QTest::newRow("DOCX") << "letter.docx" << "letter.docx.txt"
-                              << QStringLiteral("Dear team, \nName\tValue\nCafé – ok\n\n") << "";
-        QTest::newRow("RTF") << "sample.rtf" << "sample.rtf.txt"
+        QTest::newRow("text") << "notes.txt"
+                              << "notes.txt" << QStringLiteral("First line\nZweite Zeile ü\n") << "";
+        QTest::newRow("upper-case extension") << "README.MD"
+                                              << "README.MD"
+                                              << "# Upper-case extension\n"
+                                              << "";
+        QTest::newRow("DOCX") << "letter.docx"
+                              << "letter.docx.txt" << QStringLiteral("Dear team, \nName\tValue\nCafé – ok\n\n") << "";
+        QTest::newRow("RTF") << "sample.rtf"
+                             << "sample.rtf.txt"
                              << QStringLiteral("Café naïve {braces} back\\slash\nTab\tend\nnext\nBold nested text\n"
                                                "€ euro, —dash, \uF0B7nowman-ish\nbin:after\n“quoted”—•\n")
                              << "";
-        QTest::newRow("RTF in another code page") << "cyrillic.rtf" << "cyrillic.rtf.txt" << QStringLiteral("Привет\n") << "";
-        QTest::newRow("scanned PDF") << "scanned.pdf" << "" << "" << ChatAttachmentReader::pdfText();
-        QTest::newRow("locked PDF") << "locked.pdf" << "" << "" << ChatAttachmentReader::pdfText();
-        QTest::newRow("DOCX whose text passes the limit as it inflates") << "inflating.docx" << "" << "" << ChatAttachmentReader::textSizeText();
-        QTest::newRow("DOCX without its document") << "no-document.docx" << "" << "" << ChatAttachmentReader::unreadableText();
-        QTest::newRow("DOCX that is no archive") << "not-a-zip.docx" << "" << "" << ChatAttachmentReader::unreadableText();
-        QTest::newRow("RTF without text") << "empty.rtf" << "" << "" << ChatAttachmentReader::textSizeText();
-        QTest::newRow("not RTF") << "broken.rtf" << "" << "" << ChatAttachmentReader::unreadableText();
-        QTest::newRow("invalid UTF-8") << "latin1.txt" << "" << "" << ChatAttachmentReader::notUTF8Text();
-        QTest::newRow("image") << "photo.png" << "" << "" << ChatAttachmentReader::extensionText();
-        QTest::newRow("missing file") << "nothing-here.txt" << "" << "" << "No such file or directory";
+        QTest::newRow("RTF in another code page") << "cyrillic.rtf"
+                                                  << "cyrillic.rtf.txt" << QStringLiteral("Привет\n") << "";
+        QTest::newRow("scanned PDF") << "scanned.pdf"
+                                     << ""
+                                     << "" << ChatAttachmentReader::pdfText();
+        QTest::newRow("locked PDF") << "locked.pdf"
+                                    << ""
+                                    << "" << ChatAttachmentReader::pdfText();
+        QTest::newRow("DOCX whose text passes the limit as it inflates") << "inflating.docx"
+                                                                         << ""
+                                                                         << "" << ChatAttachmentReader::textSizeText();
+        QTest::newRow("DOCX without its document") << "no-document.docx"
+                                                   << ""
+                                                   << "" << ChatAttachmentReader::unreadableText();
+        QTest::newRow("DOCX that is no archive") << "not-a-zip.docx"
+                                                 << ""
+                                                 << "" << ChatAttachmentReader::unreadableText();
+        QTest::newRow("RTF without text") << "empty.rtf"
+                                          << ""
+                                          << "" << ChatAttachmentReader::textSizeText();
+        QTest::newRow("not RTF") << "broken.rtf"
+                                 << ""
+                                 << "" << ChatAttachmentReader::unreadableText();
+        QTest::newRow("invalid UTF-8") << "latin1.txt"
+                                       << ""
+                                       << "" << ChatAttachmentReader::notUTF8Text();
+        QTest::newRow("image") << "photo.png"
+                               << ""
+                               << "" << ChatAttachmentReader::extensionText();
+        QTest::newRow("missing file") << "nothing-here.txt"
+                                      << ""
+                                      << ""
+                                      << "No such file or directory";
     }
     void readsEachKind()
     {
@@ -103,7 +130,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("error");
-        QTest::newRow("5,000,000 bytes pass the size check") << "big.png" << qint64(5'000'000) << ChatAttachmentReader::extensionText();
+        QTest::newRow("5,000,000 bytes pass the size check")
+            << "big.png" << qint64(5'000'000) << ChatAttachmentReader::extensionText();
         QTest::newRow("5,000,001 bytes") << "big.png" << qint64(5'000'001) << ChatAttachmentReader::sizeText();
         QTest::newRow("empty") << "empty.txt" << qint64(0) << ChatAttachmentReader::sizeText();
         QTest::newRow("512,000 bytes of text") << "long.txt" << qint64(512'000) << "";
@@ -133,10 +161,13 @@ private Q_SLOTS:
             first170 += (i % 2) ? emoji : QStringLiteral("é");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("name");
-        QTest::newRow("markdown unchanged") << "notes.md" << "notes.md";
-        QTest::newRow("DOCX gets .txt") << "Letter.DOCX" << "Letter.DOCX.txt";
+        QTest::newRow("markdown unchanged") << "notes.md"
+                                            << "notes.md";
+        QTest::newRow("DOCX gets .txt") << "Letter.DOCX"
+                                        << "Letter.DOCX.txt";
         QTest::newRow("200 graphemes with emoji") << graphemes + ".rtf" << first170 + ".txt";
-        QTest::newRow("200 characters") << QString(196, QLatin1Char('x')) + ".pdf" << QString(170, QLatin1Char('x')) + ".txt";
+        QTest::newRow("200 characters") << QString(196, QLatin1Char('x')) + ".pdf"
+                                        << QString(170, QLatin1Char('x')) + ".txt";
     }
     void recordNames()
     {
@@ -206,7 +237,8 @@ private Q_SLOTS:
 
     void wordprocessingMarkup_data()
     {
-        const QByteArray start = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+        const QByteArray start
+            = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
         const QByteArray end = "</w:body></w:document>";
         auto paragraph = [](int attributes, const QByteArray &text) {
             QByteArray element = "<w:p";
@@ -216,9 +248,8 @@ private Q_SLOTS:
         };
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("text"); // "<none>": refused
-        QTest::newRow("a DTD without entities") << "<?xml version=\"1.0\"?><!DOCTYPE w:document []>" + start
-                                                       + paragraph(0, "x") + end
-                                                << "<none>";
+        QTest::newRow("a DTD without entities")
+            << "<?xml version=\"1.0\"?><!DOCTYPE w:document []>" + start + paragraph(0, "x") + end << "<none>";
         QTest::newRow("512 attributes on one element") << start + paragraph(512, "x") + end << "x\n";
         QTest::newRow("513 attributes on one element") << start + paragraph(513, "x") + end << "<none>";
         QTest::newRow("markup in a comment and CDATA")
@@ -226,12 +257,11 @@ private Q_SLOTS:
             << "<!DOCTYPE y> a=b>\n";
         QTest::newRow("nesting 1,024 deep, with empty elements and closings")
             << start.chopped(8) + QByteArray("<w:p>").repeated(1021) + "<w:br/><w:r><w:t>z</w:t></w:r>"
-                   + QByteArray("</w:p>").repeated(1021) + "<w:p/><w:p/>" + end.sliced(9)
+                + QByteArray("</w:p>").repeated(1021) + "<w:p/><w:p/>" + end.sliced(9)
             << "\nz" + QString(1023, QLatin1Char('\n'));
-        QTest::newRow("nesting 1,025 deep")
-            << start.chopped(8) + QByteArray("<w:p>").repeated(1022) + "<w:r><w:t>z</w:t></w:r>"
-                   + QByteArray("</w:p>").repeated(1022) + end.sliced(9)
-            << "<none>";
+        QTest::newRow("nesting 1,025 deep") << start.chopped(8) + QByteArray("<w:p>").repeated(1022)
+                + "<w:r><w:t>z</w:t></w:r>" + QByteArray("</w:p>").repeated(1022)
+                + end.sliced(9) << "<none>";
         QTest::newRow("'>' and '=' inside an attribute value")
             << start + "<w:p w:rsid=\"a>b=c\" w:x='=>'><w:r><w:t>y</w:t></w:r></w:p>" + end << "y\n";
     }
@@ -245,7 +275,8 @@ private Q_SLOTS:
     // Past the text budget the parsers stop, answering what they have: more than the budget.
     void parsersStopAtTheBudget()
     {
-        QByteArray xml = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+        QByteArray xml
+            = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
         QByteArray rtf = "{\\rtf1 ";
         for (int i = 0; i < 1000; ++i) {
             xml += "<w:p><w:r><w:t>0123456789</w:t></w:r></w:p>";
@@ -289,7 +320,8 @@ private Q_SLOTS:
         QTest::newRow("unbalanced close ends") << QByteArray("{\\rtf1 a}} b") << QStringLiteral("a");
         QTest::newRow("binary with braces") << QByteArray("{\\rtf1 x\\bin3 {{{y}") << QStringLiteral("xy");
         QTest::newRow("hex across a word") << QByteArray("{\\rtf1\\ansi\\'41\\'42c}") << QStringLiteral("ABc");
-        QTest::newRow("fallback of \\u counted over an escape") << QByteArray("{\\rtf1\\uc1\\u233\\'e9x}") << QStringLiteral("éx");
+        QTest::newRow("fallback of \\u counted over an escape")
+            << QByteArray("{\\rtf1\\uc1\\u233\\'e9x}") << QStringLiteral("éx");
     }
     void rtfEdgeCases()
     {

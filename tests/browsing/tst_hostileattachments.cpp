@@ -54,13 +54,16 @@ private Q_SLOTS:
             << HostileDocuments::docxManyAttributes(folder) << ChatAttachmentReader::unreadableText();
         QTest::newRow("DOCX nesting 6 million elements")
             << HostileDocuments::docxDeepNesting(folder) << ChatAttachmentReader::unreadableText();
-        QTest::newRow("DOCX zip bomb") << HostileDocuments::docxZipBomb(folder) << ChatAttachmentReader::unreadableText();
-        QTest::newRow("PDF inflate bomb") << HostileDocuments::pdfInflateBomb(folder) << ChatAttachmentReader::unreadableText();
+        QTest::newRow("DOCX zip bomb") << HostileDocuments::docxZipBomb(folder)
+                                       << ChatAttachmentReader::unreadableText();
+        QTest::newRow("PDF inflate bomb")
+            << HostileDocuments::pdfInflateBomb(folder) << ChatAttachmentReader::unreadableText();
         QTest::newRow("PDF inflating to 4 MiB") << HostileDocuments::pdfSlowInflate(folder) << "";
         QTest::newRow("PDF of 20,000 pages sharing one stream")
             << HostileDocuments::pdfSharedStreamPages(folder) << ChatAttachmentReader::textSizeText();
         QTest::newRow("truncated PDF") << HostileDocuments::pdfTruncated(folder) << ChatAttachmentReader::pdfText();
-        QTest::newRow("RTF nesting 100,000 groups") << HostileDocuments::rtfDeepNesting(folder) << ChatAttachmentReader::unreadableText();
+        QTest::newRow("RTF nesting 100,000 groups")
+            << HostileDocuments::rtfDeepNesting(folder) << ChatAttachmentReader::unreadableText();
     }
     void refusedWithoutTouchingTheClient()
     {

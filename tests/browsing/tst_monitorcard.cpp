@@ -112,16 +112,18 @@ private Q_SLOTS:
         service->addAccount(email, QStringLiteral("pw"), QStringLiteral("Ada"));
         folder = std::make_unique<QTemporaryDir>();
         mirror = std::make_unique<SessionCookieMirror>(folder->path());
-        const QNetworkCookie cookie =
-            TestSupport::sessionCookie(service->startSession(email), service->baseUrl().host());
+        const QNetworkCookie cookie
+            = TestSupport::sessionCookie(service->startSession(email), service->baseUrl().host());
         mirror->storeCookies({cookie});
         model = std::make_unique<DesktopBrowserModel>(DesktopBrowserModel::Collaborators{
             TestSupport::freshSharedSettings(&owner), &views, &launcher, &microphone});
         model->setSessionCookieMirror(mirror.get());
         model->refreshWorkspaceSession();
-        QVERIFY(QTest::qWaitFor([this] {
-            return model->workspaceSessionState().isAuthenticated() && !model->isWorkspaceSessionRefreshInFlight();
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return model->workspaceSessionState().isAuthenticated() && !model->isWorkspaceSessionRefreshInFlight();
+            },
+            10000));
         store = std::make_unique<DaytonaMonitorStore>();
         store->setBrowser(model.get());
         store->setPollInterval(20ms);
@@ -163,19 +165,24 @@ private Q_SLOTS:
         // Shown: the card polls; no runs yet.
         QVERIFY(store->isPolling());
         QVERIFY(QTest::qWaitFor([this] { return store->connectionState() == DaytonaMonitorStore::Waiting; }));
-        QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("READY"); }));
+        QVERIFY(
+            QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("READY"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")),
                  QStringLiteral("Start a cloud-agent run and its live browser will appear here."));
         QCOMPARE(buttons(), (QStringList{QStringLiteral("refresh"), QStringLiteral("runDemo")}));
         picture(QStringLiteral("waiting"));
 
         // Screenshots of a run: live, with pause and control.
-        const QString longPage = QStringLiteral("Drive \u2014 every shared document of the planning team, this quarter");
-        service->monitor().setRuns(email, QJsonArray{QJsonObject{
-            {QStringLiteral("id"), QStringLiteral("screens")},
-            {QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"), QStringLiteral("  Tidy the drive\n")}}},
-            {QStringLiteral("liveSession"), QJsonObject{{QStringLiteral("provider"), QStringLiteral("daytona")},
-                                                        {QStringLiteral("pageTitle"), longPage}}}}});
+        const QString longPage
+            = QStringLiteral("Drive \u2014 every shared document of the planning team, this quarter");
+        service->monitor().setRuns(
+            email,
+            QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("screens")},
+                                   {QStringLiteral("input"),
+                                    QJsonObject{{QStringLiteral("objective"), QStringLiteral("  Tidy the drive\n")}}},
+                                   {QStringLiteral("liveSession"),
+                                    QJsonObject{{QStringLiteral("provider"), QStringLiteral("daytona")},
+                                                {QStringLiteral("pageTitle"), longPage}}}}});
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("LIVE"); }));
         QVERIFY(item(QStringLiteral("monitor.frame"))->isVisible());
         QVERIFY(!item(QStringLiteral("monitor.placeholder"))->isVisible());
@@ -183,24 +190,25 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("monitor.pageLabel")), longPage);
         // A long page line gives way: the capture time stays whole inside the card.
         QVERIFY(QTest::qWaitFor([this] { return insideCard(QStringLiteral("monitor.capturedAt")); }));
-        QCOMPARE(buttons(), (QStringList{QStringLiteral("refresh"), QStringLiteral("pause"), QStringLiteral("control")}));
+        QCOMPARE(buttons(),
+                 (QStringList{QStringLiteral("refresh"), QStringLiteral("pause"), QStringLiteral("control")}));
         picture(QStringLiteral("live"));
 
         // Pause by mouse.
         QQuickItem *pause = item(QStringLiteral("monitor.button.pause"));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                           pause->mapToScene(QPointF(pause->width() / 2, pause->height() / 2)).toPoint());
-        QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("PAUSED"); }));
+        QVERIFY(
+            QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("PAUSED"); }));
         QVERIFY(QTest::qWaitFor([this] { return buttons().contains(QStringLiteral("resume")); }));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          item(QStringLiteral("monitor.button.resume"))
-                              ->mapToScene(QPointF(20, 10))
-                              .toPoint());
+                          item(QStringLiteral("monitor.button.resume"))->mapToScene(QPointF(20, 10)).toPoint());
         QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("LIVE"); }));
 
         // The service fails: offline with its words.
         service->script("POST", QStringLiteral("/api/platform/query"), Standin::ScriptedReply::json(500, "{}"));
-        QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("OFFLINE"); }));
+        QVERIFY(
+            QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("OFFLINE"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Live browser returned HTTP 500."));
         QVERIFY(QTest::qWaitFor([this] { return pillFits(); })); // the row lays out on its next polish
         // The last screenshot stays; the next poll tries again.
@@ -210,7 +218,8 @@ private Q_SLOTS:
         // The account is being checked: Retry access, and nothing of the run of the account
         // that was signed in (a check of the same account never leaves the signed-in state).
         model->setWorkspaceSessionState(WorkspaceSessionState::checking());
-        QVERIFY(QTest::qWaitFor([this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("CONNECTING"); }));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return text(QStringLiteral("monitor.pillLabel")) == QLatin1String("CONNECTING"); }));
         QCOMPARE(text(QStringLiteral("monitor.message")), QStringLiteral("Checking Kov AI account access\u2026"));
         QQuickItem *spinner = item(QStringLiteral("monitor.spinner"));
         QVERIFY(spinner->isVisible());
@@ -255,10 +264,12 @@ private Q_SLOTS:
         // Opening and closing the sheet every way must not upset the card's bindings.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop|TypeError|ReferenceError")));
         const QString session = QStringLiteral("123e4567-e89b-12d3-a456-426614174000");
-        service->monitor().setRuns(email, QJsonArray{QJsonObject{
-            {QStringLiteral("id"), QStringLiteral("runner")},
-            {QStringLiteral("liveSession"), QJsonObject{{QStringLiteral("provider"), QStringLiteral("browser-runner")},
-                                                        {QStringLiteral("sessionId"), session}}}}});
+        service->monitor().setRuns(
+            email,
+            QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("runner")},
+                                   {QStringLiteral("liveSession"),
+                                    QJsonObject{{QStringLiteral("provider"), QStringLiteral("browser-runner")},
+                                                {QStringLiteral("sessionId"), session}}}}});
         QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.liveView")) != nullptr; }, 10000));
         QCOMPARE(text(QStringLiteral("monitor.pillLabel")), QStringLiteral("LIVE"));
         QVERIFY(QTest::qWaitFor([this] { return buttons().contains(QStringLiteral("control")); }));
@@ -283,10 +294,12 @@ private Q_SLOTS:
         // Once clicked, the page holds the keyboard; Escape still closes the sheet.
         auto *page = sheet->findChild<QQuickItem *>(QStringLiteral("liveView.engine"));
         QVERIFY(page);
-        QVERIFY(QTest::qWaitFor([&] {
-            return page->property("url").toUrl().path().endsWith(QLatin1String("/control"))
-                && !page->property("loading").toBool();
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return page->property("url").toUrl().path().endsWith(QLatin1String("/control"))
+                    && !page->property("loading").toBool();
+            },
+            20000));
         // The sheet is larger than this small window: click where the two overlap.
         const QRectF onScreen = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()))
                                     .intersected(QRectF(0, 0, window->width(), window->height()));
@@ -309,7 +322,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return item(QStringLiteral("monitor.controlOpen"))->isVisible(); }));
         service->monitor().setRuns(email, {});
         QVERIFY(QTest::qWaitFor([this] { return store->connectionState() == DaytonaMonitorStore::Waiting; }));
-        QVERIFY(QTest::qWaitFor([this] { return window->findChild<QQuickItem *>(QStringLiteral("monitor.controlLiveView")) == nullptr; }));
+        QVERIFY(QTest::qWaitFor(
+            [this] { return window->findChild<QQuickItem *>(QStringLiteral("monitor.controlLiveView")) == nullptr; }));
         QCOMPARE(item(QStringLiteral("card"))->property("isControlPresented").toBool(), false);
     }
 

@@ -12,11 +12,11 @@
 #include "support/standinclient.h"
 #include "support/testmain.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,17 +115,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("runner script") << int(Kind::subresource) << "http://127.0.0.1:8787/app.js" << runnerA.toString() << true;
-        QTest::newRow("runner socket") << int(Kind::subresource) << "ws://127.0.0.1:8787/socket" << runnerA.toString() << true;
-        QTest::newRow("another port") << int(Kind::subresource) << "http://127.0.0.1:9/app.js" << runnerA.toString() << false;
-        QTest::newRow("another host") << int(Kind::subresource) << "http://localhost:8787/app.js" << runnerA.toString() << false;
-        QTest::newRow("provider socket") << int(Kind::subresource) << "wss://connect.viewer.test/x" << providerA.toString() << true;
-        QTest::newRow("provider over http") << int(Kind::subresource) << "http://cdn.viewer.test/x" << providerA.toString() << false;
-        QTest::newRow("glued domain") << int(Kind::subresource) << "https://evilviewer.test/x" << providerA.toString() << false;
-        QTest::newRow("no page yet") << int(Kind::subresource) << "http://127.0.0.1:8787/app.js" << "" << false;
-        QTest::newRow("frame of another origin") << int(Kind::frame) << "http://localhost:8787/pages/alpha" << runnerA.toString() << false;
+        QTest::newRow("runner script") << int(Kind::subresource) << "http://127.0.0.1:8787/app.js" << runnerA.toString()
+                                       << true;
+        QTest::newRow("runner socket") << int(Kind::subresource) << "ws://127.0.0.1:8787/socket" << runnerA.toString()
+                                       << true;
+        QTest::newRow("another port") << int(Kind::subresource) << "http://127.0.0.1:9/app.js" << runnerA.toString()
+                                      << false;
+        QTest::newRow("another host") << int(Kind::subresource) << "http://localhost:8787/app.js" << runnerA.toString()
+                                      << false;
+        QTest::newRow("provider socket") << int(Kind::subresource) << "wss://connect.viewer.test/x"
+                                         << providerA.toString() << true;
+        QTest::newRow("provider over http")
+            << int(Kind::subresource) << "http://cdn.viewer.test/x" << providerA.toString() << false;
+        QTest::newRow("glued domain") << int(Kind::subresource) << "https://evilviewer.test/x" << providerA.toString()
+                                      << false;
+        QTest::newRow("no page yet") << int(Kind::subresource) << "http://127.0.0.1:8787/app.js"
+                                     << "" << false;
+        QTest::newRow("frame of another origin")
+            << int(Kind::frame) << "http://localhost:8787/pages/alpha" << runnerA.toString() << false;
         QTest::newRow("provider frame") << int(Kind::frame) << providerB.toString() << runnerA.toString() << true;
-        QTest::newRow("download as a page") << int(Kind::page) << "http://127.0.0.1:8787/__standin/download" << runnerA.toString() << false;
+        QTest::newRow("download as a page")
+            << int(Kind::page) << "http://127.0.0.1:8787/__standin/download" << runnerA.toString() << false;
     }
     void requestRules()
     {
@@ -134,8 +144,8 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(bool, allowed);
         QCOMPARE(LiveViewRequestInterceptor::allows(LiveViewRequestInterceptor::Kind(kind), QUrl(url),
-                                                    page.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl(page)), base,
-                                                    domain),
+                                                    page.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl(page)),
+                                                    base, domain),
                  allowed);
     }
 
@@ -157,8 +167,8 @@ private Q_SLOTS:
         FakeWebViewFactory views;
         FakeDesktopLauncher launcher;
         FakeMicrophoneAuthorization microphone;
-        DesktopBrowserModel model(
-            DesktopBrowserModel::Collaborators{TestSupport::freshSharedSettings(&owner), &views, &launcher, &microphone});
+        DesktopBrowserModel model(DesktopBrowserModel::Collaborators{TestSupport::freshSharedSettings(&owner), &views,
+                                                                     &launcher, &microphone});
         model.setSessionCookieMirror(&mirror);
 
         QQmlApplicationEngine engine;
@@ -211,10 +221,12 @@ private Q_SLOTS:
         live->setProperty("url", page);
         QCOMPARE(controller->loadCount(), 1);
         live->setProperty("url", QUrl());
-        QVERIFY(QTest::qWaitFor([&] {
-            return engineView->property("url").toUrl() == QUrl(QStringLiteral("about:blank"))
-                && !engineView->property("loading").toBool();
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return engineView->property("url").toUrl() == QUrl(QStringLiteral("about:blank"))
+                    && !engineView->property("loading").toBool();
+            },
+            20000));
         live->setProperty("url", page);
         QCOMPARE(controller->loadCount(), 2);
         QVERIFY(QTest::qWaitFor([&] { return service.requests(path).size() == 2; }, 20000));
@@ -229,20 +241,26 @@ private Q_SLOTS:
                 return QVariant();
             return window->property("result");
         };
-        const QJsonObject box = QJsonDocument::fromJson(
-            evaluate(QStringLiteral("JSON.stringify(document.getElementById('press').getBoundingClientRect())"))
-                .toString().toUtf8()).object();
+        const QJsonObject box
+            = QJsonDocument::fromJson(
+                  evaluate(QStringLiteral("JSON.stringify(document.getElementById('press').getBoundingClientRect())"))
+                      .toString()
+                      .toUtf8())
+                  .object();
         QVERIFY(box.value(QStringLiteral("width")).toDouble() > 0);
-        const QPoint centre(int(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
-                            int(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
+        const QPoint centre(
+            int(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
+            int(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
         QTest::qWait(300);
         QCOMPARE(evaluate(QStringLiteral("window.kovPressed || 0")).toInt(), 0);
         live->setProperty("interactive", true);
-        QVERIFY(QTest::qWaitFor([&] {
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-            return evaluate(QStringLiteral("window.kovPressed || 0")).toInt() > 0;
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+                return evaluate(QStringLiteral("window.kovPressed || 0")).toInt() > 0;
+            },
+            10000));
         qunsetenv("TORVANE_API_BASE_URL");
         TorvaneSettings::setShared(nullptr);
     }
@@ -257,17 +275,16 @@ private Q_SLOTS:
         service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
         QTemporaryDir folder;
         SessionCookieMirror mirror(folder.path());
-        const auto session = [&](const QString &token) {
-            return TestSupport::sessionCookie(token, service.baseUrl().host());
-        };
+        const auto session
+            = [&](const QString &token) { return TestSupport::sessionCookie(token, service.baseUrl().host()); };
         const QString first = service.startSession(QStringLiteral("ada@example.com"));
         mirror.storeCookies({session(first)});
         QObject owner;
         FakeWebViewFactory views;
         FakeDesktopLauncher launcher;
         FakeMicrophoneAuthorization microphone;
-        DesktopBrowserModel model(
-            DesktopBrowserModel::Collaborators{TestSupport::freshSharedSettings(&owner), &views, &launcher, &microphone});
+        DesktopBrowserModel model(DesktopBrowserModel::Collaborators{TestSupport::freshSharedSettings(&owner), &views,
+                                                                     &launcher, &microphone});
         model.setSessionCookieMirror(&mirror);
 
         QQmlApplicationEngine engine;
@@ -293,10 +310,12 @@ private Q_SLOTS:
         int loads = 0;
         const auto loadAgain = [&] {
             live->setProperty("url", QUrl());
-            if (!QTest::qWaitFor([&] {
-                    return engineView->property("url").toUrl() == QUrl(QStringLiteral("about:blank"))
-                        && !engineView->property("loading").toBool();
-                }, 20000))
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return engineView->property("url").toUrl() == QUrl(QStringLiteral("about:blank"))
+                            && !engineView->property("loading").toBool();
+                    },
+                    20000))
                 return QByteArray("<no blank>");
             live->setProperty("url", page);
             ++loads;

@@ -41,7 +41,8 @@ std::vector<DaytonaRunSummary> runs(const QByteArray &list)
 }
 
 const QUrl runnerBase(QStringLiteral("http://127.0.0.1:8787/agent.html"));
-const QString runnerPage = QStringLiteral("http://127.0.0.1:8787/v1/sessions/123e4567-e89b-12d3-a456-426614174000/control");
+const QString runnerPage
+    = QStringLiteral("http://127.0.0.1:8787/v1/sessions/123e4567-e89b-12d3-a456-426614174000/control");
 const QString liveViewDomain = QStringLiteral("viewer.test");
 const QString browserbasePage = QStringLiteral("https://www.viewer.test/devtools/inspector.html?wss=x");
 
@@ -58,11 +59,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("decodes");
         QTest::addColumn<int>("count");
         QTest::newRow("ok without result") << QByteArray(R"({"ok":true})") << true << 0;
-        QTest::newRow("one run, unknown keys") << QByteArray(R"({"ok":true,"x":1,"result":[{"id":"a","y":2}]})") << true << 1;
+        QTest::newRow("one run, unknown keys")
+            << QByteArray(R"({"ok":true,"x":1,"result":[{"id":"a","y":2}]})") << true << 1;
         QTest::newRow("missing ok") << QByteArray(R"({"result":[]})") << false << 0;
         QTest::newRow("ok as text") << QByteArray(R"({"ok":"true"})") << false << 0;
         QTest::newRow("run without id") << QByteArray(R"({"ok":true,"result":[{"status":"x"}]})") << false << 0;
-        QTest::newRow("provider as number") << QByteArray(R"({"ok":true,"result":[{"id":"a","liveSession":{"provider":3}}]})") << false << 0;
+        QTest::newRow("provider as number")
+            << QByteArray(R"({"ok":true,"result":[{"id":"a","liveSession":{"provider":3}}]})") << false << 0;
         QTest::newRow("not JSON") << QByteArray("<html>") << false << 0;
     }
     void runListDecoding()
@@ -87,26 +90,35 @@ private Q_SLOTS:
             {"id":"old-daytona","updatedAt":"2026-01-01T00:00:00Z","liveSession":{"provider":"daytona"}},
             {"id":"new-bb","updatedAt":"2026-01-03T00:00:00Z","liveSession":{"provider":"BrowserBase"}},
             {"id":"agent","updatedAt":"2026-01-04T00:00:00Z","definition":"cloud-agent"}])";
-        QTest::newRow("newest watchable, provider case folded") << mixed << "-" << "new-bb";
-        QTest::newRow("followed wins over watchable") << mixed << " agent\n" << "agent";
-        QTest::newRow("followed not listed") << mixed << "other" << "";
-        QTest::newRow("followed with a dot") << mixed << "new.bb" << "";
+        QTest::newRow("newest watchable, provider case folded") << mixed << "-"
+                                                                << "new-bb";
+        QTest::newRow("followed wins over watchable") << mixed << " agent\n"
+                                                      << "agent";
+        QTest::newRow("followed not listed") << mixed << "other"
+                                             << "";
+        QTest::newRow("followed with a dot") << mixed << "new.bb"
+                                             << "";
         QTest::newRow("createdAt of a later day beats updatedAt")
             << QByteArray(R"([{"id":"a","updatedAt":"2026-01-01T00:00:00Z","liveSession":{"provider":"daytona"}},
                               {"id":"b","createdAt":"2026-01-02T00:00:00Z","liveSession":{"provider":"daytona"}}])")
-            << "-" << "b";
+            << "-"
+            << "b";
         QTest::newRow("equal keys keep the service's order")
             << QByteArray(R"([{"id":"first","liveSession":{"provider":"browser-runner"}},
                               {"id":"second","liveSession":{"provider":"browser-runner"}}])")
-            << "-" << "first";
+            << "-"
+            << "first";
         QTest::newRow("no provider, live-url in capitals")
-            << QByteArray(R"([{"id":"x","liveSession":{"frameMode":"LIVE-URL"}}])") << "-" << "x";
+            << QByteArray(R"([{"id":"x","liveSession":{"frameMode":"LIVE-URL"}}])") << "-"
+            << "x";
         QTest::newRow("other provider with live-url is not watchable")
-            << QByteArray(R"([{"id":"x","liveSession":{"provider":"other","frameMode":"live-url"}}])") << "-" << "";
+            << QByteArray(R"([{"id":"x","liveSession":{"provider":"other","frameMode":"live-url"}}])") << "-"
+            << "";
         QTest::newRow("cloud-agent without a session")
-            << QByteArray(R"([{"id":"x","definition":"cloud-agent"}])") << "-" << "x";
-        QTest::newRow("Cloud-agent is another word")
-            << QByteArray(R"([{"id":"x","definition":"Cloud-agent"}])") << "-" << "";
+            << QByteArray(R"([{"id":"x","definition":"cloud-agent"}])") << "-"
+            << "x";
+        QTest::newRow("Cloud-agent is another word") << QByteArray(R"([{"id":"x","definition":"Cloud-agent"}])") << "-"
+                                                     << "";
     }
     void preferredRun()
     {
@@ -122,14 +134,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("path"); // empty: refused
-        QTest::newRow("plain") << "run-1" << "/api/platform/workflows/run-1/browser-live";
-        QTest::newRow("space") << "a b" << "/api/platform/workflows/a%20b/browser-live";
-        QTest::newRow("slash") << "a/b" << "/api/platform/workflows/a%2Fb/browser-live";
-        QTest::newRow("climb") << "../x" << "/api/platform/workflows/..%2Fx/browser-live";
-        QTest::newRow("query") << "a?b" << "/api/platform/workflows/a%3Fb/browser-live";
-        QTest::newRow("dot") << "." << "";
-        QTest::newRow("dot dot") << ".." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "run-1"
+                               << "/api/platform/workflows/run-1/browser-live";
+        QTest::newRow("space") << "a b"
+                               << "/api/platform/workflows/a%20b/browser-live";
+        QTest::newRow("slash") << "a/b"
+                               << "/api/platform/workflows/a%2Fb/browser-live";
+        QTest::newRow("climb") << "../x"
+                               << "/api/platform/workflows/..%2Fx/browser-live";
+        QTest::newRow("query") << "a?b"
+                               << "/api/platform/workflows/a%3Fb/browser-live";
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void pathSegments()
     {
@@ -152,46 +172,58 @@ private Q_SLOTS:
         const int discovering = int(MonitorConnection::discovering);
         const int unchanged = int(MonitorConnection::waiting);
         QTest::newRow("screenshot with data prefix")
-            << json({{"ok", true}, {"screenshot", "data:image/png;base64," + png}}) << "daytona" << "" << live << "" << true;
+            << json({{"ok", true}, {"screenshot", "data:image/png;base64," + png}}) << "daytona"
+            << "" << live << "" << true;
         QTest::newRow("liveViewUrl beats debugger and url")
-            << json({{"ok", true}, {"provider", "browserbase"}, {"liveViewUrl", browserbasePage},
-                     {"debuggerFullscreenUrl", "https://x.viewer.test/d"}, {"url", "https://y.viewer.test/u"}})
-            << "-" << "" << live << browserbasePage << false;
-        QTest::newRow("debugger beats url")
-            << json({{"ok", true}, {"provider", "browserbase"}, {"debuggerFullscreenUrl", "https://x.viewer.test/d"},
+            << json({{"ok", true},
+                     {"provider", "browserbase"},
+                     {"liveViewUrl", browserbasePage},
+                     {"debuggerFullscreenUrl", "https://x.viewer.test/d"},
                      {"url", "https://y.viewer.test/u"}})
-            << "-" << "" << live << "https://x.viewer.test/d" << false;
+            << "-"
+            << "" << live << browserbasePage << false;
+        QTest::newRow("debugger beats url") << json({{"ok", true},
+                                                     {"provider", "browserbase"},
+                                                     {"debuggerFullscreenUrl", "https://x.viewer.test/d"},
+                                                     {"url", "https://y.viewer.test/u"}})
+                                            << "-"
+                                            << "" << live << "https://x.viewer.test/d" << false;
         QTest::newRow("address beats screenshot")
-            << json({{"ok", true}, {"url", browserbasePage}, {"screenshot", png}}) << "browserbase" << "" << live
-            << browserbasePage << false;
+            << json({{"ok", true}, {"url", browserbasePage}, {"screenshot", png}}) << "browserbase"
+            << "" << live << browserbasePage << false;
         QTest::newRow("invalid base64, browserbase waits")
-            << json({{"ok", true}, {"screenshot", "not*base64"}}) << "browserbase" << "" << discovering << "" << false;
+            << json({{"ok", true}, {"screenshot", "not*base64"}}) << "browserbase"
+            << "" << discovering << "" << false;
         QTest::newRow("invalid base64, live-url mode waits")
-            << json({{"ok", true}, {"frameMode", "Live-URL"}, {"screenshot", "@@"}}) << "-" << "" << discovering << ""
-            << false;
+            << json({{"ok", true}, {"frameMode", "Live-URL"}, {"screenshot", "@@"}}) << "-"
+            << "" << discovering << "" << false;
         QTest::newRow("invalid base64, no provider fails")
             << json({{"ok", true}, {"screenshot", "not*base64"}}) << "-"
             << "The browser returned an invalid desktop frame." << unchanged << "" << false;
         QTest::newRow("base64 of no image fails with the service's error")
             << json({{"ok", true}, {"screenshot", "aGVsbG8="}, {"error", "Sandbox asleep."}}) << "daytona"
             << "Sandbox asleep." << unchanged << "" << false;
-        QTest::newRow("runner page on the base") << json({{"ok", true}, {"url", runnerPage}}) << "browser-runner" << ""
-                                                 << live << runnerPage << false;
-        QTest::newRow("runner page on another host")
-            << json({{"ok", true}, {"url", "http://evil.test:8787/v1/sessions/123e4567-e89b-12d3-a456-426614174000/control"}})
-            << "browser-runner" << "The live browser returned an invalid viewing URL." << unchanged << "" << false;
+        QTest::newRow("runner page on the base") << json({{"ok", true}, {"url", runnerPage}}) << "browser-runner"
+                                                 << "" << live << runnerPage << false;
+        QTest::newRow("runner page on another host") << json(
+            {{"ok", true}, {"url", "http://evil.test:8787/v1/sessions/123e4567-e89b-12d3-a456-426614174000/control"}})
+                                                     << "browser-runner"
+                                                     << "The live browser returned an invalid viewing URL." << unchanged
+                                                     << "" << false;
         QTest::newRow("provider page on a domain other than the one given")
-            << json({{"ok", true}, {"provider", "browserbase"}, {"url", "https://www.browserbase.com/devtools/x"}}) << "-"
+            << json({{"ok", true}, {"provider", "browserbase"}, {"url", "https://www.browserbase.com/devtools/x"}})
+            << "-"
             << "The live browser returned an invalid viewing URL." << unchanged << "" << false;
         QTest::newRow("invalid base64, browser-runner waits")
-            << json({{"ok", true}, {"screenshot", "%%%"}}) << "browser-runner" << "" << discovering << "" << false;
+            << json({{"ok", true}, {"screenshot", "%%%"}}) << "browser-runner"
+            << "" << discovering << "" << false;
         QTest::newRow("address of an unknown provider")
             << json({{"ok", true}, {"provider", "daytona"}, {"url", browserbasePage}}) << "-"
             << "The live browser returned an invalid viewing URL." << unchanged << "" << false;
-        QTest::newRow("ok false with error") << json({{"ok", false}, {"error", "Gone."}}) << "-" << "Gone." << unchanged
-                                             << "" << false;
-        QTest::newRow("ok false without error")
-            << json({{"ok", false}}) << "-" << "The live browser is unavailable." << unchanged << "" << false;
+        QTest::newRow("ok false with error") << json({{"ok", false}, {"error", "Gone."}}) << "-"
+                                             << "Gone." << unchanged << "" << false;
+        QTest::newRow("ok false without error") << json({{"ok", false}}) << "-"
+                                                << "The live browser is unavailable." << unchanged << "" << false;
     }
     void applyLiveContent()
     {
@@ -245,9 +277,12 @@ private Q_SLOTS:
         MonitorPicture current;
         current.demoActive = true;
         current.demoStatus = QStringLiteral("opening");
-        const auto outcome = MonitorRules::applyLiveContent(
-            json({{"ok", true}, {"provider", "Browser-Runner"}, {"status", "READY"}, {"url", "https://elsewhere.test/"}}),
-            std::nullopt, current, runnerBase, liveViewDomain, QDateTime::currentDateTimeUtc());
+        const auto outcome = MonitorRules::applyLiveContent(json({{"ok", true},
+                                                                  {"provider", "Browser-Runner"},
+                                                                  {"status", "READY"},
+                                                                  {"url", "https://elsewhere.test/"}}),
+                                                            std::nullopt, current, runnerBase, liveViewDomain,
+                                                            QDateTime::currentDateTimeUtc());
         QCOMPARE(outcome.error.value_or(QString()), MonitorText::invalidViewingURL());
         QCOMPARE(outcome.next.demoProvider.value_or(QString()), QStringLiteral("browser-runner"));
         QCOMPARE(outcome.next.demoStatus.value_or(QString()), QStringLiteral("ready"));
@@ -265,14 +300,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("buttons");
         using S = DaytonaMonitorStore;
         const int in = WorkspaceSessionState::Authenticated;
-        QTest::newRow("signed out, whatever the store") << int(WorkspaceSessionState::SignedOut) << int(S::Live) << false
-                                                        << true << true << "SIGN IN"
-                                                        << "Sign in to view private browser sessions."
-                                                        << "signIn runDemo pause";
+        QTest::newRow("signed out, whatever the store")
+            << int(WorkspaceSessionState::SignedOut) << int(S::Live) << false << true << true << "SIGN IN"
+            << "Sign in to view private browser sessions."
+            << "signIn runDemo pause";
         QTest::newRow("checking") << int(WorkspaceSessionState::Checking) << int(S::Waiting) << false << false << false
-                                  << "CONNECTING" << "Checking Kov AI account access\u2026" << "retryAccess";
+                                  << "CONNECTING"
+                                  << "Checking Kov AI account access\u2026"
+                                  << "retryAccess";
         QTest::newRow("unavailable") << int(WorkspaceSessionState::Unavailable) << int(S::Waiting) << false << false
-                                     << false << "OFFLINE" << "No network." << "retryAccess";
+                                     << false << "OFFLINE"
+                                     << "No network."
+                                     << "retryAccess";
         QTest::newRow("waiting, nothing selected") << in << int(S::Waiting) << false << false << false << "READY"
                                                    << "Start a cloud-agent run and its live browser will appear here."
                                                    << "refresh runDemo";
@@ -280,16 +319,22 @@ private Q_SLOTS:
                                                  << "Start a cloud-agent run and its live browser will appear here."
                                                  << "start";
         QTest::newRow("discovering") << in << int(S::Discovering) << false << false << false << "CONNECTING"
-                                     << "Connecting to the live browser\u2026" << "refresh";
+                                     << "Connecting to the live browser\u2026"
+                                     << "refresh";
         QTest::newRow("live screenshots") << in << int(S::Live) << false << true << true << "LIVE"
-                                          << "Connecting to the live browser\u2026" << "refresh pause";
+                                          << "Connecting to the live browser\u2026"
+                                          << "refresh pause";
         QTest::newRow("paused") << in << int(S::Paused) << false << true << true << "PAUSED"
-                                << "Live updates are paused." << "refresh resume";
+                                << "Live updates are paused."
+                                << "refresh resume";
         QTest::newRow("store wants sign-in") << in << int(S::SignInRequired) << false << false << false << "SIGN IN"
-                                             << "Sign in to view your private browser sessions." << "signIn runDemo";
+                                             << "Sign in to view your private browser sessions."
+                                             << "signIn runDemo";
         QTest::newRow("failed without live view") << in << int(S::Failed) << false << true << false << "OFFLINE"
-                                                  << "Boom." << "refresh runDemo";
-        QTest::newRow("failed with live view") << in << int(S::Failed) << true << true << false << "OFFLINE" << "Boom."
+                                                  << "Boom."
+                                                  << "refresh runDemo";
+        QTest::newRow("failed with live view") << in << int(S::Failed) << true << true << false << "OFFLINE"
+                                               << "Boom."
                                                << "refresh control";
     }
     void panel()
@@ -305,13 +350,18 @@ private Q_SLOTS:
         WorkspaceSessionState account;
         switch (session) {
         case WorkspaceSessionState::Authenticated:
-            account = WorkspaceSessionState::authenticated(WorkspaceIdentity{QStringLiteral("u1"), QStringLiteral("U"),
-                                                                             QStringLiteral("u@x.test"),
-                                                                             QStringLiteral("password")});
+            account = WorkspaceSessionState::authenticated(WorkspaceIdentity{
+                QStringLiteral("u1"), QStringLiteral("U"), QStringLiteral("u@x.test"), QStringLiteral("password")});
             break;
-        case WorkspaceSessionState::SignedOut: account = WorkspaceSessionState::signedOut(); break;
-        case WorkspaceSessionState::Unavailable: account = WorkspaceSessionState::unavailable(QStringLiteral("No network.")); break;
-        default: account = WorkspaceSessionState::checking(); break;
+        case WorkspaceSessionState::SignedOut:
+            account = WorkspaceSessionState::signedOut();
+            break;
+        case WorkspaceSessionState::Unavailable:
+            account = WorkspaceSessionState::unavailable(QStringLiteral("No network."));
+            break;
+        default:
+            account = WorkspaceSessionState::checking();
+            break;
         }
         const auto s = DaytonaMonitorStore::ConnectionState(state);
         QCOMPARE(MonitorPanelModel::pillLabel(MonitorPanelModel::effectiveSignal(account, s)), pill);

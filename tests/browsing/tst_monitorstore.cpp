@@ -24,7 +24,8 @@ namespace {
 
 const QString email = QStringLiteral("ada@example.com");
 
-QJsonObject run(const QString &id, const QJsonObject &session, const QString &updatedAt = QStringLiteral("2026-01-01T00:00:00Z"))
+QJsonObject run(const QString &id, const QJsonObject &session,
+                const QString &updatedAt = QStringLiteral("2026-01-01T00:00:00Z"))
 {
     QJsonObject out{{QStringLiteral("id"), id}, {QStringLiteral("updatedAt"), updatedAt}};
     if (!session.isEmpty())
@@ -46,7 +47,10 @@ class TestMonitorStore : public QObject
     Standin::MonitorRoutes &routes() { return service->monitor(); }
     int count(const QString &path) const { return int(service->requests(path).size()); }
     int runLists() const { return count(QStringLiteral("/api/platform/query")); }
-    bool settles() { return QTest::qWaitFor([this] { return !store->isRequestInFlight() && !store->isBusy(); }, 10000); }
+    bool settles()
+    {
+        return QTest::qWaitFor([this] { return !store->isRequestInFlight() && !store->isBusy(); }, 10000);
+    }
 
 private Q_SLOTS:
     void init()
@@ -79,11 +83,14 @@ private Q_SLOTS:
     // identifier in the list asks again. Every call says it is cloud-run traffic.
     void unchangedBrowserbaseSessionIsAskedForOnce()
     {
-        routes().setRuns(email, {run(QStringLiteral("bb"), {{QStringLiteral("provider"), QStringLiteral("browserbase")},
-                                                             {QStringLiteral("sessionId"), QStringLiteral("s1")}})});
-        routes().setLiveContent(QStringLiteral("bb"), {{QStringLiteral("ok"), true},
-                                                       {QStringLiteral("sessionId"), QStringLiteral("s1")},
-                                                       {QStringLiteral("liveViewUrl"), QStringLiteral("https://live.viewer.test/v/1")}});
+        routes().setRuns(email,
+                         {run(QStringLiteral("bb"),
+                              {{QStringLiteral("provider"), QStringLiteral("browserbase")},
+                               {QStringLiteral("sessionId"), QStringLiteral("s1")}})});
+        routes().setLiveContent(QStringLiteral("bb"),
+                                {{QStringLiteral("ok"), true},
+                                 {QStringLiteral("sessionId"), QStringLiteral("s1")},
+                                 {QStringLiteral("liveViewUrl"), QStringLiteral("https://live.viewer.test/v/1")}});
         QSignalSpy urlChanges(store.get(), &DaytonaMonitorStore::liveViewURLChanged);
         store->startMonitoring();
         QVERIFY(QTest::qWaitFor([this] { return runLists() >= 4; }));
@@ -93,8 +100,10 @@ private Q_SLOTS:
         QCOMPARE(store->liveViewURLValue(), QUrl(QStringLiteral("https://live.viewer.test/v/1")));
         QCOMPARE(urlChanges.size(), 1);
 
-        routes().setRuns(email, {run(QStringLiteral("bb"), {{QStringLiteral("provider"), QStringLiteral("browserbase")},
-                                                             {QStringLiteral("sessionId"), QStringLiteral("s2")}})});
+        routes().setRuns(email,
+                         {run(QStringLiteral("bb"),
+                              {{QStringLiteral("provider"), QStringLiteral("browserbase")},
+                               {QStringLiteral("sessionId"), QStringLiteral("s2")}})});
         QVERIFY(QTest::qWaitFor([&] { return count(live) == 2; }));
         // Same address again: not published again.
         QCOMPARE(urlChanges.size(), 1);
@@ -107,7 +116,8 @@ private Q_SLOTS:
     // Screenshot runs use the snapshot path on every poll; pausing sends nothing until resumed.
     void screenshotRunPollsAndPauses()
     {
-        routes().setRuns(email, {run(QStringLiteral("a/b"), {{QStringLiteral("provider"), QStringLiteral("Daytona")}})});
+        routes().setRuns(email,
+                         {run(QStringLiteral("a/b"), {{QStringLiteral("provider"), QStringLiteral("Daytona")}})});
         store->startMonitoring();
         const QString snapshot = QStringLiteral("/api/platform/workflows/a/b/browser-snapshot");
         QVERIFY(QTest::qWaitFor([&] { return count(snapshot) >= 3; }));
@@ -144,12 +154,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("rawPath"); // empty: nothing may be sent
-        QTest::newRow("slash") << "a/b" << "/api/platform/workflows/a%2Fb/browser-snapshot";
-        QTest::newRow("climb") << "../x" << "/api/platform/workflows/..%2Fx/browser-snapshot";
-        QTest::newRow("space") << "a b" << "/api/platform/workflows/a%20b/browser-snapshot";
-        QTest::newRow("dot") << "." << "";
-        QTest::newRow("dot dot") << ".." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("slash") << "a/b"
+                               << "/api/platform/workflows/a%2Fb/browser-snapshot";
+        QTest::newRow("climb") << "../x"
+                               << "/api/platform/workflows/..%2Fx/browser-snapshot";
+        QTest::newRow("space") << "a b"
+                               << "/api/platform/workflows/a%20b/browser-snapshot";
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void runIdentifierIsOneSegmentOrNothing()
     {
@@ -268,8 +284,10 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([this] { return store->hasFrame(); }));
             QVERIFY(store->isDemoActive());
         } else {
-            QJsonObject secret = run(QStringLiteral("ada-run"), {{QStringLiteral("provider"), QStringLiteral("daytona")}});
-            secret.insert(QStringLiteral("input"), QJsonObject{{QStringLiteral("objective"), QStringLiteral("Ada's secret plan")}});
+            QJsonObject secret
+                = run(QStringLiteral("ada-run"), {{QStringLiteral("provider"), QStringLiteral("daytona")}});
+            secret.insert(QStringLiteral("input"),
+                          QJsonObject{{QStringLiteral("objective"), QStringLiteral("Ada's secret plan")}});
             routes().setRuns(email, {secret});
             model()->setRequestedMonitoredWorkflowID(QStringLiteral("ada-run"));
             store->followWorkflow(QStringLiteral("ada-run"));
@@ -277,7 +295,8 @@ private Q_SLOTS:
             QCOMPARE(store->runTitle(), QStringLiteral("Ada's secret plan"));
         }
         QVERIFY(settles());
-        service->script("POST", QStringLiteral("/api/platform/query"), Standin::ScriptedReply::json(500, R"({"ok":false})"));
+        service->script("POST", QStringLiteral("/api/platform/query"),
+                        Standin::ScriptedReply::json(500, R"({"ok":false})"));
 
         WorkspaceIdentity bob;
         bob.id = QStringLiteral("user-bob");
@@ -310,12 +329,14 @@ private Q_SLOTS:
                                                       << QByteArray() << "Could not start the browser demo.";
         QTest::newRow("dot-dot demo id") << QByteArray(R"({"ok":true,"demoId":".."})") << 0 << QByteArray()
                                          << "Could not start the browser demo.";
-        QTest::newRow("service refuses") << QByteArray(R"({"ok":false,"error":"Busy."})") << 0 << QByteArray() << "Busy.";
-        QTest::newRow("failed demo with error") << good << 500 << QByteArray(R"({"ok":false,"status":"failed","error":"Tabs lost."})")
-                                                << "Tabs lost.";
+        QTest::newRow("service refuses") << QByteArray(R"({"ok":false,"error":"Busy."})") << 0 << QByteArray()
+                                         << "Busy.";
+        QTest::newRow("failed demo with error")
+            << good << 500 << QByteArray(R"({"ok":false,"status":"failed","error":"Tabs lost."})") << "Tabs lost.";
         QTest::newRow("failed demo without error") << good << 500 << QByteArray(R"({"ok":false,"status":"Failed"})")
                                                    << "The browser demo could not open its tabs.";
-        QTest::newRow("500 not JSON") << good << 500 << QByteArray("<html>oops</html>") << "Live browser returned HTTP 500.";
+        QTest::newRow("500 not JSON") << good << 500 << QByteArray("<html>oops</html>")
+                                      << "Live browser returned HTTP 500.";
     }
     void demoStartFailures()
     {
@@ -325,7 +346,8 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         service->script("POST", QStringLiteral("/api/browser/demo"), Standin::ScriptedReply::json(200, start));
         if (liveStatus)
-            service->script("GET", QStringLiteral("/api/browser/demo/d1/live"), Standin::ScriptedReply::json(liveStatus, liveBody));
+            service->script("GET", QStringLiteral("/api/browser/demo/d1/live"),
+                            Standin::ScriptedReply::json(liveStatus, liveBody));
         store->runGuestDemo();
         QVERIFY(store->isBusy());
         store->runGuestDemo(); // ignored while the start is out
@@ -356,7 +378,8 @@ private Q_SLOTS:
     // Take-over of a screenshot run opens its control page in a tab; with a live view it does nothing.
     void takeControlOpensALiveBrowserTab()
     {
-        routes().setRuns(email, {run(QStringLiteral("r 1"), {{QStringLiteral("provider"), QStringLiteral("daytona")}})});
+        routes().setRuns(email,
+                         {run(QStringLiteral("r 1"), {{QStringLiteral("provider"), QStringLiteral("daytona")}})});
         store->refresh(false);
         QVERIFY(settles());
         QVERIFY(store->canTakeControl());

@@ -46,11 +46,15 @@ protected:
     }
     QJsonObject json(const QString &expression)
     {
-        return QJsonDocument::fromJson(f.evaluate(QStringLiteral("JSON.stringify(") + expression + QLatin1Char(')')).toUtf8())
+        return QJsonDocument::fromJson(
+                   f.evaluate(QStringLiteral("JSON.stringify(") + expression + QLatin1Char(')')).toUtf8())
             .object();
     }
     QString activeThread() { return f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().activeThreadId")); }
-    QJsonObject confirmedSelection() { return json(QStringLiteral("window.torvaneChatPageDebug.state().activePackSelection")); }
+    QJsonObject confirmedSelection()
+    {
+        return json(QStringLiteral("window.torvaneChatPageDebug.state().activePackSelection"));
+    }
     QString stored(const QString &key)
     {
         return f.evaluate(QStringLiteral("localStorage.getItem(%1) || ''").arg(javaScriptLiteral(key)));
@@ -86,8 +90,9 @@ protected:
         f.model->load(TorvaneRoute::agentPacks());
         workspace(packID)->open(helperID);
         // What follows reads the new page, not the one it replaces.
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(!window.previousChatPage && !!window.torvaneChatPageDebug)")),
-                                  QStringLiteral("true"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.evaluate(QStringLiteral("String(!window.previousChatPage && !!window.torvaneChatPageDebug)")),
+            QStringLiteral("true"), 30000);
     }
 
     // A pack's workspace as its screen holds it: its rail's rows act through it.

@@ -65,14 +65,16 @@ public:
         settings = TestSupport::freshSharedSettings(owner);
         settings->setValue(QStringLiteral("Torvane.openAIAPIBaseURL"), service.baseUrl().toString());
 
-        profile = std::make_unique<WebProfile>(storage.filePath(QStringLiteral("data")), storage.filePath(QStringLiteral("cache")));
+        profile = std::make_unique<WebProfile>(storage.filePath(QStringLiteral("data")),
+                                               storage.filePath(QStringLiteral("cache")));
         engine = std::make_unique<QQmlEngine>();
         views = std::make_unique<WebEngineViewFactory>(profile.get());
         mirror = std::make_unique<SessionCookieMirror>(storage.filePath(QStringLiteral("cookies")));
         const QNetworkCookie cookie = TestSupport::sessionCookie(service.startSession(email), service.baseUrl().host());
         mirror->storeCookies({cookie});
         mirror->attach(profile->quickProfile()->cookieStore());
-        DesktopBrowserModel::Collaborators collaborators{settings, views.get(), &launcher, &microphone, speechRecognizer};
+        DesktopBrowserModel::Collaborators collaborators{settings, views.get(), &launcher, &microphone,
+                                                         speechRecognizer};
         collaborators.files = &files;
         model = std::make_unique<DesktopBrowserModel>(collaborators);
         model->setSessionCookieMirror(mirror.get());
@@ -109,24 +111,30 @@ public:
         model->loadDesktopChat();
         return QTest::qWaitFor(
             [&] {
-                return evaluate(QStringLiteral(
-                           "(!window.previousChatPage && window.torvaneChatPageDebug && "
-                           "window.torvaneChatPageDebug.state().account.user.id) || ''"))
+                return evaluate(QStringLiteral("(!window.previousChatPage && window.torvaneChatPageDebug && "
+                                               "window.torvaneChatPageDebug.state().account.user.id) || ''"))
                     == QLatin1String("user-1");
             },
             30000);
     }
 
-    QString text(const QString &id) { return evaluate(QStringLiteral("document.getElementById('%1').innerText").arg(id)); }
-    bool isBusy() { return evaluate(QStringLiteral("String(window.torvaneChatPageDebug.isBusy())")) == QLatin1String("true"); }
+    QString text(const QString &id)
+    {
+        return evaluate(QStringLiteral("document.getElementById('%1').innerText").arg(id));
+    }
+    bool isBusy()
+    {
+        return evaluate(QStringLiteral("String(window.torvaneChatPageDebug.isBusy())")) == QLatin1String("true");
+    }
 
     // Types the message into the editor and presses Enter in it.
     void send(const QString &message)
     {
-        evaluate(QStringLiteral("(function(){ var e = document.getElementById('promptInput'); e.focus();"
-                                " e.textContent = %1;"
-                                " e.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true, cancelable: true}));"
-                                " return 'sent'; })()")
+        evaluate(QStringLiteral(
+                     "(function(){ var e = document.getElementById('promptInput'); e.focus();"
+                     " e.textContent = %1;"
+                     " e.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true, cancelable: true}));"
+                     " return 'sent'; })()")
                      .arg(javaScriptLiteral(message)));
     }
 };

@@ -2,8 +2,8 @@
 
 #include "chatpagefixture.h"
 
-#include "chat/openairules.h"
 #include "chat/localopenaiservice.h"
+#include "chat/openairules.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,7 +33,8 @@ protected:
     }
     bool answered(const QString &text)
     {
-        return QTest::qWaitFor([&] { return f.text(QStringLiteral("messageList")).contains(text) && !f.isBusy(); }, 20000);
+        return QTest::qWaitFor([&] { return f.text(QStringLiteral("messageList")).contains(text) && !f.isBusy(); },
+                               20000);
     }
 
 private Q_SLOTS:

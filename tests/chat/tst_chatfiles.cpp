@@ -19,9 +19,10 @@ private:
     // The run ended with an answer holding the text (the page may still be revealing it).
     bool answered(const QString &text)
     {
-        const QString script = QStringLiteral("String(window.torvaneChatPageDebug.state().messages.some(function (m) {"
-                                              " return m.role === 'assistant' && String(m.content).indexOf(%1) >= 0; }))")
-                                   .arg(javaScriptLiteral(text));
+        const QString script
+            = QStringLiteral("String(window.torvaneChatPageDebug.state().messages.some(function (m) {"
+                             " return m.role === 'assistant' && String(m.content).indexOf(%1) >= 0; }))")
+                  .arg(javaScriptLiteral(text));
         return QTest::qWaitFor([&] { return f.evaluate(script) == QLatin1String("true") && !f.isBusy(); }, 20000);
     }
     QUrl writeFile(const QString &name, const QByteArray &content)
@@ -55,7 +56,9 @@ private Q_SLOTS:
         f.files.openAnswers = {QList<QUrl>{writeFile(QStringLiteral("notes.txt"), text)}};
         clickAttach();
         QTRY_VERIFY_WITH_TIMEOUT(chips().contains(QStringLiteral("notes.txt")), 15000);
-        QTRY_COMPARE(status(), QStringLiteral("Attached. Ask a question about your documents. Large files use a bounded text excerpt."));
+        QTRY_COMPARE(
+            status(),
+            QStringLiteral("Attached. Ask a question about your documents. Large files use a bounded text excerpt."));
 
         const auto uploads = f.service.requests(QStringLiteral("/api/files/upload"));
         QCOMPARE(uploads.size(), 1);
@@ -66,8 +69,10 @@ private Q_SLOTS:
         QVERIFY(!uploaded.value("requestId").toString().isEmpty());
 
         f.send(QStringLiteral("What do my notes say?"));
-        QVERIFY(answered(QStringLiteral("Read **notes.txt**: \u201cQuarterly numbers: revenue up 12%, costs flat.\u201d")));
-        const QJsonObject sent = QJsonDocument::fromJson(f.service.requests(QStringLiteral("/api/agent/message")).last().body).object();
+        QVERIFY(
+            answered(QStringLiteral("Read **notes.txt**: \u201cQuarterly numbers: revenue up 12%, costs flat.\u201d")));
+        const QJsonObject sent
+            = QJsonDocument::fromJson(f.service.requests(QStringLiteral("/api/agent/message")).last().body).object();
         QCOMPARE(sent.value("fileIds").toArray().size(), 1);
         QVERIFY(sent.value("fileIds").toArray().first().toString().startsWith(QStringLiteral("file-")));
         // Answered: the chips are gone.
@@ -79,8 +84,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("statusCode");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("the service's reason") << 413 << QByteArray(R"({"ok":false,"error":"File too large."})")
-                                              << QStringLiteral("File too large.");
+        QTest::newRow("the service's reason")
+            << 413 << QByteArray(R"({"ok":false,"error":"File too large."})") << QStringLiteral("File too large.");
         QTest::newRow("no reason") << 502 << QByteArray("<html>Bad gateway</html>") << QStringLiteral("Upload failed.");
     }
 
@@ -89,7 +94,8 @@ private Q_SLOTS:
         QFETCH(int, statusCode);
         QFETCH(QByteArray, body);
         QFETCH(QString, shown);
-        f.service.script("POST", QStringLiteral("/api/files/upload"), Standin::ScriptedReply::json(statusCode, body), 1);
+        f.service.script("POST", QStringLiteral("/api/files/upload"), Standin::ScriptedReply::json(statusCode, body),
+                         1);
         f.files.openAnswers = {QList<QUrl>{writeFile(QStringLiteral("big.txt"), "some text")}};
         clickAttach();
         QTRY_COMPARE_WITH_TIMEOUT(status(), shown, 15000);
@@ -104,8 +110,9 @@ private Q_SLOTS:
         f.send(QStringLiteral("Draw an image of a lighthouse"));
         QVERIFY(answered(QStringLiteral("![Generated image](/api/files/read?fileId=")));
         QTRY_COMPARE_WITH_TIMEOUT(
-            f.evaluate(QStringLiteral("(function(){ var i = document.querySelector('.generated-image-card img');"
-                                      " return i && i.complete ? String(i.naturalWidth) + 'x' + i.naturalHeight : ''; })()")),
+            f.evaluate(
+                QStringLiteral("(function(){ var i = document.querySelector('.generated-image-card img');"
+                               " return i && i.complete ? String(i.naturalWidth) + 'x' + i.naturalHeight : ''; })()")),
             QStringLiteral("96x64"), 10000);
         QVERIFY(f.service.requests(QStringLiteral("/api/files/read")).size() >= 1);
 
@@ -124,7 +131,8 @@ private Q_SLOTS:
         f.evaluate(QStringLiteral("window.torvaneChatPageDebug.state().messages.push({id: 'foreign', role: 'assistant',"
                                   " content: '![Generated image](/api/files/read?fileId=img-999)'}),"
                                   " window.torvaneChatPageDebug.render(), 'ok'"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("File not found.")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("File not found.")),
+                                 10000);
         QVERIFY(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Retry loading")));
     }
 };

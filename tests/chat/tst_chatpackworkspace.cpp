@@ -17,7 +17,8 @@ private Q_SLOTS:
         QCOMPARE(textContent(QStringLiteral("workspaceTitle")), QStringLiteral("Commerce Workspace"));
         QCOMPARE(textContent(QStringLiteral("threadTitle")), QStringLiteral("What should Commerce handle?"));
         QCOMPARE(textContent(QStringLiteral("welcomeCopy")),
-                 QStringLiteral("This chat and its active agents stay focused on ") + pack.subtitle.toLower() + QLatin1Char('.'));
+                 QStringLiteral("This chat and its active agents stay focused on ") + pack.subtitle.toLower()
+                     + QLatin1Char('.'));
         QCOMPARE(textContent(QStringLiteral("workspaceSectionTitle")), QStringLiteral("Commerce activity"));
         QVERIFY(textContent(QStringLiteral("runtimeMode")).startsWith(QStringLiteral("Commerce scope \u00b7 ")));
         QStringList helpers{QStringLiteral("Main operator")};
@@ -32,7 +33,8 @@ private Q_SLOTS:
         QCOMPARE(f.evaluate(QStringLiteral("Array.from(document.querySelectorAll('#promptCards strong'))"
                                            ".map(function(c) { return c.textContent; }).join('|')")),
                  cards.join(QLatin1Char('|')));
-        QVERIFY(f.evaluate(QStringLiteral("String(!document.getElementById('welcomePanel').hidden)")) == QLatin1String("true"));
+        QVERIFY(f.evaluate(QStringLiteral("String(!document.getElementById('welcomePanel').hidden)"))
+                == QLatin1String("true"));
 
         // The conversation was asked for with the pack's title and selection, and is remembered.
         QCOMPARE(count("POST", QStringLiteral("/api/agent/new")), created + 1);
@@ -68,9 +70,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("helper");
         QTest::addColumn<QString>("workflow");
         QTest::addColumn<QString>("specialist");
-        QTest::newRow("a helper used from the pack screen") << "helper" << "bakery-orders" << "" << "Pre-orders";
-        QTest::newRow("a workflow chosen in the agent rail") << "rail workflow" << "" << "bakery-tomorrow" << "Main operator";
-        QTest::newRow("a workflow card on the page") << "card" << "" << "bakery-tomorrow" << "Main operator";
+        QTest::newRow("a helper used from the pack screen") << "helper"
+                                                            << "bakery-orders"
+                                                            << ""
+                                                            << "Pre-orders";
+        QTest::newRow("a workflow chosen in the agent rail") << "rail workflow"
+                                                             << ""
+                                                             << "bakery-tomorrow"
+                                                             << "Main operator";
+        QTest::newRow("a workflow card on the page") << "card"
+                                                     << ""
+                                                     << "bakery-tomorrow"
+                                                     << "Main operator";
     }
 
     void promptsOfHelpersAndWorkflowsReachTheComposer()
@@ -97,8 +108,9 @@ private Q_SLOTS:
                 workspace(packID)->prepareWorkflow(workflow);
                 prompt = PackRules::workflowPrompt(*pack, pack->workflows.first());
             } else {
-                QCOMPARE(f.evaluate(QStringLiteral("(function() { document.querySelector('#promptCards [data-workflow-id=\"%1\"]')"
-                                                   ".click(); return 'clicked'; })()")
+                QCOMPARE(f.evaluate(QStringLiteral(
+                                        "(function() { document.querySelector('#promptCards [data-workflow-id=\"%1\"]')"
+                                        ".click(); return 'clicked'; })()")
                                         .arg(workflow)),
                          QStringLiteral("clicked"));
                 prompt = pack->workflows.first().prompt;
@@ -113,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(lastBody(QStringLiteral("/api/agent/new")).value("workspaceContext").toObject(),
                  selection(packID, 3, helper, workflow));
         if (!workflow.isEmpty()) {
-            QCOMPARE(f.evaluate(QStringLiteral("document.querySelector('#promptCards .selected').dataset.workflowId")), workflow);
+            QCOMPARE(f.evaluate(QStringLiteral("document.querySelector('#promptCards .selected').dataset.workflowId")),
+                     workflow);
         }
     }
 
@@ -139,10 +152,13 @@ private Q_SLOTS:
         // Two quick changes: the conversation created for the first one is answered after the
         // second, and only the second one's is adopted.
         const QJsonObject catalog = selection(packID, 1, QStringLiteral("commerce-catalog"), {});
-        const QByteArray late = QJsonDocument(QJsonObject{
-            {"ok", true},
-            {"activeThreadId", "thread-late"},
-            {"state", QJsonObject{{"activeThreadId", "thread-late"}, {"activePackSelection", catalog}}}}).toJson();
+        const QByteArray late
+            = QJsonDocument(
+                  QJsonObject{
+                      {"ok", true},
+                      {"activeThreadId", "thread-late"},
+                      {"state", QJsonObject{{"activeThreadId", "thread-late"}, {"activePackSelection", catalog}}}})
+                  .toJson();
         f.service.script("POST", QStringLiteral("/api/agent/new"),
                          Standin::ScriptedReply::json(200, late).delayed(std::chrono::milliseconds(1500)), 1);
         f.evaluate(QStringLiteral("torvaneDesktopSelectPackAgent('commerce-catalog'); 'asked'"));
@@ -153,8 +169,8 @@ private Q_SLOTS:
         QVERIFY(activeThread() != QLatin1String("thread-late"));
         QCOMPARE(stored(QStringLiteral("torvane.pack.thread.user-1.business-commerce")), activeThread());
         const auto &threads = f.service.agent().threads(f.email);
-        const auto careThread = std::find_if(threads.cbegin(), threads.cend(),
-                                             [&](const auto &t) { return t.id == activeThread(); });
+        const auto careThread
+            = std::find_if(threads.cbegin(), threads.cend(), [&](const auto &t) { return t.id == activeThread(); });
         QVERIFY(careThread != threads.cend());
         QCOMPARE(careThread->packSelection.value("helperId").toString(), QStringLiteral("commerce-care"));
     }
@@ -165,11 +181,13 @@ private Q_SLOTS:
         QVERIFY(settledOn(selection(QStringLiteral("business-commerce"), 1, {}, {})));
         const QString thread = activeThread();
         f.model->openConversationThread(thread);
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.packSelection())")),
-                                  QStringLiteral("null"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.evaluate(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.packSelection())")),
+            QStringLiteral("null"), 10000);
         QCOMPARE(activeThread(), thread);
         QCOMPARE(textContent(QStringLiteral("threadTitle")), QStringLiteral("What should Kov AI handle?"));
-        QCOMPARE(f.evaluate(QStringLiteral("document.getElementById('modelSelect').options.length")), QStringLiteral("7"));
+        QCOMPARE(f.evaluate(QStringLiteral("document.getElementById('modelSelect').options.length")),
+                 QStringLiteral("7"));
     }
 };
 

@@ -40,7 +40,8 @@ private Q_SLOTS:
         f.send(message);
         // The answer keeps revealing after the run ended: wait for its last words.
         QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
-        QVERIFY(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Here is the stand-in answer to ") + message));
+        QVERIFY(f.text(QStringLiteral("messageList"))
+                    .contains(QStringLiteral("Here is the stand-in answer to ") + message));
         QCOMPARE(f.evaluate(QStringLiteral("document.querySelector('#messageList strong').textContent")), message);
 
         const auto sent = f.service.requests(QStringLiteral("/api/agent/message")).last();
@@ -69,14 +70,16 @@ private Q_SLOTS:
         f.evaluate(QStringLiteral(
             "window.torvaneDesktopSpeechUpdate({status: 'error', message: 'No microphone input was found.'}); ''"));
         QCOMPARE(f.text(QStringLiteral("statusText")), QStringLiteral("No microphone input was found."));
-        QCOMPARE(f.evaluate(QStringLiteral("String(document.getElementById('statusText').classList.contains('alert'))")),
-                 QStringLiteral("true"));
+        QCOMPARE(
+            f.evaluate(QStringLiteral("String(document.getElementById('statusText').classList.contains('alert'))")),
+            QStringLiteral("true"));
         QCOMPARE(f.evaluate(QStringLiteral("getComputedStyle(document.getElementById('statusText')).fontSize")),
                  QStringLiteral("13px"));
         f.evaluate(QStringLiteral("window.torvaneDesktopSpeechUpdate({status: 'recording'}); ''"));
         QCOMPARE(f.text(QStringLiteral("statusText")), QStringLiteral("Listening..."));
-        QCOMPARE(f.evaluate(QStringLiteral("String(document.getElementById('statusText').classList.contains('alert'))")),
-                 QStringLiteral("false"));
+        QCOMPARE(
+            f.evaluate(QStringLiteral("String(document.getElementById('statusText').classList.contains('alert'))")),
+            QStringLiteral("false"));
     }
 
     void unsentPromptSurvivesTheChatBeingShownAgain()
@@ -104,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(!f.text(QStringLiteral("messageList")).contains(QStringLiteral("First thread message")));
         f.model->openConversationThread(first);
         QTRY_COMPARE_WITH_TIMEOUT(active(), first, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("First thread message")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("First thread message")),
+                                 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f.model->nativeHistory().activeThreadID, first, 10000);
     }
 
@@ -113,12 +117,14 @@ private Q_SLOTS:
         f.service.script("POST", QStringLiteral("/api/agent/message"),
                          Standin::ScriptedReply::json(401, R"({"ok":false,"error":"Sign in to continue."})"), 1);
         f.send(QStringLiteral("Anything"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("runtimeMode")).startsWith(QStringLiteral("Sign in required")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("runtimeMode")).startsWith(QStringLiteral("Sign in required")),
+                                 20000);
         QTRY_VERIFY(!f.isBusy());
         QCOMPARE(f.text(QStringLiteral("statusText")), QStringLiteral("Sign in to continue."));
         QCOMPARE(f.evaluate(QStringLiteral("document.getElementById('accountBadge').textContent")),
                  QStringLiteral("Guest \u00b7 Free"));
-        QCOMPARE(f.evaluate(QStringLiteral("String(window.torvaneChatPageDebug.state().messages.length)")), QStringLiteral("0"));
+        QCOMPARE(f.evaluate(QStringLiteral("String(window.torvaneChatPageDebug.state().messages.length)")),
+                 QStringLiteral("0"));
     }
 
     void rememberedErrorTurnSurvivesAReload()

@@ -18,8 +18,9 @@ private Q_SLOTS:
         QCOMPARE(count("POST", QStringLiteral("/api/agent/message")), hosted);
         QVERIFY(f.text(QStringLiteral("runtimeMode")).startsWith(QStringLiteral("Local OpenAI \u00b7 gpt-5.6-sol")));
         // The turn's activity ends where the answer came from, not at its first step.
-        const QString activity = f.evaluate(QStringLiteral(
-            "Array.from(document.querySelectorAll('.response-activity li')).map(function (n) { return n.innerText; }).join('|')"));
+        const QString activity
+            = f.evaluate(QStringLiteral("Array.from(document.querySelectorAll('.response-activity li')).map(function "
+                                        "(n) { return n.innerText; }).join('|')"));
         QVERIFY2(activity.endsWith(QStringLiteral("Response ready")), qPrintable(activity));
         QVERIFY2(activity.contains(QStringLiteral("Answering with local OpenAI")), qPrintable(activity));
         f.settings->remove(hint);
@@ -45,7 +46,8 @@ private Q_SLOTS:
             ? QByteArray(R"({"id":"r","model":"m","output":[{"type":"message","role":"assistant",)"
                          R"("content":[{"type":"output_text","text":"Late direct answer"}]}]})")
             : QByteArray(R"({"error":{"message":"Overloaded.","type":"server_error"}})");
-        f.service.script("POST", QStringLiteral("/v1/responses"), Standin::ScriptedReply::json(status, body).delayed(1500ms), 1);
+        f.service.script("POST", QStringLiteral("/v1/responses"),
+                         Standin::ScriptedReply::json(status, body).delayed(1500ms), 1);
         const int sent = int(f.service.requests(QStringLiteral("/v1/responses")).size());
         f.send(QStringLiteral("Answer me later"));
         QTRY_COMPARE_WITH_TIMEOUT(int(f.service.requests(QStringLiteral("/v1/responses")).size()), sent + 1, 10000);
@@ -54,7 +56,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!f.isBusy(), 10000);
         QTest::qWait(500);
         QVERIFY(!f.text(QStringLiteral("messageList")).contains(late));
-        QVERIFY(!f.evaluate(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.state().messages)")).contains(late));
+        QVERIFY(
+            !f.evaluate(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.state().messages)")).contains(late));
         f.settings->remove(hint);
     }
 
@@ -92,7 +95,8 @@ private Q_SLOTS:
         // The service knows nothing of the turn; the page brings it back and names the thread.
         QVERIFY(f.showChat());
         f.model->openConversationThread(thread);
-        QTRY_VERIFY_WITH_TIMEOUT(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Stand-in OpenAI answer: Kept")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.text(QStringLiteral("messageList")).contains(QStringLiteral("Stand-in OpenAI answer: Kept")), 15000);
         QVERIFY(f.text(QStringLiteral("messageList")).contains(QStringLiteral("Kept")));
         QCOMPARE(f.evaluate(QStringLiteral("String(document.querySelectorAll('#messageList article.message').length)")),
                  QStringLiteral("2"));
@@ -125,7 +129,8 @@ private Q_SLOTS:
         f.send(QStringLiteral("Hello again"));
         QVERIFY(answered(QStringLiteral("Nothing was sent anywhere else.")));
         QCOMPARE(count("POST", QStringLiteral("/api/agent/message")), hosted + 1);
-        QCOMPARE(f.service.requests(QStringLiteral("/v1/responses")).last().header("Authorization"), QByteArray("Bearer sk-wrong"));
+        QCOMPARE(f.service.requests(QStringLiteral("/v1/responses")).last().header("Authorization"),
+                 QByteArray("Bearer sk-wrong"));
         QVERIFY(!f.text(QStringLiteral("messageList")).contains(QStringLiteral("Local OpenAI could not answer")));
         f.settings->remove(hint);
     }

@@ -31,8 +31,8 @@ private Q_SLOTS:
             << std::optional(ChatPagePreload{QString(), base}) << QString() << base << base << false;
         QTest::newRow("another API base")
             << std::optional(ada) << a << QUrl(QStringLiteral("http://127.0.0.1:4200")) << base << false;
-        QTest::newRow("another scheme")
-            << std::optional(ada) << a << QUrl(QStringLiteral("https://127.0.0.1:4100")) << base << false;
+        QTest::newRow("another scheme") << std::optional(ada) << a << QUrl(QStringLiteral("https://127.0.0.1:4100"))
+                                        << base << false;
         QTest::newRow("invalid base") << std::optional(ada) << a << QUrl() << base << false;
         QTest::newRow("view moved elsewhere")
             << std::optional(ada) << a << base << QUrl(QStringLiteral("http://127.0.0.1:4100/voice")) << false;

@@ -37,8 +37,9 @@ private Q_SLOTS:
     void cancelledRunEndsAsAnErrorTurn()
     {
         f.service.agent().streamEnabled = false;
-        f.service.script("GET", QStringLiteral("/api/agent/job"),
-                         Standin::ScriptedReply::json(200, R"({"ok":true,"job":{"id":"JOB","status":"cancelled"},"progress":{}})"));
+        f.service.script(
+            "GET", QStringLiteral("/api/agent/job"),
+            Standin::ScriptedReply::json(200, R"({"ok":true,"job":{"id":"JOB","status":"cancelled"},"progress":{}})"));
         // The scripted reply names no particular run; the page follows whatever run it got.
         f.send(QStringLiteral("Stop this one"));
         QVERIFY(answered(QStringLiteral("I couldn\u2019t complete that request. This run was stopped.")));
@@ -50,9 +51,11 @@ private Q_SLOTS:
     {
         f.evaluate(QStringLiteral(
             "(function(){ var h = window.webkit.messageHandlers.torvaneDesktopAction; window.kovHeld = [];"
-            " window.kovPost = h.postMessage; h.postMessage = function (m) { window.kovHeld.push(m); }; return 'held'; })()"));
+            " window.kovPost = h.postMessage; h.postMessage = function (m) { window.kovHeld.push(m); }; return 'held'; "
+            "})()"));
         f.send(QStringLiteral("open safari"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(window.kovHeld.length)")), QStringLiteral("1"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("String(window.kovHeld.length)")), QStringLiteral("1"),
+                                  10000);
         f.evaluate(QStringLiteral("window.torvaneDesktopResetForAccountTransition(); 'reset'"));
         // The next account's state has arrived; then the old turn's result comes.
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -64,12 +67,14 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(!f.evaluate(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.state().messages)"))
                      .contains(QStringLiteral("Late desktop answer")));
-        f.evaluate(QStringLiteral("window.webkit.messageHandlers.torvaneDesktopAction.postMessage = window.kovPost; 'restored'"));
+        f.evaluate(QStringLiteral(
+            "window.webkit.messageHandlers.torvaneDesktopAction.postMessage = window.kovPost; 'restored'"));
     }
 
     void leavingTheRouteHidesThePageAndTheLastPlacerKeepsIt()
     {
-        QQmlComponent component(f.engine.get(), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Host/TorvaneWebView.qml")));
+        QQmlComponent component(f.engine.get(),
+                                QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Host/TorvaneWebView.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QQuickWindow window;
         window.resize(900, 700);
@@ -77,12 +82,15 @@ private Q_SLOTS:
         QQuickItem *wrapper = place();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"),
+                                  10000);
         // A native route replaces the agent screen: the wrapper goes, and the page is hidden.
         delete wrapper;
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"),
+                                  10000);
         wrapper = place();
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"),
+                                  10000);
 
         // A second placer completes while the first still stands (a screen built for a surface
         // that is going) and is then destroyed: the page goes back to the one that stays.
@@ -95,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(view->isVisible());
         QCOMPARE(view->size(), wrapper->size());
         QTest::qWait(200);
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"),
+                                  10000);
         delete wrapper;
         QVERIFY(!view->isVisible());
         QCOMPARE(view->parentItem(), nullptr);
@@ -104,7 +113,8 @@ private Q_SLOTS:
     // The periodic reload sleeps while the page is hidden and catches up when it is shown again.
     void theRefreshSleepsWhileThePageIsHidden()
     {
-        QQmlComponent component(f.engine.get(), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Host/TorvaneWebView.qml")));
+        QQmlComponent component(f.engine.get(),
+                                QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Host/TorvaneWebView.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QQuickWindow window;
         window.resize(900, 700);
@@ -115,18 +125,21 @@ private Q_SLOTS:
         QQuickItem *wrapper = place();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"),
+                                  10000);
         QCOMPARE(armed(), QStringLiteral("true"));
 
         delete wrapper;
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"),
+                                  10000);
         QCOMPARE(armed(), QStringLiteral("false"));
 
         // Hidden for longer than a period: showing the page reloads the thread at once.
         f.evaluate(QStringLiteral("window.torvaneChatPageDebug.backdateRefresh(60000); 'backdated'"));
         const int before = count("GET", statePath);
         wrapper = place();
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"),
+                                  10000);
         QCOMPARE(armed(), QStringLiteral("true"));
         QTRY_VERIFY_WITH_TIMEOUT(count("GET", statePath) > before, 10000);
         delete wrapper;

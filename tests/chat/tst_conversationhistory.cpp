@@ -29,10 +29,14 @@ private:
     QString m_email = QStringLiteral("ada@example.com");
 
     DesktopConversationHistory history() const { return m_model->nativeHistory(); }
-    QJsonObject snapshot(const QString &account, const QJsonArray &threads, const QString &active = QStringLiteral("t1"))
+    QJsonObject snapshot(const QString &account, const QJsonArray &threads,
+                         const QString &active = QStringLiteral("t1"))
     {
-        return QJsonObject{{"id", "thread-sync-1"}, {"action", "syncConversationThreads"}, {"accountID", account},
-                           {"activeThreadId", active}, {"threads", threads}};
+        return QJsonObject{{"id", "thread-sync-1"},
+                           {"action", "syncConversationThreads"},
+                           {"accountID", account},
+                           {"activeThreadId", active},
+                           {"threads", threads}};
     }
     int historyRequests() const
     {
@@ -100,8 +104,10 @@ private Q_SLOTS:
 
     void monochromeFetchesTheListOnce()
     {
-        m_service->agent().threads(m_email).append({QStringLiteral("t1"), QStringLiteral("First"), {}, QStringLiteral("2026")});
-        m_service->agent().threads(m_email).append({QStringLiteral("t2"), QStringLiteral("Second"), {}, QStringLiteral("2026")});
+        m_service->agent().threads(m_email).append(
+            {QStringLiteral("t1"), QStringLiteral("First"), {}, QStringLiteral("2026")});
+        m_service->agent().threads(m_email).append(
+            {QStringLiteral("t2"), QStringLiteral("Second"), {}, QStringLiteral("2026")});
         m_client->settings->setInterfaceStyle(QStringLiteral("dovi-monochrome"));
         m_model->refreshConversationHistory();
         QVERIFY(history().loading);
@@ -127,20 +133,24 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_model->applyConversationThreadSnapshot(snapshot(QStringLiteral("user-1"), QJsonArray{QJsonObject{{"id", "kept"}}}));
+        m_model->applyConversationThreadSnapshot(
+            snapshot(QStringLiteral("user-1"), QJsonArray{QJsonObject{{"id", "kept"}}}));
         QTRY_COMPARE(history().threads.size(), 1);
         m_service->script("GET", QStringLiteral("/api/agent/state"), Standin::ScriptedReply::json(status, body), 1);
         m_model->refreshMonochromeHistory();
         QTRY_VERIFY(!history().loading);
-        QCOMPARE(history().error.value_or(QString()), QStringLiteral("Task history could not be refreshed. Try again."));
+        QCOMPARE(history().error.value_or(QString()),
+                 QStringLiteral("Task history could not be refreshed. Try again."));
         QCOMPARE(history().threads.first().id, QStringLiteral("kept"));
     }
 
     void okWithoutThreadsEmptiesTheList()
     {
-        m_model->applyConversationThreadSnapshot(snapshot(QStringLiteral("user-1"), QJsonArray{QJsonObject{{"id", "old"}}}));
+        m_model->applyConversationThreadSnapshot(
+            snapshot(QStringLiteral("user-1"), QJsonArray{QJsonObject{{"id", "old"}}}));
         QTRY_COMPARE(history().threads.size(), 1);
-        m_service->script("GET", QStringLiteral("/api/agent/state"), Standin::ScriptedReply::json(200, R"({"ok":true})"), 1);
+        m_service->script("GET", QStringLiteral("/api/agent/state"),
+                          Standin::ScriptedReply::json(200, R"({"ok":true})"), 1);
         m_model->refreshMonochromeHistory();
         QTRY_VERIFY(!history().loading);
         QVERIFY(history().threads.isEmpty());
@@ -162,7 +172,8 @@ private Q_SLOTS:
         QCOMPARE(page->htmlLoads.size(), loads + 1);
         const QString open = ConversationRules::openThreadScript(QStringLiteral("t1"));
         auto opened = [&] {
-            return std::any_of(page->scripts.cbegin(), page->scripts.cend(), [&](const QString &s) { return s.contains(open); });
+            return std::any_of(page->scripts.cbegin(), page->scripts.cend(),
+                               [&](const QString &s) { return s.contains(open); });
         };
         // 0.9 s later the open is retried; the new page has not reported ready, so it waits.
         QTest::qWait(1200);

@@ -26,7 +26,8 @@ private Q_SLOTS:
         QTest::newRow("space inside") << QJsonValue("a b") << none;
         QTest::newRow("full stop") << QJsonValue("a.b") << none;
         QTest::newRow("slash") << QJsonValue("a/b") << none;
-        QTest::newRow("96 characters") << QJsonValue(QString(96, QLatin1Char('x'))) << std::optional<QString>(QString(96, QLatin1Char('x')));
+        QTest::newRow("96 characters") << QJsonValue(QString(96, QLatin1Char('x')))
+                                       << std::optional<QString>(QString(96, QLatin1Char('x')));
         QTest::newRow("97 characters") << QJsonValue(QString(97, QLatin1Char('x'))) << none;
         QTest::newRow("empty") << QJsonValue("   ") << none;
         QTest::newRow("number") << QJsonValue(12) << none;
@@ -50,28 +51,46 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("messageCount");
 
         const QString longPreview = QStringLiteral("  ") + QString(300, QLatin1Char('p'));
-        QTest::newRow("complete") << TestSupport::json(R"({"id":"t1","title":" Plan ","preview":"p","updatedAt":"2026","messageCount":4})")
-                                  << true << "Plan" << "p" << "2026" << qint64(4);
-        QTest::newRow("missing fields") << TestSupport::json(R"({"id":"t1"})") << true << "New chat" << "" << "" << qint64(0);
-        QTest::newRow("blank title") << TestSupport::json(R"({"id":"t1","title":"   "})") << true << "New chat" << "" << ""
-                                     << qint64(0);
-        QTest::newRow("title not text") << TestSupport::json(R"({"id":"t1","title":5})") << true << "New chat" << "" << ""
-                                        << qint64(0);
-        QTest::newRow("preview cut after trimming")
-            << QJsonValue(QJsonObject{{"id", "t1"}, {"preview", longPreview}}) << true << "New chat" << QString(240, QLatin1Char('p'))
-            << "" << qint64(0);
-        QTest::newRow("updatedAt keeps leading spaces") << TestSupport::json(R"({"id":"t1","updatedAt":"  x"})") << true
-                                                        << "New chat" << "" << "  x" << qint64(0);
-        QTest::newRow("negative count") << TestSupport::json(R"({"id":"t1","messageCount":-5})") << true << "New chat" << ""
+        QTest::newRow("complete") << TestSupport::json(
+            R"({"id":"t1","title":" Plan ","preview":"p","updatedAt":"2026","messageCount":4})")
+                                  << true << "Plan"
+                                  << "p"
+                                  << "2026" << qint64(4);
+        QTest::newRow("missing fields") << TestSupport::json(R"({"id":"t1"})") << true << "New chat"
+                                        << ""
                                         << "" << qint64(0);
-        QTest::newRow("huge count") << TestSupport::json(R"({"id":"t1","messageCount":5000000})") << true << "New chat" << ""
+        QTest::newRow("blank title") << TestSupport::json(R"({"id":"t1","title":"   "})") << true << "New chat"
+                                     << ""
+                                     << "" << qint64(0);
+        QTest::newRow("title not text") << TestSupport::json(R"({"id":"t1","title":5})") << true << "New chat"
+                                        << ""
+                                        << "" << qint64(0);
+        QTest::newRow("preview cut after trimming")
+            << QJsonValue(QJsonObject{{"id", "t1"}, {"preview", longPreview}}) << true << "New chat"
+            << QString(240, QLatin1Char('p')) << "" << qint64(0);
+        QTest::newRow("updatedAt keeps leading spaces")
+            << TestSupport::json(R"({"id":"t1","updatedAt":"  x"})") << true << "New chat"
+            << ""
+            << "  x" << qint64(0);
+        QTest::newRow("negative count") << TestSupport::json(R"({"id":"t1","messageCount":-5})") << true << "New chat"
+                                        << ""
+                                        << "" << qint64(0);
+        QTest::newRow("huge count") << TestSupport::json(R"({"id":"t1","messageCount":5000000})") << true << "New chat"
+                                    << ""
                                     << "" << qint64(1000000);
-        QTest::newRow("text count") << TestSupport::json(R"({"id":"t1","messageCount":"7"})") << true << "New chat" << ""
+        QTest::newRow("text count") << TestSupport::json(R"({"id":"t1","messageCount":"7"})") << true << "New chat"
+                                    << ""
                                     << "" << qint64(0);
-        QTest::newRow("fractional count") << TestSupport::json(R"({"id":"t1","messageCount":2.5})") << true << "New chat"
-                                          << "" << "" << qint64(0);
-        QTest::newRow("invalid id") << TestSupport::json(R"({"id":"a/b","title":"x"})") << false << "" << "" << "" << qint64(0);
-        QTest::newRow("not an object") << QJsonValue("t1") << false << "" << "" << "" << qint64(0);
+        QTest::newRow("fractional count")
+            << TestSupport::json(R"({"id":"t1","messageCount":2.5})") << true << "New chat"
+            << ""
+            << "" << qint64(0);
+        QTest::newRow("invalid id") << TestSupport::json(R"({"id":"a/b","title":"x"})") << false << ""
+                                    << ""
+                                    << "" << qint64(0);
+        QTest::newRow("not an object") << QJsonValue("t1") << false << ""
+                                       << ""
+                                       << "" << qint64(0);
     }
 
     void threadEntryRules()
@@ -120,16 +139,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("active");
         QTest::addColumn<int>("threadCount");
-        QTest::newRow("complete") << TestSupport::json(R"({"accountID":"u1","activeThreadId":" t2 ","threads":[{"id":"t1"},{"id":"t2"}]})")
+        QTest::newRow("complete") << TestSupport::json(
+            R"({"accountID":"u1","activeThreadId":" t2 ","threads":[{"id":"t1"},{"id":"t2"}]})")
                                   << true << "t2" << 2;
-        QTest::newRow("no active id") << TestSupport::json(R"({"accountID":"u1","threads":[]})") << true << "default" << 0;
-        QTest::newRow("invalid active id") << TestSupport::json(R"({"accountID":"u1","activeThreadId":"a b"})") << true
-                                           << "default" << 0;
-        QTest::newRow("account is null") << TestSupport::json(R"({"accountID":null,"threads":[{"id":"t1"}]})") << false << ""
-                                         << 0;
+        QTest::newRow("no active id") << TestSupport::json(R"({"accountID":"u1","threads":[]})") << true << "default"
+                                      << 0;
+        QTest::newRow("invalid active id")
+            << TestSupport::json(R"({"accountID":"u1","activeThreadId":"a b"})") << true << "default" << 0;
+        QTest::newRow("account is null") << TestSupport::json(R"({"accountID":null,"threads":[{"id":"t1"}]})") << false
+                                         << "" << 0;
         QTest::newRow("account is a number") << TestSupport::json(R"({"accountID":7})") << false << "" << 0;
-        QTest::newRow("threads not a list") << TestSupport::json(R"({"accountID":"u1","threads":{"id":"t1"}})") << true
-                                            << "default" << 0;
+        QTest::newRow("threads not a list")
+            << TestSupport::json(R"({"accountID":"u1","threads":{"id":"t1"}})") << true << "default" << 0;
     }
 
     void snapshot()
@@ -175,9 +196,11 @@ private Q_SLOTS:
         QCOMPARE(openThreadScript(QStringLiteral("t1")),
                  QStringLiteral("(function() {\n  if (window.torvaneDesktopOpenThread) {\n"
                                 "    window.torvaneDesktopOpenThread(\"t1\");\n  }\n})();"));
-        QCOMPARE(newThreadScript(), QStringLiteral("(function() {\n  if (window.torvaneDesktopNewThread) {\n"
-                                                   "    window.torvaneDesktopNewThread();\n  }\n})();"));
-        QVERIFY(reportingHookScript(QStringLiteral("torvaneDesktopNewThread"), newThreadScript()).contains(newThreadScript()));
+        QCOMPARE(newThreadScript(),
+                 QStringLiteral("(function() {\n  if (window.torvaneDesktopNewThread) {\n"
+                                "    window.torvaneDesktopNewThread();\n  }\n})();"));
+        QVERIFY(reportingHookScript(QStringLiteral("torvaneDesktopNewThread"), newThreadScript())
+                    .contains(newThreadScript()));
     }
 };
 

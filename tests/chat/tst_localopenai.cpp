@@ -1,14 +1,14 @@
+#include "agentroutes.h"
 #include "chat/localopenaiservice.h"
+#include "chat/openaikeychain.h"
 #include "chat/openaikeysource.h"
 #include "chat/openairules.h"
 #include "foundation/torvanesettings.h"
-#include "support/memorysecretstore.h"
-#include "chat/openaikeychain.h"
 #include "host/desktopbrowsermodel.h"
 #include "standinservice.h"
-#include "agentroutes.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/memorysecretstore.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -52,11 +52,13 @@ private:
     QList<QJsonObject> answers() const
     {
         QList<QJsonObject> out;
-        const QString prefix = QStringLiteral("if (window.torvaneDesktopOpenAIUpdate) {\n  window.torvaneDesktopOpenAIUpdate(");
+        const QString prefix
+            = QStringLiteral("if (window.torvaneDesktopOpenAIUpdate) {\n  window.torvaneDesktopOpenAIUpdate(");
         for (const QString &script : std::as_const(m_views.mainView->scripts)) {
             if (!script.startsWith(prefix))
                 continue;
-            const QString json = script.mid(prefix.size(), script.size() - prefix.size() - QStringLiteral(");\n}").size());
+            const QString json
+                = script.mid(prefix.size(), script.size() - prefix.size() - QStringLiteral(");\n}").size());
             out.append(QJsonDocument::fromJson(json.toUtf8()).object());
         }
         return out;
@@ -64,15 +66,17 @@ private:
     QJsonObject answerFor(const QString &id)
     {
         QJsonObject found;
-        (void)QTest::qWaitFor([&] {
-            for (const QJsonObject &answer : answers()) {
-                if (answer.value("id").toString() == id) {
-                    found = answer;
-                    return true;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject &answer : answers()) {
+                    if (answer.value("id").toString() == id) {
+                        found = answer;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 10000);
+                return false;
+            },
+            10000);
         return found;
     }
     void post(const char *json) { m_model->handleLocalOpenAIRequest(TestSupport::json(json).toObject()); }
@@ -125,7 +129,8 @@ private Q_SLOTS:
         const QJsonObject body = QJsonDocument::fromJson(sent.first().body).object();
         const QString instructions = body.value("instructions").toString();
         QVERIFY(instructions.contains(QStringLiteral("Act as Kov AI's Ads subagent.")));
-        QVERIFY(instructions.contains(QStringLiteral("Dedicated workspace policy:\nYou are working inside Dedicated Workspace. Only ads.")));
+        QVERIFY(instructions.contains(
+            QStringLiteral("Dedicated workspace policy:\nYou are working inside Dedicated Workspace. Only ads.")));
         const QJsonArray input = body.value("input").toArray();
         // The page already ended its history with the message: it is not sent twice.
         QCOMPARE(input.size(), 3);
@@ -184,14 +189,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("401 with OpenAI's message") << 401 << QByteArray("application/json")
-                                                   << QByteArray(R"({"error":{"message":"Incorrect API key provided: sk-s***."}})")
-                                                   << "Incorrect API key provided: sk-s***.";
+        QTest::newRow("401 with OpenAI's message")
+            << 401 << QByteArray("application/json")
+            << QByteArray(R"({"error":{"message":"Incorrect API key provided: sk-s***."}})")
+            << "Incorrect API key provided: sk-s***.";
         QTest::newRow("429 without a message") << 429 << QByteArray("application/json") << QByteArray(R"({"error":{}})")
                                                << "OpenAI request failed with HTTP 429.";
         QTest::newRow("502 with HTML") << 502 << QByteArray("text/html") << QByteArray("<html>Bad gateway</html>")
                                        << "The OpenAI reply could not be read";
-        QTest::newRow("only blank text") << 200 << QByteArray("application/json") << QByteArray(R"({"output_text":"  "})")
+        QTest::newRow("only blank text") << 200 << QByteArray("application/json")
+                                         << QByteArray(R"({"output_text":"  "})")
                                          << "OpenAI returned an empty response.";
     }
 
@@ -219,7 +226,8 @@ private Q_SLOTS:
         qputenv("OPENAI_API_KEY", "  sk-env \n");
         post(R"({"id":"e1","message":"Hi"})");
         QCOMPARE(answerFor(QStringLiteral("e1")).value("ok").toBool(), true);
-        QCOMPARE(m_openAI->requests(QStringLiteral("/v1/responses")).first().header("Authorization"), QByteArray("Bearer sk-env"));
+        QCOMPARE(m_openAI->requests(QStringLiteral("/v1/responses")).first().header("Authorization"),
+                 QByteArray("Bearer sk-env"));
 
         post(R"({"id":"s1","action":"status"})");
         const QJsonObject status = answerFor(QStringLiteral("s1"));
@@ -244,11 +252,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty message") << "" << R"({"id":"r","message":" \n "})" << "Type a message before sending.";
-        QTest::newRow("path switched off") << "off" << R"({"id":"r","message":"Hi"})"
+        QTest::newRow("empty message") << ""
+                                       << R"({"id":"r","message":" \n "})"
+                                       << "Type a message before sending.";
+        QTest::newRow("path switched off") << "off"
+                                           << R"({"id":"r","message":"Hi"})"
                                            << "Direct OpenAI fallback is off. Enable it in Kov AI Settings.";
-        QTest::newRow("no key anywhere") << "nokey" << R"({"id":"r","message":"Hi"})" << "Direct OpenAI is not connected.";
-        QTest::newRow("plain http to another host") << "http" << R"({"id":"r","message":"Hi"})"
+        QTest::newRow("no key anywhere") << "nokey"
+                                         << R"({"id":"r","message":"Hi"})"
+                                         << "Direct OpenAI is not connected.";
+        QTest::newRow("plain http to another host") << "http"
+                                                    << R"({"id":"r","message":"Hi"})"
                                                     << "The OpenAI API URL is invalid.";
     }
 
@@ -262,7 +276,8 @@ private Q_SLOTS:
         if (setup == QLatin1String("nokey"))
             m_keys.key.reset();
         if (setup == QLatin1String("http"))
-            m_settings->setValue(QLatin1String(OpenAIRules::apiBaseSettingsKey), QStringLiteral("http://api.openai.com"));
+            m_settings->setValue(QLatin1String(OpenAIRules::apiBaseSettingsKey),
+                                 QStringLiteral("http://api.openai.com"));
         m_model->handleLocalOpenAIRequest(QJsonDocument::fromJson(body.toUtf8()).object());
         QCOMPARE(answerFor(QStringLiteral("r")).value("error").toString(), error);
         QVERIFY(m_openAI->requests(QStringLiteral("/v1/responses")).isEmpty());

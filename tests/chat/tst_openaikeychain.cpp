@@ -1,6 +1,6 @@
+#include "chat/openaikeychain.h"
 #include "foundation/torvanesettings.h"
 #include "support/memorysecretstore.h"
-#include "chat/openaikeychain.h"
 #include "support/testmain.h"
 
 #include <QCryptographicHash>
@@ -24,11 +24,13 @@ class TestOpenAIKeychain : public QObject
 
     QByteArray itemOf(const std::optional<QString> &accountID) const
     {
-        return store->items.value(MemorySecretStore::itemKey(OpenAIKeychain::service(), *OpenAIKeychain::account(accountID)));
+        return store->items.value(
+            MemorySecretStore::itemKey(OpenAIKeychain::service(), *OpenAIKeychain::account(accountID)));
     }
     bool hasItem(const std::optional<QString> &accountID) const
     {
-        return store->items.contains(MemorySecretStore::itemKey(OpenAIKeychain::service(), *OpenAIKeychain::account(accountID)));
+        return store->items.contains(
+            MemorySecretStore::itemKey(OpenAIKeychain::service(), *OpenAIKeychain::account(accountID)));
     }
     std::optional<bool> storedHint(const std::optional<QString> &accountID) const
     {
@@ -96,7 +98,9 @@ private Q_SLOTS:
     {
         const std::optional<QString> name = OpenAIKeychain::account(QStringLiteral("user-ada"));
         QVERIFY(name);
-        QCOMPARE(*name, QStringLiteral("api-key-") + QString::fromLatin1(QCryptographicHash::hash("user-ada", QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(*name,
+                 QStringLiteral("api-key-")
+                     + QString::fromLatin1(QCryptographicHash::hash("user-ada", QCryptographicHash::Sha256).toHex()));
         QCOMPARE(name->size(), 8 + 64);
         QCOMPARE(OpenAIKeychain::account(QStringLiteral("  user-ada\n")), name);
         QVERIFY(!OpenAIKeychain::account(QStringLiteral(" \n ")));
@@ -159,7 +163,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<MemorySecretStore::Mode>("mode");
         QTest::addColumn<OpenAIKeychainError::Kind>("kind");
-        QTest::newRow("missing keyring service") << MemorySecretStore::Mode::Missing << OpenAIKeychainError::Unavailable;
+        QTest::newRow("missing keyring service")
+            << MemorySecretStore::Mode::Missing << OpenAIKeychainError::Unavailable;
         QTest::newRow("locked keyring") << MemorySecretStore::Mode::Locked << OpenAIKeychainError::Locked;
     }
 

@@ -106,7 +106,8 @@ private Q_SLOTS:
 
         // The main view is not a tab: the page loads there like any trusted page.
         model.load(callback);
-        QTRY_VERIFY_WITH_TIMEOUT(requestsWithQuery(service, QStringLiteral("/agent.html"), QStringLiteral("connector=Slack")) == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            requestsWithQuery(service, QStringLiteral("/agent.html"), QStringLiteral("connector=Slack")) == 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!model.webView()->isLoading(), 20000);
         QCOMPARE(completions.count(), 0);
         QVERIFY(model.activeRoute() != TorvaneRoute::connectors());
@@ -147,13 +148,13 @@ private Q_SLOTS:
 
         QSignalSpy completions(&model, &DesktopBrowserModel::connectorAuthorizationCompleted);
         WebViewHandle *tab = model.makeBrowserWebView();
-        tab->load(QUrl(service.baseUrl().toString() + QStringLiteral("/agent.html?surface=connectors&connector=github")));
+        tab->load(
+            QUrl(service.baseUrl().toString() + QStringLiteral("/agent.html?surface=connectors&connector=github")));
         QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, 20000);
         QCOMPARE(completions.first().first().toString(), QStringLiteral("github"));
         QCOMPARE(model.activeRoute(), TorvaneRoute::connectors());
         QTRY_VERIFY_WITH_TIMEOUT(service.requests(QStringLiteral("/api/connectors")).size() == 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!store.isRefreshingConnectors() && store.hasLoadedConnectorState(), 15000);
-
     }
 };
 

@@ -37,11 +37,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("a refresh with the same connectors") << "gmail slack+ drive" << "gmail slack+ drive" << QStringList();
-        QTest::newRow("one is connected") << "gmail slack drive" << "gmail slack+ drive" << QStringList{"change 1-1 connector"};
-        QTest::newRow("one comes") << "gmail drive" << "gmail slack drive" << QStringList{"insert 1-1"};
-        QTest::newRow("one goes") << "gmail slack drive" << "gmail drive" << QStringList{"remove 1-1"};
-        QTest::newRow("the service reorders") << "gmail slack drive" << "drive gmail slack" << QStringList{"move 2 to 0"};
+        QTest::newRow("a refresh with the same connectors") << "gmail slack+ drive"
+                                                            << "gmail slack+ drive" << QStringList();
+        QTest::newRow("one is connected") << "gmail slack drive"
+                                          << "gmail slack+ drive" << QStringList{"change 1-1 connector"};
+        QTest::newRow("one comes") << "gmail drive"
+                                   << "gmail slack drive" << QStringList{"insert 1-1"};
+        QTest::newRow("one goes") << "gmail slack drive"
+                                  << "gmail drive" << QStringList{"remove 1-1"};
+        QTest::newRow("the service reorders") << "gmail slack drive"
+                                              << "drive gmail slack" << QStringList{"move 2 to 0"};
     }
 
     void connectorUpdatesSignalOnlyTheirRows()
@@ -70,7 +75,8 @@ private Q_SLOTS:
         QPointer<ConnectorListModel> messaging = sections.section(QStringLiteral("Messaging"));
         QPointer<ConnectorListModel> productivity = sections.section(QStringLiteral("Productivity"));
         QVERIFY(messaging && productivity);
-        QCOMPARE(sections.index(0).data(ConnectorSectionListModel::ConnectorsRole).value<QObject *>(), messaging.data());
+        QCOMPARE(sections.index(0).data(ConnectorSectionListModel::ConnectorsRole).value<QObject *>(),
+                 messaging.data());
         TestSupport::ModelSignalLog sectionLog(&sections);
         TestSupport::ModelSignalLog messagingLog(messaging);
 

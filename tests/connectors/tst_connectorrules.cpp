@@ -58,7 +58,8 @@ QStringList ids(const QList<ConnectorItem> &items)
 
 QList<WorkspaceOrigin> trusted()
 {
-    return {*WorkspaceOrigin::fromUrl(QUrl("https://app.kov.ai")), *WorkspaceOrigin::fromUrl(QUrl("http://127.0.0.1:8787"))};
+    return {*WorkspaceOrigin::fromUrl(QUrl("https://app.kov.ai")),
+            *WorkspaceOrigin::fromUrl(QUrl("http://127.0.0.1:8787"))};
 }
 
 const QStringList testProviderHosts{"connect.example.dev", "app.example.dev", "backend.example.dev"};
@@ -77,8 +78,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("steps"); // "-" is an absent key
         QTest::addColumn<QList<bool>>("changed");
         QTest::addColumn<QString>("finalKey"); // "-" for absent
-        QTest::newRow("same key in other case and blanks") << QStringList{"  Ada@Example.COM\n", "ada@example.com"}
-                                                           << QList<bool>{true, false} << "ada@example.com";
+        QTest::newRow("same key in other case and blanks")
+            << QStringList{"  Ada@Example.COM\n", "ada@example.com"} << QList<bool>{true, false} << "ada@example.com";
         QTest::newRow("absent on a fresh fence") << QStringList{"-"} << QList<bool>{false} << "-";
         QTest::newRow("blanks on a fresh fence") << QStringList{"  \n"} << QList<bool>{false} << "-";
         QTest::newRow("blanks sign out") << QStringList{"ada@example.com", " \t"} << QList<bool>{true, true} << "-";
@@ -133,7 +134,8 @@ private Q_SLOTS:
         QTest::addColumn<WorkspaceSessionState>("state");
         QTest::addColumn<QString>("key"); // "-" for none
         const auto signedIn = [](const QString &email) {
-            return WorkspaceSessionState::authenticated({QStringLiteral("id-1"), QStringLiteral("Ada"), email, QStringLiteral("email")});
+            return WorkspaceSessionState::authenticated(
+                {QStringLiteral("id-1"), QStringLiteral("Ada"), email, QStringLiteral("email")});
         };
         QTest::newRow("signed in") << signedIn(" Ada@Example.com\n") << "ada@example.com";
         QTest::newRow("blank e-mail") << signedIn("  ") << "-";
@@ -155,11 +157,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("decodes");
-        QTest::newRow("minimal") << QByteArray(R"({"ok":true,"configured":true,"available":true,"connectedCount":1,"connectors":[{"slug":"gmail","name":"Gmail","category":"email","status":"connected"}]})") << true;
-        QTest::newRow("null optionals") << QByteArray(R"({"ok":true,"configured":true,"available":true,"reason":null,"error":null,"connectedCount":0,"connectors":[{"slug":"a","name":"A","category":"c","status":"x","connectionStatus":null}]})") << true;
-        QTest::newRow("no connectedCount") << QByteArray(R"({"ok":true,"configured":true,"available":true,"connectors":[]})") << false;
-        QTest::newRow("connector without category") << QByteArray(R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[{"slug":"a","name":"A","status":"x"}]})") << false;
-        QTest::newRow("fractional count") << QByteArray(R"({"ok":true,"configured":true,"available":true,"connectedCount":1.5,"connectors":[]})") << false;
+        QTest::newRow("minimal") << QByteArray(
+            R"({"ok":true,"configured":true,"available":true,"connectedCount":1,"connectors":[{"slug":"gmail","name":"Gmail","category":"email","status":"connected"}]})")
+                                 << true;
+        QTest::newRow("null optionals") << QByteArray(
+            R"({"ok":true,"configured":true,"available":true,"reason":null,"error":null,"connectedCount":0,"connectors":[{"slug":"a","name":"A","category":"c","status":"x","connectionStatus":null}]})")
+                                        << true;
+        QTest::newRow("no connectedCount")
+            << QByteArray(R"({"ok":true,"configured":true,"available":true,"connectors":[]})") << false;
+        QTest::newRow("connector without category") << QByteArray(
+            R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[{"slug":"a","name":"A","status":"x"}]})")
+                                                    << false;
+        QTest::newRow("fractional count")
+            << QByteArray(R"({"ok":true,"configured":true,"available":true,"connectedCount":1.5,"connectors":[]})")
+            << false;
         QTest::newRow("not json") << QByteArray("<html>") << false;
         QTest::newRow("array") << QByteArray("[]") << false;
     }
@@ -172,7 +183,8 @@ private Q_SLOTS:
 
     void actionEnvelope()
     {
-        const auto accepted = DesktopConnectorActionEnvelope::fromJson(R"({"ok":true,"redirectUrl":"https:\/\/x\/y","alreadyConnected":null})");
+        const auto accepted = DesktopConnectorActionEnvelope::fromJson(
+            R"({"ok":true,"redirectUrl":"https:\/\/x\/y","alreadyConnected":null})");
         QVERIFY(accepted);
         QCOMPARE(accepted->redirectUrl.value_or(QString()), QStringLiteral("https://x/y"));
         QVERIFY(!accepted->alreadyConnected);
@@ -193,24 +205,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("gmail") << "gmail" << "" << "envelope.fill";
-        QTest::newRow("capital Gmail") << "Gmail" << "email" << "point.3.connected.trianglepath.dotted";
-        QTest::newRow("capital Gmail, data") << "Gmail" << "Big Data" << "cylinder.fill";
+        QTest::newRow("gmail") << "gmail"
+                               << ""
+                               << "envelope.fill";
+        QTest::newRow("capital Gmail") << "Gmail"
+                                       << "email"
+                                       << "point.3.connected.trianglepath.dotted";
+        QTest::newRow("capital Gmail, data") << "Gmail"
+                                             << "Big Data"
+                                             << "cylinder.fill";
         // The tables match exactly: a slug they do not name gets the fallbacks.
-        QTest::newRow("googledrive is no table's slug") << "googledrive" << "" << "point.3.connected.trianglepath.dotted";
-        QTest::newRow("drive") << "drive" << "" << "folder.fill";
-        QTest::newRow("googlecalendar is no table's slug") << "googlecalendar" << "" << "point.3.connected.trianglepath.dotted";
-        QTest::newRow("calendar") << "calendar" << "" << "calendar";
-        QTest::newRow("googlesheets is no table's slug, data") << "googlesheets" << "data" << "cylinder.fill";
-        QTest::newRow("sheets") << "sheets" << "" << "tablecells.fill";
-        QTest::newRow("github") << "github" << "" << "chevron.left.forwardslash.chevron.right";
-        QTest::newRow("teams") << "microsoft_teams" << "" << "bubble.left.and.bubble.right.fill";
-        QTest::newRow("wix") << "wix" << "" << "cart.fill";
-        QTest::newRow("stripe") << "stripe" << "" << "creditcard.fill";
-        QTest::newRow("canva") << "canva" << "" << "paintbrush.fill";
-        QTest::newRow("heygen") << "heygen" << "data" << "video.fill";
-        QTest::newRow("unknown, DATA") << "snowflake" << "Cloud DATA warehouse" << "cylinder.fill";
-        QTest::newRow("unknown") << "linear" << "project" << "point.3.connected.trianglepath.dotted";
+        QTest::newRow("googledrive is no table's slug") << "googledrive"
+                                                        << ""
+                                                        << "point.3.connected.trianglepath.dotted";
+        QTest::newRow("drive") << "drive"
+                               << ""
+                               << "folder.fill";
+        QTest::newRow("googlecalendar is no table's slug") << "googlecalendar"
+                                                           << ""
+                                                           << "point.3.connected.trianglepath.dotted";
+        QTest::newRow("calendar") << "calendar"
+                                  << ""
+                                  << "calendar";
+        QTest::newRow("googlesheets is no table's slug, data") << "googlesheets"
+                                                               << "data"
+                                                               << "cylinder.fill";
+        QTest::newRow("sheets") << "sheets"
+                                << ""
+                                << "tablecells.fill";
+        QTest::newRow("github") << "github"
+                                << ""
+                                << "chevron.left.forwardslash.chevron.right";
+        QTest::newRow("teams") << "microsoft_teams"
+                               << ""
+                               << "bubble.left.and.bubble.right.fill";
+        QTest::newRow("wix") << "wix"
+                             << ""
+                             << "cart.fill";
+        QTest::newRow("stripe") << "stripe"
+                                << ""
+                                << "creditcard.fill";
+        QTest::newRow("canva") << "canva"
+                               << ""
+                               << "paintbrush.fill";
+        QTest::newRow("heygen") << "heygen"
+                                << "data"
+                                << "video.fill";
+        QTest::newRow("unknown, DATA") << "snowflake"
+                                       << "Cloud DATA warehouse"
+                                       << "cylinder.fill";
+        QTest::newRow("unknown") << "linear"
+                                 << "project"
+                                 << "point.3.connected.trianglepath.dotted";
     }
     void symbol()
     {
@@ -225,15 +271,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("provider"); // "-" for none
         QTest::addColumn<QString>("line");
-        QTest::newRow("connected") << "connected" << "-" << "Connected";
-        QTest::newRow("action with provider text") << "action_required" << "Pick Pages" << QString::fromUtf8("Continue \u00B7 Pick Pages");
-        QTest::newRow("action, empty provider") << "action_required" << "" << "Continue setup";
-        QTest::newRow("action, no provider") << "action_required" << "-" << "Continue setup";
-        QTest::newRow("setup") << "setup_required" << "x" << "Sign-in connection coming soon";
-        QTest::newRow("unavailable") << "unavailable" << "-" << "Unavailable in this project";
-        QTest::newRow("disconnected") << "disconnected" << "-" << "Not connected";
-        QTest::newRow("capital Connected") << "Connected" << "-" << "Not connected";
-        QTest::newRow("other") << "pending" << "-" << "Not connected";
+        QTest::newRow("connected") << "connected"
+                                   << "-"
+                                   << "Connected";
+        QTest::newRow("action with provider text") << "action_required"
+                                                   << "Pick Pages" << QString::fromUtf8("Continue \u00B7 Pick Pages");
+        QTest::newRow("action, empty provider") << "action_required"
+                                                << ""
+                                                << "Continue setup";
+        QTest::newRow("action, no provider") << "action_required"
+                                             << "-"
+                                             << "Continue setup";
+        QTest::newRow("setup") << "setup_required"
+                               << "x"
+                               << "Sign-in connection coming soon";
+        QTest::newRow("unavailable") << "unavailable"
+                                     << "-"
+                                     << "Unavailable in this project";
+        QTest::newRow("disconnected") << "disconnected"
+                                      << "-"
+                                      << "Not connected";
+        QTest::newRow("capital Connected") << "Connected"
+                                           << "-"
+                                           << "Not connected";
+        QTest::newRow("other") << "pending"
+                               << "-"
+                               << "Not connected";
     }
     void status()
     {
@@ -289,11 +352,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("awaiting");
         QTest::addColumn<QString>("line");
-        QTest::newRow("not configured") << QByteArray(R"({"ok":true,"configured":false,"available":true,"connectedCount":0,"connectors":[]})") << false << "Composio server setup is required.";
-        QTest::newRow("not configured, reason") << QByteArray(R"({"ok":true,"configured":false,"available":false,"reason":"Set the key.","connectedCount":0,"connectors":[]})") << true << "Set the key.";
-        QTest::newRow("not available") << QByteArray(R"({"ok":true,"configured":true,"available":false,"connectedCount":0,"connectors":[]})") << false << "Composio is temporarily unavailable.";
-        QTest::newRow("awaiting") << QByteArray(R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[]})") << true
-                                  << "Finish sign-in in your browser, including choosing the pages or permissions to share. Kov AI will confirm when the connection is ready.";
+        QTest::newRow("not configured") << QByteArray(
+            R"({"ok":true,"configured":false,"available":true,"connectedCount":0,"connectors":[]})")
+                                        << false << "Composio server setup is required.";
+        QTest::newRow("not configured, reason") << QByteArray(
+            R"({"ok":true,"configured":false,"available":false,"reason":"Set the key.","connectedCount":0,"connectors":[]})")
+                                                << true << "Set the key.";
+        QTest::newRow("not available") << QByteArray(
+            R"({"ok":true,"configured":true,"available":false,"connectedCount":0,"connectors":[]})")
+                                       << false << "Composio is temporarily unavailable.";
+        QTest::newRow("awaiting") << QByteArray(
+            R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[]})")
+                                  << true
+                                  << "Finish sign-in in your browser, including choosing the pages or permissions to "
+                                     "share. Kov AI will confirm when the connection is ready.";
     }
     void listDetail()
     {
@@ -313,16 +385,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("slack in capitals with blanks") << "  SLACK \n" << "all" << "all" << QStringList{"slack"};
-        QTest::newRow("draft through capability texts") << "draft" << "all" << "all" << QStringList{"gmail", "slides", "whatsapp"};
-        QTest::newRow("commerce through the section") << "commerce" << "all" << "all" << QStringList{"shopify", "stripe", "quickbooks"};
-        QTest::newRow("slug alone finds nothing") << "googledrive" << "all" << "all" << QStringList{};
-        QTest::newRow("drive gets its catalog text") << "drive files" << "all" << "all" << QStringList{"drive"};
-        QTest::newRow("personal") << "" << "personal" << "all" << QStringList{"calendar", "whatsapp"};
-        QTest::newRow("connected by Kov AI") << "" << "torvane" << "connected" << QStringList{"gmail", "browser", "sheets"};
-        QTest::newRow("unknown slugs are business") << "crm" << "workspace" << "available" << QStringList{"hubspot"};
-        QTest::newRow("available business") << "" << "workspace" << "available"
-                                            << QStringList{"shopify", "stripe", "quickbooks", "meta", "hubspot"};
+        QTest::newRow("slack in capitals with blanks") << "  SLACK \n"
+                                                       << "all"
+                                                       << "all" << QStringList{"slack"};
+        QTest::newRow("draft through capability texts") << "draft"
+                                                        << "all"
+                                                        << "all" << QStringList{"gmail", "slides", "whatsapp"};
+        QTest::newRow("commerce through the section") << "commerce"
+                                                      << "all"
+                                                      << "all" << QStringList{"shopify", "stripe", "quickbooks"};
+        QTest::newRow("slug alone finds nothing") << "googledrive"
+                                                  << "all"
+                                                  << "all" << QStringList{};
+        QTest::newRow("drive gets its catalog text") << "drive files"
+                                                     << "all"
+                                                     << "all" << QStringList{"drive"};
+        QTest::newRow("personal") << ""
+                                  << "personal"
+                                  << "all" << QStringList{"calendar", "whatsapp"};
+        QTest::newRow("connected by Kov AI") << ""
+                                             << "torvane"
+                                             << "connected" << QStringList{"gmail", "browser", "sheets"};
+        QTest::newRow("unknown slugs are business") << "crm"
+                                                    << "workspace"
+                                                    << "available" << QStringList{"hubspot"};
+        QTest::newRow("available business")
+            << ""
+            << "workspace"
+            << "available" << QStringList{"shopify", "stripe", "quickbooks", "meta", "hubspot"};
     }
     void visible()
     {
@@ -377,7 +467,8 @@ private Q_SLOTS:
     {
         QCOMPARE(ConnectorRules::emptyResultsDescription("  zz \n"),
                  QString::fromUtf8("No connectors match \u201Czz\u201D. Try another name or clear the search."));
-        QCOMPARE(ConnectorRules::emptyResultsDescription(" "), QStringLiteral("No connectors match the selected scope and filter."));
+        QCOMPARE(ConnectorRules::emptyResultsDescription(" "),
+                 QStringLiteral("No connectors match the selected scope and filter."));
         QCOMPARE(ConnectorRules::emptyResultsButtonTitle("x"), QStringLiteral("Clear search"));
         QCOMPARE(ConnectorRules::emptyResultsButtonTitle("\n"), QStringLiteral("Show all connectors"));
     }
@@ -404,16 +495,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("gmail") << "gmail" << "gmail" << "";
-        QTest::newRow("drive") << "drive" << "drive" << "";
-        QTest::newRow("docs") << "docs" << "document" << "D";
-        QTest::newRow("googledrive is no table's slug") << "googledrive" << "letters" << "GO";
-        QTest::newRow("googledocs is no table's slug") << "googledocs" << "letters" << "GO";
-        QTest::newRow("pdf") << "pdf" << "document" << "PDF";
-        QTest::newRow("capital Gmail") << "Gmail" << "letters" << "GM";
-        QTest::newRow("longer drive slug") << "drive_v2" << "letters" << "DR";
-        QTest::newRow("one character") << "x" << "letters" << "X";
-        QTest::newRow("empty") << "" << "letters" << "";
+        QTest::newRow("gmail") << "gmail"
+                               << "gmail"
+                               << "";
+        QTest::newRow("drive") << "drive"
+                               << "drive"
+                               << "";
+        QTest::newRow("docs") << "docs"
+                              << "document"
+                              << "D";
+        QTest::newRow("googledrive is no table's slug") << "googledrive"
+                                                        << "letters"
+                                                        << "GO";
+        QTest::newRow("googledocs is no table's slug") << "googledocs"
+                                                       << "letters"
+                                                       << "GO";
+        QTest::newRow("pdf") << "pdf"
+                             << "document"
+                             << "PDF";
+        QTest::newRow("capital Gmail") << "Gmail"
+                                       << "letters"
+                                       << "GM";
+        QTest::newRow("longer drive slug") << "drive_v2"
+                                           << "letters"
+                                           << "DR";
+        QTest::newRow("one character") << "x"
+                                       << "letters"
+                                       << "X";
+        QTest::newRow("empty") << ""
+                               << "letters"
+                               << "";
     }
     void logos()
     {
@@ -482,21 +593,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("slug"); // "-" for none
-        QTest::newRow("plain") << "https://app.kov.ai/agent.html?surface=connectors&connector=gmail" << "gmail";
-        QTest::newRow("capital surface") << "https://app.kov.ai/agent.html?surface=Connectors&connector=slack" << "slack";
-        QTest::newRow("blanks and capitals") << "https://app.kov.ai/agent.html?surface=connectors&connector=%20Google_Drive%0A" << "google_drive";
-        QTest::newRow("loopback in local QA") << "http://127.0.0.1:8787/agent.html?connector=notion&surface=connectors" << "notion";
-        QTest::newRow("trailing slash") << "https://app.kov.ai/agent.html/?surface=connectors&connector=gmail" << "-";
-        QTest::newRow("capital path") << "https://app.kov.ai/Agent.html?surface=connectors&connector=gmail" << "-";
-        QTest::newRow("hyphen") << "https://app.kov.ai/agent.html?surface=connectors&connector=google-drive" << "-";
-        QTest::newRow("80 characters") << "https://app.kov.ai/agent.html?surface=connectors&connector=" + QString(80, 'a') << QString(80, 'a');
-        QTest::newRow("81 characters") << "https://app.kov.ai/agent.html?surface=connectors&connector=" + QString(81, 'a') << "-";
-        QTest::newRow("first surface decides") << "https://app.kov.ai/agent.html?surface=agent&surface=connectors&connector=gmail" << "-";
-        QTest::newRow("surface without value") << "https://app.kov.ai/agent.html?surface&connector=gmail" << "-";
-        QTest::newRow("no connector") << "https://app.kov.ai/agent.html?surface=connectors" << "-";
-        QTest::newRow("non-ASCII letter") << "https://app.kov.ai/agent.html?surface=connectors&connector=gm%C3%A4il" << "-";
-        QTest::newRow("untrusted origin") << "https://evil.test/agent.html?surface=connectors&connector=gmail" << "-";
-        QTest::newRow("other port") << "https://app.kov.ai:444/agent.html?surface=connectors&connector=gmail" << "-";
+        QTest::newRow("plain") << "https://app.kov.ai/agent.html?surface=connectors&connector=gmail"
+                               << "gmail";
+        QTest::newRow("capital surface") << "https://app.kov.ai/agent.html?surface=Connectors&connector=slack"
+                                         << "slack";
+        QTest::newRow("blanks and capitals")
+            << "https://app.kov.ai/agent.html?surface=connectors&connector=%20Google_Drive%0A"
+            << "google_drive";
+        QTest::newRow("loopback in local QA") << "http://127.0.0.1:8787/agent.html?connector=notion&surface=connectors"
+                                              << "notion";
+        QTest::newRow("trailing slash") << "https://app.kov.ai/agent.html/?surface=connectors&connector=gmail"
+                                        << "-";
+        QTest::newRow("capital path") << "https://app.kov.ai/Agent.html?surface=connectors&connector=gmail"
+                                      << "-";
+        QTest::newRow("hyphen") << "https://app.kov.ai/agent.html?surface=connectors&connector=google-drive"
+                                << "-";
+        QTest::newRow("80 characters") << "https://app.kov.ai/agent.html?surface=connectors&connector="
+                + QString(80, 'a') << QString(80, 'a');
+        QTest::newRow("81 characters") << "https://app.kov.ai/agent.html?surface=connectors&connector="
+                + QString(81, 'a') << "-";
+        QTest::newRow("first surface decides")
+            << "https://app.kov.ai/agent.html?surface=agent&surface=connectors&connector=gmail"
+            << "-";
+        QTest::newRow("surface without value") << "https://app.kov.ai/agent.html?surface&connector=gmail"
+                                               << "-";
+        QTest::newRow("no connector") << "https://app.kov.ai/agent.html?surface=connectors"
+                                      << "-";
+        QTest::newRow("non-ASCII letter") << "https://app.kov.ai/agent.html?surface=connectors&connector=gm%C3%A4il"
+                                          << "-";
+        QTest::newRow("untrusted origin") << "https://evil.test/agent.html?surface=connectors&connector=gmail"
+                                          << "-";
+        QTest::newRow("other port") << "https://app.kov.ai:444/agent.html?surface=connectors&connector=gmail"
+                                    << "-";
     }
     void callbackSlug()
     {
@@ -511,15 +639,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("path"); // "-" when refused
-        QTest::newRow("slug") << "gmail" << "/api/connectors/gmail";
-        QTest::newRow("climbing") << "../x" << "/api/connectors/..%2Fx";
-        QTest::newRow("slash") << "a/b" << "/api/connectors/a%2Fb";
-        QTest::newRow("query and fragment") << "a?b#c" << "/api/connectors/a%3Fb%23c";
-        QTest::newRow("percent") << "a%2Fb" << "/api/connectors/a%252Fb";
-        QTest::newRow("dots inside") << "..." << "/api/connectors/...";
-        QTest::newRow("dot") << "." << "-";
-        QTest::newRow("dot dot") << ".." << "-";
-        QTest::newRow("empty") << "" << "-";
+        QTest::newRow("slug") << "gmail"
+                              << "/api/connectors/gmail";
+        QTest::newRow("climbing") << "../x"
+                                  << "/api/connectors/..%2Fx";
+        QTest::newRow("slash") << "a/b"
+                               << "/api/connectors/a%2Fb";
+        QTest::newRow("query and fragment") << "a?b#c"
+                                            << "/api/connectors/a%3Fb%23c";
+        QTest::newRow("percent") << "a%2Fb"
+                                 << "/api/connectors/a%252Fb";
+        QTest::newRow("dots inside") << "..."
+                                     << "/api/connectors/...";
+        QTest::newRow("dot") << "."
+                             << "-";
+        QTest::newRow("dot dot") << ".."
+                                 << "-";
+        QTest::newRow("empty") << ""
+                               << "-";
     }
     void pathSegment()
     {

@@ -3,9 +3,9 @@
 // filters by keyboard and mouse, both sheets, the disconnect confirmation and the logos.
 // Pictures land beside the test binary ("connectors-*.png").
 
+#include "connectorroutes.h"
 #include "connectors/connectorsviewstate.h"
 #include "connectors/workspacestore.h"
-#include "connectorroutes.h"
 #include "foundation/icons.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
@@ -15,8 +15,8 @@
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
-#include "support/standinclient.h"
 #include "support/modelsignallog.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QCoreApplication>
@@ -117,7 +117,8 @@ class TestConnectorsScreen : public QObject
         QTest::qWait(80);
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("connectors-%1.png").arg(name))));
+        QVERIFY(image.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("connectors-%1.png").arg(name))));
     }
 
     void scrollToTop()
@@ -178,8 +179,10 @@ private Q_SLOTS:
         m_service->clearScripts();
         QVERIFY(!visibleItem(QStringLiteral("connectors.loading")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.empty")));
-        QCOMPARE(visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
-                 QStringLiteral("Connected apps are temporarily unavailable. Your saved connections are unchanged. Try refreshing."));
+        QCOMPARE(
+            visibleItem(QStringLiteral("connectors.status.text"))->property("text").toString(),
+            QStringLiteral(
+                "Connected apps are temporarily unavailable. Your saved connections are unchanged. Try refreshing."));
         screenshot(QStringLiteral("load-failure"));
 
         // "Try again" forces a request; while it is out and nothing is listed, the loading row shows.
@@ -208,10 +211,13 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.installed.gmail")));
         QVERIFY(visibleItem(QStringLiteral("connectors.installed.calendar")));
         QVERIFY(!visibleItem(QStringLiteral("connectors.loadFailure")));
-        QCOMPARE(visibleItem(QStringLiteral("connectors.row.gmail.use"))->property("text").toString(), QStringLiteral("Manage"));
-        QCOMPARE(visibleItem(QStringLiteral("connectors.row.slack.use"))->property("text").toString(), QStringLiteral("Connect"));
+        QCOMPARE(visibleItem(QStringLiteral("connectors.row.gmail.use"))->property("text").toString(),
+                 QStringLiteral("Manage"));
+        QCOMPARE(visibleItem(QStringLiteral("connectors.row.slack.use"))->property("text").toString(),
+                 QStringLiteral("Connect"));
         // Apps that cannot be connected yet say why, and their button cannot be pressed.
-        for (const auto &[slug, label] : {std::pair{"quickbooks", "Coming soon"}, std::pair{"whatsapp", "Unavailable"}}) {
+        for (const auto &[slug, label] :
+             {std::pair{"quickbooks", "Coming soon"}, std::pair{"whatsapp", "Unavailable"}}) {
             QQuickItem *button = visibleItem(QStringLiteral("connectors.row.%1.use").arg(QLatin1String(slug)));
             QVERIFY2(button, slug);
             QCOMPARE(button->property("text").toString(), QLatin1String(label));
@@ -264,7 +270,8 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.empty")));
         QCOMPARE(visibleItem(QStringLiteral("connectors.empty.description"))->property("text").toString(),
                  QString::fromUtf8("No connectors match \u201Czzq\u201D. Try another name or clear the search."));
-        QCOMPARE(visibleItem(QStringLiteral("connectors.emptyButton"))->property("text").toString(), QStringLiteral("Clear search"));
+        QCOMPARE(visibleItem(QStringLiteral("connectors.emptyButton"))->property("text").toString(),
+                 QStringLiteral("Clear search"));
         QVERIFY(visibleItem(QStringLiteral("connectors.installed.gmail")));
         screenshot(QStringLiteral("no-results"));
         viewState()->setSelectedFilter(QStringLiteral("connected"));
@@ -325,7 +332,8 @@ private Q_SLOTS:
                                   QStringLiteral("Slack is connected. You can use it with Kov AI now."), 10000);
         // The rail lays out its new row on its next polish.
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.installed.slack")));
-        QTRY_COMPARE(visibleItem(QStringLiteral("connectors.row.slack.use"))->property("text").toString(), QStringLiteral("Manage"));
+        QTRY_COMPARE(visibleItem(QStringLiteral("connectors.row.slack.use"))->property("text").toString(),
+                     QStringLiteral("Manage"));
     }
 
     void rowMenusKeepClearOfTheWindowEdge()
@@ -355,12 +363,16 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.row.gmail.details")));
         click(visibleItem(QStringLiteral("connectors.row.gmail.details")));
         QTRY_VERIFY(visibleItem(QStringLiteral("connectors.detailsSheet.primary")));
-        QCOMPARE(visibleItem(QStringLiteral("connectors.detailsSheet.primary"))->property("text").toString(), QStringLiteral("Manage"));
+        QCOMPARE(visibleItem(QStringLiteral("connectors.detailsSheet.primary"))->property("text").toString(),
+                 QStringLiteral("Manage"));
         QQuickItem *status = visibleItem(QStringLiteral("connectors.detailsSheet.row.Status"));
         QVERIFY(status);
-        QCOMPARE(status->findChild<QQuickItem *>(QStringLiteral("value"))->property("text").toString(), QStringLiteral("Connected"));
+        QCOMPARE(status->findChild<QQuickItem *>(QStringLiteral("value"))->property("text").toString(),
+                 QStringLiteral("Connected"));
         QCOMPARE(visibleItem(QStringLiteral("connectors.detailsSheet.row.Access"))
-                     ->findChild<QQuickItem *>(QStringLiteral("value"))->property("text").toString(),
+                     ->findChild<QQuickItem *>(QStringLiteral("value"))
+                     ->property("text")
+                     .toString(),
                  QStringLiteral("Ask first"));
         QCOMPARE(visibleItem(QStringLiteral("connectors.detailsSheet.panel"))->property("radius").toInt(), 4);
         screenshot(QStringLiteral("details-sheet"));
@@ -390,7 +402,8 @@ private Q_SLOTS:
         click(visibleItem(QStringLiteral("connectors.confirm.disconnect")));
         QTRY_COMPARE_WITH_TIMEOUT(m_service->requests(QStringLiteral("/api/connectors/gmail")).size(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!visibleItem(QStringLiteral("connectors.installed.gmail")), 10000);
-        QCOMPARE(visibleItem(QStringLiteral("connectors.row.gmail.use"))->property("text").toString(), QStringLiteral("Connect"));
+        QCOMPARE(visibleItem(QStringLiteral("connectors.row.gmail.use"))->property("text").toString(),
+                 QStringLiteral("Connect"));
     }
 
     // What the home dashboard and the billing screens read of the store, from QML.
@@ -410,7 +423,8 @@ private Q_SLOTS:
                 readonly property int connectorCount: store.connectors.length
                 readonly property string section: store.selectedSection.raw
             }
-        )", QUrl(QStringLiteral("qrc:/store-read-test.qml")));
+        )",
+                          QUrl(QStringLiteral("qrc:/store-read-test.qml")));
         std::unique_ptr<QObject> reader(component.create());
         QVERIFY2(reader, qPrintable(component.errorString()));
         QCOMPARE(reader->property("connected").toInt(), store()->connectedCount());
@@ -446,7 +460,8 @@ private Q_SLOTS:
                     }
                 }
             }
-        )", QUrl(QStringLiteral("qrc:/logos-test.qml")));
+        )",
+                          QUrl(QStringLiteral("qrc:/logos-test.qml")));
         QObject *root = component.create(view.engine()->rootContext());
         QVERIFY2(root, qPrintable(component.errorString()));
         view.setContent(QUrl(), &component, root);
@@ -472,9 +487,12 @@ private Q_SLOTS:
         QCOMPARE(letters, 5);
         QCOMPARE(marks, 17);
         const QImage image = view.grabWindow();
-        QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("connectors-logos.png"))));
-        QVERIFY(image.scaled(image.width() * 3, image.height() * 3)
-                    .save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("connectors-logos-3x.png"))));
+        QVERIFY(
+            image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("connectors-logos.png"))));
+        QVERIFY(
+            image.scaled(image.width() * 3, image.height() * 3)
+                .save(
+                    QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("connectors-logos-3x.png"))));
     }
 };
 

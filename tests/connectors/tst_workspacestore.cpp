@@ -2,8 +2,8 @@
 // account changes, connect through the browser with the confirmation poll, disconnect,
 // and the roster half. "Now" is a hand-moved clock and timers are fired by the test.
 
-#include "connectors/workspacestore.h"
 #include "connectorroutes.h"
+#include "connectors/workspacestore.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
@@ -135,7 +135,8 @@ private Q_SLOTS:
         QStringList agentIDs;
         for (const AgentProfile &agent : first.agents())
             agentIDs.append(agent.id);
-        QCOMPARE(agentIDs, (QStringList{"main", "architect", "ads", "developer", "integration", "seo", "testing", "voice"}));
+        QCOMPARE(agentIDs,
+                 (QStringList{"main", "architect", "ads", "developer", "integration", "seo", "testing", "voice"}));
         QStringList planIDs;
         int featured = 0;
         for (const PricingPlan &plan : first.plans()) {
@@ -197,14 +198,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("line");
-        QTest::newRow("401") << 401 << QByteArray(R"({"ok":false})") << "Sign in to Kov AI to manage connected accounts.";
-        QTest::newRow("503") << 503 << QByteArray(R"({"ok":false})")
-                             << "Connected apps are temporarily unavailable. Your saved connections are unchanged. Try refreshing.";
-        QTest::newRow("undecodable") << 200 << QByteArray("<html>oops</html>") << "Kov AI returned an invalid connector response.";
-        QTest::newRow("not ok, error") << 200 << QByteArray(R"({"ok":false,"configured":true,"available":true,"connectedCount":0,"connectors":[],"error":"Provider down."})")
-                                       << "Provider down.";
-        QTest::newRow("not ok, no error") << 200 << QByteArray(R"({"ok":false,"configured":true,"available":true,"connectedCount":0,"connectors":[]})")
-                                          << "Connected apps could not be refreshed.";
+        QTest::newRow("401") << 401 << QByteArray(R"({"ok":false})")
+                             << "Sign in to Kov AI to manage connected accounts.";
+        QTest::newRow("503")
+            << 503 << QByteArray(R"({"ok":false})")
+            << "Connected apps are temporarily unavailable. Your saved connections are unchanged. Try refreshing.";
+        QTest::newRow("undecodable") << 200 << QByteArray("<html>oops</html>")
+                                     << "Kov AI returned an invalid connector response.";
+        QTest::newRow("not ok, error")
+            << 200
+            << QByteArray(
+                   R"({"ok":false,"configured":true,"available":true,"connectedCount":0,"connectors":[],"error":"Provider down."})")
+            << "Provider down.";
+        QTest::newRow("not ok, no error")
+            << 200
+            << QByteArray(R"({"ok":false,"configured":true,"available":true,"connectedCount":0,"connectors":[]})")
+            << "Connected apps could not be refreshed.";
     }
     void failedListRepliesKeepTheList()
     {
@@ -246,10 +255,13 @@ private Q_SLOTS:
     void replyAfterTheWatchdogIsDropped()
     {
         startClient(true);
-        service->script("GET", listPath,
-                        Standin::ScriptedReply::json(200, R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[{"slug":"x","name":"X","category":"c","status":"connected"}]})")
-                            .delayed(300ms),
-                        1);
+        service->script(
+            "GET", listPath,
+            Standin::ScriptedReply::json(
+                200,
+                R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[{"slug":"x","name":"X","category":"c","status":"connected"}]})")
+                .delayed(300ms),
+            1);
         store->refreshConnectors(model(), false);
         QVERIFY(store->connectorWatchdog());
         QCOMPARE(store->connectorWatchdog()->interval(), 25000);
@@ -271,11 +283,16 @@ private Q_SLOTS:
     {
         startClient(true);
         loadList();
-        service->script("GET", listPath, Standin::ScriptedReply::json(200, R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[]})").delayed(400ms), 1);
+        service->script("GET", listPath,
+                        Standin::ScriptedReply::json(
+                            200, R"({"ok":true,"configured":true,"available":true,"connectedCount":0,"connectors":[]})")
+                            .delayed(400ms),
+                        1);
         store->refreshConnectors(model(), true);
         QVERIFY(store->isRefreshingConnectors());
         model()->signOutWorkspace();
-        QVERIFY(QTest::qWaitFor([&] { return model()->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return model()->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
         // What the root controller does on every session change.
         store->updateConnectorSession(model());
         QVERIFY(store->connectors().isEmpty());
@@ -320,7 +337,8 @@ private Q_SLOTS:
         item.name = QStringLiteral("QuickBooks");
         item.connectionStatus = status;
         store->beginConnectorAuthorization(item, model());
-        QCOMPARE(store->connectorServiceDetail(), QStringLiteral("This connection needs workspace setup before it can be used."));
+        QCOMPARE(store->connectorServiceDetail(),
+                 QStringLiteral("This connection needs workspace setup before it can be used."));
         QTest::qWait(50);
         QVERIFY(connectorRequests(*service).isEmpty());
     }
@@ -363,7 +381,8 @@ private Q_SLOTS:
         loadList();
         service->script("POST", QStringLiteral("/api/connectors/slack"), Standin::ScriptedReply::hang(), 1);
         store->beginConnectorAuthorization(itemOf(*store, "slack"), model());
-        QVERIFY(QTest::qWaitFor([&] { return !service->requests(QStringLiteral("/api/connectors/slack")).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !service->requests(QStringLiteral("/api/connectors/slack")).isEmpty(); },
+                                5000));
         model()->invalidatePendingSessionRequests();
         QVERIFY(!store->pendingConnectorID());
         store->beginConnectorAuthorization(itemOf(*store, "notion"), model());
@@ -387,10 +406,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("line");
-        QTest::newRow("http") << "http://connect.composio.dev/link/%1" << "Composio returned an invalid authorization URL.";
-        QTest::newRow("user name") << "https://someone@connect.composio.dev/link/%1" << "Composio returned an invalid authorization URL.";
-        QTest::newRow("foreign host") << "https://login.example.net/link/%1" << "Could not open your browser. Try Connect again.";
-        QTest::newRow("provider sub-domain") << "https://x.connect.composio.dev/link/%1" << "Could not open your browser. Try Connect again.";
+        QTest::newRow("http") << "http://connect.composio.dev/link/%1"
+                              << "Composio returned an invalid authorization URL.";
+        QTest::newRow("user name") << "https://someone@connect.composio.dev/link/%1"
+                                   << "Composio returned an invalid authorization URL.";
+        QTest::newRow("foreign host") << "https://login.example.net/link/%1"
+                                      << "Could not open your browser. Try Connect again.";
+        QTest::newRow("provider sub-domain") << "https://x.connect.composio.dev/link/%1"
+                                             << "Could not open your browser. Try Connect again.";
     }
     void unacceptableLinks()
     {
@@ -460,7 +483,8 @@ private Q_SLOTS:
         connectSlack();
         QCOMPARE(client->launcher.opened.size(), 1);
         QCOMPARE(client->launcher.opened.first(), QUrl("https://connect.composio.dev/link/slack"));
-        QCOMPARE(store->connectorServiceDetail(), QString::fromUtf8("Finish Slack sign-in in your browser. Waiting for confirmation\u2026"));
+        QCOMPARE(store->connectorServiceDetail(),
+                 QString::fromUtf8("Finish Slack sign-in in your browser. Waiting for confirmation\u2026"));
         QCOMPARE(store->connectorAuthorizationTimer()->interval(), 15000);
         QVERIFY(!store->connectorAuthorizationTimer()->isSingleShot());
 
@@ -469,13 +493,15 @@ private Q_SLOTS:
         QVERIFY(refreshed());
         QCOMPARE(listRequests(), 1);
         QCOMPARE(store->connectorServiceDetail(),
-                 QStringLiteral("Finish sign-in in your browser, including choosing the pages or permissions to share. Kov AI "
-                                "will confirm when the connection is ready."));
+                 QStringLiteral(
+                     "Finish sign-in in your browser, including choosing the pages or permissions to share. Kov AI "
+                     "will confirm when the connection is ready."));
 
         QVERIFY(service->connectors().markConnected(email, QStringLiteral("slack")));
         fire(store->connectorAuthorizationTimer());
         QVERIFY(refreshed());
-        QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Slack is connected. You can use it with Kov AI now."));
+        QCOMPARE(store->connectorServiceDetail(),
+                 QStringLiteral("Slack is connected. You can use it with Kov AI now."));
         QVERIFY(!store->isAwaitingConnectorSignIn());
         QVERIFY(!store->pendingConnectorID());
         QVERIFY(!store->connectorAuthorizationTimer());
@@ -522,7 +548,8 @@ private Q_SLOTS:
         startClient(true);
         connectSlack();
         model()->signOutWorkspace();
-        QVERIFY(QTest::qWaitFor([&] { return model()->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return model()->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
         store->updateConnectorSession(model());
         QVERIFY(!store->isAwaitingConnectorSignIn());
         QVERIFY(!store->pendingConnectorID());
@@ -534,7 +561,8 @@ private Q_SLOTS:
         startClient(true);
         loadList();
         store->beginConnectorAuthorization(itemOf(*store, "gmail"), model());
-        QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Gmail is connected and ready for authorized chat reads."));
+        QCOMPARE(store->connectorServiceDetail(),
+                 QStringLiteral("Gmail is connected and ready for authorized chat reads."));
         QVERIFY(!store->isRefreshingConnectors()); // the spacing holds an unforced refresh
         QVERIFY(service->requests(QStringLiteral("/api/connectors/gmail")).isEmpty());
     }
@@ -571,7 +599,8 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(listRequests(), 0);
 
-        service->script("DELETE", QStringLiteral("/api/connectors/gmail"), Standin::ScriptedReply::json(500, "oops"), 1);
+        service->script("DELETE", QStringLiteral("/api/connectors/gmail"), Standin::ScriptedReply::json(500, "oops"),
+                        1);
         store->disconnectConnector(itemOf(*store, "gmail"), model());
         QVERIFY(QTest::qWaitFor([&] { return !store->pendingConnectorID(); }, 10000));
         QCOMPARE(store->connectorServiceDetail(), QStringLiteral("Could not disconnect Gmail."));

@@ -4,7 +4,6 @@
 
 namespace {
 
-
 DesktopAuthProviders providers(bool google, bool password, bool verification, bool verificationMail, qint64 minimum)
 {
     DesktopAuthProviders p;
@@ -52,20 +51,24 @@ private Q_SLOTS:
         QTest::addColumn<DesktopAuthProviders>("expected");
         const DesktopAuthProviders defaults = providers(false, false, true, false, 15);
         QTest::newRow("empty object") << TestSupport::json("{}") << true << defaults;
-        QTest::newRow("only Google") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-providers-google-only.json")) << true
-                                     << providers(true, false, true, false, 15);
-        QTest::newRow("null minimum length") << TestSupport::json(R"({"passwordMinimumLength":null})") << true << defaults;
-        QTest::newRow("zero minimum kept") << TestSupport::json(R"({"passwordMinimumLength":0})") << true
-                                           << providers(false, false, true, false, 0);
-        QTest::newRow("negative minimum kept") << TestSupport::json(R"({"passwordMinimumLength":-3})") << true
-                                               << providers(false, false, true, false, -3);
-        QTest::newRow("every key") << TestSupport::json(R"({"googleConfigured":true,"emailPasswordEnabled":true,)"
-                                                 R"("emailVerificationRequired":false,)"
-                                                 R"("verificationEmailConfigured":true,"passwordMinimumLength":8})")
+        QTest::newRow("only Google") << TestSupport::jsonData(QStringLiteral("foundation/")
+                                                              + QStringLiteral("auth-providers-google-only.json"))
+                                     << true << providers(true, false, true, false, 15);
+        QTest::newRow("null minimum length")
+            << TestSupport::json(R"({"passwordMinimumLength":null})") << true << defaults;
+        QTest::newRow("zero minimum kept")
+            << TestSupport::json(R"({"passwordMinimumLength":0})") << true << providers(false, false, true, false, 0);
+        QTest::newRow("negative minimum kept")
+            << TestSupport::json(R"({"passwordMinimumLength":-3})") << true << providers(false, false, true, false, -3);
+        QTest::newRow("every key") << TestSupport::json(
+            R"({"googleConfigured":true,"emailPasswordEnabled":true,)"
+            R"("emailVerificationRequired":false,)"
+            R"("verificationEmailConfigured":true,"passwordMinimumLength":8})")
                                    << true << providers(true, true, false, true, 8);
-        QTest::newRow("minimum length as text") << TestSupport::json(R"({"passwordMinimumLength":"15"})") << false << defaults;
-        QTest::newRow("fractional minimum length") << TestSupport::json(R"({"passwordMinimumLength":12.5})") << false
-                                                   << defaults;
+        QTest::newRow("minimum length as text")
+            << TestSupport::json(R"({"passwordMinimumLength":"15"})") << false << defaults;
+        QTest::newRow("fractional minimum length")
+            << TestSupport::json(R"({"passwordMinimumLength":12.5})") << false << defaults;
         QTest::newRow("flag as number") << TestSupport::json(R"({"googleConfigured":1})") << false << defaults;
         QTest::newRow("not an object") << TestSupport::json("true") << false << defaults;
     }
@@ -85,19 +88,26 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("json");
         QTest::addColumn<bool>("ok");
         QTest::newRow("empty object") << TestSupport::json("{}") << true;
-        QTest::newRow("signed in") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-signed-in.json")) << true;
-        QTest::newRow("verification notice") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-verify-notice.json")) << true;
-        QTest::newRow("service error") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-error.json")) << true;
-        QTest::newRow("user without name") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-user-without-name.json")) << false;
+        QTest::newRow("signed in") << TestSupport::jsonData(QStringLiteral("foundation/")
+                                                            + QStringLiteral("auth-signed-in.json"))
+                                   << true;
+        QTest::newRow("verification notice")
+            << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-verify-notice.json")) << true;
+        QTest::newRow("service error") << TestSupport::jsonData(QStringLiteral("foundation/")
+                                                                + QStringLiteral("auth-error.json"))
+                                       << true;
+        QTest::newRow("user without name")
+            << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-user-without-name.json"))
+            << false;
         QTest::newRow("user not an object") << TestSupport::json(R"({"ok":true,"user":"ada"})") << false;
         QTest::newRow("ok as text") << TestSupport::json(R"({"ok":"true"})") << false;
         QTest::newRow("error as object") << TestSupport::json(R"({"error":{"code":401}})") << false;
         QTest::newRow("email decoded, so typed") << TestSupport::json(R"({"email":false})") << false;
         QTest::newRow("bad providers fail the reply")
             << TestSupport::json(R"({"ok":true,"authProviders":{"googleConfigured":"yes"}})") << false;
-        QTest::newRow("guest as text") << TestSupport::json(R"({"user":{"id":"1","email":"","name":"","authProvider":"",)"
-                                                     R"("guest":"no"}})")
-                                       << false;
+        QTest::newRow("guest as text") << TestSupport::json(
+            R"({"user":{"id":"1","email":"","name":"","authProvider":"",)"
+            R"("guest":"no"}})") << false;
     }
     void envelopeDecode()
     {
@@ -116,7 +126,8 @@ private Q_SLOTS:
         QVERIFY(!empty->ok && !empty->authenticated);
         QVERIFY(!empty->user && !empty->error && !empty->message && !empty->email && !empty->authProviders);
 
-        const auto signedIn = DesktopAuthMutationEnvelope::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-signed-in.json")));
+        const auto signedIn = DesktopAuthMutationEnvelope::fromJson(
+            TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-signed-in.json")));
         QVERIFY(signedIn.ok());
         QVERIFY(signedIn->ok && signedIn->authenticated);
         DesktopAuthUser ada;
@@ -129,13 +140,15 @@ private Q_SLOTS:
         // The nested providers keep their own defaults for the keys not sent.
         QCOMPARE(signedIn->authProviders, std::optional<DesktopAuthProviders>(providers(true, true, true, false, 12)));
 
-        const auto notice = DesktopAuthMutationEnvelope::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-verify-notice.json")));
+        const auto notice = DesktopAuthMutationEnvelope::fromJson(
+            TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-verify-notice.json")));
         QVERIFY(notice.ok());
         QVERIFY(notice->ok && !notice->authenticated && !notice->user && !notice->authProviders);
         QCOMPARE(notice->message, std::optional<QString>(QStringLiteral("Check your inbox to verify your email.")));
         QCOMPARE(notice->email, std::optional<QString>(QStringLiteral("new@example.com")));
 
-        const auto failed = DesktopAuthMutationEnvelope::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-error.json")));
+        const auto failed = DesktopAuthMutationEnvelope::fromJson(
+            TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("auth-error.json")));
         QVERIFY(failed.ok());
         QCOMPARE(failed->error, std::optional<QString>(QStringLiteral("Incorrect email or password.")));
 
@@ -153,7 +166,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         QTest::newRow("message verbatim") << int(DesktopAuthenticationError::Message) << "  Account locked.\n"
                                           << "  Account locked.\n";
-        QTest::newRow("empty message") << int(DesktopAuthenticationError::Message) << "" << "";
+        QTest::newRow("empty message") << int(DesktopAuthenticationError::Message) << ""
+                                       << "";
         QTest::newRow("configuration") << int(DesktopAuthenticationError::InvalidConfiguration) << ""
                                        << "Kov AI account access is not configured correctly.";
         QTest::newRow("response") << int(DesktopAuthenticationError::InvalidResponse) << ""

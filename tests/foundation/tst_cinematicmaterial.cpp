@@ -1,5 +1,5 @@
-#include "foundation/torvanesettings.h"
 #include "foundation/cinematicmaterial.h"
+#include "foundation/torvanesettings.h"
 #include "support/testmain.h"
 
 #include <QtTest>

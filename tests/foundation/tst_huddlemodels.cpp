@@ -1,5 +1,5 @@
-#include "support/testmain.h"
 #include "foundation/huddlemodels.h"
+#include "support/testmain.h"
 
 #include <QJsonDocument>
 
@@ -62,12 +62,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedAfter");
         QTest::newRow("anthropic") << "anthropic" << int(TorvaneModelProvider::Anthropic)
                                    << int(TorvaneModelProvider::Anthropic) << "anthropic";
-        QTest::newRow("capital A reads OpenAI") << "Anthropic" << int(TorvaneModelProvider::OpenAI)
-                                                << int(TorvaneModelProvider::OpenAI) << "openai";
-        QTest::newRow("cursor stores openai") << "anthropic" << int(TorvaneModelProvider::Anthropic)
-                                              << int(TorvaneModelProvider::Cursor) << "openai";
-        QTest::newRow("automatic stores openai") << "" << int(TorvaneModelProvider::OpenAI)
-                                                 << int(TorvaneModelProvider::Automatic) << "openai";
+        QTest::newRow("capital A reads OpenAI")
+            << "Anthropic" << int(TorvaneModelProvider::OpenAI) << int(TorvaneModelProvider::OpenAI) << "openai";
+        QTest::newRow("cursor stores openai")
+            << "anthropic" << int(TorvaneModelProvider::Anthropic) << int(TorvaneModelProvider::Cursor) << "openai";
+        QTest::newRow("automatic stores openai")
+            << "" << int(TorvaneModelProvider::OpenAI) << int(TorvaneModelProvider::Automatic) << "openai";
     }
 
     void providerReadsAndWrites()
@@ -91,13 +91,12 @@ private Q_SLOTS:
         const QByteArray turn(turnJSON);
         QTest::newRow("complete") << snapshotWith(turn) << true << "shimmer";
         QTest::newRow("turn without voice") << snapshotWith(without(turn, R"("voice":"shimmer")")) << true << "-";
-        QTest::newRow("turn with null voice") << snapshotWith(QByteArray(turn).replace(R"("shimmer")", "null")) << true
-                                              << "-";
+        QTest::newRow("turn with null voice")
+            << snapshotWith(QByteArray(turn).replace(R"("shimmer")", "null")) << true << "-";
         QTest::newRow("extra key") << snapshotWith(turn, R"("counter":3,)") << true << "shimmer";
-        QTest::newRow("unknown mode word") << QByteArray(snapshotWith(turn)).replace(R"("relevant")", R"("panel")")
-                                           << true << "shimmer";
-        QTest::newRow("no microphoneMuted")
-            << without(snapshotWith(turn), R"("microphoneMuted":false)") << false << "";
+        QTest::newRow("unknown mode word")
+            << QByteArray(snapshotWith(turn)).replace(R"("relevant")", R"("panel")") << true << "shimmer";
+        QTest::newRow("no microphoneMuted") << without(snapshotWith(turn), R"("microphoneMuted":false)") << false << "";
         QTest::newRow("turn without createdAt") << snapshotWith(without(turn, R"("createdAt":"now")")) << false << "";
         QTest::newRow("bool where a string belongs")
             << snapshotWith(QByteArray(turn).replace(R"("speaker":"SEO Agent")", R"("speaker":true)")) << false << "";
@@ -121,7 +120,8 @@ private Q_SLOTS:
         if (!decodes)
             return;
         QCOMPARE(snapshot->turns.size(), 1);
-        QCOMPARE(snapshot->turns.first().voice, voice == QLatin1String("-") ? std::nullopt : std::optional<QString>(voice));
+        QCOMPARE(snapshot->turns.first().voice,
+                 voice == QLatin1String("-") ? std::nullopt : std::optional<QString>(voice));
         QCOMPARE(snapshot->turns.first().agentId, QStringLiteral("seo"));
     }
 

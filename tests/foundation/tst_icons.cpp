@@ -53,10 +53,7 @@ class TestIcons : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Icons::installTheme();
-    }
+    void initTestCase() { Icons::installTheme(); }
 
     void installsBreeze()
     {
@@ -87,7 +84,9 @@ private Q_SLOTS:
         QVERIFY2(themeHasFile(findBreeze(), icon), qPrintable(icon + QStringLiteral(" is not a Breeze icon")));
         // Breeze ships SVG only: without Qt's SVG icon engine no icon of the client shows.
         QVERIFY2(QIcon::hasThemeIcon(icon),
-                 qPrintable(icon + QStringLiteral(" not found by QIcon (is the Qt SVG icon engine, Debian libqt6svg6, installed?)")));
+                 qPrintable(icon
+                            + QStringLiteral(
+                                " not found by QIcon (is the Qt SVG icon engine, Debian libqt6svg6, installed?)")));
         const QImage image = QIcon::fromTheme(icon).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
         QVERIFY(!image.isNull());
         // Views tint every icon into one colour, keeping only its shape: an icon that covers
@@ -111,7 +110,8 @@ private Q_SLOTS:
         const BreezeTheme breeze = findBreeze();
         for (const QString &dir : breeze.directories) {
             if (dir.startsWith(QLatin1String("preferences/")))
-                QVERIFY2(!QFileInfo::exists(breeze.root + QLatin1Char('/') + dir + QLatin1Char('/') + icon + QLatin1String(".svg")),
+                QVERIFY2(!QFileInfo::exists(breeze.root + QLatin1Char('/') + dir + QLatin1Char('/') + icon
+                                            + QLatin1String(".svg")),
                          qPrintable(icon + QStringLiteral(" has a full-colour drawing in ") + dir));
         }
     }
@@ -120,10 +120,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("house") << "house" << "go-home";
-        QTest::newRow("xmark") << "xmark" << "window-close";
-        QTest::newRow("magnifyingglass") << "magnifyingglass" << "edit-find";
-        QTest::newRow("arrow.clockwise") << "arrow.clockwise" << "view-refresh";
+        QTest::newRow("house") << "house"
+                               << "go-home";
+        QTest::newRow("xmark") << "xmark"
+                               << "window-close";
+        QTest::newRow("magnifyingglass") << "magnifyingglass"
+                                         << "edit-find";
+        QTest::newRow("arrow.clockwise") << "arrow.clockwise"
+                                         << "view-refresh";
     }
 
     void knownSymbols()

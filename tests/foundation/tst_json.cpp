@@ -39,20 +39,24 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("count");
 
         QTest::newRow("required only") << QByteArray(R"({"name":"a"})") << true << true << qint64(0);
-        QTest::newRow("null optional takes default") << QByteArray(R"({"name":"a","flag":null,"count":null})") << true << true << qint64(0);
+        QTest::newRow("null optional takes default")
+            << QByteArray(R"({"name":"a","flag":null,"count":null})") << true << true << qint64(0);
         QTest::newRow("values") << QByteArray(R"({"name":"a","flag":false,"count":42})") << true << false << qint64(42);
         QTest::newRow("integral double") << QByteArray(R"({"name":"a","count":3.0})") << true << true << qint64(3);
         QTest::newRow("exponent integer") << QByteArray(R"({"name":"a","count":1e3})") << true << true << qint64(1000);
         QTest::newRow("fraction fails") << QByteArray(R"({"name":"a","count":3.5})") << false << true << qint64(0);
         QTest::newRow("count as text fails") << QByteArray(R"({"name":"a","count":"3"})") << false << true << qint64(0);
-        QTest::newRow("flag as text fails") << QByteArray(R"({"name":"a","flag":"true"})") << false << true << qint64(0);
+        QTest::newRow("flag as text fails")
+            << QByteArray(R"({"name":"a","flag":"true"})") << false << true << qint64(0);
         QTest::newRow("flag as number fails") << QByteArray(R"({"name":"a","flag":1})") << false << true << qint64(0);
         QTest::newRow("missing required") << QByteArray(R"({"flag":true})") << false << true << qint64(0);
         QTest::newRow("null required") << QByteArray(R"({"name":null})") << false << true << qint64(0);
         QTest::newRow("required wrong type") << QByteArray(R"({"name":7})") << false << true << qint64(0);
-        QTest::newRow("tag list with a number") << QByteArray(R"({"name":"a","tags":["x",1]})") << false << true << qint64(0);
+        QTest::newRow("tag list with a number")
+            << QByteArray(R"({"name":"a","tags":["x",1]})") << false << true << qint64(0);
         QTest::newRow("huge integer") << QByteArray(R"({"name":"a","count":1e300})") << false << true << qint64(0);
-        QTest::newRow("unknown keys ignored") << QByteArray(R"({"name":"a","extra":{"x":[1]}})") << true << true << qint64(0);
+        QTest::newRow("unknown keys ignored")
+            << QByteArray(R"({"name":"a","extra":{"x":[1]}})") << true << true << qint64(0);
     }
     void decoding()
     {
@@ -92,7 +96,8 @@ private Q_SLOTS:
     void enumerationRejectsUnknown()
     {
         enum class Mode { Auto, Manual };
-        const std::function<std::optional<Mode>(const QString &)> parse = [](const QString &raw) -> std::optional<Mode> {
+        const std::function<std::optional<Mode>(const QString &)> parse
+            = [](const QString &raw) -> std::optional<Mode> {
             if (raw == QLatin1String("auto"))
                 return Mode::Auto;
             if (raw == QLatin1String("manual"))
@@ -130,7 +135,9 @@ private Q_SLOTS:
             .insert(QStringLiteral("mid"), inner)
             .insert(QStringLiteral("n"), 2.5)
             .insert(QStringLiteral("list"), Json::OrderedArray().append(QStringLiteral("a")).append(inner));
-        QCOMPARE(o.toJson(), QByteArray(R"({"zeta":true,"alpha":null,"mid":{"z":1,"a":"x"},"n":2.5,"list":["a",{"z":1,"a":"x"}]})"));
+        QCOMPARE(
+            o.toJson(),
+            QByteArray(R"({"zeta":true,"alpha":null,"mid":{"z":1,"a":"x"},"n":2.5,"list":["a",{"z":1,"a":"x"}]})"));
     }
 
     void stringEscaping_data()
@@ -139,7 +146,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("escapeSlashes");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("plain") << QStringLiteral("abc") << false << QByteArray(R"("abc")");
-        QTest::newRow("quote and backslash") << QStringLiteral("a\"b\\c") << false << QByteArray("\"a\\\"b\\\\c\"") /* moc misreads this one as a raw string */;
+        QTest::newRow("quote and backslash")
+            << QStringLiteral("a\"b\\c") << false
+            << QByteArray("\"a\\\"b\\\\c\"") /* moc misreads this one as a raw string */;
         QTest::newRow("controls") << QStringLiteral("\n\t\r\b\f") << false << QByteArray(R"("\n\t\r\b\f")");
         QTest::newRow("other control") << QString(QChar(0x01)) << false << QByteArray(R"("\u0001")");
         QTest::newRow("slash kept") << QStringLiteral("a/b") << false << QByteArray(R"("a/b")");
@@ -239,7 +248,9 @@ private Q_SLOTS:
     void numbers()
     {
         Json::OrderedObject o;
-        o.insert(QStringLiteral("i"), qint64(9007199254740991)).insert(QStringLiteral("d"), 0.1).insert(QStringLiteral("w"), 3.0);
+        o.insert(QStringLiteral("i"), qint64(9007199254740991))
+            .insert(QStringLiteral("d"), 0.1)
+            .insert(QStringLiteral("w"), 3.0);
         QCOMPARE(o.toJson(), QByteArray(R"({"i":9007199254740991,"d":0.1,"w":3})"));
     }
 };

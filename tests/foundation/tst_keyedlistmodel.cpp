@@ -12,7 +12,9 @@ namespace {
 class Letters : public KeyedListModel
 {
 public:
-    Letters() : KeyedListModel({"key", "value"}, nullptr) { }
+    Letters()
+        : KeyedListModel({"key", "value"}, nullptr)
+    { }
     void set(const QString &spec)
     {
         QList<Row> next;
@@ -44,17 +46,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("nothing changes") << "a b c" << "a b c" << QStringList();
-        QTest::newRow("first rows") << "" << "a b" << QStringList{"insert 0-1"};
-        QTest::newRow("all go") << "a b" << "" << QStringList{"remove 0-1"};
-        QTest::newRow("one value") << "a b c" << "a b=x c" << QStringList{"change 1-1 value"};
-        QTest::newRow("inserted between") << "a d" << "a b c d" << QStringList{"insert 1-2"};
-        QTest::newRow("removed apart") << "a b c d e" << "b d" << QStringList{"remove 4-4", "remove 2-2", "remove 0-0"};
-        QTest::newRow("last to first") << "a b c" << "c a b" << QStringList{"move 2 to 0"};
-        QTest::newRow("swap") << "a b" << "b a" << QStringList{"move 1 to 0"};
-        QTest::newRow("everything at once") << "a b c d" << "n d=x a" << QStringList{"remove 1-2", "insert 0-0", "move 2 to 1", "change 1-1 value"};
+        QTest::newRow("nothing changes") << "a b c"
+                                         << "a b c" << QStringList();
+        QTest::newRow("first rows") << ""
+                                    << "a b" << QStringList{"insert 0-1"};
+        QTest::newRow("all go") << "a b"
+                                << "" << QStringList{"remove 0-1"};
+        QTest::newRow("one value") << "a b c"
+                                   << "a b=x c" << QStringList{"change 1-1 value"};
+        QTest::newRow("inserted between") << "a d"
+                                          << "a b c d" << QStringList{"insert 1-2"};
+        QTest::newRow("removed apart") << "a b c d e"
+                                       << "b d" << QStringList{"remove 4-4", "remove 2-2", "remove 0-0"};
+        QTest::newRow("last to first") << "a b c"
+                                       << "c a b" << QStringList{"move 2 to 0"};
+        QTest::newRow("swap") << "a b"
+                              << "b a" << QStringList{"move 1 to 0"};
+        QTest::newRow("everything at once")
+            << "a b c d"
+            << "n d=x a" << QStringList{"remove 1-2", "insert 0-0", "move 2 to 1", "change 1-1 value"};
         // Rows that cannot be told apart are taken whole.
-        QTest::newRow("a key twice") << "a b" << "a a" << QStringList{"reset"};
+        QTest::newRow("a key twice") << "a b"
+                                     << "a a" << QStringList{"reset"};
     }
 
     void updatesSignalOnlyTheRowsThatChange()
@@ -99,7 +112,8 @@ private Q_SLOTS:
             for (int i = 0; i < size; ++i) {
                 const QChar key = pool.at(int(random.bounded(pool.size())));
                 pool.remove(key);
-                next.append(random.bounded(4) == 0 ? QString(key) + QStringLiteral("=v") + QString::number(round) : QString(key));
+                next.append(random.bounded(4) == 0 ? QString(key) + QStringLiteral("=v") + QString::number(round)
+                                                   : QString(key));
             }
             const QString spec = next.join(u' ');
             model.set(spec);

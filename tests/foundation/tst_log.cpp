@@ -39,15 +39,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("dropped");
-        const QString tail = QStringLiteral(" is neither a QObject, nor default- and copy-constructible. You should not use it as a QML type.");
+        const QString tail = QStringLiteral(
+            " is neither a QObject, nor default- and copy-constructible. You should not use it as a QML type.");
         const bool qt64 = QT_VERSION < QT_VERSION_CHECK(6, 5, 0);
-        QTest::newRow("certificate error") << int(QtWarningMsg) << QStringLiteral("QWebEngineCertificateError") + tail << qt64;
-        QTest::newRow("full screen request") << int(QtWarningMsg) << QStringLiteral("QWebEngineFullScreenRequest") + tail << qt64;
+        QTest::newRow("certificate error")
+            << int(QtWarningMsg) << QStringLiteral("QWebEngineCertificateError") + tail << qt64;
+        QTest::newRow("full screen request")
+            << int(QtWarningMsg) << QStringLiteral("QWebEngineFullScreenRequest") + tail << qt64;
         QTest::newRow("loading info") << int(QtWarningMsg) << QStringLiteral("QWebEngineLoadingInfo") + tail << qt64;
         QTest::newRow("a type of ours") << int(QtWarningMsg) << QStringLiteral("WorkspaceIdentity") + tail << false;
-        QTest::newRow("with more after it") << int(QtWarningMsg) << QStringLiteral("QWebEngineLoadingInfo") + tail + QStringLiteral(" x") << false;
+        QTest::newRow("with more after it")
+            << int(QtWarningMsg) << QStringLiteral("QWebEngineLoadingInfo") + tail + QStringLiteral(" x") << false;
         QTest::newRow("as an error") << int(QtCriticalMsg) << QStringLiteral("QWebEngineLoadingInfo") + tail << false;
-        QTest::newRow("a QML warning") << int(QtWarningMsg) << QStringLiteral("qrc:/qt-project.org/imports/Kov/Host/WebEngineViewItem.qml:6:1: QML WebEngineViewItem: Cannot find member data") << false;
+        QTest::newRow("a QML warning") << int(QtWarningMsg)
+                                       << QStringLiteral(
+                                              "qrc:/qt-project.org/imports/Kov/Host/WebEngineViewItem.qml:6:1: QML "
+                                              "WebEngineViewItem: Cannot find member data")
+                                       << false;
     }
 
     void onlyTheWebEngineRegistrationNoiseIsDropped()

@@ -41,8 +41,9 @@ private Q_SLOTS:
         QStringList raws;
         for (const auto &p : TorvaneModelProvider::allCases())
             raws << p.raw();
-        QCOMPARE(raws, (QStringList{QStringLiteral("auto"), QStringLiteral("openai"), QStringLiteral("anthropic"),
-                                    QStringLiteral("cursor")}));
+        QCOMPARE(raws,
+                 (QStringList{QStringLiteral("auto"), QStringLiteral("openai"), QStringLiteral("anthropic"),
+                              QStringLiteral("cursor")}));
     }
 
     void billingUrl_data()
@@ -50,10 +51,12 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("plan"); // invalid: no plan
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("query");
-        QTest::newRow("no plan") << QVariant() << "mac_app" << "source=mac_app&surface=billing";
+        QTest::newRow("no plan") << QVariant() << "mac_app"
+                                 << "source=mac_app&surface=billing";
         QTest::newRow("free plan adds nothing") << QVariant(QStringLiteral("free")) << "mac_app"
                                                 << "source=mac_app&surface=billing";
-        QTest::newRow("pro") << QVariant(QStringLiteral("pro")) << "mac_app" << "source=mac_app&surface=billing&plan=pro";
+        QTest::newRow("pro") << QVariant(QStringLiteral("pro")) << "mac_app"
+                             << "source=mac_app&surface=billing&plan=pro";
         QTest::newRow("plus") << QVariant(QStringLiteral("plus")) << "mac_app"
                               << "source=mac_app&surface=billing&plan=plus";
         QTest::newRow("business") << QVariant(QStringLiteral("business")) << "mac_app"
@@ -62,19 +65,24 @@ private Q_SLOTS:
                                                    << "source=mac_app&surface=billing";
         QTest::newRow("unknown plan left out") << QVariant(QStringLiteral("enterprise")) << "mac_app"
                                                << "source=mac_app&surface=billing";
-        QTest::newRow("empty plan left out") << QVariant(QString()) << "mac_app" << "source=mac_app&surface=billing";
-        QTest::newRow("space in source") << QVariant() << "mac app" << "source=mac%20app&surface=billing";
+        QTest::newRow("empty plan left out") << QVariant(QString()) << "mac_app"
+                                             << "source=mac_app&surface=billing";
+        QTest::newRow("space in source") << QVariant() << "mac app"
+                                         << "source=mac%20app&surface=billing";
         QTest::newRow("delimiters in source stay inside the value")
-            << QVariant(QStringLiteral("pro")) << "a&surface=x#y" << "source=a%26surface%3Dx%23y&surface=billing&plan=pro";
-        QTest::newRow("percent sign in source is literal") << QVariant() << "100%25" << "source=100%2525&surface=billing";
-        QTest::newRow("empty source") << QVariant() << "" << "source=&surface=billing";
+            << QVariant(QStringLiteral("pro")) << "a&surface=x#y"
+            << "source=a%26surface%3Dx%23y&surface=billing&plan=pro";
+        QTest::newRow("percent sign in source is literal") << QVariant() << "100%25"
+                                                           << "source=100%2525&surface=billing";
+        QTest::newRow("empty source") << QVariant() << ""
+                                      << "source=&surface=billing";
     }
     void billingUrl()
     {
         QFETCH(QVariant, plan);
         QFETCH(QString, source);
-        const QUrl url = TorvaneBillingRoute::url(plan.isValid() ? std::optional<QString>(plan.toString()) : std::nullopt,
-                                                  source);
+        const QUrl url
+            = TorvaneBillingRoute::url(plan.isValid() ? std::optional<QString>(plan.toString()) : std::nullopt, source);
         QVERIFY(url.isValid());
         QCOMPARE(url.scheme(), QStringLiteral("https"));
         QCOMPARE(url.host(), ProductConfig::productionHosts().first());

@@ -12,19 +12,25 @@ namespace {
 
 QJsonObject lineObject()
 {
-    return TestSupport::json(R"({"id":"line-1","provider":"twilio","label":"Agent line", "phoneNumber":"+14155550101","maskedPhoneNumber":"+1415•••0101","agentId":"main", "agentName":"Kov","voice":"marin","inboundEnabled":true,"outboundEnabled":false, "allowedInboundCallers":["+14155550102"],"status":"active", "webhookUrl":"https://app.kov.ai/api/voice/twilio/line-1","connectedAt":"2025-05-03T16:05:00Z", "lastSyncedAt":null,"syncError":""})").toObject();
+    return TestSupport::
+        json(R"({"id":"line-1","provider":"twilio","label":"Agent line", "phoneNumber":"+14155550101","maskedPhoneNumber":"+1415•••0101","agentId":"main", "agentName":"Kov","voice":"marin","inboundEnabled":true,"outboundEnabled":false, "allowedInboundCallers":["+14155550102"],"status":"active", "webhookUrl":"https://app.kov.ai/api/voice/twilio/line-1","connectedAt":"2025-05-03T16:05:00Z", "lastSyncedAt":null,"syncError":""})")
+            .toObject();
 }
 
 QJsonObject callObject()
 {
-    return TestSupport::json(R"({"id":"call-1","lineId":"line-1","direction":"inbound", "remoteNumber":"+14155550199","maskedRemoteNumber":"+1415•••0199","status":"in-progress", "agentId":"main","agentName":"Kov","purpose":"","startedAt":"2025-05-03T16:00:00Z", "durationSeconds":42})").toObject();
+    return TestSupport::
+        json(R"({"id":"call-1","lineId":"line-1","direction":"inbound", "remoteNumber":"+14155550199","maskedRemoteNumber":"+1415•••0199","status":"in-progress", "agentId":"main","agentName":"Kov","purpose":"","startedAt":"2025-05-03T16:00:00Z", "durationSeconds":42})")
+            .toObject();
 }
 
 QJsonObject envelopeObject()
 {
     return QJsonObject{
         {QStringLiteral("ok"), true},
-        {QStringLiteral("configuration"), TestSupport::json(R"({"ready":true,"missing":[],"model":"gpt-realtime", "provider":"Twilio + OpenAI Realtime SIP"})")},
+        {QStringLiteral("configuration"),
+         TestSupport::json(
+             R"({"ready":true,"missing":[],"model":"gpt-realtime", "provider":"Twilio + OpenAI Realtime SIP"})")},
         {QStringLiteral("line"), lineObject()},
         {QStringLiteral("calls"), QJsonArray{callObject()}},
         {QStringLiteral("agents"), TestSupport::json(R"([{"id":"main","name":"Kov","voice":"marin","role":"Main."}])")},
@@ -93,15 +99,16 @@ private Q_SLOTS:
         QTest::newRow("line without connectedAt")
             << bytes(withNested(QStringLiteral("line"), QStringLiteral("connectedAt"), QJsonValue::Undefined)) << true;
         QTest::newRow("line null") << QByteArray(R"({"ok":true,"line":null})") << true;
-        QTest::newRow("malformed call")
-            << bytes(withNested(QStringLiteral("call"), QStringLiteral("remoteNumber"), 5)) << false;
-        QTest::newRow("call without id")
-            << bytes(withNested(QStringLiteral("call"), QStringLiteral("id"), QJsonValue::Undefined)) << false;
+        QTest::newRow("malformed call") << bytes(withNested(QStringLiteral("call"), QStringLiteral("remoteNumber"), 5))
+                                        << false;
+        QTest::newRow("call without id") << bytes(
+            withNested(QStringLiteral("call"), QStringLiteral("id"), QJsonValue::Undefined))
+                                         << false;
         QTest::newRow("durationSeconds 1.5")
             << bytes(withNested(QStringLiteral("call"), QStringLiteral("durationSeconds"), 1.5)) << false;
-        QTest::newRow("missing a string list") << bytes(withNested(QStringLiteral("configuration"),
-                                                                   QStringLiteral("missing"), QJsonValue::Undefined))
-                                               << false;
+        QTest::newRow("missing a string list")
+            << bytes(withNested(QStringLiteral("configuration"), QStringLiteral("missing"), QJsonValue::Undefined))
+            << false;
         QTest::newRow("a number in a string list")
             << bytes(withNested(QStringLiteral("line"), QStringLiteral("allowedInboundCallers"), QJsonArray{1}))
             << false;
@@ -117,8 +124,9 @@ private Q_SLOTS:
         QTest::newRow("extra keys everywhere")
             << bytes(withNested(QStringLiteral("line"), QStringLiteral("carrier"), QStringLiteral("x"))) << true;
         QTest::newRow("extra key in the envelope") << bytes(extra) << true;
-        QTest::newRow("extra key in an agent") << QByteArray(
-            R"({"ok":true,"agents":[{"id":"a","name":"A","voice":"v","role":"r","avatar":"x"}]})") << true;
+        QTest::newRow("extra key in an agent")
+            << QByteArray(R"({"ok":true,"agents":[{"id":"a","name":"A","voice":"v","role":"r","avatar":"x"}]})")
+            << true;
         QTest::newRow("error without ok") << QByteArray(R"({"error":"Nope"})") << false;
         QTest::newRow("html") << QByteArray("<html><body>Bad gateway</body></html>") << false;
         QTest::newRow("empty") << QByteArray() << false;
@@ -178,8 +186,8 @@ private Q_SLOTS:
                            << QStringLiteral("May 3, 2025, 12:05 PM");
         QTest::newRow("+02:00") << QVariant(QStringLiteral("2025-05-03T18:05:00+02:00")) << none
                                 << QStringLiteral("May 3, 2025, 12:05 PM");
-        QTest::newRow("-05:30 across midnight") << QVariant(QStringLiteral("2025-05-02T23:40:00-05:30")) << none
-                                                << QStringLiteral("May 3, 2025, 1:10 AM");
+        QTest::newRow("-05:30 across midnight")
+            << QVariant(QStringLiteral("2025-05-02T23:40:00-05:30")) << none << QStringLiteral("May 3, 2025, 1:10 AM");
         QTest::newRow("started only") << none << QVariant(QStringLiteral("2025-05-03T16:05:00Z"))
                                       << QStringLiteral("May 3, 2025, 12:05 PM");
         QTest::newRow("fractional update, valid start")
@@ -206,8 +214,8 @@ private Q_SLOTS:
             call.updatedAt = updatedAt.toString();
         if (startedAt.isValid())
             call.startedAt = startedAt.toString();
-        const QString shown = call.timestampLabel(QLocale(QLocale::English, QLocale::UnitedStates),
-                                                  QTimeZone("America/New_York"));
+        const QString shown
+            = call.timestampLabel(QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("America/New_York"));
         // Newer ICU data writes a narrow no-break space before AM/PM.
         QString normalised = shown;
         normalised.replace(QChar(0x202F), QLatin1Char(' '));

@@ -30,7 +30,9 @@ constexpr LabelledRow kLabelled[] = {
 class Wrapped
 {
 public:
-    constexpr Wrapped(Shade value = Shade::Light) : m_value(value) { }
+    constexpr Wrapped(Shade value = Shade::Light)
+        : m_value(value)
+    { }
     constexpr Shade value() const { return m_value; }
 
 private:

@@ -48,19 +48,20 @@ private Q_SLOTS:
         QTest::newRow("env wins, not a URL") << t("not a url") << false << none << t("not a url");
         QTest::newRow("env kept verbatim") << t(" http://x ") << false << none << t(" http://x ");
         QTest::newRow("env empty = absent, not QA") << t("") << false << t("http://localhost:3000") << none;
-        QTest::newRow("env empty = absent, QA") << t("") << true << t("http://localhost:3000") << t("http://localhost:3000");
+        QTest::newRow("env empty = absent, QA")
+            << t("") << true << t("http://localhost:3000") << t("http://localhost:3000");
         QTest::newRow("QA off never reads setting") << none << false << t("http://localhost:3000") << none;
         QTest::newRow("https production host") << none << true << t("https://" + host) << t("https://" + host);
-        QTest::newRow("https production host with port") << none << true << t("https://" + host + ":8443")
-                                                         << t("https://" + host + ":8443");
+        QTest::newRow("https production host with port")
+            << none << true << t("https://" + host + ":8443") << t("https://" + host + ":8443");
         QTest::newRow("trailing slash") << none << true << t("https://" + host + "/") << none;
         QTest::newRow("path") << none << true << t("https://" + host + "/api") << none;
         QTest::newRow("query") << none << true << t("https://" + host + "?a=1") << none;
         QTest::newRow("fragment") << none << true << t("https://" + host + "#x") << none;
         QTest::newRow("http production host") << none << true << t("http://" + host) << none;
         QTest::newRow("https other host") << none << true << t("https://example.com") << none;
-        QTest::newRow("http localhost full") << none << true << t("http://localhost:3000/a/b?x=1")
-                                             << t("http://localhost:3000/a/b?x=1");
+        QTest::newRow("http localhost full")
+            << none << true << t("http://localhost:3000/a/b?x=1") << t("http://localhost:3000/a/b?x=1");
         QTest::newRow("http 127.0.0.1") << none << true << t("http://127.0.0.1:8080") << t("http://127.0.0.1:8080");
         QTest::newRow("https localhost") << none << true << t("https://localhost") << none;
         QTest::newRow("http ipv6 loopback") << none << true << t("http://[::1]:3000") << none;
@@ -96,7 +97,8 @@ private Q_SLOTS:
     void hostTables()
     {
         QCOMPARE(TorvaneRuntime::productionHosts().size(), 3);
-        QCOMPARE(TorvaneRuntime::loopbackHosts(), QStringList({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}));
+        QCOMPARE(TorvaneRuntime::loopbackHosts(),
+                 QStringList({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}));
     }
 
     // A library opened at run time: a present one gives its functions (and its dependencies'),

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 WorkspaceIdentity identity(const QString &name, const QString &email, const QString &provider = QStringLiteral("email"))
 {
     WorkspaceIdentity id;
@@ -45,20 +44,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("initials");
 
-        QTest::newRow("blank name, blank e-mail")
-            << "  \t" << "   " << "Kov AI user" << "Signed in" << "KA";
-        QTest::newRow("outer spaces trimmed, inner spacing kept")
-            << "  ada   lovelace  byron \n" << "ada@example.com" << "ada   lovelace  byron" << "ada@example.com" << "AL";
-        QTest::newRow("one word gives one initial") << "grace" << "" << "grace" << "Signed in" << "G";
-        QTest::newRow("e-mail local part") << "" << "  hopper@example.com " << "hopper" << "hopper@example.com" << "H";
-        QTest::newRow("e-mail without local part") << "" << "@example.com" << "example.com" << "@example.com" << "E";
-        QTest::newRow("e-mail of at-signs only") << "" << "@@" << "Kov AI user" << "@@" << "KA";
-        QTest::newRow("initials are graphemes")
-            << QStringLiteral("e\u0301lodie \U0001F469\u200D\U0001F4BB") << ""
-            << QStringLiteral("e\u0301lodie \U0001F469\u200D\U0001F4BB") << "Signed in"
-            << QStringLiteral("E\u0301\U0001F469\u200D\U0001F4BB");
+        QTest::newRow("blank name, blank e-mail") << "  \t"
+                                                  << "   "
+                                                  << "Kov AI user"
+                                                  << "Signed in"
+                                                  << "KA";
+        QTest::newRow("outer spaces trimmed, inner spacing kept") << "  ada   lovelace  byron \n"
+                                                                  << "ada@example.com"
+                                                                  << "ada   lovelace  byron"
+                                                                  << "ada@example.com"
+                                                                  << "AL";
+        QTest::newRow("one word gives one initial") << "grace"
+                                                    << ""
+                                                    << "grace"
+                                                    << "Signed in"
+                                                    << "G";
+        QTest::newRow("e-mail local part") << ""
+                                           << "  hopper@example.com "
+                                           << "hopper"
+                                           << "hopper@example.com"
+                                           << "H";
+        QTest::newRow("e-mail without local part") << ""
+                                                   << "@example.com"
+                                                   << "example.com"
+                                                   << "@example.com"
+                                                   << "E";
+        QTest::newRow("e-mail of at-signs only") << ""
+                                                 << "@@"
+                                                 << "Kov AI user"
+                                                 << "@@"
+                                                 << "KA";
+        QTest::newRow("initials are graphemes") << QStringLiteral("e\u0301lodie \U0001F469\u200D\U0001F4BB") << ""
+                                                << QStringLiteral("e\u0301lodie \U0001F469\u200D\U0001F4BB")
+                                                << "Signed in" << QStringLiteral("E\u0301\U0001F469\u200D\U0001F4BB");
         QTest::newRow("non-breaking space splits words")
-            << QStringLiteral("zoë\u00A0quinn") << "" << QStringLiteral("zoë\u00A0quinn") << "Signed in" << "ZQ";
+            << QStringLiteral("zoë\u00A0quinn") << "" << QStringLiteral("zoë\u00A0quinn") << "Signed in"
+            << "ZQ";
     }
     void identityTexts()
     {
@@ -74,13 +95,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("method");
-        QTest::newRow("google in capitals") << "GOOGLE" << "Google";
-        QTest::newRow("apple") << "apple" << "Apple";
-        QTest::newRow("password") << "password" << "Email and password";
-        QTest::newRow("email") << "email" << "Email";
-        QTest::newRow("empty") << "" << "Email";
-        QTest::newRow("unknown") << "github" << "Email";
-        QTest::newRow("untrimmed is not matched") << " google" << "Email";
+        QTest::newRow("google in capitals") << "GOOGLE"
+                                            << "Google";
+        QTest::newRow("apple") << "apple"
+                               << "Apple";
+        QTest::newRow("password") << "password"
+                                  << "Email and password";
+        QTest::newRow("email") << "email"
+                               << "Email";
+        QTest::newRow("empty") << ""
+                               << "Email";
+        QTest::newRow("unknown") << "github"
+                                 << "Email";
+        QTest::newRow("untrimmed is not matched") << " google"
+                                                  << "Email";
     }
     void signInMethod()
     {
@@ -122,7 +150,8 @@ private Q_SLOTS:
                 property string shown: state.identity.displayName
                 property string initials: state.identity.initials
                 property bool readySignal: DesktopSurfaceSignal.Ready === 1
-            })", QUrl(QStringLiteral("qrc:/test.qml")));
+            })",
+                          QUrl(QStringLiteral("qrc:/test.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         const auto state = WorkspaceSessionState::authenticated(identity(QStringLiteral("Ada Lovelace"), QString()));
         std::unique_ptr<QObject> object(
@@ -145,7 +174,8 @@ private Q_SLOTS:
                 property int count: history.threads.length
                 property string firstTitle: history.threads[0].title
                 property string accountID: history.accountID
-            })", QUrl(QStringLiteral("qrc:/history.qml")));
+            })",
+                          QUrl(QStringLiteral("qrc:/history.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         DesktopConversationHistory history;
         history.accountID = QStringLiteral("usr_1");
@@ -169,8 +199,9 @@ private Q_SLOTS:
 
         const DesktopAccountPreferences defaults;
         QTest::newRow("empty object gives defaults") << TestSupport::json("{}") << true << defaults;
-        QTest::newRow("nulls give defaults, unknown keys ignored") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("preferences-nulls.json"))
-                                                                   << true << defaults;
+        QTest::newRow("nulls give defaults, unknown keys ignored")
+            << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("preferences-nulls.json")) << true
+            << defaults;
         DesktopAccountPreferences full;
         full.interfaceStyle = QStringLiteral("tea-house-sand");
         full.showInspector = false;
@@ -178,16 +209,21 @@ private Q_SLOTS:
         full.autoModelHandoffEnabled = false;
         full.requireApprovalForCustomerMessages = false;
         full.modelProvider = QStringLiteral("anthropic");
-        QTest::newRow("every key") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("preferences-full.json")) << true << full;
+        QTest::newRow("every key") << TestSupport::jsonData(QStringLiteral("foundation/")
+                                                            + QStringLiteral("preferences-full.json"))
+                                   << true << full;
         DesktopAccountPreferences unknownTexts;
         unknownTexts.interfaceStyle = QStringLiteral("Neon");
         unknownTexts.modelProvider = QStringLiteral("mistral");
         QTest::newRow("unknown style and provider are kept")
             << TestSupport::json(R"({"interfaceStyle":"Neon","modelProvider":"mistral"})") << true << unknownTexts;
-        QTest::newRow("Boolean given as text fails") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("preferences-inspector-text.json"))
-                                                     << false << defaults;
-        QTest::newRow("Boolean given as number fails") << TestSupport::json(R"({"dailyBriefEnabled":1})") << false << defaults;
-        QTest::newRow("style given as number fails") << TestSupport::json(R"({"interfaceStyle":3})") << false << defaults;
+        QTest::newRow("Boolean given as text fails")
+            << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("preferences-inspector-text.json"))
+            << false << defaults;
+        QTest::newRow("Boolean given as number fails")
+            << TestSupport::json(R"({"dailyBriefEnabled":1})") << false << defaults;
+        QTest::newRow("style given as number fails")
+            << TestSupport::json(R"({"interfaceStyle":3})") << false << defaults;
         QTest::newRow("not an object") << TestSupport::json("[]") << false << defaults;
     }
     void preferencesDecode()
@@ -223,12 +259,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("known theme") << "washi-ember" << "washi-ember";
-        QTest::newRow("porcelain id") << "cinematic" << "cinematic";
-        QTest::newRow("theme id in capitals") << "GLASS" << "studio";
-        QTest::newRow("padded theme id") << " glass" << "studio";
-        QTest::newRow("unknown theme") << "midnight" << "studio";
-        QTest::newRow("empty") << "" << "studio";
+        QTest::newRow("known theme") << "washi-ember"
+                                     << "washi-ember";
+        QTest::newRow("porcelain id") << "cinematic"
+                                      << "cinematic";
+        QTest::newRow("theme id in capitals") << "GLASS"
+                                              << "studio";
+        QTest::newRow("padded theme id") << " glass"
+                                         << "studio";
+        QTest::newRow("unknown theme") << "midnight"
+                                       << "studio";
+        QTest::newRow("empty") << ""
+                               << "studio";
     }
     void preferencesWrite()
     {
@@ -256,10 +298,10 @@ private Q_SLOTS:
         QCOMPARE(m_settings->requireApprovalForSpend(), true);
         QCOMPARE(m_settings->requireApprovalForCustomerMessages(), false);
         // Booleans are written even when they equal the defaults, so the keys exist.
-        for (const char *key : {TorvaneSettings::ShowInspectorKey, TorvaneSettings::DailyBriefEnabledKey,
-                                TorvaneSettings::UseOpenAIFallbackKey, TorvaneSettings::AutoModelHandoffEnabledKey,
-                                TorvaneSettings::RequireApprovalForSpendKey,
-                                TorvaneSettings::RequireApprovalForCustomerMessagesKey})
+        for (const char *key :
+             {TorvaneSettings::ShowInspectorKey, TorvaneSettings::DailyBriefEnabledKey,
+              TorvaneSettings::UseOpenAIFallbackKey, TorvaneSettings::AutoModelHandoffEnabledKey,
+              TorvaneSettings::RequireApprovalForSpendKey, TorvaneSettings::RequireApprovalForCustomerMessagesKey})
             QVERIFY2(raw.contains(QLatin1String(key)), key);
     }
 
@@ -297,14 +339,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(bool, ok);
-        const auto decoded = AgentInstructionProfile::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + file));
+        const auto decoded
+            = AgentInstructionProfile::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + file));
         QCOMPARE(decoded.ok(), ok);
         if (!ok)
             return;
         if (file == QLatin1String("agent-profile-main.json")) {
-            QCOMPARE(decoded->instructions, (QStringList{QStringLiteral("Keep replies short."),
-                                                         QStringLiteral("Ask before spending.")}));
-            QCOMPARE(decoded->defaultInstructions, std::optional<QStringList>(QStringList{QStringLiteral("Keep replies short.")}));
+            QCOMPARE(decoded->instructions,
+                     (QStringList{QStringLiteral("Keep replies short."), QStringLiteral("Ask before spending.")}));
+            QCOMPARE(decoded->defaultInstructions,
+                     std::optional<QStringList>(QStringList{QStringLiteral("Keep replies short.")}));
             QCOMPARE(decoded->customized, std::optional<bool>(true));
             QCOMPARE(decoded->symbolName(), QStringLiteral("sparkles"));
         } else {
@@ -319,13 +363,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("architect") << "architect" << "point.3.connected.trianglepath.dotted";
-        QTest::newRow("ads") << "ads" << "megaphone";
-        QTest::newRow("developer") << "developer" << "chevron.left.forwardslash.chevron.right";
-        QTest::newRow("integration") << "integration" << "link";
-        QTest::newRow("testing") << "testing" << "checkmark.seal";
-        QTest::newRow("case-sensitive") << "Main" << "person.crop.circle";
-        QTest::newRow("other") << "finance" << "person.crop.circle";
+        QTest::newRow("architect") << "architect"
+                                   << "point.3.connected.trianglepath.dotted";
+        QTest::newRow("ads") << "ads"
+                             << "megaphone";
+        QTest::newRow("developer") << "developer"
+                                   << "chevron.left.forwardslash.chevron.right";
+        QTest::newRow("integration") << "integration"
+                                     << "link";
+        QTest::newRow("testing") << "testing"
+                                 << "checkmark.seal";
+        QTest::newRow("case-sensitive") << "Main"
+                                        << "person.crop.circle";
+        QTest::newRow("other") << "finance"
+                               << "person.crop.circle";
     }
     void agentSymbol()
     {
@@ -343,12 +394,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("heldPrompt");
         QTest::addColumn<QVariant>("heldSubagent");
         QTest::newRow("spaces only") << "  \n\t " << QVariant(QStringLiteral("seo")) << false << "" << QVariant();
-        QTest::newRow("trimmed, no sub-agent") << "  Plan the launch \n" << QVariant() << true << "Plan the launch"
-                                               << QVariant();
-        QTest::newRow("blank sub-agent is none") << "Plan" << QVariant(QStringLiteral("   ")) << true << "Plan"
-                                                 << QVariant();
-        QTest::newRow("sub-agent trimmed") << "Plan" << QVariant(QStringLiteral(" seo ")) << true << "Plan"
-                                           << QVariant(QStringLiteral("seo"));
+        QTest::newRow("trimmed, no sub-agent") << "  Plan the launch \n"
+                                               << QVariant() << true << "Plan the launch" << QVariant();
+        QTest::newRow("blank sub-agent is none")
+            << "Plan" << QVariant(QStringLiteral("   ")) << true << "Plan" << QVariant();
+        QTest::newRow("sub-agent trimmed")
+            << "Plan" << QVariant(QStringLiteral(" seo ")) << true << "Plan" << QVariant(QStringLiteral("seo"));
     }
     void pendingPrompt()
     {
@@ -371,12 +422,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("label");
-        QTest::newRow("firestore") << "firestore" << "Kov AI Cloud";
-        QTest::newRow("local in capitals") << "LOCAL" << "This computer";
-        QTest::newRow("local-jsonl") << "local-jsonl" << "This computer";
-        QTest::newRow("disabled") << "Disabled" << "Unavailable";
-        QTest::newRow("empty") << "" << "Unavailable";
-        QTest::newRow("unknown") << "postgres" << "Kov AI Cloud";
+        QTest::newRow("firestore") << "firestore"
+                                   << "Kov AI Cloud";
+        QTest::newRow("local in capitals") << "LOCAL"
+                                           << "This computer";
+        QTest::newRow("local-jsonl") << "local-jsonl"
+                                     << "This computer";
+        QTest::newRow("disabled") << "Disabled"
+                                  << "Unavailable";
+        QTest::newRow("empty") << ""
+                               << "Unavailable";
+        QTest::newRow("unknown") << "postgres"
+                                 << "Kov AI Cloud";
     }
     void historyStatus()
     {
@@ -388,13 +445,17 @@ private Q_SLOTS:
 
     void historyStatusDecode()
     {
-        const auto decoded = ConversationHistoryStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("history-status.json")));
+        const auto decoded = ConversationHistoryStatus::fromJson(
+            TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("history-status.json")));
         QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
         QVERIFY(decoded->enabled && decoded->accountScoped && !decoded->resumable);
         QCOMPARE(decoded->provider, QStringLiteral("Local-JSONL"));
         QCOMPARE(decoded->providerLabel(), QStringLiteral("This computer"));
         // Every key is required.
-        QVERIFY(!ConversationHistoryStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("history-status-no-provider.json"))).ok());
+        QVERIFY(!ConversationHistoryStatus::fromJson(
+                     TestSupport::jsonData(QStringLiteral("foundation/")
+                                           + QStringLiteral("history-status-no-provider.json")))
+                     .ok());
     }
 
     void historyStartsEmpty()
@@ -420,8 +481,9 @@ private Q_SLOTS:
         const QDateTime reset = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
         QTest::newRow("available only") << TestSupport::json(R"({"available":true})") << true << true << false
                                         << "Ready to start";
-        QTest::newRow("two calls left") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-allowance-ready.json")) << true << true << false
-                                        << "Ready to start · 2 calls available";
+        QTest::newRow("two calls left") << TestSupport::jsonData(QStringLiteral("foundation/")
+                                                                 + QStringLiteral("voice-allowance-ready.json"))
+                                        << true << true << false << "Ready to start · 2 calls available";
         QTest::newRow("one call left") << TestSupport::json(R"({"available":true,"remainingCalls":1})") << true << true
                                        << false << "Ready to start · 1 call available";
         QTest::newRow("no calls left") << TestSupport::json(R"({"available":true,"remainingCalls":0})") << true << true
@@ -429,40 +491,47 @@ private Q_SLOTS:
         QTest::newRow("many calls, plain decimal") << TestSupport::json(R"({"available":true,"remainingCalls":12000})")
                                                    << true << true << false << "Ready to start · 12000 calls available";
         QTest::newRow("allowance used up until a date")
-            << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-allowance-reset.json")) << true << false << true
+            << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-allowance-reset.json"))
+            << true << false << true
             << QStringLiteral("Your realtime call allowance is used up until %1.")
                    .arg(Text::abbreviatedDateTime(reset.toLocalTime(), us));
-        QTest::newRow("allowance used up for now") << TestSupport::json(R"({"available":false,"reason":"allowance"})") << true
-                                                   << false << true << "Your realtime call allowance is used up for now.";
+        QTest::newRow("allowance used up for now")
+            << TestSupport::json(R"({"available":false,"reason":"allowance"})") << true << false << true
+            << "Your realtime call allowance is used up for now.";
         QTest::newRow("allowance reason is case-sensitive")
-            << TestSupport::json(R"({"available":false,"reason":"Allowance"})") << true << false << false << "Allowance";
-        QTest::newRow("padded busy beats readiness") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-realtime-busy.json")) << true
-                                                     << true << false
-                                                     << "Realtime voice is busy with another call. Please try again.";
+            << TestSupport::json(R"({"available":false,"reason":"Allowance"})") << true << false << false
+            << "Allowance";
+        QTest::newRow("padded busy beats readiness")
+            << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-realtime-busy.json")) << true
+            << true << false << "Realtime voice is busy with another call. Please try again.";
         QTest::newRow("other reason shown trimmed")
-            << TestSupport::json(R"({"realtimeReady":false,"realtimeReason":"  Voice is off for this workspace. "})") << true
-            << false << false << "Voice is off for this workspace.";
+            << TestSupport::json(R"({"realtimeReady":false,"realtimeReason":"  Voice is off for this workspace. "})")
+            << true << false << false << "Voice is off for this workspace.";
         QTest::newRow("sign-in needed") << TestSupport::json(R"({"realtimeReady":false,"realtimeAuthRequired":true,)"
-                                                      R"("realtimeUpgradeRequired":true})")
+                                                             R"("realtimeUpgradeRequired":true})")
                                         << true << false << true << "Sign in to start a realtime call.";
-        QTest::newRow("upgrade needed") << TestSupport::json(R"({"realtimeReady":false,"realtimeUpgradeRequired":true})")
+        QTest::newRow("upgrade needed") << TestSupport::json(
+            R"({"realtimeReady":false,"realtimeUpgradeRequired":true})")
                                         << true << false << true << "Review your plan before starting a realtime call.";
-        QTest::newRow("not ready") << TestSupport::json(R"({"realtimeReady":false,"realtimeReason":"   "})") << true << false
-                                   << false << "Realtime voice is unavailable. Please try again.";
+        QTest::newRow("not ready") << TestSupport::json(R"({"realtimeReady":false,"realtimeReason":"   "})") << true
+                                   << false << false << "Realtime voice is unavailable. Please try again.";
         QTest::newRow("realtime shape ignores allowance keys")
-            << TestSupport::json(R"({"realtimeReady":true,"available":false,"remainingCalls":3})") << true << true << false
-            << "Ready to start";
+            << TestSupport::json(R"({"realtimeReady":true,"available":false,"remainingCalls":3})") << true << true
+            << false << "Ready to start";
         QTest::newRow("null realtimeReady falls back to available")
-            << TestSupport::json(R"({"realtimeReady":null,"available":true})") << true << true << false << "Ready to start";
-        QTest::newRow("neither key") << TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-neither.json")) << false << false << false << "";
-        QTest::newRow("realtimeReady as text") << TestSupport::json(R"({"realtimeReady":"yes","available":true})") << false
-                                               << false << false << "";
-        QTest::newRow("fractional call count") << TestSupport::json(R"({"available":true,"remainingCalls":1.5})") << false
-                                               << false << false << "";
-        QTest::newRow("resetsAt as text") << TestSupport::json(R"({"available":false,"resetsAt":"tomorrow"})") << false
-                                          << false << false << "";
-        QTest::newRow("resetsAt beyond any date") << TestSupport::json(R"({"available":false,"resetsAt":1e300})") << false
-                                                  << false << false << "";
+            << TestSupport::json(R"({"realtimeReady":null,"available":true})") << true << true << false
+            << "Ready to start";
+        QTest::newRow("neither key") << TestSupport::jsonData(QStringLiteral("foundation/")
+                                                              + QStringLiteral("voice-neither.json"))
+                                     << false << false << false << "";
+        QTest::newRow("realtimeReady as text")
+            << TestSupport::json(R"({"realtimeReady":"yes","available":true})") << false << false << false << "";
+        QTest::newRow("fractional call count")
+            << TestSupport::json(R"({"available":true,"remainingCalls":1.5})") << false << false << false << "";
+        QTest::newRow("resetsAt as text")
+            << TestSupport::json(R"({"available":false,"resetsAt":"tomorrow"})") << false << false << false << "";
+        QTest::newRow("resetsAt beyond any date")
+            << TestSupport::json(R"({"available":false,"resetsAt":1e300})") << false << false << false << "";
     }
     void voiceStatus()
     {
@@ -481,21 +550,25 @@ private Q_SLOTS:
 
     void voiceStatusShapes()
     {
-        const auto allowance = RealtimeVoiceAccessStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-allowance-reset.json")));
+        const auto allowance = RealtimeVoiceAccessStatus::fromJson(
+            TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-allowance-reset.json")));
         QVERIFY(allowance.ok());
-        QCOMPARE(allowance->resetsAt, std::optional<QDateTime>(QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC)));
+        QCOMPARE(allowance->resetsAt,
+                 std::optional<QDateTime>(QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC)));
         QCOMPARE(allowance->remainingCalls, std::optional<qint64>(0));
         QCOMPARE(allowance->realtimeReason, std::optional<QString>(QStringLiteral("allowance")));
         QVERIFY(!allowance->realtimeAuthRequired);
 
         // The realtime shape never carries an allowance count or a reset date.
-        const auto realtime = RealtimeVoiceAccessStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-realtime-busy.json")));
+        const auto realtime = RealtimeVoiceAccessStatus::fromJson(
+            TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-realtime-busy.json")));
         QVERIFY(realtime.ok());
         QVERIFY(!realtime->remainingCalls);
         QVERIFY(!realtime->resetsAt);
         QVERIFY(!realtime->realtimeUpgradeRequired);
 
-        const auto neither = RealtimeVoiceAccessStatus::fromJson(TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-neither.json")));
+        const auto neither = RealtimeVoiceAccessStatus::fromJson(
+            TestSupport::jsonData(QStringLiteral("foundation/") + QStringLiteral("voice-neither.json")));
         QVERIFY(neither.error().contains(QStringLiteral("Voice status needs either `available` or `realtimeReady`.")));
     }
 

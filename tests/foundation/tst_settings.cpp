@@ -70,8 +70,8 @@ private Q_SLOTS:
                     "Torvane.interfaceStyle=glass, studio\n");
         }
         TorvaneSettings s(path);
-        QVERIFY(s.showInspector());           // not a Boolean: default
-        QVERIFY(!s.useOpenAIFallback());      // a real stored false
+        QVERIFY(s.showInspector()); // not a Boolean: default
+        QVERIFY(!s.useOpenAIFallback()); // a real stored false
         QCOMPARE(s.interfaceStyle(), QStringLiteral("studio")); // a list, not text: default
     }
 };

@@ -29,7 +29,8 @@ private Q_SLOTS:
 
     void leftGraphemes()
     {
-        QCOMPARE(Text::leftGraphemes(QStringLiteral("👨‍👩‍👧‍👦ab"), 2), QStringLiteral("👨‍👩‍👧‍👦a"));
+        QCOMPARE(Text::leftGraphemes(QStringLiteral("👨‍👩‍👧‍👦ab"), 2),
+                 QStringLiteral("👨‍👩‍👧‍👦a"));
         QCOMPARE(Text::leftGraphemes(QStringLiteral("ab"), 5), QStringLiteral("ab"));
         QCOMPARE(Text::leftGraphemes(QStringLiteral("ab"), 0), QString());
     }
@@ -63,13 +64,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("words") << "agent LINE one" << "Agent Line One";
-        QTest::newRow("separators kept") << "  a\tb\nc  " << "  A\tB\nC  ";
+        QTest::newRow("words") << "agent LINE one"
+                               << "Agent Line One";
+        QTest::newRow("separators kept") << "  a\tb\nc  "
+                                         << "  A\tB\nC  ";
         // Only spaces, tabs and line breaks split words: a hyphenated word is one word.
-        QTest::newRow("hyphen") << "in-progress call" << "In-progress Call";
-        QTest::newRow("accented first letter") << "\u00e9t\u00c9" << "\u00c9t\u00e9";
-        QTest::newRow("combining mark stays with its letter") << "e\u0301cole" << "E\u0301cole";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("hyphen") << "in-progress call"
+                                << "In-progress Call";
+        QTest::newRow("accented first letter") << "\u00e9t\u00c9"
+                                               << "\u00c9t\u00e9";
+        QTest::newRow("combining mark stays with its letter") << "e\u0301cole"
+                                                              << "E\u0301cole";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void capitalized()

@@ -45,21 +45,39 @@ const Field fields[] = {
 
 // The page style sheets were written against these exact texts, field by field in the order
 // above. Typed here independently of the component table the code derives them from.
-const QStringList washiTexts = {"#F6F3EA", "#F6F3EA", "#FBF9F3", "#EDE9DF", "#1B1B19", "#FBF9F3",
-                                "#1B1B19", "#4E4B45", "#797367", "#BB2D1E", "rgba(27,27,25,0.105)",
+const QStringList washiTexts = {"#F6F3EA",
+                                "#F6F3EA",
+                                "#FBF9F3",
+                                "#EDE9DF",
+                                "#1B1B19",
+                                "#FBF9F3",
+                                "#1B1B19",
+                                "#4E4B45",
+                                "#797367",
+                                "#BB2D1E",
+                                "rgba(27,27,25,0.105)",
                                 "rgba(27,27,25,0.205)"};
-const QStringList porcelainTexts = {"#FFFFFF", "#FFFFFF", "#FFFFFF", "#F1F1F1", "#0B0B0B", "#FFFFFF",
-                                    "#111111", "#535353", "#888888", "#0B0B0B", "rgba(0,0,0,0.075)",
-                                    "rgba(0,0,0,0.145)"};
-const QStringList teaHouseTexts = {"#EADDC7", "#F7F0E1", "#FDF9F0", "#E2D2B6", "#23201B", "#FDF9F0",
-                                   "#23201B", "#574F42", "#81735D", "#A33C25", "rgba(35,32,27,0.115)",
+const QStringList porcelainTexts
+    = {"#FFFFFF", "#FFFFFF", "#FFFFFF", "#F1F1F1", "#0B0B0B",           "#FFFFFF",
+       "#111111", "#535353", "#888888", "#0B0B0B", "rgba(0,0,0,0.075)", "rgba(0,0,0,0.145)"};
+const QStringList teaHouseTexts = {"#EADDC7",
+                                   "#F7F0E1",
+                                   "#FDF9F0",
+                                   "#E2D2B6",
+                                   "#23201B",
+                                   "#FDF9F0",
+                                   "#23201B",
+                                   "#574F42",
+                                   "#81735D",
+                                   "#A33C25",
+                                   "rgba(35,32,27,0.115)",
                                    "rgba(35,32,27,0.220)"};
-const QStringList apertureTexts = {"#FFFFFF", "#FFFFFF", "#FFFFFF", "#F4F4F4", "#0E0E0E", "#FFFFFF",
-                                   "#0E0E0E", "#505050", "#959595", "#0E0E0E", "rgba(0,0,0,0.085)",
-                                   "rgba(0,0,0,0.145)"};
-const QStringList monochromeTexts = {"#FFFFFF", "#FAFAFA", "#FFFFFF", "#F4F4F4", "#242424", "#FFFFFF",
-                                     "#242424", "#505050", "#777777", "#242424", "rgba(0,0,0,0.085)",
-                                     "rgba(0,0,0,0.145)"};
+const QStringList apertureTexts
+    = {"#FFFFFF", "#FFFFFF", "#FFFFFF", "#F4F4F4", "#0E0E0E",           "#FFFFFF",
+       "#0E0E0E", "#505050", "#959595", "#0E0E0E", "rgba(0,0,0,0.085)", "rgba(0,0,0,0.145)"};
+const QStringList monochromeTexts
+    = {"#FFFFFF", "#FAFAFA", "#FFFFFF", "#F4F4F4", "#242424",           "#FFFFFF",
+       "#242424", "#505050", "#777777", "#242424", "rgba(0,0,0,0.085)", "rgba(0,0,0,0.145)"};
 
 // Red, green, blue and opacity written in a CSS colour text.
 struct Parsed
@@ -89,10 +107,10 @@ Parsed parseCss(const QString &text)
     return p;
 }
 
-const QStringList cssNames = {"--accent", "--accent-2", "--bg", "--clay", "--control", "--control-ink",
-                              "--line", "--line-strong", "--muted", "--muted-2", "--panel", "--panel-2",
-                              "--sidebar", "--soft", "--surface", "--surface-2", "--surface-3", "--text",
-                              "--user"};
+const QStringList cssNames
+    = {"--accent",      "--accent-2",  "--bg",        "--clay",  "--control", "--control-ink", "--line",
+       "--line-strong", "--muted",     "--muted-2",   "--panel", "--panel-2", "--sidebar",     "--soft",
+       "--surface",     "--surface-2", "--surface-3", "--text",  "--user"};
 // The palette field each custom property carries, by name.
 const QHash<QString, TextField> cssFields = {
     {"--accent", &TorvaneWebThemePalette::accent},
@@ -124,18 +142,16 @@ class TestTheme : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qRegisterMetaType<TorvaneTheme>();
-    }
+    void initTestCase() { qRegisterMetaType<TorvaneTheme>(); }
 
     void idsAndOrder()
     {
         QStringList ids;
         for (TorvaneTheme theme : TorvaneTheme::all())
             ids << theme.id();
-        QCOMPARE(ids, (QStringList{"studio", "washi-ember", "cinematic", "tea-house-sand", "quiet-aperture",
-                                   "unified-workspace", "glass", "dovi-monochrome"}));
+        QCOMPARE(ids,
+                 (QStringList{"studio", "washi-ember", "cinematic", "tea-house-sand", "quiet-aperture",
+                              "unified-workspace", "glass", "dovi-monochrome"}));
         QCOMPARE(TorvaneTheme(TorvaneTheme::PorcelainAir).displayName(), QStringLiteral("Porcelain Air"));
         QCOMPARE(TorvaneTheme(TorvaneTheme::DoviMonochrome).displayName(), QStringLiteral("Kov AI Monochrome"));
     }
@@ -236,8 +252,10 @@ private Q_SLOTS:
 
     void webPaletteEquality()
     {
-        QCOMPARE(TorvaneTheme(TorvaneTheme::WashiStudio).webPalette(), TorvaneTheme(TorvaneTheme::WashiEmber).webPalette());
-        QVERIFY(TorvaneTheme(TorvaneTheme::QuietAperture).webPalette() != TorvaneTheme(TorvaneTheme::DoviMonochrome).webPalette());
+        QCOMPARE(TorvaneTheme(TorvaneTheme::WashiStudio).webPalette(),
+                 TorvaneTheme(TorvaneTheme::WashiEmber).webPalette());
+        QVERIFY(TorvaneTheme(TorvaneTheme::QuietAperture).webPalette()
+                != TorvaneTheme(TorvaneTheme::DoviMonochrome).webPalette());
         TorvaneWebThemePalette changed = TorvaneTheme(TorvaneTheme::Glass).webPalette();
         changed.strongLine = QStringLiteral("rgba(0,0,0,0.146)");
         QVERIFY(changed != TorvaneTheme(TorvaneTheme::Glass).webPalette());
@@ -371,10 +389,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("chosenTitle");
-        QTest::newRow("monochrome") << "dovi-monochrome" << "dovi-monochrome" << "Kov AI Monochrome";
-        QTest::newRow("studio") << "studio" << "studio" << "Washi Studio";
-        QTest::newRow("unknown value") << "sepia" << "" << "";
-        QTest::newRow("case differs") << "Studio" << "" << "";
+        QTest::newRow("monochrome") << "dovi-monochrome"
+                                    << "dovi-monochrome"
+                                    << "Kov AI Monochrome";
+        QTest::newRow("studio") << "studio"
+                                << "studio"
+                                << "Washi Studio";
+        QTest::newRow("unknown value") << "sepia"
+                                       << ""
+                                       << "";
+        QTest::newRow("case differs") << "Studio"
+                                      << ""
+                                      << "";
     }
     void themeChoiceListMarksTheStoredTheme()
     {
@@ -401,7 +427,8 @@ private Q_SLOTS:
         // Each card previews its own theme's colours.
         const int studio = list.indexOfKey(QStringLiteral("studio"));
         const int accentRole = list.roleNames().key("accent");
-        QCOMPARE(list.data(list.index(studio), accentRole).value<QColor>(), TorvaneTheme(TorvaneTheme::WashiStudio).palette().accent);
+        QCOMPARE(list.data(list.index(studio), accentRole).value<QColor>(),
+                 TorvaneTheme(TorvaneTheme::WashiStudio).palette().accent);
     }
 
     // A new choice changes the two rows whose mark moves, and nothing else: an open menu keeps

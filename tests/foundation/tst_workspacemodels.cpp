@@ -22,17 +22,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("raw");
         QTest::addColumn<bool>("known");
-        QTest::newRow("section overview") << "section" << "overview" << true;
-        QTest::newRow("section pricing") << "section" << "pricing" << true;
-        QTest::newRow("section capitals") << "section" << "Overview" << false;
-        QTest::newRow("tone slate") << "tone" << "slate" << true;
-        QTest::newRow("tone unknown") << "tone" << "red" << false;
-        QTest::newRow("load display word") << "load" << "Drafting" << true;
-        QTest::newRow("load lower case") << "load" << "drafting" << false;
-        QTest::newRow("request complete") << "request" << "Complete" << true;
-        QTest::newRow("approval needs review") << "approval" << "Needs review" << true;
-        QTest::newRow("approval case name") << "approval" << "Waiting" << false;
-        QTest::newRow("approval other case") << "approval" << "needs review" << false;
+        QTest::newRow("section overview") << "section"
+                                          << "overview" << true;
+        QTest::newRow("section pricing") << "section"
+                                         << "pricing" << true;
+        QTest::newRow("section capitals") << "section"
+                                          << "Overview" << false;
+        QTest::newRow("tone slate") << "tone"
+                                    << "slate" << true;
+        QTest::newRow("tone unknown") << "tone"
+                                      << "red" << false;
+        QTest::newRow("load display word") << "load"
+                                           << "Drafting" << true;
+        QTest::newRow("load lower case") << "load"
+                                         << "drafting" << false;
+        QTest::newRow("request complete") << "request"
+                                          << "Complete" << true;
+        QTest::newRow("approval needs review") << "approval"
+                                               << "Needs review" << true;
+        QTest::newRow("approval case name") << "approval"
+                                            << "Waiting" << false;
+        QTest::newRow("approval other case") << "approval"
+                                             << "needs review" << false;
     }
     void rawValues()
     {

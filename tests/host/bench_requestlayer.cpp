@@ -38,11 +38,11 @@
 #include <QTimer>
 
 #include <QFile>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QUuid>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -94,8 +94,7 @@ private:
             const char head[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
             ::send(client, head, sizeof head - 1, MSG_NOSIGNAL);
             const std::string chunk(256 * 1024, 'x');
-            while (!m_stop && ::send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
-            }
+            while (!m_stop && ::send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) { }
             ::close(client);
         }
     }
@@ -169,15 +168,13 @@ private Q_SLOTS:
         // A typical small reply that refreshes the session cookie, as the session route does.
         m_service->script("GET", QStringLiteral("/api/bench"),
                           Standin::ScriptedReply::json(200, "{\"authenticated\":false,\"guest\":false,\"user\":null}")
-                              .header("Set-Cookie", "torvane_session=abc; Path=/; Max-Age=3600; HttpOnly")
-                              );
+                              .header("Set-Cookie", "torvane_session=abc; Path=/; Max-Age=3600; HttpOnly"));
         m_url = QUrl(m_service->baseUrl().toString() + QStringLiteral("/api/bench"));
         qputenv("TORVANE_API_BASE_URL", m_service->baseUrl().toString().toUtf8());
         m_mirror = std::make_unique<SessionCookieMirror>(m_dir.path());
         m_mirror->storeCookies({cookie("a", "1"), cookie("b", "2"), cookie("torvane_session", "abc")});
         m_layer = std::make_unique<AuthenticatedRequestLayer>(
-            AuthenticatedRequestLayer::Context{[this] { return m_generation; }, [] { return QUrl(); }},
-            m_mirror.get());
+            AuthenticatedRequestLayer::Context{[this] { return m_generation; }, [] { return QUrl(); }}, m_mirror.get());
         m_bareRequest = QNetworkRequest(m_url);
         m_bareRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         m_bareRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -206,14 +203,16 @@ private Q_SLOTS:
 
     void layer()
     {
-        QBENCHMARK {
+        QBENCHMARK
+        {
             layerRequest();
         }
     }
 
     void bare()
     {
-        QBENCHMARK {
+        QBENCHMARK
+        {
             bareRequest();
         }
     }
@@ -232,7 +231,8 @@ private Q_SLOTS:
         QFile file(folder.filePath(SessionCookieMirror::fileName()));
         QVERIFY(file.open(QIODevice::WriteOnly));
         const QByteArray bytes = QJsonDocument(QJsonObject{{"version", 1}, {"cookies", entries}}).toJson();
-        QBENCHMARK {
+        QBENCHMARK
+        {
             file.resize(0);
             file.write(bytes);
             file.flush();
@@ -327,8 +327,8 @@ private Q_SLOTS:
     // Both paths interleaved, so that drift of the machine hits both alike.
     void comparison()
     {
-        const int rounds = qEnvironmentVariableIsSet("KOV_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("KOV_BENCH_ROUNDS")
-                                                                        : 200;
+        const int rounds
+            = qEnvironmentVariableIsSet("KOV_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("KOV_BENCH_ROUNDS") : 200;
         QVERIFY(rounds > 0);
         std::vector<qint64> layerTimes;
         std::vector<qint64> bareTimes;
@@ -350,8 +350,8 @@ private Q_SLOTS:
         qInfo("rounds: %d, each a layer request then a bare one", rounds);
         qInfo("request layer:              median %.1f us (quartiles %.1f to %.1f)", layerUs,
               quantile(layerTimes, 0.25), quantile(layerTimes, 0.75));
-        qInfo("bare QNetworkAccessManager: median %.1f us (quartiles %.1f to %.1f)", bareUs,
-              quantile(bareTimes, 0.25), quantile(bareTimes, 0.75));
+        qInfo("bare QNetworkAccessManager: median %.1f us (quartiles %.1f to %.1f)", bareUs, quantile(bareTimes, 0.25),
+              quantile(bareTimes, 0.75));
         qInfo("layer overhead: %.1f us per request, ratio of medians %.3f", layerUs - bareUs, layerUs / bareUs);
     }
 };

@@ -86,7 +86,8 @@ private Q_SLOTS:
             QCOMPARE(names(mirror.allCookies()), (QStringList{"torvane_session", "scoped", "temporary"}));
         }
 
-        struct stat info{};
+        struct stat info
+        { };
         QCOMPARE(::stat(QFile::encodeName(dir.filePath(SessionCookieMirror::fileName())).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
 
@@ -126,8 +127,7 @@ private Q_SLOTS:
     void expiredAndBrokenEntriesDroppedOnLoad()
     {
         QTemporaryDir dir;
-        const QByteArray future =
-            QDateTime::currentDateTimeUtc().addDays(3).toString(Qt::RFC2822Date).toLatin1();
+        const QByteArray future = QDateTime::currentDateTimeUtc().addDays(3).toString(Qt::RFC2822Date).toLatin1();
         const QJsonObject root{
             {QStringLiteral("version"), 1},
             {QStringLiteral("cookies"),
@@ -219,11 +219,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("group");
-        QTest::newRow("host") << "app.kov.ai" << "kov.ai";
-        QTest::newRow("domain cookie") << ".kov.ai" << "kov.ai";
-        QTest::newRow("public suffix below") << "a.b.example.co.uk" << "example.co.uk";
-        QTest::newRow("IPv4") << "127.0.0.1" << "127.0.0.1";
-        QTest::newRow("localhost") << "localhost" << "localhost";
+        QTest::newRow("host") << "app.kov.ai"
+                              << "kov.ai";
+        QTest::newRow("domain cookie") << ".kov.ai"
+                                       << "kov.ai";
+        QTest::newRow("public suffix below") << "a.b.example.co.uk"
+                                             << "example.co.uk";
+        QTest::newRow("IPv4") << "127.0.0.1"
+                              << "127.0.0.1";
+        QTest::newRow("localhost") << "localhost"
+                                   << "localhost";
     }
     void capGroups()
     {
@@ -257,8 +262,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QJsonArray entries;
         for (int i = 0; i < 20000; ++i) {
-            const QNetworkCookie c = makeCookie("c" + QByteArray::number(i % 10000), "v",
-                                                QStringLiteral("h%1.example.test").arg(i % 100));
+            const QNetworkCookie c
+                = makeCookie("c" + QByteArray::number(i % 10000), "v", QStringLiteral("h%1.example.test").arg(i % 100));
             entries.append(QString::fromLatin1(c.toRawForm()));
         }
         writeFile(dir.filePath(SessionCookieMirror::fileName()),
@@ -293,7 +298,8 @@ private Q_SLOTS:
         QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
         page.load(QUrl(QStringLiteral("http://localhost:%1/agent.html").arg(service.port())));
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
-        QCOMPARE(service.requests(QStringLiteral("/agent.html")).first().header("Cookie"), QByteArray("torvane_session=s"));
+        QCOMPARE(service.requests(QStringLiteral("/agent.html")).first().header("Cookie"),
+                 QByteArray("torvane_session=s"));
         QTRY_VERIFY_WITH_TIMEOUT(mirror.isWebStoreLive(), Patience);
     }
 
@@ -372,7 +378,8 @@ private Q_SLOTS:
         for (int round = 0; round < 14; ++round) {
             QList<QNetworkCookie> reply;
             for (int i = 0; i < 94; ++i)
-                reply.append(makeCookie("c" + QByteArray::number(i), QByteArray::number(round), QStringLiteral("localhost")));
+                reply.append(
+                    makeCookie("c" + QByteArray::number(i), QByteArray::number(round), QStringLiteral("localhost")));
             QNetworkCookie renewed = makeCookie("torvane_session", "s", QStringLiteral("localhost"));
             renewed.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30).addSecs(60 * (round + 1)));
             reply.insert(47, renewed);
@@ -425,7 +432,8 @@ private Q_SLOTS:
             first.attach(store);
             first.noteWebStoreLive();
             bool stored = false;
-            first.storeCookies({makeCookie("torvane_session", "s", QStringLiteral("localhost"))}, [&] { stored = true; });
+            first.storeCookies({makeCookie("torvane_session", "s", QStringLiteral("localhost"))},
+                               [&] { stored = true; });
             QTRY_VERIFY_WITH_TIMEOUT(stored, Patience);
         }
         const QString database = QDir(folder).filePath(SessionCookieMirror::webStoreFileName());
@@ -523,8 +531,9 @@ private Q_SLOTS:
         QCOMPARE(find(mirror.allCookies(), "torvane_session")->value(), QByteArray("refreshed"));
 
         // Cookies that pages receive reach the mirror.
-        service.script("GET", QStringLiteral("/page-sets"),
-                       Standin::ScriptedReply::html(200, "<p>hi</p>").header("Set-Cookie", "pageset=7; Path=/; Max-Age=3600"));
+        service.script(
+            "GET", QStringLiteral("/page-sets"),
+            Standin::ScriptedReply::html(200, "<p>hi</p>").header("Set-Cookie", "pageset=7; Path=/; Max-Age=3600"));
         loaded.clear();
         page.load(QUrl(pageBase + QStringLiteral("/page-sets")));
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);

@@ -114,12 +114,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("title");
-        QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "torvane://connectors" << "Connectors";
-        QTest::newRow("messaging") << int(TorvaneRoute::Messaging) << "torvane://messaging" << "Messaging";
-        QTest::newRow("packs") << int(TorvaneRoute::AgentPacks) << "torvane://agent-packs" << "Agent Packs";
-        QTest::newRow("skills") << int(TorvaneRoute::Skills) << "torvane://skills" << "Skills";
-        QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "torvane://billing" << "Billing";
-        QTest::newRow("support") << int(TorvaneRoute::Support) << "torvane://support" << "Support";
+        QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "torvane://connectors"
+                                    << "Connectors";
+        QTest::newRow("messaging") << int(TorvaneRoute::Messaging) << "torvane://messaging"
+                                   << "Messaging";
+        QTest::newRow("packs") << int(TorvaneRoute::AgentPacks) << "torvane://agent-packs"
+                               << "Agent Packs";
+        QTest::newRow("skills") << int(TorvaneRoute::Skills) << "torvane://skills"
+                                << "Skills";
+        QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "torvane://billing"
+                                 << "Billing";
+        QTest::newRow("support") << int(TorvaneRoute::Support) << "torvane://support"
+                                 << "Support";
     }
     void nativeRoutesShowTheirAddressAndLeaveTheMainViewAlone()
     {
@@ -276,8 +282,9 @@ private Q_SLOTS:
         f.model->openExternal();
         f.model->load(QUrl("https://app.kov.ai/page.html?view=contact"));
         f.model->openExternal();
-        QCOMPARE(f.launcher.opened, (QList<QUrl>{WorkspaceAddresses::gmailInbox(), WorkspaceAddresses::productionAgentPage(),
-                                                 QUrl("https://app.kov.ai/page.html?view=contact")}));
+        QCOMPARE(f.launcher.opened,
+                 (QList<QUrl>{WorkspaceAddresses::gmailInbox(), WorkspaceAddresses::productionAgentPage(),
+                              QUrl("https://app.kov.ai/page.html?view=contact")}));
     }
 
     // In local QA the chat page stands for the stand-in's agent page, not production's; a

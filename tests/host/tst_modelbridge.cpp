@@ -51,8 +51,8 @@ const QString recordAnswers = QStringLiteral(
 
 const QString recordedActions = QStringLiteral("JSON.stringify(window.recorded.action)");
 const QString recordedSpeech = QStringLiteral("JSON.stringify(window.recorded.speech)");
-const QString rootBackground =
-    QStringLiteral("getComputedStyle(document.documentElement).getPropertyValue('--bg').trim()");
+const QString rootBackground
+    = QStringLiteral("getComputedStyle(document.documentElement).getPropertyValue('--bg').trim()");
 
 } // namespace
 
@@ -84,9 +84,10 @@ private:
         const QString expectedTitle = chat ? QStringLiteral("Kov AI Operator") : QStringLiteral("Hosted");
         if (!QTest::qWaitFor(
                 [&] {
-                    return evaluate(main, QStringLiteral("(window.previousPage ? 'previous ' : '') + "
-                                                         "document.readyState + ' ' + document.title + ' ' + "
-                                                         "location.origin"))
+                    return evaluate(main,
+                                    QStringLiteral("(window.previousPage ? 'previous ' : '') + "
+                                                   "document.readyState + ' ' + document.title + ' ' + "
+                                                   "location.origin"))
                         == QStringLiteral("complete ") + expectedTitle + QLatin1Char(' ') + m_site->base();
                 },
                 20000))
@@ -117,8 +118,9 @@ private Q_SLOTS:
         WebViewHandle *main = m_model->webView();
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("document.readyState + ' ' + location.pathname")),
                                   QStringLiteral("complete /first.html"), 20000);
-        QCOMPARE(evaluate(main, QStringLiteral("typeof window.webkit.messageHandlers.torvaneDesktopAction.postMessage")),
-                 QStringLiteral("function"));
+        QCOMPARE(
+            evaluate(main, QStringLiteral("typeof window.webkit.messageHandlers.torvaneDesktopAction.postMessage")),
+            QStringLiteral("function"));
         QVERIFY(!evaluate(main, rootBackground).isEmpty());
     }
 
@@ -173,8 +175,9 @@ private Q_SLOTS:
             QVERIFY2(match.hasMatch(), qPrintable(answer));
             expectedId = match.captured(1);
         }
-        QCOMPARE(answer, QStringLiteral("{\"id\":\"%1\",\"ok\":false,\"kind\":\"desktopAction\",\"error\":\"%2\"}")
-                             .arg(expectedId, error));
+        QCOMPARE(answer,
+                 QStringLiteral("{\"id\":\"%1\",\"ok\":false,\"kind\":\"desktopAction\",\"error\":\"%2\"}")
+                     .arg(expectedId, error));
     }
 
     void mainViewSpeechStartReachesTheModel()

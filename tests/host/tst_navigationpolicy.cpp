@@ -73,50 +73,87 @@ private Q_SLOTS:
         // Main web view.
         QTest::newRow("main: trusted main frame") << false << "main" << trusted << true << true << "";
         QTest::newRow("main: trusted subframe") << false << "sub" << trusted << true << true << "";
-        QTest::newRow("main: trusted other production host") << false << "main" << "https://preview.kov.ai/x" << true << true << "";
-        QTest::newRow("main: trusted explicit 443") << false << "main" << "https://app.kov.ai:443/x" << true << true << "";
-        QTest::newRow("main: production host on port 80 with https") << false << "main" << "https://app.kov.ai:80/x" << true << false << "tab:https://app.kov.ai:80/x";
-        QTest::newRow("main: production host over http") << false << "main" << "http://app.kov.ai/x" << true << false << "tab:http://app.kov.ai/x";
-        QTest::newRow("main: user info") << false << "main" << "https://user@app.kov.ai/x" << true << false << "tab:https://user@app.kov.ai/x";
-        QTest::newRow("main: empty user info") << false << "sub" << "https://@app.kov.ai/x" << true << false << "";
+        QTest::newRow("main: trusted other production host") << false << "main"
+                                                             << "https://preview.kov.ai/x" << true << true << "";
+        QTest::newRow("main: trusted explicit 443") << false << "main"
+                                                    << "https://app.kov.ai:443/x" << true << true << "";
+        QTest::newRow("main: production host on port 80 with https")
+            << false << "main"
+            << "https://app.kov.ai:80/x" << true << false << "tab:https://app.kov.ai:80/x";
+        QTest::newRow("main: production host over http")
+            << false << "main"
+            << "http://app.kov.ai/x" << true << false << "tab:http://app.kov.ai/x";
+        QTest::newRow("main: user info") << false << "main"
+                                         << "https://user@app.kov.ai/x" << true << false
+                                         << "tab:https://user@app.kov.ai/x";
+        QTest::newRow("main: empty user info") << false << "sub"
+                                               << "https://@app.kov.ai/x" << true << false << "";
         QTest::newRow("main: other site") << false << "main" << other << true << false << "tab:" + other;
         QTest::newRow("main: other site subframe") << false << "sub" << other << true << false << "";
-        QTest::newRow("main: mailto") << false << "main" << "mailto:a@example.com?subject=Hi" << true << false << "desktop:mailto:a@example.com?subject=Hi";
-        QTest::newRow("main: mailto subframe") << false << "sub" << "mailto:a@example.com" << true << false << "";
-        QTest::newRow("main: tel") << false << "main" << "tel:+1-555-0100" << true << false << "desktop:tel:+1-555-0100";
-        QTest::newRow("main: tel subframe") << false << "sub" << "tel:+1-555-0100" << true << false << "";
-        QTest::newRow("main: about") << false << "main" << "about:blank" << true << false << "";
-        QTest::newRow("main: about subframe") << false << "sub" << "about:blank" << true << false << "";
-        QTest::newRow("main: data") << false << "main" << "data:text/html,hi" << true << false << "";
-        QTest::newRow("main: javascript") << false << "main" << "javascript:alert(1)" << true << false << "";
-        QTest::newRow("main: blob") << false << "main" << "blob:https://app.kov.ai/1234" << true << false << "";
-        QTest::newRow("main: file") << false << "main" << "file:///etc/passwd" << true << false << "";
-        QTest::newRow("main: desktop entry") << false << "main" << "file:///usr/share/applications/x.desktop" << true << false << "";
-        QTest::newRow("main: custom scheme") << false << "main" << "slack://open" << true << false << "";
+        QTest::newRow("main: mailto") << false << "main"
+                                      << "mailto:a@example.com?subject=Hi" << true << false
+                                      << "desktop:mailto:a@example.com?subject=Hi";
+        QTest::newRow("main: mailto subframe") << false << "sub"
+                                               << "mailto:a@example.com" << true << false << "";
+        QTest::newRow("main: tel") << false << "main"
+                                   << "tel:+1-555-0100" << true << false << "desktop:tel:+1-555-0100";
+        QTest::newRow("main: tel subframe") << false << "sub"
+                                            << "tel:+1-555-0100" << true << false << "";
+        QTest::newRow("main: about") << false << "main"
+                                     << "about:blank" << true << false << "";
+        QTest::newRow("main: about subframe") << false << "sub"
+                                              << "about:blank" << true << false << "";
+        QTest::newRow("main: data") << false << "main"
+                                    << "data:text/html,hi" << true << false << "";
+        QTest::newRow("main: javascript") << false << "main"
+                                          << "javascript:alert(1)" << true << false << "";
+        QTest::newRow("main: blob") << false << "main"
+                                    << "blob:https://app.kov.ai/1234" << true << false << "";
+        QTest::newRow("main: file") << false << "main"
+                                    << "file:///etc/passwd" << true << false << "";
+        QTest::newRow("main: desktop entry") << false << "main"
+                                             << "file:///usr/share/applications/x.desktop" << true << false << "";
+        QTest::newRow("main: custom scheme") << false << "main"
+                                             << "slack://open" << true << false << "";
         QTest::newRow("main: window trusted") << false << "window" << trusted << false << false << "main:" + trusted;
         QTest::newRow("main: window other") << false << "window" << other << false << false << "tab:" + other;
-        QTest::newRow("main: window mailto") << false << "window" << "mailto:a@example.com" << false << false << "desktop:mailto:a@example.com";
-        QTest::newRow("main: window data") << false << "window" << "data:text/html,x" << true << false << "";
+        QTest::newRow("main: window mailto")
+            << false << "window"
+            << "mailto:a@example.com" << false << false << "desktop:mailto:a@example.com";
+        QTest::newRow("main: window data") << false << "window"
+                                           << "data:text/html,x" << true << false << "";
         // In-app tab.
         QTest::newRow("tab: other site") << true << "main" << other << true << true << "";
         QTest::newRow("tab: other site subframe") << true << "sub" << other << true << true << "";
         QTest::newRow("tab: trusted") << true << "main" << trusted << true << true << "";
         // A tab's mail and phone addresses wait for the check of the person's click and then
         // for the person's answer (tabHandOff...), never reaching the desktop on their own.
-        QTest::newRow("tab: mailto") << true << "main" << "mailto:a@example.com" << true << false << "";
-        QTest::newRow("tab: mailto subframe") << true << "sub" << "mailto:a@example.com" << true << false << "";
-        QTest::newRow("tab: tel") << true << "main" << "tel:5550100" << true << false << "";
-        QTest::newRow("tab: about") << true << "main" << "about:blank" << true << true << "";
-        QTest::newRow("tab: data") << true << "main" << "data:text/html,hi" << true << true << "";
-        QTest::newRow("tab: javascript") << true << "main" << "javascript:alert(1)" << true << true << "";
-        QTest::newRow("tab: blob") << true << "sub" << "blob:https://example.com/1" << true << true << "";
-        QTest::newRow("tab: file") << true << "main" << "file:///etc/passwd" << true << true << "";
+        QTest::newRow("tab: mailto") << true << "main"
+                                     << "mailto:a@example.com" << true << false << "";
+        QTest::newRow("tab: mailto subframe") << true << "sub"
+                                              << "mailto:a@example.com" << true << false << "";
+        QTest::newRow("tab: tel") << true << "main"
+                                  << "tel:5550100" << true << false << "";
+        QTest::newRow("tab: about") << true << "main"
+                                    << "about:blank" << true << true << "";
+        QTest::newRow("tab: data") << true << "main"
+                                   << "data:text/html,hi" << true << true << "";
+        QTest::newRow("tab: javascript") << true << "main"
+                                         << "javascript:alert(1)" << true << true << "";
+        QTest::newRow("tab: blob") << true << "sub"
+                                   << "blob:https://example.com/1" << true << true << "";
+        QTest::newRow("tab: file") << true << "main"
+                                   << "file:///etc/passwd" << true << true << "";
         // The engine would hand these to the desktop: refused, and the launcher never sees them.
-        QTest::newRow("tab: custom scheme") << true << "main" << "zoommtg://join" << true << false << "";
-        QTest::newRow("tab: custom scheme subframe") << true << "sub" << "slack://open" << true << false << "";
-        QTest::newRow("tab: ftp") << true << "main" << "ftp://example.com/f" << true << false << "";
+        QTest::newRow("tab: custom scheme") << true << "main"
+                                            << "zoommtg://join" << true << false << "";
+        QTest::newRow("tab: custom scheme subframe") << true << "sub"
+                                                     << "slack://open" << true << false << "";
+        QTest::newRow("tab: ftp") << true << "main"
+                                  << "ftp://example.com/f" << true << false << "";
         QTest::newRow("tab: window by the user") << true << "window" << other << true << false << "tab:" + other;
-        QTest::newRow("tab: window by the user to a trusted page") << true << "window" << trusted << true << false << "tab:" + trusted;
+        QTest::newRow("tab: window by the user to a trusted page")
+            << true << "window" << trusted << true << false << "tab:" + trusted;
         QTest::newRow("tab: pop-up without gesture") << true << "window" << other << false << false << "";
     }
     void dispositionTable()
@@ -242,7 +279,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.model->activeRoute(), TorvaneRoute::connectors());
         // Not from a subframe, not with an odd slug, not on another site.
         QVERIFY(f.firstTab()->navigate(callback, false));
-        QVERIFY(f.firstTab()->navigate(QUrl("https://app.kov.ai/agent.html?surface=connectors&connector=google-drive")));
+        QVERIFY(
+            f.firstTab()->navigate(QUrl("https://app.kov.ai/agent.html?surface=connectors&connector=google-drive")));
         QVERIFY(f.firstTab()->navigate(QUrl("https://example.com/agent.html?surface=connectors&connector=x")));
     }
 
@@ -258,7 +296,8 @@ private Q_SLOTS:
         QTest::newRow("click, phone") << "tel:+15550100;ext=1" << true << QVariant(true) << "tel:+15550100";
         QTest::newRow("no click") << "mailto:a@example.com" << true << QVariant(false) << "";
         QTest::newRow("no record (page gone)") << "mailto:a@example.com" << true << QVariant() << "";
-        QTest::newRow("record forged as text") << "mailto:a@example.com" << true << QVariant(QStringLiteral("true")) << "";
+        QTest::newRow("record forged as text")
+            << "mailto:a@example.com" << true << QVariant(QStringLiteral("true")) << "";
         QTest::newRow("frame") << "mailto:a@example.com" << false << QVariant(true) << "";
         QTest::newRow("address refused") << "mailto:a@example.com%0ABcc:b@example.com" << true << QVariant(true) << "";
     }
@@ -367,16 +406,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("confirm");
-        QTest::newRow("mail") << "mailto:a@example.com,b@example.com?subject=Hi" << "shop.example.com" << "Write an email?"
-                              << "shop.example.com wants to open your mail app with a new message to a@example.com, b@example.com."
-                              << "Open Mail App";
-        QTest::newRow("mail to field") << "mailto:?to=a@example.com" << "shop.example.com" << "Write an email?"
-                                       << "shop.example.com wants to open your mail app with a new message to a@example.com."
-                                       << "Open Mail App";
-        QTest::newRow("mail without recipient") << "mailto:?subject=Hi" << "" << "Write an email?"
+        QTest::newRow("mail")
+            << "mailto:a@example.com,b@example.com?subject=Hi"
+            << "shop.example.com"
+            << "Write an email?"
+            << "shop.example.com wants to open your mail app with a new message to a@example.com, b@example.com."
+            << "Open Mail App";
+        QTest::newRow("mail to field")
+            << "mailto:?to=a@example.com"
+            << "shop.example.com"
+            << "Write an email?"
+            << "shop.example.com wants to open your mail app with a new message to a@example.com."
+            << "Open Mail App";
+        QTest::newRow("mail without recipient") << "mailto:?subject=Hi"
+                                                << ""
+                                                << "Write an email?"
                                                 << "This page wants to open your mail app with a new message."
                                                 << "Open Mail App";
-        QTest::newRow("phone") << "tel:+1%20(555)%20010-0" << "shop.example.com" << "Call this number?"
+        QTest::newRow("phone") << "tel:+1%20(555)%20010-0"
+                               << "shop.example.com"
+                               << "Call this number?"
                                << "shop.example.com wants to open your phone app to call +1 (555) 010-0."
                                << "Open Phone App";
     }
@@ -397,22 +446,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected"); // empty: refused
-        QTest::newRow("plain mail") << "mailto:a@example.com" << "mailto:a@example.com";
-        QTest::newRow("fields kept") << "mailto:a@example.com?cc=b@example.com&bcc=c@example.com&subject=Hello%20there&body=Line%0A2"
-                                     << "mailto:a@example.com?cc=b@example.com&bcc=c@example.com&subject=Hello%20there&body=Line%0A2";
+        QTest::newRow("plain mail") << "mailto:a@example.com"
+                                    << "mailto:a@example.com";
+        QTest::newRow("fields kept")
+            << "mailto:a@example.com?cc=b@example.com&bcc=c@example.com&subject=Hello%20there&body=Line%0A2"
+            << "mailto:a@example.com?cc=b@example.com&bcc=c@example.com&subject=Hello%20there&body=Line%0A2";
         QTest::newRow("other fields dropped") << "mailto:a@example.com?attach=/etc/passwd&subject=x&X-Header=y"
                                               << "mailto:a@example.com?subject=x";
-        QTest::newRow("to field only") << "mailto:?to=a@example.com" << "mailto:?to=a@example.com";
-        QTest::newRow("two addresses") << "mailto:a@example.com,b@example.com" << "mailto:a@example.com,b@example.com";
-        QTest::newRow("injected header") << "mailto:a@example.com%0ABcc:evil@example.com" << "";
-        QTest::newRow("angle brackets") << "mailto:%3Ca@example.com%3E" << "";
-        QTest::newRow("nothing") << "mailto:" << "";
-        QTest::newRow("bad cc") << "mailto:a@example.com?cc=not%20an%20address" << "";
-        QTest::newRow("phone") << "tel:+1%20(555)%20010-0" << "tel:+1%20(555)%20010-0";
-        QTest::newRow("phone parameters dropped") << "tel:+15550100;ext=12" << "tel:+15550100";
-        QTest::newRow("phone letters") << "tel:call-me" << "";
-        QTest::newRow("web") << "https://example.com" << "";
-        QTest::newRow("file") << "file:///usr/share/applications/x.desktop" << "";
+        QTest::newRow("to field only") << "mailto:?to=a@example.com"
+                                       << "mailto:?to=a@example.com";
+        QTest::newRow("two addresses") << "mailto:a@example.com,b@example.com"
+                                       << "mailto:a@example.com,b@example.com";
+        QTest::newRow("injected header") << "mailto:a@example.com%0ABcc:evil@example.com"
+                                         << "";
+        QTest::newRow("angle brackets") << "mailto:%3Ca@example.com%3E"
+                                        << "";
+        QTest::newRow("nothing") << "mailto:"
+                                 << "";
+        QTest::newRow("bad cc") << "mailto:a@example.com?cc=not%20an%20address"
+                                << "";
+        QTest::newRow("phone") << "tel:+1%20(555)%20010-0"
+                               << "tel:+1%20(555)%20010-0";
+        QTest::newRow("phone parameters dropped") << "tel:+15550100;ext=12"
+                                                  << "tel:+15550100";
+        QTest::newRow("phone letters") << "tel:call-me"
+                                       << "";
+        QTest::newRow("web") << "https://example.com"
+                             << "";
+        QTest::newRow("file") << "file:///usr/share/applications/x.desktop"
+                              << "";
     }
     void externalHandOff()
     {
@@ -433,9 +495,11 @@ private Q_SLOTS:
         // A tab's failure is no voice failure.
         f.firstTab()->failLoad(WebLoadError{QUrl("https://example.com"), QStringLiteral("offline"), -106, false});
         QCOMPARE(f.model->voiceSignal(), DesktopSurfaceSignal::Connecting);
-        f.main()->failLoad(WebLoadError{QUrl("https://app.kov.ai/voice.html"), QStringLiteral("offline"), -106, false}, false);
+        f.main()->failLoad(WebLoadError{QUrl("https://app.kov.ai/voice.html"), QStringLiteral("offline"), -106, false},
+                           false);
         QCOMPARE(f.model->voiceSignal(), DesktopSurfaceSignal::Offline);
-        QCOMPARE(f.model->voiceLoadErrorText(), QStringLiteral("Voice could not load. Check your connection and try again."));
+        QCOMPARE(f.model->voiceLoadErrorText(),
+                 QStringLiteral("Voice could not load. Check your connection and try again."));
     }
 
     void finishedMainViewLoadRecoloursForTheAccountTheme()
@@ -462,15 +526,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("prompts");
         using S = MicrophoneAuthorization::Status;
         const int mic = int(WebMediaCaptureType::microphone);
-        QTest::newRow("trusted microphone, authorized") << "https://app.kov.ai" << mic << int(S::authorized) << false << true << 0;
-        QTest::newRow("trusted microphone, explicit port") << "https://app.kov.ai:443" << mic << int(S::authorized) << false << true << 0;
-        QTest::newRow("trusted microphone, denied") << "https://app.kov.ai" << mic << int(S::denied) << true << false << 0;
-        QTest::newRow("trusted microphone, restricted") << "https://app.kov.ai" << mic << int(S::restricted) << true << false << 0;
-        QTest::newRow("trusted microphone, user grants") << "https://app.kov.ai" << mic << int(S::notDetermined) << true << true << 1;
-        QTest::newRow("trusted microphone, user refuses") << "https://app.kov.ai" << mic << int(S::notDetermined) << false << false << 1;
-        QTest::newRow("trusted camera") << "https://app.kov.ai" << int(WebMediaCaptureType::camera) << int(S::authorized) << true << false << 0;
-        QTest::newRow("trusted camera and microphone") << "https://app.kov.ai" << int(WebMediaCaptureType::cameraAndMicrophone) << int(S::authorized) << true << false << 0;
-        QTest::newRow("other site microphone") << "https://example.com" << mic << int(S::authorized) << true << false << 0;
+        QTest::newRow("trusted microphone, authorized")
+            << "https://app.kov.ai" << mic << int(S::authorized) << false << true << 0;
+        QTest::newRow("trusted microphone, explicit port")
+            << "https://app.kov.ai:443" << mic << int(S::authorized) << false << true << 0;
+        QTest::newRow("trusted microphone, denied")
+            << "https://app.kov.ai" << mic << int(S::denied) << true << false << 0;
+        QTest::newRow("trusted microphone, restricted")
+            << "https://app.kov.ai" << mic << int(S::restricted) << true << false << 0;
+        QTest::newRow("trusted microphone, user grants")
+            << "https://app.kov.ai" << mic << int(S::notDetermined) << true << true << 1;
+        QTest::newRow("trusted microphone, user refuses")
+            << "https://app.kov.ai" << mic << int(S::notDetermined) << false << false << 1;
+        QTest::newRow("trusted camera") << "https://app.kov.ai" << int(WebMediaCaptureType::camera)
+                                        << int(S::authorized) << true << false << 0;
+        QTest::newRow("trusted camera and microphone")
+            << "https://app.kov.ai" << int(WebMediaCaptureType::cameraAndMicrophone) << int(S::authorized) << true
+            << false << 0;
+        QTest::newRow("other site microphone")
+            << "https://example.com" << mic << int(S::authorized) << true << false << 0;
         QTest::newRow("http production host") << "http://app.kov.ai" << mic << int(S::authorized) << true << false << 0;
         QTest::newRow("user info") << "https://u@app.kov.ai" << mic << int(S::authorized) << true << false << 0;
         QTest::newRow("no origin") << "" << mic << int(S::authorized) << true << false << 0;
@@ -501,7 +575,8 @@ private Q_SLOTS:
         {
             Fixture f(this);
             f.microphone.currentStatus = MicrophoneAuthorization::Status::notDetermined;
-            f.model->requestMediaCapturePermission(f.main(), QUrl("https://app.kov.ai"), WebMediaCaptureType::microphone,
+            f.model->requestMediaCapturePermission(f.main(), QUrl("https://app.kov.ai"),
+                                                   WebMediaCaptureType::microphone,
                                                    [&answers](bool g) { answers.append(g); });
             QVERIFY(answers.isEmpty());
         }

@@ -356,7 +356,8 @@ private Q_SLOTS:
         if (trusted) {
             expectedCalls << R"(desktopAction {"from":"main","kind":"open"})"
                           << R"(openAI {"from":"main","prompt":"hi"})"
-                          << "startSpeech main" << R"(conversationState {"from":"main","threads":[]})";
+                          << "startSpeech main"
+                          << R"(conversationState {"from":"main","threads":[]})";
         } else {
             for (const char *name : {"torvaneDesktopAction", "torvaneOpenAI", "torvaneSpeech"})
                 expectedLog << blockedLine(QLatin1String(name), logHost, true);
@@ -377,15 +378,17 @@ private Q_SLOTS:
         QVERIFY(makeView(true));
         const QString base = QStringLiteral("https://") + prodHost() + QStringLiteral("/agent.html");
         m_handler.mainURL = QUrl(base);
-        const QString frameScript = QStringLiteral(
-            "<script>"
-            "window.webkit.messageHandlers.torvaneDesktopAction.postMessage({ plain: 1 });"
-            "window.top.postMessage({ mark: 'torvane-bridge-report', name: 'torvaneOpenAI', body: '{}',"
-            "  mainFrame: true, isMainFrame: true, protocol: 'https', host: '%1', port: 443 }, '*');"
-            "document.dispatchEvent(new CustomEvent('torvane-bridge-post', { detail: 'torvaneSpeech\\n{\"action\":\"start\"}' }));"
-            "window.__torvaneFrameDone = true;"
-            "</script>")
-                                        .arg(prodHost());
+        const QString frameScript
+            = QStringLiteral(
+                  "<script>"
+                  "window.webkit.messageHandlers.torvaneDesktopAction.postMessage({ plain: 1 });"
+                  "window.top.postMessage({ mark: 'torvane-bridge-report', name: 'torvaneOpenAI', body: '{}',"
+                  "  mainFrame: true, isMainFrame: true, protocol: 'https', host: '%1', port: 443 }, '*');"
+                  "document.dispatchEvent(new CustomEvent('torvane-bridge-post', { detail: "
+                  "'torvaneSpeech\\n{\"action\":\"start\"}' }));"
+                  "window.__torvaneFrameDone = true;"
+                  "</script>")
+                  .arg(prodHost());
         const QString frame = QStringLiteral("<iframe src=\"data:text/html;charset=utf-8,%1\"></iframe>")
                                   .arg(QString::fromUtf8(QUrl::toPercentEncoding(frameScript)));
         QVERIFY(load(frame, QUrl(base)));
@@ -436,12 +439,13 @@ private Q_SLOTS:
         setLocalQA(true, mainBase);
         QVERIFY(makeView(true));
         m_handler.mainURL = QUrl(mainBase + QStringLiteral("/agent.html"));
-        QVERIFY(load(QStringLiteral("<script>document.domain = document.domain; window.__frameResult = null;"
-                                    "addEventListener('message', function(e) {"
-                                    " if (e.data && e.data.mark === 'frame-result') window.__frameResult = e.data.result; });"
-                                    "</script><iframe src='%1/frame.html'></iframe>")
-                         .arg(frameSite.baseUrl().toString()),
-                     QUrl(mainBase + QStringLiteral("/agent.html"))));
+        QVERIFY(load(
+            QStringLiteral("<script>document.domain = document.domain; window.__frameResult = null;"
+                           "addEventListener('message', function(e) {"
+                           " if (e.data && e.data.mark === 'frame-result') window.__frameResult = e.data.result; });"
+                           "</script><iframe src='%1/frame.html'></iframe>")
+                .arg(frameSite.baseUrl().toString()),
+            QUrl(mainBase + QStringLiteral("/agent.html"))));
         QVERIFY(spinUntil([&] { return !eval(QStringLiteral("window.__frameResult")).isNull(); }, 15000));
         QCOMPARE(eval(QStringLiteral("window.__frameResult")).toString(), QStringLiteral("SecurityError"));
         // The main page's own posts still pass, so the refusal is the frame's alone.
@@ -456,11 +460,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QString>("expected");
         const QString f = QStringLiteral("OriginAgentClusterDefaultEnable");
-        QTest::newRow("none") << "" << "--enable-features=" + f;
-        QTest::newRow("others") << "--no-sandbox  --lang=de" << "--no-sandbox --lang=de --enable-features=" + f;
-        QTest::newRow("joins the user's list") << "--enable-features=A,B --x" << "--enable-features=A,B," + f + " --x";
-        QTest::newRow("the last switch counts") << "--enable-features=A --enable-features=B" << "--enable-features=A --enable-features=B," + f;
-        QTest::newRow("already there") << "--enable-features=" + f + ",C" << "--enable-features=" + f + ",C";
+        QTest::newRow("none") << ""
+                              << "--enable-features=" + f;
+        QTest::newRow("others") << "--no-sandbox  --lang=de"
+                                << "--no-sandbox --lang=de --enable-features=" + f;
+        QTest::newRow("joins the user's list") << "--enable-features=A,B --x"
+                                               << "--enable-features=A,B," + f + " --x";
+        QTest::newRow("the last switch counts") << "--enable-features=A --enable-features=B"
+                                                << "--enable-features=A --enable-features=B," + f;
+        QTest::newRow("already there") << "--enable-features=" + f + ",C"
+                                       << "--enable-features=" + f + ",C";
     }
     void engineFlagsKeepTheUsersFlags()
     {
@@ -478,7 +487,8 @@ private Q_SLOTS:
         // Hidden before the page loads, as when the voice screen loads its page out of sight.
         m_view->setVisible(false);
         QVERIFY(load(QStringLiteral("<p>hidden</p>"), QUrl(QStringLiteral("https://") + prodHost() + "/")));
-        QVERIFY(spinUntil([&] { return eval(QStringLiteral("document.visibilityState")).toString() == "hidden"; }, 10000));
+        QVERIFY(
+            spinUntil([&] { return eval(QStringLiteral("document.visibilityState")).toString() == "hidden"; }, 10000));
         resetRecords();
         // Throttled to one flush a second, 400 posts would need 25 s.
         eval(QStringLiteral("for (var i = 0; i < 400; i++)"
@@ -500,8 +510,10 @@ private Q_SLOTS:
         const QString actionError = QStringLiteral("Invalid desktop action request.");
         const QString openAIError = QStringLiteral("Invalid local OpenAI request.");
         for (const char *body : {"'plain text'", "42", "[1, 2]", "null", "undefined", "true"}) {
-            QTest::addRow("action %s", body) << action << body << "torvaneDesktopActionUpdate" << actionError << "desktopAction";
-            QTest::addRow("openai %s", body) << openAI << body << "torvaneDesktopOpenAIUpdate" << openAIError << "message";
+            QTest::addRow("action %s", body)
+                << action << body << "torvaneDesktopActionUpdate" << actionError << "desktopAction";
+            QTest::addRow("openai %s", body)
+                << openAI << body << "torvaneDesktopOpenAIUpdate" << openAIError << "message";
         }
     }
 
@@ -541,10 +553,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::addColumn<bool>("dictating");
         QTest::addColumn<QString>("call");
-        QTest::newRow("start with draft") << "{ action: 'start', draft: 'Dear team' }" << true << "startSpeech Dear team";
+        QTest::newRow("start with draft")
+            << "{ action: 'start', draft: 'Dear team' }" << true << "startSpeech Dear team";
         QTest::newRow("stop") << "{ action: 'stop', draft: 'x' }" << false << "stopSpeech true true";
         QTest::newRow("START idle toggles on") << "{ action: 'START', draft: 'd' }" << false << "startSpeech d";
-        QTest::newRow("START dictating toggles off") << "{ action: 'START', draft: 'd' }" << true << "stopSpeech true true";
+        QTest::newRow("START dictating toggles off")
+            << "{ action: 'START', draft: 'd' }" << true << "stopSpeech true true";
         QTest::newRow("number action idle") << "{ action: 5, draft: 'n' }" << false << "startSpeech n";
         QTest::newRow("number action dictating") << "{ action: 5 }" << true << "stopSpeech true true";
         QTest::newRow("malformed idle") << "'start'" << false << "startSpeech ";
@@ -612,8 +626,9 @@ private Q_SLOTS:
                                     "</script>"),
                      QUrl(QStringLiteral("https://") + prodHost() + "/")));
         QVERIFY(waitProcessed(3));
-        QCOMPARE(m_handler.calls, (QStringList{R"(conversationState {"n":0})", R"(conversationState {"n":1})",
-                                               R"(conversationState {"n":2})"}));
+        QCOMPARE(m_handler.calls,
+                 (QStringList{R"(conversationState {"n":0})", R"(conversationState {"n":1})",
+                              R"(conversationState {"n":2})"}));
     }
 
     // document.open() erases every listener of the document and the window, the bridge's
@@ -639,7 +654,8 @@ private Q_SLOTS:
         m_handler.showingChat = true;
         QVERIFY(load(QStringLiteral("<p>before</p>"), QUrl(QStringLiteral("https://") + prodHost() + "/")));
         resetRecords();
-        const QString post = QStringLiteral("window.webkit.messageHandlers.torvaneConversationState.postMessage({ n: %1 });");
+        const QString post
+            = QStringLiteral("window.webkit.messageHandlers.torvaneConversationState.postMessage({ n: %1 });");
         if (sameTask) {
             eval(rewrite + post.arg(1) + QStringLiteral("'done'"));
         } else {
@@ -659,8 +675,9 @@ private Q_SLOTS:
         m_handler.showingChat = true;
         QVERIFY(load(QStringLiteral("<p>flood</p>"), QUrl(QStringLiteral("https://") + prodHost() + "/")));
         resetRecords();
-        eval(QStringLiteral("window.webkit.messageHandlers.torvaneDesktopAction.postMessage({ blob: 'x'.repeat(1100000) });"
-                            "window.webkit.messageHandlers.torvaneDesktopAction.postMessage({ small: true });"));
+        eval(QStringLiteral(
+            "window.webkit.messageHandlers.torvaneDesktopAction.postMessage({ blob: 'x'.repeat(1100000) });"
+            "window.webkit.messageHandlers.torvaneDesktopAction.postMessage({ small: true });"));
         QVERIFY(waitProcessed(1));
         QCOMPARE(m_handler.calls, QStringList{R"(desktopAction {"small":true})"});
         const QStringList log = takeLog();
@@ -698,12 +715,26 @@ private Q_SLOTS:
         QTest::addColumn<TorvaneTheme>("defaultTheme");
         QTest::addColumn<QString>("applied");
         QTest::addColumn<QString>("componentTheme");
-        QTest::newRow("empty storage takes the default") << "<none>" << "" << TorvaneTheme(TorvaneTheme::TeaHouseSand) << "tea-house-sand" << "current";
-        QTest::newRow("glass default") << "<none>" << "" << TorvaneTheme(TorvaneTheme::Glass) << "glass" << "glass";
-        QTest::newRow("saved wins") << "cinematic" << "glass" << TorvaneTheme(TorvaneTheme::Glass) << "cinematic" << "current";
-        QTest::newRow("unknown saved is studio") << "Glass" << "" << TorvaneTheme(TorvaneTheme::Glass) << "studio" << "current";
-        QTest::newRow("empty saved uses mark") << "" << "dovi-monochrome" << TorvaneTheme(TorvaneTheme::Glass) << "dovi-monochrome" << "current";
-        QTest::newRow("mark over default") << "<none>" << "glass" << TorvaneTheme(TorvaneTheme::WashiEmber) << "glass" << "glass";
+        QTest::newRow("empty storage takes the default")
+            << "<none>"
+            << "" << TorvaneTheme(TorvaneTheme::TeaHouseSand) << "tea-house-sand"
+            << "current";
+        QTest::newRow("glass default") << "<none>"
+                                       << "" << TorvaneTheme(TorvaneTheme::Glass) << "glass"
+                                       << "glass";
+        QTest::newRow("saved wins") << "cinematic"
+                                    << "glass" << TorvaneTheme(TorvaneTheme::Glass) << "cinematic"
+                                    << "current";
+        QTest::newRow("unknown saved is studio") << "Glass"
+                                                 << "" << TorvaneTheme(TorvaneTheme::Glass) << "studio"
+                                                 << "current";
+        QTest::newRow("empty saved uses mark")
+            << ""
+            << "dovi-monochrome" << TorvaneTheme(TorvaneTheme::Glass) << "dovi-monochrome"
+            << "current";
+        QTest::newRow("mark over default") << "<none>"
+                                           << "glass" << TorvaneTheme(TorvaneTheme::WashiEmber) << "glass"
+                                           << "glass";
     }
 
     void themeApplicationScript()
@@ -716,16 +747,21 @@ private Q_SLOTS:
         if (!m_view)
             QVERIFY(makeView(false));
         QVERIFY(load(QStringLiteral("<p>theme</p>"), QUrl(QStringLiteral("https://example.com/"))));
-        eval(QStringLiteral("localStorage.clear();") + (saved == QLatin1String("<none>") ? QString()
-                : QStringLiteral("localStorage.setItem('torvane-native-theme', %1);").arg(javaScriptLiteral(saved)))
+        eval(QStringLiteral("localStorage.clear();")
+             + (saved == QLatin1String("<none>")
+                    ? QString()
+                    : QStringLiteral("localStorage.setItem('torvane-native-theme', %1);").arg(javaScriptLiteral(saved)))
              + (marked.isEmpty() ? QString()
                                  : QStringLiteral("document.documentElement.dataset.torvaneTheme = %1;")
                                        .arg(javaScriptLiteral(marked))));
         eval(ThemeInjection::desktopThemeApplicationScript(defaultTheme));
-        const QString state = eval(QStringLiteral(
-            "[document.documentElement.dataset.torvaneTheme, document.documentElement.dataset.componentTheme,"
-            " document.body.dataset.torvaneTheme, localStorage.getItem('torvane-native-theme'),"
-            " document.documentElement.style.getPropertyValue('--bg')].join('|')")).toString();
+        const QString state
+            = eval(
+                  QStringLiteral(
+                      "[document.documentElement.dataset.torvaneTheme, document.documentElement.dataset.componentTheme,"
+                      " document.body.dataset.torvaneTheme, localStorage.getItem('torvane-native-theme'),"
+                      " document.documentElement.style.getPropertyValue('--bg')].join('|')"))
+                  .toString();
         const QString bg = TorvaneTheme::fromId(applied)->webPalette().workspace;
         QCOMPARE(state, QStringList({applied, componentTheme, applied, applied, bg}).join('|'));
     }
@@ -747,10 +783,14 @@ private Q_SLOTS:
                                      " return 'appended'; })()"))
                      .toString(),
                  QStringLiteral("appended"));
-        QVERIFY(spinUntil([&] {
-            return eval(QStringLiteral("document.documentElement.dataset.torvaneTheme")).toString() == QLatin1String("glass");
-        }, 5000));
-        QCOMPARE(eval(QStringLiteral("document.documentElement.dataset.componentTheme")).toString(), QStringLiteral("glass"));
+        QVERIFY(spinUntil(
+            [&] {
+                return eval(QStringLiteral("document.documentElement.dataset.torvaneTheme")).toString()
+                    == QLatin1String("glass");
+            },
+            5000));
+        QCOMPARE(eval(QStringLiteral("document.documentElement.dataset.componentTheme")).toString(),
+                 QStringLiteral("glass"));
     }
 
     // The injected scripts in a loaded hosted page: variables, sheet, disclaimer, helper.
@@ -758,34 +798,37 @@ private Q_SLOTS:
     {
         QVERIFY(makeView(false, TorvaneTheme(TorvaneTheme::TeaHouseSand)));
         const QUrl base(QStringLiteral("https://") + prodHost() + QStringLiteral("/agent.html"));
-        const QString hosted = QStringLiteral(
-            "<div class='app-shell'><aside class='sidebar'>s</aside><main class='chat-pane'>"
-            "<select id='modelSelect'><option>Default</option></select>"
-            "<textarea id='promptInput'></textarea></main></div>"
-            "<script>window.__inputs = 0; document.getElementById('promptInput')"
-            ".addEventListener('input', function() { window.__inputs += 1; });"
-            "setTimeout(function() { var c = document.createElement('div'); c.className = 'composer';"
-            " document.querySelector('.chat-pane').appendChild(c); }, 50);</script>");
+        const QString hosted
+            = QStringLiteral("<div class='app-shell'><aside class='sidebar'>s</aside><main class='chat-pane'>"
+                             "<select id='modelSelect'><option>Default</option></select>"
+                             "<textarea id='promptInput'></textarea></main></div>"
+                             "<script>window.__inputs = 0; document.getElementById('promptInput')"
+                             ".addEventListener('input', function() { window.__inputs += 1; });"
+                             "setTimeout(function() { var c = document.createElement('div'); c.className = 'composer';"
+                             " document.querySelector('.chat-pane').appendChild(c); }, 50);</script>");
         // Start from empty storage for the origin, then load as a user would.
         QVERIFY(load(QStringLiteral("<p>x</p>"), base));
         eval(QStringLiteral("localStorage.clear()"));
         QVERIFY(load(hosted, base));
-        QVERIFY(spinUntil([&] { return eval(QStringLiteral("!!document.getElementById('torvane-ai-disclaimer')")).toBool(); }, 10000));
+        QVERIFY(spinUntil(
+            [&] { return eval(QStringLiteral("!!document.getElementById('torvane-ai-disclaimer')")).toBool(); },
+            10000));
 
-        const QString style = QStringLiteral(
-            "(function() { var cs = getComputedStyle(document.documentElement);"
-            " return [cs.getPropertyValue('--bg').trim(),"
-            " document.documentElement.style.getPropertyValue('--line-strong').trim(),"
-            " getComputedStyle(document.body).backgroundColor,"
-            " getComputedStyle(document.querySelector('.sidebar')).display,"
-            " document.documentElement.classList.contains('torvane-desktop-minimal'),"
-            " document.body.classList.contains('torvane-desktop-shell'),"
-            " document.querySelectorAll('#torvane-desktop-minimal-theme').length,"
-            " document.querySelectorAll('.torvane-ai-disclaimer').length,"
-            " document.querySelector('.torvane-ai-disclaimer').parentElement.className,"
-            " localStorage.getItem('torvane-native-theme')].join('|'); })()");
+        const QString style
+            = QStringLiteral("(function() { var cs = getComputedStyle(document.documentElement);"
+                             " return [cs.getPropertyValue('--bg').trim(),"
+                             " document.documentElement.style.getPropertyValue('--line-strong').trim(),"
+                             " getComputedStyle(document.body).backgroundColor,"
+                             " getComputedStyle(document.querySelector('.sidebar')).display,"
+                             " document.documentElement.classList.contains('torvane-desktop-minimal'),"
+                             " document.body.classList.contains('torvane-desktop-shell'),"
+                             " document.querySelectorAll('#torvane-desktop-minimal-theme').length,"
+                             " document.querySelectorAll('.torvane-ai-disclaimer').length,"
+                             " document.querySelector('.torvane-ai-disclaimer').parentElement.className,"
+                             " localStorage.getItem('torvane-native-theme')].join('|'); })()");
         QCOMPARE(eval(style).toString(),
-                 QStringLiteral("#EADDC7|rgba(35,32,27,0.22)|rgb(234, 221, 199)|none|true|true|1|1|composer|tea-house-sand"));
+                 QStringLiteral(
+                     "#EADDC7|rgba(35,32,27,0.22)|rgb(234, 221, 199)|none|true|true|1|1|composer|tea-house-sand"));
 
         // The account's theme after the load, through the hook.
         eval(ThemeInjection::applyDesktopThemeScript(TorvaneTheme::Glass));
@@ -821,13 +864,14 @@ private Q_SLOTS:
         QVERIFY(load(QStringLiteral("<script>document.body.classList.add('torvane-native-chat-shell');</script>"
                                     "<div class='composer'></div>"),
                      QUrl(QStringLiteral("http://localhost:8787/"))));
-        QCOMPARE(eval(QStringLiteral("[document.documentElement.dataset.torvaneTheme,"
-                                     " !!document.getElementById('torvane-desktop-minimal-theme'),"
-                                     " !!document.getElementById('torvane-ai-disclaimer'),"
-                                     " typeof window.torvaneDesktopUseSubagent,"
-                                     " document.documentElement.classList.contains('torvane-desktop-minimal')].join('|')"))
-                     .toString(),
-                 QStringLiteral("glass|false|false|undefined|false"));
+        QCOMPARE(
+            eval(QStringLiteral("[document.documentElement.dataset.torvaneTheme,"
+                                " !!document.getElementById('torvane-desktop-minimal-theme'),"
+                                " !!document.getElementById('torvane-ai-disclaimer'),"
+                                " typeof window.torvaneDesktopUseSubagent,"
+                                " document.documentElement.classList.contains('torvane-desktop-minimal')].join('|')"))
+                .toString(),
+            QStringLiteral("glass|false|false|undefined|false"));
     }
 };
 

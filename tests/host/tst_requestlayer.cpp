@@ -128,27 +128,63 @@ private Q_SLOTS:
         QTest::addColumn<QString>("webURL");
         QTest::addColumn<QString>("expected"); // empty: invalidURL
         const QString p = QStringLiteral("https://") + prod();
-        QTest::newRow("production page base") << "/api/auth/session" << "-" << "" << p + "/api/auth/session";
-        QTest::newRow("query kept") << "/api/agent/state?surface=desktop" << "-" << ""
-                                    << p + "/api/agent/state?surface=desktop";
-        QTest::newRow("relative reference") << "api/x" << "-" << "" << p + "/api/x";
-        QTest::newRow("trusted page is the base") << "/api/a" << "-" << p + "/agent.html?x=1" << p + "/api/a";
-        QTest::newRow("loopback page trusted in QA") << "/api/a" << "-" << "http://localhost:8787/agent.html"
+        QTest::newRow("production page base") << "/api/auth/session"
+                                              << "-"
+                                              << "" << p + "/api/auth/session";
+        QTest::newRow("query kept") << "/api/agent/state?surface=desktop"
+                                    << "-"
+                                    << "" << p + "/api/agent/state?surface=desktop";
+        QTest::newRow("relative reference") << "api/x"
+                                            << "-"
+                                            << "" << p + "/api/x";
+        QTest::newRow("trusted page is the base") << "/api/a"
+                                                  << "-" << p + "/agent.html?x=1" << p + "/api/a";
+        QTest::newRow("loopback page trusted in QA") << "/api/a"
+                                                     << "-"
+                                                     << "http://localhost:8787/agent.html"
                                                      << "http://localhost:8787/api/a";
-        QTest::newRow("untrusted page ignored") << "/api/a" << "-" << "https://evil.example/agent.html"
-                                                << p + "/api/a";
-        QTest::newRow("override wins") << "/api/a" << "http://127.0.0.1:9/base/" << p + "/agent.html"
+        QTest::newRow("untrusted page ignored") << "/api/a"
+                                                << "-"
+                                                << "https://evil.example/agent.html" << p + "/api/a";
+        QTest::newRow("override wins") << "/api/a"
+                                       << "http://127.0.0.1:9/base/" << p + "/agent.html"
                                        << "http://127.0.0.1:9/api/a";
-        QTest::newRow("override ftp") << "/api/a" << "ftp://127.0.0.1/" << "" << "";
-        QTest::newRow("override scheme in capitals") << "/api/a" << "HTTP://127.0.0.1:9" << "" << "";
-        QTest::newRow("override without scheme") << "/api/a" << "localhost:8787" << "" << "";
-        QTest::newRow("absolute https path") << "https://other.example/x?y=1" << "-" << "" << "https://other.example/x?y=1";
-        QTest::newRow("absolute path beats override") << "http://localhost:5/x" << "http://127.0.0.1:9" << ""
+        QTest::newRow("override ftp") << "/api/a"
+                                      << "ftp://127.0.0.1/"
+                                      << ""
+                                      << "";
+        QTest::newRow("override scheme in capitals") << "/api/a"
+                                                     << "HTTP://127.0.0.1:9"
+                                                     << ""
+                                                     << "";
+        QTest::newRow("override without scheme") << "/api/a"
+                                                 << "localhost:8787"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("absolute https path") << "https://other.example/x?y=1"
+                                             << "-"
+                                             << ""
+                                             << "https://other.example/x?y=1";
+        QTest::newRow("absolute path beats override") << "http://localhost:5/x"
+                                                      << "http://127.0.0.1:9"
+                                                      << ""
                                                       << "http://localhost:5/x";
-        QTest::newRow("absolute ftp path") << "ftp://other.example/x" << "-" << "" << "";
-        QTest::newRow("path scheme in capitals") << "HTTPS://other.example/x" << "-" << "" << "";
-        QTest::newRow("mailto path") << "mailto:someone@example.com" << "-" << "" << "";
-        QTest::newRow("unparsable path") << "/api/a b%zz" << "-" << "" << "";
+        QTest::newRow("absolute ftp path") << "ftp://other.example/x"
+                                           << "-"
+                                           << ""
+                                           << "";
+        QTest::newRow("path scheme in capitals") << "HTTPS://other.example/x"
+                                                 << "-"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("mailto path") << "mailto:someone@example.com"
+                                     << "-"
+                                     << ""
+                                     << "";
+        QTest::newRow("unparsable path") << "/api/a b%zz"
+                                         << "-"
+                                         << ""
+                                         << "";
     }
     void requestURL()
     {
@@ -171,16 +207,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString agent = AuthenticatedRequestLayer::productionAgentPageURL().toString();
         const QString page = QStringLiteral("https://") + prod() + QStringLiteral("/agent.html?thread=1");
-        QTest::newRow("loopback override") << "http://127.0.0.1:8787" << "-" << "http://127.0.0.1:8787";
-        QTest::newRow("scheme in capitals accepted") << "HTTPS://staging.example" << "-" << "https://staging.example";
-        QTest::newRow("override with user") << "http://me@127.0.0.1:8787" << "-" << agent;
-        QTest::newRow("override with empty user") << "http://@127.0.0.1:8787" << "-" << agent;
-        QTest::newRow("override ftp") << "ftp://127.0.0.1" << "-" << agent;
-        QTest::newRow("override without host") << "http:///x" << "-" << agent;
+        QTest::newRow("loopback override") << "http://127.0.0.1:8787"
+                                           << "-"
+                                           << "http://127.0.0.1:8787";
+        QTest::newRow("scheme in capitals accepted") << "HTTPS://staging.example"
+                                                     << "-"
+                                                     << "https://staging.example";
+        QTest::newRow("override with user") << "http://me@127.0.0.1:8787"
+                                            << "-" << agent;
+        QTest::newRow("override with empty user") << "http://@127.0.0.1:8787"
+                                                  << "-" << agent;
+        QTest::newRow("override ftp") << "ftp://127.0.0.1"
+                                      << "-" << agent;
+        QTest::newRow("override without host") << "http:///x"
+                                               << "-" << agent;
         QTest::newRow("bad override, trusted page") << "ftp://x" << page << page;
         QTest::newRow("trusted page") << "-" << page << page;
-        QTest::newRow("untrusted page") << "-" << "https://evil.example/" << agent;
-        QTest::newRow("nothing") << "-" << "-" << agent;
+        QTest::newRow("untrusted page") << "-"
+                                        << "https://evil.example/" << agent;
+        QTest::newRow("nothing") << "-"
+                                 << "-" << agent;
     }
     void workspaceAPIBaseURL()
     {
@@ -206,23 +252,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("secure");
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("applies");
-        QTest::newRow("host-only, same host") << "kov.ai" << "/" << false << "https://kov.ai/x" << true;
-        QTest::newRow("dot domain, bare host") << ".kov.ai" << "/" << false << "https://kov.ai/x" << true;
-        QTest::newRow("dot domain, subdomain") << ".kov.ai" << "/" << false << "https://app.kov.ai/x" << true;
-        QTest::newRow("plain domain, subdomain") << "kov.ai" << "/" << false << "https://a.b.kov.ai/" << true;
-        QTest::newRow("same letters, no dot") << ".kov.ai" << "/" << false << "https://evilkov.ai/" << false;
-        QTest::newRow("other host") << "kov.ai" << "/" << false << "https://kov.ai.evil.example/" << false;
-        QTest::newRow("host case") << ".Kov.AI" << "/" << false << "https://APP.kov.ai/" << true;
-        QTest::newRow("trailing dot") << "kov.ai." << "/" << false << "https://kov.ai/" << true;
-        QTest::newRow("path prefix") << "kov.ai" << "/api" << false << "https://kov.ai/api/auth" << true;
-        QTest::newRow("plain text prefix") << "kov.ai" << "/api" << false << "https://kov.ai/apis" << true;
-        QTest::newRow("path not a prefix") << "kov.ai" << "/api" << false << "https://kov.ai/ap" << false;
-        QTest::newRow("empty cookie path") << "kov.ai" << "" << false << "https://kov.ai/x" << true;
-        QTest::newRow("URL without path") << "kov.ai" << "/" << false << "https://kov.ai" << true;
-        QTest::newRow("secure over https") << "kov.ai" << "/" << true << "https://kov.ai/" << true;
-        QTest::newRow("secure over http") << "127.0.0.1" << "/" << true << "http://127.0.0.1:8787/" << false;
-        QTest::newRow("plain over http") << "127.0.0.1" << "/" << false << "http://127.0.0.1:8787/" << true;
-        QTest::newRow("no host") << "kov.ai" << "/" << false << "file:///tmp/x" << false;
+        QTest::newRow("host-only, same host") << "kov.ai"
+                                              << "/" << false << "https://kov.ai/x" << true;
+        QTest::newRow("dot domain, bare host") << ".kov.ai"
+                                               << "/" << false << "https://kov.ai/x" << true;
+        QTest::newRow("dot domain, subdomain") << ".kov.ai"
+                                               << "/" << false << "https://app.kov.ai/x" << true;
+        QTest::newRow("plain domain, subdomain") << "kov.ai"
+                                                 << "/" << false << "https://a.b.kov.ai/" << true;
+        QTest::newRow("same letters, no dot") << ".kov.ai"
+                                              << "/" << false << "https://evilkov.ai/" << false;
+        QTest::newRow("other host") << "kov.ai"
+                                    << "/" << false << "https://kov.ai.evil.example/" << false;
+        QTest::newRow("host case") << ".Kov.AI"
+                                   << "/" << false << "https://APP.kov.ai/" << true;
+        QTest::newRow("trailing dot") << "kov.ai."
+                                      << "/" << false << "https://kov.ai/" << true;
+        QTest::newRow("path prefix") << "kov.ai"
+                                     << "/api" << false << "https://kov.ai/api/auth" << true;
+        QTest::newRow("plain text prefix") << "kov.ai"
+                                           << "/api" << false << "https://kov.ai/apis" << true;
+        QTest::newRow("path not a prefix") << "kov.ai"
+                                           << "/api" << false << "https://kov.ai/ap" << false;
+        QTest::newRow("empty cookie path") << "kov.ai"
+                                           << "" << false << "https://kov.ai/x" << true;
+        QTest::newRow("URL without path") << "kov.ai"
+                                          << "/" << false << "https://kov.ai" << true;
+        QTest::newRow("secure over https") << "kov.ai"
+                                           << "/" << true << "https://kov.ai/" << true;
+        QTest::newRow("secure over http") << "127.0.0.1"
+                                          << "/" << true << "http://127.0.0.1:8787/" << false;
+        QTest::newRow("plain over http") << "127.0.0.1"
+                                         << "/" << false << "http://127.0.0.1:8787/" << true;
+        QTest::newRow("no host") << "kov.ai"
+                                 << "/" << false << "file:///tmp/x" << false;
     }
     void cookieAppliesTo()
     {
@@ -242,13 +305,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("origin");
-        QTest::newRow("https without port") << "https://app.kov.ai/agent.html?x" << "https://app.kov.ai";
-        QTest::newRow("http without port") << "http://localhost/api" << "http://localhost";
-        QTest::newRow("loopback with port") << "http://127.0.0.1:8787/api" << "http://127.0.0.1:8787";
-        QTest::newRow("default port stated") << "https://app.kov.ai:443/x" << "https://app.kov.ai:443";
-        QTest::newRow("ipv6") << "http://[::1]:3000/x" << "http://[::1]:3000";
-        QTest::newRow("host lower-cased") << "https://APP.Kov.AI/x" << "https://app.kov.ai";
-        QTest::newRow("no host") << "file:///tmp/x" << "";
+        QTest::newRow("https without port") << "https://app.kov.ai/agent.html?x"
+                                            << "https://app.kov.ai";
+        QTest::newRow("http without port") << "http://localhost/api"
+                                           << "http://localhost";
+        QTest::newRow("loopback with port") << "http://127.0.0.1:8787/api"
+                                            << "http://127.0.0.1:8787";
+        QTest::newRow("default port stated") << "https://app.kov.ai:443/x"
+                                             << "https://app.kov.ai:443";
+        QTest::newRow("ipv6") << "http://[::1]:3000/x"
+                              << "http://[::1]:3000";
+        QTest::newRow("host lower-cased") << "https://APP.Kov.AI/x"
+                                          << "https://app.kov.ai";
+        QTest::newRow("no host") << "file:///tmp/x"
+                                 << "";
     }
     void originHeader()
     {
@@ -295,10 +365,9 @@ private Q_SLOTS:
         m_service->script({}, QStringLiteral("/api/echo"), ScriptedReply::json(200, "{}"));
         Client client;
         client.mirror.storeCookies({cookie("a", "1", QStringLiteral("127.0.0.1"))});
-        const auto outcome = client.perform(QStringLiteral("/api/echo"), method,
-                                            body == QLatin1String("-") ? std::nullopt
-                                                                       : std::optional<QByteArray>(body.toUtf8()),
-                                            callerHeaders);
+        const auto outcome = client.perform(
+            QStringLiteral("/api/echo"), method,
+            body == QLatin1String("-") ? std::nullopt : std::optional<QByteArray>(body.toUtf8()), callerHeaders);
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, Patience);
         QVERIFY(outcome->result->isSuccess());
 
@@ -430,8 +499,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("500 HTML page") << 500 << QByteArray("text/html")
                                        << QByteArray("<html><body>Upstream error</body></html>");
-        QTest::newRow("400 wrong JSON types") << 400 << QByteArray("application/json")
-                                              << QByteArray("{\"ok\":\"yes\",\"error\":42}");
+        QTest::newRow("400 wrong JSON types")
+            << 400 << QByteArray("application/json") << QByteArray("{\"ok\":\"yes\",\"error\":42}");
         QTest::newRow("403") << 403 << QByteArray("application/json") << QByteArray("{}");
         QTest::newRow("404") << 404 << QByteArray("application/json") << QByteArray("{\"error\":\"nope\"}");
         QTest::newRow("418") << 418 << QByteArray("text/plain") << QByteArray("teapot");
@@ -477,10 +546,9 @@ private Q_SLOTS:
 
     void redirectWithinOriginRebuildsCookies()
     {
-        m_service->script("POST", QStringLiteral("/go"),
-                          ScriptedReply::json(302, "{}")
-                              .header("Location", "/api/landing")
-                              .header("Set-Cookie", "hop=1; Path=/api"));
+        m_service->script(
+            "POST", QStringLiteral("/go"),
+            ScriptedReply::json(302, "{}").header("Location", "/api/landing").header("Set-Cookie", "hop=1; Path=/api"));
         m_service->script("GET", QStringLiteral("/api/landing"), ScriptedReply::json(200, "{\"landed\":true}"));
         Client client;
         client.mirror.storeCookies({cookie("scoped", "1", QStringLiteral("127.0.0.1"), QStringLiteral("/api"))});
@@ -523,11 +591,12 @@ private Q_SLOTS:
         const QString trustedBase = QStringLiteral("http://localhost:%1").arg(trusted.port());
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", trustedBase.toUtf8());
-        m_service->script("GET", QStringLiteral("/api/go"),
-                          ScriptedReply::json(302, "{}").header("Location", (trustedBase + "/api/auth/session").toLatin1()));
+        m_service->script(
+            "GET", QStringLiteral("/api/go"),
+            ScriptedReply::json(302, "{}").header("Location", (trustedBase + "/api/auth/session").toLatin1()));
         Client client;
-        client.mirror.storeCookies({cookie("ip", "1", QStringLiteral("127.0.0.1")),
-                                    cookie("named", "2", QStringLiteral("localhost"))});
+        client.mirror.storeCookies(
+            {cookie("ip", "1", QStringLiteral("127.0.0.1")), cookie("named", "2", QStringLiteral("localhost"))});
         const auto outcome = client.perform(url(QStringLiteral("/api/go")));
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, Patience);
         QVERIFY(outcome->result->isSuccess());
@@ -687,8 +756,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("override");
-        QTest::newRow("ftp path") << "ftp://127.0.0.1/x" << "";
-        QTest::newRow("ftp override") << "/api/auth/session" << "ftp://127.0.0.1/";
+        QTest::newRow("ftp path") << "ftp://127.0.0.1/x"
+                                  << "";
+        QTest::newRow("ftp override") << "/api/auth/session"
+                                      << "ftp://127.0.0.1/";
     }
     void unsupportedSchemeFailsAtOnce()
     {
@@ -719,8 +790,8 @@ private Q_SLOTS:
     {
         QFETCH(Fields, headers);
         Client client;
-        const auto outcome = client.perform(QStringLiteral("/api/auth/session"), QStringLiteral("GET"), std::nullopt,
-                                            headers);
+        const auto outcome
+            = client.perform(QStringLiteral("/api/auth/session"), QStringLiteral("GET"), std::nullopt, headers);
         QCOMPARE(outcome->calls, 1);
         QCOMPARE(outcome->result->error().kind(), DesktopAPIRequestError::Kind::invalidURL);
         QCOMPARE(client.layer->pendingRequestCount(), 0);
@@ -760,8 +831,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("domain"); // as held, when kept
         QTest::newRow("plain") << QByteArray("c=1; Path=/") << true << "127.0.0.1";
-        QTest::newRow("domain of the IP itself is host-only") << QByteArray("c=1; Domain=127.0.0.1; Path=/") << true << "127.0.0.1";
-        QTest::newRow("domain of the IP with a dot") << QByteArray("c=1; Domain=.127.0.0.1; Path=/") << true << "127.0.0.1";
+        QTest::newRow("domain of the IP itself is host-only")
+            << QByteArray("c=1; Domain=127.0.0.1; Path=/") << true << "127.0.0.1";
+        QTest::newRow("domain of the IP with a dot")
+            << QByteArray("c=1; Domain=.127.0.0.1; Path=/") << true << "127.0.0.1";
         QTest::newRow("part of the IP as domain") << QByteArray("c=1; Domain=.0.0.1; Path=/") << false << "";
         QTest::newRow("shorter part of the IP") << QByteArray("c=1; Domain=1; Path=/") << false << "";
         QTest::newRow("secure over http") << QByteArray("c=1; Secure; Path=/") << false << "";
@@ -774,7 +847,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, setCookie);
         QFETCH(bool, kept);
         QFETCH(QString, domain);
-        m_service->script("GET", QStringLiteral("/api/set"), ScriptedReply::json(200, "{}").header("Set-Cookie", setCookie));
+        m_service->script("GET", QStringLiteral("/api/set"),
+                          ScriptedReply::json(200, "{}").header("Set-Cookie", setCookie));
         Client client;
         const auto outcome = client.perform(QStringLiteral("/api/set"));
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, Patience);
@@ -795,9 +869,9 @@ private Q_SLOTS:
         QTemporaryDir profile;
         {
             Client client(profile.path());
-            const auto signIn = client.perform(
-                QStringLiteral("/api/auth/password/sign-in"), QStringLiteral("POST"),
-                QByteArray("{\"email\":\"ada@example.com\",\"password\":\"correct horse battery\"}"));
+            const auto signIn
+                = client.perform(QStringLiteral("/api/auth/password/sign-in"), QStringLiteral("POST"),
+                                 QByteArray("{\"email\":\"ada@example.com\",\"password\":\"correct horse battery\"}"));
             QTRY_COMPARE_WITH_TIMEOUT(signIn->calls, 1, Patience);
             QCOMPARE(signIn->result->response().statusCode, 200);
             QVERIFY(client.hasCookie("torvane_session"));
@@ -806,8 +880,10 @@ private Q_SLOTS:
         Client restarted(profile.path());
         const auto session = restarted.perform(QStringLiteral("/api/auth/session"));
         QTRY_COMPARE_WITH_TIMEOUT(session->calls, 1, Patience);
-        QVERIFY(m_service->requests(QStringLiteral("/api/auth/session")).first().header("Cookie").startsWith(
-            "torvane_session="));
+        QVERIFY(m_service->requests(QStringLiteral("/api/auth/session"))
+                    .first()
+                    .header("Cookie")
+                    .startsWith("torvane_session="));
         QVERIFY(session->result->response().data.contains("\"authenticated\":true"));
 
         const auto signOut = restarted.perform(QStringLiteral("/api/auth/sign-out"), QStringLiteral("POST"));

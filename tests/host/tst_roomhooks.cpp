@@ -30,7 +30,10 @@ struct Fixture
 class RecordingHook final : public NavigationHook
 {
 public:
-    RecordingHook(QString host, QStringList *log) : m_host(std::move(host)), m_log(log) { }
+    RecordingHook(QString host, QStringList *log)
+        : m_host(std::move(host))
+        , m_log(log)
+    { }
     bool claims(const NavigationRequest &request) const override { return request.url.host() == m_host; }
     void handle(const NavigationRequest &request) override { m_log->append(m_host + ":" + request.url.path()); }
     void mainViewDidFinish() override { m_log->append(m_host + ":finished"); }
@@ -49,7 +52,10 @@ private:
 class RecordingListener final : public SessionListener
 {
 public:
-    RecordingListener(QString name, QStringList *log) : m_name(std::move(name)), m_log(log) { }
+    RecordingListener(QString name, QStringList *log)
+        : m_name(std::move(name))
+        , m_log(log)
+    { }
     void sessionDidChange(const SessionChange &change) override
     {
         m_log->append(QStringLiteral("%1:%2>%3:%4")
@@ -71,7 +77,10 @@ private:
 class RecordingOpener final : public RouteOpener
 {
 public:
-    RecordingOpener(QString name, QStringList *log) : m_name(std::move(name)), m_log(log) { }
+    RecordingOpener(QString name, QStringList *log)
+        : m_name(std::move(name))
+        , m_log(log)
+    { }
     void openRoute(const TorvaneRoute &route) override { m_log->append(m_name + ":open:" + route.telemetryName()); }
     bool reloadRoute(const TorvaneRoute &) override
     {
@@ -125,7 +134,8 @@ private Q_SLOTS:
 
         QTest::newRow("first room's host") << QUrl("https://one.example/a") << false << true << "one.example";
         QTest::newRow("second room's host") << QUrl("https://two.example/b") << false << true << "two.example";
-        QTest::newRow("both claim: the earlier wins") << QUrl("https://both.example/c") << false << true << "first-both";
+        QTest::newRow("both claim: the earlier wins")
+            << QUrl("https://both.example/c") << false << true << "first-both";
         QTest::newRow("nobody's") << QUrl("https://elsewhere.example/") << false << true << "";
         QTest::newRow("from a subframe") << QUrl("https://one.example/a") << false << false << "";
         QTest::newRow("in the main view") << QUrl("https://one.example/a") << true << true << "";
@@ -144,7 +154,8 @@ private Q_SLOTS:
         NavigationHook *firstBoth = hooks.addNavigationHook(std::make_unique<RecordingHook>("both.example", &log));
         NavigationHook *two = hooks.addNavigationHook(std::make_unique<RecordingHook>("two.example", &log));
         hooks.addNavigationHook(std::make_unique<RecordingHook>("both.example", &log));
-        const QHash<QString, NavigationHook *> named{{"one.example", one}, {"two.example", two}, {"first-both", firstBoth}};
+        const QHash<QString, NavigationHook *> named{
+            {"one.example", one}, {"two.example", two}, {"first-both", firstBoth}};
 
         QCOMPARE(hooks.claimant({url, mainView, mainFrame}), named.value(claimant, nullptr));
         // A hook taken out claims nothing more.
@@ -212,8 +223,9 @@ private Q_SLOTS:
             hooks.addSessionListener(std::make_unique<RecordingListener>(name, &log));
         hooks.accountStateDidReset(WorkspaceSessionState::signedOut());
         const int signedOut = int(WorkspaceSessionState::SignedOut);
-        QCOMPARE(log, (QStringList{QStringLiteral("first:reset:%1").arg(signedOut),
-                                   QStringLiteral("second:reset:%1").arg(signedOut)}));
+        QCOMPARE(log,
+                 (QStringList{QStringLiteral("first:reset:%1").arg(signedOut),
+                              QStringLiteral("second:reset:%1").arg(signedOut)}));
     }
 
     void aSessionChangeReachesEveryListener_data()
@@ -222,12 +234,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("changesAccount");
 
-        QTest::newRow("sign-in") << "signedOut" << "ada" << true;
-        QTest::newRow("launch check signs in") << "checking" << "ada" << true;
-        QTest::newRow("another account") << "ada" << "bob" << true;
-        QTest::newRow("sign-out") << "ada" << "signedOut" << true;
-        QTest::newRow("the service goes away") << "ada" << "unavailable" << true;
-        QTest::newRow("checking while signed out") << "signedOut" << "checking" << false;
+        QTest::newRow("sign-in") << "signedOut"
+                                 << "ada" << true;
+        QTest::newRow("launch check signs in") << "checking"
+                                               << "ada" << true;
+        QTest::newRow("another account") << "ada"
+                                         << "bob" << true;
+        QTest::newRow("sign-out") << "ada"
+                                  << "signedOut" << true;
+        QTest::newRow("the service goes away") << "ada"
+                                               << "unavailable" << true;
+        QTest::newRow("checking while signed out") << "signedOut"
+                                                   << "checking" << false;
     }
     void aSessionChangeReachesEveryListener()
     {

@@ -13,18 +13,29 @@ private Q_SLOTS:
         QTest::addColumn<TorvaneRoute>("route");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("title");
-        QTest::newRow("home") << TorvaneRoute::home() << "house" << "Home";
-        QTest::newRow("agent") << TorvaneRoute::agent() << "message" << "Kov AI Agent";
-        QTest::newRow("messaging") << TorvaneRoute::messaging() << "bubble.left.and.bubble.right" << "Messaging";
-        QTest::newRow("agent packs") << TorvaneRoute::agentPacks() << "square.stack.3d.up.fill" << "Agent Packs";
-        QTest::newRow("connectors") << TorvaneRoute::connectors() << "point.3.connected.trianglepath.dotted" << "Connectors";
-        QTest::newRow("skills") << TorvaneRoute::skills() << "wand.and.stars" << "Skills";
-        QTest::newRow("browser") << TorvaneRoute::browserWorkspace() << "safari" << "Browser";
-        QTest::newRow("voice uses the phone") << TorvaneRoute::voice() << "phone" << "Voice";
-        QTest::newRow("pricing is titled billing") << TorvaneRoute::pricing() << "creditcard" << "Billing";
-        QTest::newRow("support") << TorvaneRoute::support() << "questionmark.circle" << "Support";
+        QTest::newRow("home") << TorvaneRoute::home() << "house"
+                              << "Home";
+        QTest::newRow("agent") << TorvaneRoute::agent() << "message"
+                               << "Kov AI Agent";
+        QTest::newRow("messaging") << TorvaneRoute::messaging() << "bubble.left.and.bubble.right"
+                                   << "Messaging";
+        QTest::newRow("agent packs") << TorvaneRoute::agentPacks() << "square.stack.3d.up.fill"
+                                     << "Agent Packs";
+        QTest::newRow("connectors") << TorvaneRoute::connectors() << "point.3.connected.trianglepath.dotted"
+                                    << "Connectors";
+        QTest::newRow("skills") << TorvaneRoute::skills() << "wand.and.stars"
+                                << "Skills";
+        QTest::newRow("browser") << TorvaneRoute::browserWorkspace() << "safari"
+                                 << "Browser";
+        QTest::newRow("voice uses the phone") << TorvaneRoute::voice() << "phone"
+                                              << "Voice";
+        QTest::newRow("pricing is titled billing") << TorvaneRoute::pricing() << "creditcard"
+                                                   << "Billing";
+        QTest::newRow("support") << TorvaneRoute::support() << "questionmark.circle"
+                                 << "Support";
         QTest::newRow("unknown pack") << TorvaneRoute::packWorkspace(QStringLiteral("no-such-pack"))
-                                      << "square.stack.3d.up.fill" << "Pack Workspace";
+                                      << "square.stack.3d.up.fill"
+                                      << "Pack Workspace";
     }
 
     void symbolAndTitle()

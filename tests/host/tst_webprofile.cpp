@@ -102,7 +102,8 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(storage + QStringLiteral("/Cookies")), Patience);
             views.releaseViews();
         }
-        QVERIFY2(!QFileInfo::exists(split), qPrintable(QDir(split).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(QLatin1Char(' '))));
+        QVERIFY2(!QFileInfo::exists(split),
+                 qPrintable(QDir(split).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(QLatin1Char(' '))));
     }
 
     // A page the client writes loads its scripts from the client, also from an https page;
@@ -112,10 +113,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("http page") << "http://127.0.0.1:9/" << "/published.js" << "ran";
-        QTest::newRow("https page") << "https://kov.example/" << "/published.js" << "ran";
-        QTest::newRow("query ignored") << "https://kov.example/" << "/published.js?v=2" << "ran";
-        QTest::newRow("never published") << "https://kov.example/" << "/missing.js" << "failed";
+        QTest::newRow("http page") << "http://127.0.0.1:9/"
+                                   << "/published.js"
+                                   << "ran";
+        QTest::newRow("https page") << "https://kov.example/"
+                                    << "/published.js"
+                                    << "ran";
+        QTest::newRow("query ignored") << "https://kov.example/"
+                                       << "/published.js?v=2"
+                                       << "ran";
+        QTest::newRow("never published") << "https://kov.example/"
+                                         << "/missing.js"
+                                         << "failed";
     }
 
     void pagesRunTheScriptsTheClientPublishes()
@@ -123,19 +132,24 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(QString, path);
         QFETCH(QString, outcome);
-        const QUrl published = PageResources::publish(QStringLiteral("test"), QStringLiteral("/published.js"),
-                                                      QByteArrayLiteral("text/javascript;charset=utf-8"),
-                                                      [] { return QByteArrayLiteral("window.outcome = 'r\xc3\xa4n'.normalize('NFD').length === 4 ? 'ran' : 'bad text';"); });
+        const QUrl published = PageResources::publish(
+            QStringLiteral("test"), QStringLiteral("/published.js"), QByteArrayLiteral("text/javascript;charset=utf-8"),
+            [] {
+                return QByteArrayLiteral(
+                    "window.outcome = 'r\xc3\xa4n'.normalize('NFD').length === 4 ? 'ran' : 'bad text';");
+            });
         QCOMPARE(published, QUrl(QStringLiteral("torvane-page://test/published.js")));
         TestSupport::RealWebEngine engine;
         std::unique_ptr<WebViewHandle> view(engine.views.makeMainWebView(nullptr));
         AcceptingDelegate delegate;
         view->setDelegate(&delegate);
-        view->loadHtml(QStringLiteral("<!doctype html><script>window.outcome = 'none';</script>"
-                                      "<script src=\"torvane-page://test%1\" onerror=\"window.outcome = 'failed'\"></script>")
-                           .arg(path),
-                       QUrl(base));
-        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::evaluate(view.get(), QStringLiteral("window.outcome")), outcome, Patience);
+        view->loadHtml(
+            QStringLiteral("<!doctype html><script>window.outcome = 'none';</script>"
+                           "<script src=\"torvane-page://test%1\" onerror=\"window.outcome = 'failed'\"></script>")
+                .arg(path),
+            QUrl(base));
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::evaluate(view.get(), QStringLiteral("window.outcome")), outcome,
+                                  Patience);
         engine.views.releaseViews();
     }
 };

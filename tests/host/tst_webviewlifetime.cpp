@@ -3,16 +3,16 @@
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
-#include "host/webprofile.h"
 #include "host/torvaneroute.h"
+#include "host/webprofile.h"
 #include "host/webviewhandle.h"
-#include "support/fakeplatform.h"
 #include "support/acceptingdelegate.h"
+#include "support/fakeplatform.h"
 #include "support/standinclient.h"
 #include "support/testmain.h"
 
-#include <QQmlApplicationEngine>
 #include <QJSValue>
+#include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -227,7 +227,8 @@ private Q_SLOTS:
         MainViewRig rig;
         QVERIFY(rig.window && rig.handle);
         WebEngineViewHandle *handle = rig.handle;
-        handle->addUserScript({QStringLiteral("marker"), QStringLiteral("document.documentElement.dataset.kov = 'yes';"),
+        handle->addUserScript({QStringLiteral("marker"),
+                               QStringLiteral("document.documentElement.dataset.kov = 'yes';"),
                                WebUserScript::InjectionPoint::documentReady, true, 0});
         handle->load(site.url(QStringLiteral("/first.html")));
         QVERIFY(handle->item());
@@ -438,9 +439,9 @@ private Q_SLOTS:
             QTest::qWait(50);
             QVERIFY(main->htmlLoads.isEmpty());
             QCOMPARE(main->coolDowns, 1);
-            QCOMPARE(model.workspaceSessionState().kind(), answer == QLatin1String("unavailable")
-                                                               ? WorkspaceSessionState::Unavailable
-                                                               : WorkspaceSessionState::SignedOut);
+            QCOMPARE(model.workspaceSessionState().kind(),
+                     answer == QLatin1String("unavailable") ? WorkspaceSessionState::Unavailable
+                                                            : WorkspaceSessionState::SignedOut);
             return;
         }
         QTRY_COMPARE(main->htmlLoads.size(), 1);

@@ -11,11 +11,11 @@
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QMutex>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
-#include <QMutex>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,8 +28,9 @@ public:
     {
         m_server.route(QStringLiteral("/<arg>"), [this](const QString &path) {
             m_hits.append(QLatin1Char('/') + path);
-            return QHttpServerResponse(QByteArrayLiteral("text/html"), m_pages.value(path, QByteArrayLiteral(
-                "<!doctype html><title>page</title><p>page</p>")));
+            return QHttpServerResponse(
+                QByteArrayLiteral("text/html"),
+                m_pages.value(path, QByteArrayLiteral("<!doctype html><title>page</title><p>page</p>")));
         });
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
     }
@@ -120,10 +121,11 @@ private Q_SLOTS:
         QVERIFY(service.listen() != 0);
         setTrustedBase(service.baseUrl().toString());
         service.script("GET", QStringLiteral("/agent.html"),
-                       Standin::ScriptedReply::html(status, "<!doctype html><title>Error page</title><p>Sorry</p>"
-                                                            "<script>window.__provider = 'none';"
-                                                            "window.torvaneDesktopSetModelProvider = function(p) {"
-                                                            " window.__provider = p.mode; };</script>"));
+                       Standin::ScriptedReply::html(status,
+                                                    "<!doctype html><title>Error page</title><p>Sorry</p>"
+                                                    "<script>window.__provider = 'none';"
+                                                    "window.torvaneDesktopSetModelProvider = function(p) {"
+                                                    " window.__provider = p.mode; };</script>"));
         QTemporaryDir cookies;
         SessionCookieMirror mirror(cookies.path());
         EngineFixture f(this);
@@ -137,8 +139,10 @@ private Q_SLOTS:
         }
 
         f.model->load(QUrl(service.baseUrl().toString() + QStringLiteral("/agent.html")));
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("String(window.__provider)")), QStringLiteral("auto"), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(service.requests(QStringLiteral("/api/auth/session")).size(), sessionChecks + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("String(window.__provider)")), QStringLiteral("auto"),
+                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(service.requests(QStringLiteral("/api/auth/session")).size(), sessionChecks + 1,
+                                  20000);
         QVERIFY(!main->isLoading());
         QCOMPARE(f.model->title(), QStringLiteral("Error page"));
         QMutexLocker lock(&logMutex);
@@ -188,7 +192,8 @@ private Q_SLOTS:
                                   QStringLiteral("Kov AI Operator ") + trusted.base(), 20000);
         // The model knows it shows the chat page again: its address, not the data: one.
         QTRY_COMPARE_WITH_TIMEOUT(f.model->currentURLString(),
-                                  AuthenticatedRequestLayer::productionAgentPageURL().toString(QUrl::FullyEncoded), 10000);
+                                  AuthenticatedRequestLayer::productionAgentPageURL().toString(QUrl::FullyEncoded),
+                                  10000);
         QVERIFY(f.model->isShowingDesktopChat());
         QCOMPARE(f.model->activeRoute(), TorvaneRoute::agent());
         QTRY_VERIFY_WITH_TIMEOUT(main->canGoForward(), 20000);
@@ -207,15 +212,17 @@ private Q_SLOTS:
     {
         Site site;
         EngineFixture f(this);
-        site.setPage(QStringLiteral("tab.html"), QByteArray(
-            "<!doctype html><title>Tab</title>"
-            "<script>window.__seen = []; addEventListener('message', function(e) { window.__seen.push(e.data); });</script>"
-            "<iframe src=\"data:text/html,<script>parent.postMessage('data', '*')</script>\"></iframe>"
-            "<iframe id=blank src='about:blank'></iframe>"
-            "<a id=custom href='slack://open'>custom</a><a id=ftp href='ftp://example.com/x'>ftp</a>"
-            "<script>var f = document.createElement('iframe');"
-            " f.src = URL.createObjectURL(new Blob([\"<script>parent.postMessage('blob', '*')<\\/script>\"],"
-            " { type: 'text/html' })); document.body.appendChild(f);</script>"));
+        site.setPage(
+            QStringLiteral("tab.html"),
+            QByteArray("<!doctype html><title>Tab</title>"
+                       "<script>window.__seen = []; addEventListener('message', function(e) { "
+                       "window.__seen.push(e.data); });</script>"
+                       "<iframe src=\"data:text/html,<script>parent.postMessage('data', '*')</script>\"></iframe>"
+                       "<iframe id=blank src='about:blank'></iframe>"
+                       "<a id=custom href='slack://open'>custom</a><a id=ftp href='ftp://example.com/x'>ftp</a>"
+                       "<script>var f = document.createElement('iframe');"
+                       " f.src = URL.createObjectURL(new Blob([\"<script>parent.postMessage('blob', '*')<\\/script>\"],"
+                       " { type: 'text/html' })); document.body.appendChild(f);</script>"));
         f.model->openInAppBrowserTab(site.url(QStringLiteral("/tab.html")));
         QTRY_COMPARE_WITH_TIMEOUT(f.model->browserTabSessions().size(), size_t(2), 10000);
         WebViewHandle *tab = f.model->browserTabSessions().back()->webView;
@@ -223,7 +230,8 @@ private Q_SLOTS:
                                   QStringLiteral("blob,data"), 20000);
         QCOMPARE(evaluate(tab, QStringLiteral("document.getElementById('blank').contentWindow.location.href")),
                  QStringLiteral("about:blank"));
-        tab->runJavaScript(QStringLiteral("document.getElementById('custom').click(); document.getElementById('ftp').click()"));
+        tab->runJavaScript(
+            QStringLiteral("document.getElementById('custom').click(); document.getElementById('ftp').click()"));
         QTest::qWait(500);
         QVERIFY(f.launcher.opened.isEmpty());
         QCOMPARE(tab->url(), site.url(QStringLiteral("/tab.html")));
@@ -238,17 +246,19 @@ private Q_SLOTS:
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", trusted.base().toUtf8());
 
-        trusted.setPage(QStringLiteral("page.html"), QStringLiteral(
-            "<!doctype html><title>Trusted</title>"
-            "<a id=other href='%1/other.html'>other</a>"
-            "<a id=mail href='mailto:a@example.com?subject=Hi&attach=/etc/passwd'>mail</a>"
-            "<a id=tel href='tel:+15550100'>tel</a>"
-            "<a id=custom href='slack://open'>custom</a>"
-            "<a id=data href='data:text/html,evil'>data</a>"
-            "<a id=file href='file:///etc/passwd'>file</a>"
-            "<iframe src='/frame.html'></iframe>"
-            "<iframe src='%1/frame.html'></iframe>"
-            "<iframe src='data:text/html,inner'></iframe>").arg(other.base()).toUtf8());
+        trusted.setPage(QStringLiteral("page.html"),
+                        QStringLiteral("<!doctype html><title>Trusted</title>"
+                                       "<a id=other href='%1/other.html'>other</a>"
+                                       "<a id=mail href='mailto:a@example.com?subject=Hi&attach=/etc/passwd'>mail</a>"
+                                       "<a id=tel href='tel:+15550100'>tel</a>"
+                                       "<a id=custom href='slack://open'>custom</a>"
+                                       "<a id=data href='data:text/html,evil'>data</a>"
+                                       "<a id=file href='file:///etc/passwd'>file</a>"
+                                       "<iframe src='/frame.html'></iframe>"
+                                       "<iframe src='%1/frame.html'></iframe>"
+                                       "<iframe src='data:text/html,inner'></iframe>")
+                            .arg(other.base())
+                            .toUtf8());
 
         TestSupport::RealWebEngine web;
         FakeDesktopLauncher launcher;

@@ -23,20 +23,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("origin"); // empty: none
-        QTest::newRow("https default port") << "https://Example.COM/a?b" << "https://example.com:443";
-        QTest::newRow("https explicit 443 equals default") << "https://example.com:443/" << "https://example.com:443";
-        QTest::newRow("https port 80 differs") << "https://example.com:80" << "https://example.com:80";
-        QTest::newRow("http default") << "http://localhost/x" << "http://localhost:80";
-        QTest::newRow("http with port") << "http://127.0.0.1:8787" << "http://127.0.0.1:8787";
-        QTest::newRow("upper-case scheme") << "HTTPS://example.com" << "https://example.com:443";
-        QTest::newRow("ipv6 loopback") << "http://[::1]:3000/" << "http://::1:3000";
-        QTest::newRow("user name") << "https://me@example.com" << "";
-        QTest::newRow("empty user name") << "https://@example.com" << "";
-        QTest::newRow("password only") << "https://:pw@example.com" << "";
-        QTest::newRow("ftp") << "ftp://example.com" << "";
-        QTest::newRow("data") << "data:text/html,hi" << "";
-        QTest::newRow("no host") << "https:///path" << "";
-        QTest::newRow("relative") << "/agent.html" << "";
+        QTest::newRow("https default port") << "https://Example.COM/a?b"
+                                            << "https://example.com:443";
+        QTest::newRow("https explicit 443 equals default") << "https://example.com:443/"
+                                                           << "https://example.com:443";
+        QTest::newRow("https port 80 differs") << "https://example.com:80"
+                                               << "https://example.com:80";
+        QTest::newRow("http default") << "http://localhost/x"
+                                      << "http://localhost:80";
+        QTest::newRow("http with port") << "http://127.0.0.1:8787"
+                                        << "http://127.0.0.1:8787";
+        QTest::newRow("upper-case scheme") << "HTTPS://example.com"
+                                           << "https://example.com:443";
+        QTest::newRow("ipv6 loopback") << "http://[::1]:3000/"
+                                       << "http://::1:3000";
+        QTest::newRow("user name") << "https://me@example.com"
+                                   << "";
+        QTest::newRow("empty user name") << "https://@example.com"
+                                         << "";
+        QTest::newRow("password only") << "https://:pw@example.com"
+                                       << "";
+        QTest::newRow("ftp") << "ftp://example.com"
+                             << "";
+        QTest::newRow("data") << "data:text/html,hi"
+                              << "";
+        QTest::newRow("no host") << "https:///path"
+                                 << "";
+        QTest::newRow("relative") << "/agent.html"
+                                  << "";
     }
     void fromUrl()
     {
@@ -100,7 +114,12 @@ private Q_SLOTS:
         QTest::addColumn<D>("expected");
         const QString trusted = "https://" + prodHost() + "/agent.html";
         const OptBool main(true), sub(false), window;
-        struct Row { const char *name; QString url; D main, window, sub; };
+        struct Row
+        {
+            const char *name;
+            QString url;
+            D main, window, sub;
+        };
         const Row rows[] = {
             {"trusted https", trusted, D::loadInMainView, D::loadInMainView, D::loadInMainView},
             {"trusted with user", "https://x@" + prodHost() + "/", D::openInAppTab, D::openInAppTab, D::ignore},

@@ -75,9 +75,9 @@ class TestFloors : public QObject
 
 private:
     const QString m_source = QStringLiteral(KOV_SOURCE_DIR);
-    QHash<QString, int> m_floor;          // room -> floor
-    QSet<Arrow> m_allowed;                // feature -> feature arrows with a reason
-    QSet<Arrow> m_debt;                   // arrows still to take out
+    QHash<QString, int> m_floor; // room -> floor
+    QSet<Arrow> m_allowed; // feature -> feature arrows with a reason
+    QSet<Arrow> m_debt; // arrows still to take out
     QHash<QString, QString> m_headerRoom; // header file name -> room
 
     void readDocument()
@@ -126,8 +126,8 @@ private:
             const QString module = name.toLower();
             return module == QLatin1String("design") ? QStringLiteral("foundation") : module;
         };
-        QDirIterator files(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.qml")},
-                           QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.qml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             const QString relative = path.mid(src.size());
@@ -163,7 +163,8 @@ private slots:
     {
         const QStringList rooms = QDir(m_source + QStringLiteral("/src")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &room : rooms)
-            QVERIFY2(m_floor.contains(room), qPrintable(room + QStringLiteral(" has no floor in docs/architecture.md")));
+            QVERIFY2(m_floor.contains(room),
+                     qPrintable(room + QStringLiteral(" has no floor in docs/architecture.md")));
     }
 
     void usesPointDown()
@@ -185,7 +186,8 @@ private slots:
             wrong.append(use.where + QStringLiteral(": ") + use.arrow.from + QStringLiteral(" -> ") + use.arrow.to);
         }
         wrong.removeDuplicates();
-        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("arrows that do not point down:\n") + wrong.join(QLatin1Char('\n'))));
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QStringLiteral("arrows that do not point down:\n") + wrong.join(QLatin1Char('\n'))));
         // A debt that was paid leaves the table, so the table says what is still to do.
         for (const Arrow &arrow : std::as_const(m_debt))
             QVERIFY2(debtSeen.contains(arrow),

@@ -28,7 +28,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, payload);
         QImage image;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             image = QrCodeImage::make(payload);
         }
         QVERIFY(!image.isNull());
@@ -53,7 +54,8 @@ private Q_SLOTS:
     {
         GioApplicationLauncher launcher;
         std::optional<QString> handler;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             handler = launcher.defaultHandler(QStringLiteral("sms"));
         }
         Q_UNUSED(handler);

@@ -77,7 +77,10 @@ class TestIMessageBridge : public QObject
         }
         return out;
     }
-    bool settled() { return QTest::qWaitFor([&] { return !bridge->isRefreshing() && !bridge->isBusy(); }, 10000); }
+    bool settled()
+    {
+        return QTest::qWaitFor([&] { return !bridge->isRefreshing() && !bridge->isBusy(); }, 10000);
+    }
     Standin::MessagingAccount &account(const QString &who = email) { return service->messaging().account(who); }
 
 private Q_SLOTS:
@@ -189,7 +192,8 @@ private Q_SLOTS:
     void unauthorizedAsksToSignIn()
     {
         startClient();
-        service->script("GET", QStringLiteral("/api/messaging/route"), Standin::ScriptedReply::json(401, R"({"ok":false})"), 1);
+        service->script("GET", QStringLiteral("/api/messaging/route"),
+                        Standin::ScriptedReply::json(401, R"({"ok":false})"), 1);
         bridge->start();
         QVERIFY(settled());
         QCOMPARE(bridge->routeState().error, QStringLiteral("Sign in from the Agent workspace first"));
@@ -246,8 +250,9 @@ private Q_SLOTS:
         service->clearRequests();
         bridge->rotateCode();
         QVERIFY(QTest::qWaitFor([&] { return routeRequests().size() == 2 && !bridge->isBusy(); }, 10000));
-        QCOMPARE(seen, (QList<RouteStateKind>{RouteStateKind::rotating, RouteStateKind::error, RouteStateKind::loading,
-                                              RouteStateKind::ready}));
+        QCOMPARE(seen,
+                 (QList<RouteStateKind>{RouteStateKind::rotating, RouteStateKind::error, RouteStateKind::loading,
+                                        RouteStateKind::ready}));
         QCOMPARE(routeRequests().at(1).method, QByteArray("GET"));
         QVERIFY(!bridge->isRefreshing()); // a rotation never touches it
         QCOMPARE(bridge->routeCode(), account().code);
@@ -266,8 +271,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const auto state = model()->workspaceSessionState();
-                return state.kind() == WorkspaceSessionState::Authenticated
-                       && state.identity().email == otherEmail && !bridge->isRefreshing();
+                return state.kind() == WorkspaceSessionState::Authenticated && state.identity().email == otherEmail
+                    && !bridge->isRefreshing();
             },
             10000));
         QVERIFY(settled());

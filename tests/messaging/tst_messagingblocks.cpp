@@ -64,8 +64,8 @@ class TestMessagingBlocks : public QObject
     void switchAccount()
     {
         model()->submitPasswordAuthentication(DesktopAuthIntent::SignIn, {}, otherEmail, password, {});
-        QVERIFY(QTest::qWaitFor(
-            [&] { return model()->workspaceSessionState().identity().email == otherEmail; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return model()->workspaceSessionState().identity().email == otherEmail; }, 10000));
     }
 
 private Q_SLOTS:
@@ -103,20 +103,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("opened");
         QTest::addColumn<QString>("status");
         const QStringList none;
-        QTest::newRow("iMessage opened")
-            << 0 << QStringList{"imessage"} << true << "Hi there" << QStringList{"imessage:Front%20desk?body=Hi%20there"}
-            << "Opened iMessage. The message was also copied to the clipboard.";
+        QTest::newRow("iMessage opened") << 0 << QStringList{"imessage"} << true << "Hi there"
+                                         << QStringList{"imessage:Front%20desk?body=Hi%20there"}
+                                         << "Opened iMessage. The message was also copied to the clipboard.";
         QTest::newRow("iMessage, no handler")
             << 0 << QStringList{"sms", "https"} << true << "Hi there" << none
             << "No application on this computer handles iMessage links. The message was copied to the clipboard.";
         QTest::newRow("SMS, no handler, no message")
             << 1 << none << true << "" << none << "No application on this computer handles SMS links.";
-        QTest::newRow("SMS refused") << 1 << QStringList{"sms"} << false << "" << QStringList{"sms:Front%20desk"}
-                                     << "Could not open SMS. Check that the app is installed and the recipient is valid.";
-        QTest::newRow("WhatsApp app")
-            << 2 << QStringList{"whatsapp", "https"} << true << "Hi there"
-            << QStringList{"whatsapp://send?phone=&text=Hi%20there"}
-            << "Opened WhatsApp. The message was also copied to the clipboard.";
+        QTest::newRow("SMS refused")
+            << 1 << QStringList{"sms"} << false << "" << QStringList{"sms:Front%20desk"}
+            << "Could not open SMS. Check that the app is installed and the recipient is valid.";
+        QTest::newRow("WhatsApp app") << 2 << QStringList{"whatsapp", "https"} << true << "Hi there"
+                                      << QStringList{"whatsapp://send?phone=&text=Hi%20there"}
+                                      << "Opened WhatsApp. The message was also copied to the clipboard.";
         QTest::newRow("WhatsApp web") << 2 << QStringList{"https"} << true << "Hi there"
                                       << QStringList{"https://chat.test/?text=Hi%20there"}
                                       << "Opened WhatsApp. The message was also copied to the clipboard.";
@@ -183,12 +183,14 @@ private Q_SLOTS:
         applications.handlers.insert(QStringLiteral("sms"), QStringLiteral("sms.desktop"));
         sheet.setRecipient(QStringLiteral("+1 (415) 555-0101"));
         sheet.openMessage();
-        QCOMPARE(sheet.status(), QStringLiteral("No application on this computer handles WhatsApp links. The message "
-                                                "was copied to the clipboard."));
+        QCOMPARE(sheet.status(),
+                 QStringLiteral("No application on this computer handles WhatsApp links. The message "
+                                "was copied to the clipboard."));
         sheet.setChannelIndex(1);
         sheet.openMessage();
         QCOMPARE(sheet.status(), QStringLiteral("Opened SMS. The message was also copied to the clipboard."));
-        QCOMPARE(client->launcher.opened.last().toString(QUrl::FullyEncoded), QStringLiteral("sms:+1%20(415)%20555-0101?body=Hi"));
+        QCOMPARE(client->launcher.opened.last().toString(QUrl::FullyEncoded),
+                 QStringLiteral("sms:+1%20(415)%20555-0101?body=Hi"));
     }
 
     // ---- Connected channels
@@ -286,7 +288,8 @@ private Q_SLOTS:
         block.openMessages(0);
         QVERIFY(client->launcher.opened.isEmpty());
 
-        service->script("GET", QStringLiteral("/api/settings/channels"), Standin::ScriptedReply::json(200, R"({"ok":true})"), 1);
+        service->script("GET", QStringLiteral("/api/settings/channels"),
+                        Standin::ScriptedReply::json(200, R"({"ok":true})"), 1);
         block.refresh();
         QVERIFY(QTest::qWaitFor([&] { return !block.loading(); }, 10000));
         QVERIFY(block.showsEmptyCard());
@@ -302,7 +305,8 @@ private Q_SLOTS:
         // The first account's reply never comes; the new account's list replaces the view.
         service->script("GET", QStringLiteral("/api/settings/channels"), Standin::ScriptedReply::hang(), 1);
         block.start();
-        QVERIFY(QTest::qWaitFor([&] { return service->requests(QStringLiteral("/api/settings/channels")).size() == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return service->requests(QStringLiteral("/api/settings/channels")).size() == 1; },
+                                10000));
         switchAccount();
         QVERIFY(QTest::qWaitFor([&] { return !block.loading(); }, 10000));
         QCOMPARE(block.bindings()->rowCount(), 1);
@@ -346,11 +350,13 @@ private Q_SLOTS:
         QVERIFY(block.saveCalls());
         QVERIFY(block.available());
         QVERIFY(block.switchesEnabled());
-        QCOMPARE(block.status(), QStringLiteral("Could not save or load your preferences. Check your connection and "
-                                                "sign-in, then try again."));
+        QCOMPARE(block.status(),
+                 QStringLiteral("Could not save or load your preferences. Check your connection and "
+                                "sign-in, then try again."));
 
         // A load without preferences is a failure: nothing is usable until "Try again".
-        service->script("GET", QStringLiteral("/api/settings/conversations"), Standin::ScriptedReply::json(200, R"({"ok":true})"), 1);
+        service->script("GET", QStringLiteral("/api/settings/conversations"),
+                        Standin::ScriptedReply::json(200, R"({"ok":true})"), 1);
         block.load();
         QVERIFY(QTest::qWaitFor([&] { return !block.loading(); }, 10000));
         QVERIFY(!block.available());

@@ -77,16 +77,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("masked");
-        QTest::newRow("group") << "imessage:g-1234" << "iMessage group";
+        QTest::newRow("group") << "imessage:g-1234"
+                               << "iMessage group";
         QTest::newRow("e-mail") << "ada@example.com" << QString::fromUtf8("ad•••@example.com");
         QTest::newRow("one-character local part") << "a@example.com" << QString::fromUtf8("a•••@example.com");
-        QTest::newRow("at sign first") << "@example.com" << "@example.com";
-        QTest::newRow("at sign last") << "ada@" << "ada@";
-        QTest::newRow("emoji local part") << QString::fromUtf8("👩‍💻x@example.com")
-                                          << QString::fromUtf8("👩‍💻x•••@example.com");
+        QTest::newRow("at sign first") << "@example.com"
+                                       << "@example.com";
+        QTest::newRow("at sign last") << "ada@"
+                                      << "ada@";
+        QTest::newRow("emoji local part")
+            << QString::fromUtf8("👩‍💻x@example.com") << QString::fromUtf8("👩‍💻x•••@example.com");
         QTest::newRow("number") << "+1 (415) 555-0101" << QString::fromUtf8("••• ••• 0101");
         QTest::newRow("four digits") << "1234" << QString::fromUtf8("••• ••• 1234");
-        QTest::newRow("three digits") << "a12b3" << "a12b3";
+        QTest::newRow("three digits") << "a12b3"
+                                      << "a12b3";
         QTest::newRow("Arabic-Indic") << QString::fromUtf8("٥٥٥٠١٠١") << QString::fromUtf8("••• ••• ٠١٠١");
     }
     void masking()
@@ -109,8 +113,8 @@ private Q_SLOTS:
         const QString family = QString::fromUtf8("👨‍👩‍👧");
         QTest::newRow("emoji at the cut") << QString(92, QLatin1Char('b')) + family + QString(4, QLatin1Char('c'))
                                           << QString(92, QLatin1Char('b')) + family + QString::fromUtf8("…");
-        QTest::newRow("96 with emoji kept") << QString(95, QLatin1Char('b')) + family
-                                            << QString(95, QLatin1Char('b')) + family;
+        QTest::newRow("96 with emoji kept")
+            << QString(95, QLatin1Char('b')) + family << QString(95, QLatin1Char('b')) + family;
     }
     void shortErrors()
     {
@@ -136,9 +140,12 @@ private Q_SLOTS:
         QTest::newRow("user info") << "https://ada@app.kov.ai/c" << none << none;
         QTest::newRow("password") << "https://ada:pw@app.kov.ai/c" << none << none;
         QTest::newRow("empty user") << "https://@app.kov.ai/c" << none << none;
-        QTest::newRow("second candidate") << "https://ada:pw@app.kov.ai/c" << "https://app.kov.ai/q/2"
+        QTest::newRow("second candidate") << "https://ada:pw@app.kov.ai/c"
+                                          << "https://app.kov.ai/q/2"
                                           << "https://app.kov.ai/q/2";
-        QTest::newRow("first wins") << "https://app.kov.ai/1" << "https://app.kov.ai/2" << "https://app.kov.ai/1";
+        QTest::newRow("first wins") << "https://app.kov.ai/1"
+                                    << "https://app.kov.ai/2"
+                                    << "https://app.kov.ai/1";
         QTest::newRow("case kept") << "https://app.kov.ai/Route/AbC?Code=XyZ" << none
                                    << "https://app.kov.ai/Route/AbC?Code=XyZ";
         QTest::newRow("blank") << "   " << none << none;
@@ -164,8 +171,10 @@ private Q_SLOTS:
                                  << "https://app.kov.ai/agent.html?source=mac_app&surface=messaging";
         QTest::newRow("stand-in") << "http://127.0.0.1:8801"
                                   << "http://127.0.0.1:8801/agent.html?source=mac_app&surface=messaging";
-        QTest::newRow("plain http") << "http://app.kov.ai/" << "";
-        QTest::newRow("user info") << "https://ada@app.kov.ai/" << "";
+        QTest::newRow("plain http") << "http://app.kov.ai/"
+                                    << "";
+        QTest::newRow("user info") << "https://ada@app.kov.ai/"
+                                   << "";
     }
     void setupStatusLink()
     {
@@ -198,7 +207,7 @@ private Q_SLOTS:
         QTest::newRow("non-text stamp") << heartbeat("watching", "true", "1767604490") << stopped;
         QTest::newRow("updatedAt used")
             << QByteArray("{\"status\":\"watching\",\"online\":true,\"lastHeartbeatAt\":5,\"updatedAt\":")
-                   + stampAgo(10).toUtf8() + "}"
+                + stampAgo(10).toUtf8() + "}"
             << running;
         QTest::newRow("no stamp") << heartbeat("watching", "true", QString()) << stopped;
         QTest::newRow("array") << QByteArray("[{\"status\":\"watching\"}]") << unavailable;
@@ -268,7 +277,8 @@ private Q_SLOTS:
         const int loading = int(RouteStateKind::loading), ready = int(RouteStateKind::ready),
                   rotating = int(RouteStateKind::rotating), error = int(RouteStateKind::error);
         QTest::newRow("sign in") << run << error << "Sign in from the Agent workspace first"
-                                 << int(DesktopSurfaceSignal::SignInRequired) << "Sign in from the Agent workspace first";
+                                 << int(DesktopSurfaceSignal::SignInRequired)
+                                 << "Sign in from the Agent workspace first";
         QTest::newRow("SIGN IN any case") << stop << error << "Please SIGN IN again"
                                           << int(DesktopSurfaceSignal::SignInRequired) << "Please SIGN IN again";
         QTest::newRow("loading") << run << loading << "" << int(DesktopSurfaceSignal::Connecting) << checking;
@@ -278,12 +288,12 @@ private Q_SLOTS:
                                  << "The iMessage relay is offline or stale. Restart it, then retry.";
         QTest::newRow("unavailable") << gone << ready << "" << int(DesktopSurfaceSignal::SetupRequired)
                                      << "Start and configure the Kov AI iMessage relay before composing.";
-        QTest::newRow("unavailable, route error") << gone << error << "Could not load this account's route"
-                                                  << int(DesktopSurfaceSignal::SetupRequired)
-                                                  << "Start and configure the Kov AI iMessage relay before composing.";
-        QTest::newRow("running, route error") << run << error << "Configure the shared iMessage relay address"
-                                              << int(DesktopSurfaceSignal::SetupRequired)
-                                              << "Configure the shared iMessage relay address";
+        QTest::newRow("unavailable, route error")
+            << gone << error << "Could not load this account's route" << int(DesktopSurfaceSignal::SetupRequired)
+            << "Start and configure the Kov AI iMessage relay before composing.";
+        QTest::newRow("running, route error")
+            << run << error << "Configure the shared iMessage relay address" << int(DesktopSurfaceSignal::SetupRequired)
+            << "Configure the shared iMessage relay address";
         QTest::newRow("live") << run << ready << "" << int(DesktopSurfaceSignal::Live)
                               << "Finish setting up the private route before composing.";
     }
@@ -304,26 +314,35 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error"); // empty: accepted
-        const QByteArray route = "{\"code\":\"K1\",\"recipient\":\"+14155550101\",\"connectUrl\":\"https://app.kov.ai/c/K1\"}";
-        QTest::newRow("accepted") << 200 << R"({"ok":true,"route":)" + route + "}" << "";
-        QTest::newRow("204 accepted") << 204 << R"({"ok":true,"route":)" + route + "}" << "";
-        QTest::newRow("401 fallback") << 401 << QByteArray(R"({"ok":false})") << "Sign in from the Agent workspace first";
-        QTest::newRow("503 fallback") << 503 << QByteArray(R"({"ok":false})") << "Configure the shared iMessage relay address";
+        const QByteArray route
+            = "{\"code\":\"K1\",\"recipient\":\"+14155550101\",\"connectUrl\":\"https://app.kov.ai/c/K1\"}";
+        QTest::newRow("accepted") << 200 << R"({"ok":true,"route":)" + route + "}"
+                                  << "";
+        QTest::newRow("204 accepted") << 204 << R"({"ok":true,"route":)" + route + "}"
+                                      << "";
+        QTest::newRow("401 fallback") << 401 << QByteArray(R"({"ok":false})")
+                                      << "Sign in from the Agent workspace first";
+        QTest::newRow("503 fallback") << 503 << QByteArray(R"({"ok":false})")
+                                      << "Configure the shared iMessage relay address";
         QTest::newRow("500 fallback") << 500 << QByteArray(R"({"ok":false})") << "Could not load this account's route";
-        QTest::newRow("service error first") << 401 << QByteArray(R"({"ok":false,"error":"Session expired"})")
-                                             << "Session expired";
-        QTest::newRow("ok false on 200") << 200 << QByteArray(R"({"ok":false})") << "Could not load this account's route";
+        QTest::newRow("service error first")
+            << 401 << QByteArray(R"({"ok":false,"error":"Session expired"})") << "Session expired";
+        QTest::newRow("ok false on 200") << 200 << QByteArray(R"({"ok":false})")
+                                         << "Could not load this account's route";
         QTest::newRow("no route") << 200 << QByteArray(R"({"ok":true})") << "Could not load this account's route";
         QTest::newRow("insecure link")
             << 200 << QByteArray("{\"ok\":true,\"route\":{\"code\":\"K1\",\"connectUrl\":\"http://app.kov.ai/c\"}}")
             << "The route did not include a secure QR handoff";
         QTest::newRow("second candidate")
             << 200
-            << QByteArray("{\"ok\":true,\"route\":{\"code\":\"K1\",\"connectUrl\":\"https://u:p@a.kov.ai/\",\"qrPayload\":\"https://a.kov.ai/q\"}}")
+            << QByteArray("{\"ok\":true,\"route\":{\"code\":\"K1\",\"connectUrl\":\"https://u:p@a.kov.ai/"
+                          "\",\"qrPayload\":\"https://a.kov.ai/q\"}}")
             << "";
-        QTest::newRow("missing code") << 200 << QByteArray("{\"ok\":true,\"route\":{\"connectUrl\":\"https://a.kov.ai/\"}}")
+        QTest::newRow("missing code") << 200
+                                      << QByteArray("{\"ok\":true,\"route\":{\"connectUrl\":\"https://a.kov.ai/\"}}")
                                       << "Kov AI received an invalid response from the messaging service.";
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "Kov AI received an invalid response from the messaging service.";
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>")
+                                  << "Kov AI received an invalid response from the messaging service.";
         QTest::newRow("long error") << 400 << QByteArray(R"({"ok":false,"error":")") + QByteArray(120, 'e') + "\"}"
                                     << QString(93, QLatin1Char('e')) + QString::fromUtf8("…");
     }
@@ -353,8 +372,8 @@ private Q_SLOTS:
 
     void transportFailure()
     {
-        const RouteReply outcome = evaluateRouteReply(
-            DesktopAPIRequestError::transport(QNetworkReply::ConnectionRefusedError, QStringLiteral("Connection refused")));
+        const RouteReply outcome = evaluateRouteReply(DesktopAPIRequestError::transport(
+            QNetworkReply::ConnectionRefusedError, QStringLiteral("Connection refused")));
         QCOMPARE(outcome.error, QStringLiteral("Connection refused"));
         QVERIFY(!outcome.route);
     }
@@ -365,23 +384,52 @@ private Q_SLOTS:
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("link");
-        QTest::newRow("sms") << "sms" << "Front desk" << "Hi there" << "sms:Front%20desk?body=Hi%20there";
-        QTest::newRow("empty message") << "sms" << "Front desk" << "" << "sms:Front%20desk";
-        QTest::newRow("spaces only") << "imessage" << "ada@example.com" << "   " << "imessage:ada@example.com?body=%20%20%20";
-        QTest::newRow("delimiters survive") << "sms" << "+1 (415) 555-0101" << "Tom & Jerry = 1+1 #2"
+        QTest::newRow("sms") << "sms"
+                             << "Front desk"
+                             << "Hi there"
+                             << "sms:Front%20desk?body=Hi%20there";
+        QTest::newRow("empty message") << "sms"
+                                       << "Front desk"
+                                       << ""
+                                       << "sms:Front%20desk";
+        QTest::newRow("spaces only") << "imessage"
+                                     << "ada@example.com"
+                                     << "   "
+                                     << "imessage:ada@example.com?body=%20%20%20";
+        QTest::newRow("delimiters survive") << "sms"
+                                            << "+1 (415) 555-0101"
+                                            << "Tom & Jerry = 1+1 #2"
                                             << "sms:+1%20(415)%20555-0101?body=Tom%20%26%20Jerry%20%3D%201%2B1%20%232";
-        QTest::newRow("query text") << "sms" << "x" << "phone=&text=" << "sms:x?body=phone%3D%26text%3D";
-        QTest::newRow("question and semicolon kept") << "sms" << "x" << "ok?;/" << "sms:x?body=ok?;/";
+        QTest::newRow("query text") << "sms"
+                                    << "x"
+                                    << "phone=&text="
+                                    << "sms:x?body=phone%3D%26text%3D";
+        QTest::newRow("question and semicolon kept") << "sms"
+                                                     << "x"
+                                                     << "ok?;/"
+                                                     << "sms:x?body=ok?;/";
         QTest::newRow("non-ASCII") << "sms" << QString::fromUtf8("Zoë") << QString::fromUtf8("café")
                                    << "sms:Zo%C3%AB?body=caf%C3%A9";
-        QTest::newRow("whatsapp") << "whatsapp" << "+1 (415) 555-0101" << "Hi there"
+        QTest::newRow("whatsapp") << "whatsapp"
+                                  << "+1 (415) 555-0101"
+                                  << "Hi there"
                                   << "whatsapp://send?phone=14155550101&text=Hi%20there";
-        QTest::newRow("whatsapp no digits") << "whatsapp" << "Front desk" << ""
+        QTest::newRow("whatsapp no digits") << "whatsapp"
+                                            << "Front desk"
+                                            << ""
                                             << "whatsapp://send?phone=&text=";
-        QTest::newRow("whatsapp delimiters") << "whatsapp" << "415" << "phone=&text=#"
+        QTest::newRow("whatsapp delimiters") << "whatsapp"
+                                             << "415"
+                                             << "phone=&text=#"
                                              << "whatsapp://send?phone=415&text=phone%3D%26text%3D%23";
-        QTest::newRow("web") << "web" << "+1 (415) 555-0101" << "Hi there" << "https://chat.test/14155550101?text=Hi%20there";
-        QTest::newRow("web empty") << "web" << "" << "" << "https://chat.test/?text=";
+        QTest::newRow("web") << "web"
+                             << "+1 (415) 555-0101"
+                             << "Hi there"
+                             << "https://chat.test/14155550101?text=Hi%20there";
+        QTest::newRow("web empty") << "web"
+                                   << ""
+                                   << ""
+                                   << "https://chat.test/?text=";
     }
     void handOffLinks()
     {
@@ -421,15 +469,16 @@ private Q_SLOTS:
         const QByteArray binding = R"({"channel":"sms","sender":"+1","recipient":"+2","pinConfigured":false})";
         const int ready = int(DesktopSurfaceSignal::Ready), setup = int(DesktopSurfaceSignal::SetupRequired);
         QTest::newRow("only ok") << 200 << QByteArray(R"({"ok":true})") << true << 0 << setup;
-        QTest::newRow("enabled, empty") << 200 << QByteArray(R"({"ok":true,"enabled":true,"bindings":[]})") << true << 0 << setup;
+        QTest::newRow("enabled, empty") << 200 << QByteArray(R"({"ok":true,"enabled":true,"bindings":[]})") << true << 0
+                                        << setup;
         QTest::newRow("not enabled") << 200 << R"({"ok":true,"bindings":[)" + binding + "]}" << true << 1 << setup;
         QTest::newRow("ready") << 200 << R"({"ok":true,"enabled":true,"bindings":[)" + binding + "," + binding + "]}"
                                << true << 2 << ready;
         QTest::newRow("201") << 201 << R"({"ok":true,"enabled":true,"bindings":[)" + binding + "]}" << false << 0 << 0;
         QTest::newRow("ok false") << 200 << QByteArray(R"({"ok":false})") << false << 0 << 0;
         QTest::newRow("binding without pin")
-            << 200 << QByteArray(R"({"ok":true,"bindings":[{"channel":"sms","sender":"+1","recipient":"+2"}]})") << false
-            << 0 << 0;
+            << 200 << QByteArray(R"({"ok":true,"bindings":[{"channel":"sms","sender":"+1","recipient":"+2"}]})")
+            << false << 0 << 0;
         QTest::newRow("enabled as text") << 200 << QByteArray(R"({"ok":true,"enabled":"yes"})") << false << 0 << 0;
     }
     void channelReplies()

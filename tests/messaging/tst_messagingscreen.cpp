@@ -81,7 +81,8 @@ class TestMessagingScreen : public QObject
             return centre >= 0 && centre <= flick->height();
         };
         QTRY_VERIFY([&] {
-            const QPointF inContent = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
+            const QPointF inContent
+                = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
             const qreal maxY = qMax(0.0, flick->property("contentHeight").toReal() - flick->height());
             flick->setProperty("contentY", qBound(0.0, inContent.y() - 40, maxY));
             QTest::qWait(50);
@@ -93,7 +94,8 @@ class TestMessagingScreen : public QObject
         QTest::qWait(120);
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("messaging-%1.png").arg(name))));
+        QVERIFY(image.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("messaging-%1.png").arg(name))));
     }
     IMessageBridgeModel *bridge() const
     {
@@ -159,17 +161,20 @@ private Q_SLOTS:
         writeHeartbeat();
         m_model->load(TorvaneRoute::messaging());
         QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("route.messaging")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(bridge() && bridge()->routeState().kind == MessagingRules::RouteStateKind::ready, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bridge() && bridge()->routeState().kind == MessagingRules::RouteStateKind::ready,
+                                 10000);
         QTRY_VERIFY(!bridge()->isRefreshing());
         const Standin::MessagingAccount &account = m_service->messaging().account(email);
 
         QCOMPARE(textWithin(QStringLiteral("messaging.card.relay"), QStringLiteral("value")), QStringLiteral("Online"));
-        QCOMPARE(textWithin(QStringLiteral("messaging.card.route"), QStringLiteral("value")), QStringLiteral("Ready to share"));
+        QCOMPARE(textWithin(QStringLiteral("messaging.card.route"), QStringLiteral("value")),
+                 QStringLiteral("Ready to share"));
         QCOMPARE(textWithin(QStringLiteral("messaging.card.agent"), QStringLiteral("value")), QStringLiteral("Kov"));
         QVERIFY(!visibleItem(QStringLiteral("messaging.banner")));
         QVERIFY(visibleItem(QStringLiteral("messaging.new-message"))->isEnabled());
         QCOMPARE(textWithin(QStringLiteral("messaging.code"), QStringLiteral("value")), account.code);
-        QCOMPARE(textWithin(QStringLiteral("messaging.address"), QStringLiteral("value")), QString::fromUtf8("••• ••• 0101"));
+        QCOMPARE(textWithin(QStringLiteral("messaging.address"), QStringLiteral("value")),
+                 QString::fromUtf8("••• ••• 0101"));
         QCOMPARE(textWithin(QStringLiteral("messaging.relay-chip"), QStringLiteral("messaging.relay-chip.text")),
                  QStringLiteral("Relay online"));
         QCOMPARE(m_model->messagingSignal(), DesktopSurfaceSignal::Live);
@@ -232,7 +237,8 @@ private Q_SLOTS:
         // With a handler for text messages, SMS opens.
         m_applications.handlers.insert(QStringLiteral("sms"), QStringLiteral("org.example.Messages.desktop"));
         click(visibleItem(QStringLiteral("messaging-sheet.channel.SMS")));
-        QTRY_COMPARE(visibleItem(QStringLiteral("messaging-sheet.open"))->property("text").toString(), QStringLiteral("Open SMS"));
+        QTRY_COMPARE(visibleItem(QStringLiteral("messaging-sheet.open"))->property("text").toString(),
+                     QStringLiteral("Open SMS"));
         // The chosen channel is the dark segment, as in the app's other pickers.
         {
             const QImage frame = m_window->grabWindow();
@@ -284,7 +290,8 @@ private Q_SLOTS:
         reveal(refresh);
         click(refresh);
         QTRY_VERIFY_WITH_TIMEOUT(!bridge()->isRefreshing(), 10000);
-        QCOMPARE(textWithin(QStringLiteral("messaging.card.relay"), QStringLiteral("value")), QStringLiteral("Not configured"));
+        QCOMPARE(textWithin(QStringLiteral("messaging.card.relay"), QStringLiteral("value")),
+                 QStringLiteral("Not configured"));
         QVERIFY(visibleItem(QStringLiteral("messaging.banner")));
         QCOMPARE(textWithin(QStringLiteral("messaging.banner"), QStringLiteral("messaging.banner.text")),
                  QStringLiteral("Start and configure the Kov AI iMessage relay before composing."));
@@ -295,7 +302,8 @@ private Q_SLOTS:
         screenshot(QStringLiteral("relay-not-configured"));
 
         // A 401: the banner offers the sign-in sheet instead.
-        m_service->script("GET", QStringLiteral("/api/messaging/route"), Standin::ScriptedReply::json(401, "{\"ok\":false}"), 1);
+        m_service->script("GET", QStringLiteral("/api/messaging/route"),
+                          Standin::ScriptedReply::json(401, "{\"ok\":false}"), 1);
         click(visibleItem(QStringLiteral("messaging.refresh")));
         QTRY_COMPARE(textWithin(QStringLiteral("messaging.banner"), QStringLiteral("messaging.banner.action")),
                      QStringLiteral("Sign in"));
@@ -318,9 +326,11 @@ private Q_SLOTS:
         QVERIFY(!visibleItem(QStringLiteral("settings.pending.Save channel conversations")));
         QCOMPARE(visibleItem(QStringLiteral("history-settings-status"))->property("text").toString(),
                  QStringLiteral("Synced with your Kov AI account."));
-        QTRY_VERIFY(within(QStringLiteral("settings.connected-channels"), QStringLiteral("settings.connected-channels.card")));
+        QTRY_VERIFY(
+            within(QStringLiteral("settings.connected-channels"), QStringLiteral("settings.connected-channels.card")));
         QCOMPARE(m_model->messagingSignal(), DesktopSurfaceSignal::Ready);
-        QVERIFY(within(QStringLiteral("settings.connected-channels"), QStringLiteral("settings.connected-channels.qr")));
+        QVERIFY(
+            within(QStringLiteral("settings.connected-channels"), QStringLiteral("settings.connected-channels.qr")));
         reveal(visibleItem(QStringLiteral("settings.connected-channels")));
         screenshot(QStringLiteral("settings-channels"));
 

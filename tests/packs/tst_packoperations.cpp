@@ -4,16 +4,16 @@
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
+#include "host/routechrome.h"
 #include "packs/packrules.h"
 #include "packs/packsbrowser.h"
 #include "packs/packworkspacedriver.h"
-#include "host/routechrome.h"
 #include "standinpacks.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
-#include "support/standinclient.h"
 #include "support/modelsignallog.h"
+#include "support/standinclient.h"
 #include "support/testmain.h"
 
 #include <QAbstractItemModelTester>
@@ -225,8 +225,9 @@ private Q_SLOTS:
         const AgentPackHelper helper = AgentPackCatalog::all().first().helpers.first();
         model->useAgentPackHelper(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first."));
         QCOMPARE(model->activeRoute(), TorvaneRoute::agent());
-        QCOMPARE(model->pendingAgentPrompt()->prompt(),
-                 PackRules::helperPromptOutsideWorkspace(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first.")));
+        QCOMPARE(
+            model->pendingAgentPrompt()->prompt(),
+            PackRules::helperPromptOutsideWorkspace(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first.")));
         QCOMPARE(model->pendingAgentPrompt()->subagent(), std::optional<QString>(QStringLiteral("Catalog")));
     }
 
@@ -249,9 +250,15 @@ private Q_SLOTS:
 
         const AgentPackHelper helper = commerce.helpers.first();
         switch (way) {
-        case 0: model->useSubagent(QStringLiteral("Scout")); break;
-        case 1: model->prepareAgentPrompt(QStringLiteral("Draft the launch note"), QString()); break;
-        default: model->useAgentPackHelper(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first.")); break;
+        case 0:
+            model->useSubagent(QStringLiteral("Scout"));
+            break;
+        case 1:
+            model->prepareAgentPrompt(QStringLiteral("Draft the launch note"), QString());
+            break;
+        default:
+            model->useAgentPackHelper(QStringLiteral("Renamed"), helper, QStringLiteral("Ask first."));
+            break;
         }
         // The plain chat page replaces the pack's page before the prompt goes anywhere.
         QCOMPARE(model->activeRoute(), TorvaneRoute::agent());
@@ -275,8 +282,9 @@ private Q_SLOTS:
         QCOMPARE(page().htmlLoads.size(), 1); // the chat page loads; the prompt waits for it
 
         page().finishLoad(page().currentUrl);
-        QCOMPARE(page().scripts.last(), PackRules::injectPromptScript(PackRules::subagentPrompt(QStringLiteral("Scout")),
-                                                                      QStringLiteral("Scout")));
+        QCOMPARE(
+            page().scripts.last(),
+            PackRules::injectPromptScript(PackRules::subagentPrompt(QStringLiteral("Scout")), QStringLiteral("Scout")));
         page().answerScripts(QStringLiteral("missing"));
         QVERIFY(model->pendingAgentPrompt());
 
@@ -358,11 +366,13 @@ private Q_SLOTS:
         TestSupport::ModelSignalLog helperLog(screen.helperList());
         const int helpersBefore = screen.helperList()->rowCount();
         screen.selectPack(QStringLiteral("business-restaurants"));
-        QCOMPARE(packLog.take(), (QStringList{QStringLiteral("change %1-%1 selected").arg(std::min(saas, restaurants)),
-                                              QStringLiteral("change %1-%1 selected").arg(std::max(saas, restaurants))}));
+        QCOMPARE(packLog.take(),
+                 (QStringList{QStringLiteral("change %1-%1 selected").arg(std::min(saas, restaurants)),
+                              QStringLiteral("change %1-%1 selected").arg(std::max(saas, restaurants))}));
         const int helpersAfter = int(screen.selectedPack().helpers.size());
-        QCOMPARE(helperLog.take(), (QStringList{QStringLiteral("remove 0-%1").arg(helpersBefore - 1),
-                                                QStringLiteral("insert 0-%1").arg(helpersAfter - 1)}));
+        QCOMPARE(helperLog.take(),
+                 (QStringList{QStringLiteral("remove 0-%1").arg(helpersBefore - 1),
+                              QStringLiteral("insert 0-%1").arg(helpersAfter - 1)}));
         screen.activateSelected();
         QCOMPARE(packLog.take(), QStringList{QStringLiteral("change %1-%1 active").arg(restaurants)});
         QCOMPARE(helperLog.take(), QStringList());
@@ -489,7 +499,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("the stand-in's manifest") << 0 << QByteArray() << true;
         QTest::newRow("service error") << 503 << QByteArray(R"({"ok":false,"error":"Down"})") << false;
-        QTest::newRow("ok false") << 200 << QByteArray(R"({"ok":false,"schemaVersion":1,"contentVersion":"v","packs":[]})")
+        QTest::newRow("ok false") << 200
+                                  << QByteArray(R"({"ok":false,"schemaVersion":1,"contentVersion":"v","packs":[]})")
                                   << false;
         QTest::newRow("newer schema") << 200 << QByteArray(R"({"schemaVersion":2,"contentVersion":"v","packs":[]})")
                                       << false;
@@ -507,10 +518,10 @@ private Q_SLOTS:
             service.script("GET", QStringLiteral("/api/agent-packs"), Standin::ScriptedReply::json(status, body));
         QTemporaryDir folder;
         SessionCookieMirror mirror(folder.path());
-        Standin::Account &account =
-            service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
-        const QNetworkCookie cookie =
-            TestSupport::sessionCookie(service.startSession(account.email), service.baseUrl().host());
+        Standin::Account &account
+            = service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        const QNetworkCookie cookie
+            = TestSupport::sessionCookie(service.startSession(account.email), service.baseUrl().host());
         mirror.storeCookies({cookie});
         model->setSessionCookieMirror(&mirror);
 
@@ -521,7 +532,8 @@ private Q_SLOTS:
             QTRY_COMPARE(model->agentPackCatalogVersion(), QStringLiteral("standin-2026.12"));
             QCOMPARE(model->agentPackCatalogError(), std::nullopt);
             QCOMPARE(model->agentPackCatalog().size(), 2);
-            QCOMPARE(model->pack(QStringLiteral("business-bakery"))->subtitle, QStringLiteral("Food And Beverage operations"));
+            QCOMPARE(model->pack(QStringLiteral("business-bakery"))->subtitle,
+                     QStringLiteral("Food And Beverage operations"));
             // Built-in packs stay reachable through the fallback.
             QCOMPARE(model->pack(QStringLiteral("business-services"))->title, QStringLiteral("Local Services"));
         } else {
@@ -551,10 +563,10 @@ private Q_SLOTS:
                        std::move(Standin::ScriptedReply::json(200, Standin::agentPackManifest()).delayed(600ms)));
         QTemporaryDir folder;
         SessionCookieMirror mirror(folder.path());
-        Standin::Account &account =
-            service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
-        const QNetworkCookie cookie =
-            TestSupport::sessionCookie(service.startSession(account.email), service.baseUrl().host());
+        Standin::Account &account
+            = service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        const QNetworkCookie cookie
+            = TestSupport::sessionCookie(service.startSession(account.email), service.baseUrl().host());
         mirror.storeCookies({cookie});
         model->setSessionCookieMirror(&mirror);
         QTRY_COMPARE(service.requests(QStringLiteral("/api/agent-packs")).size(), 1);

@@ -4,8 +4,8 @@
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
-#include "packs/packworkspacedriver.h"
 #include "host/webprofile.h"
+#include "packs/packworkspacedriver.h"
 #include "packs/storedpackcachepurger.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
@@ -58,7 +58,8 @@ private Q_SLOTS:
         QVERIFY(view);
         QCOMPARE(view->htmlLoads.size(), 1);
         QCOMPARE(view->htmlLoads.first().second, base);
-        QVERIFY(view->htmlLoads.first().first.startsWith(QStringLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><script>")));
+        QVERIFY(view->htmlLoads.first().first.startsWith(
+            QStringLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><script>")));
         // Only the purge document itself loads.
         QVERIFY(view->navigate(QUrl(QStringLiteral("data:text/html,x"))));
         QVERIFY(!view->navigate(QUrl(QStringLiteral("https://elsewhere.example/"))));
@@ -87,10 +88,10 @@ private Q_SLOTS:
         FakeDesktopLauncher launcher;
         FakeMicrophoneAuthorization microphone;
         SessionCookieMirror mirror(web.storage.filePath(QStringLiteral("mirror")));
-        Standin::Account &account =
-            service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
-        const QNetworkCookie cookie =
-            TestSupport::sessionCookie(service.startSession(account.email), service.baseUrl().host());
+        Standin::Account &account
+            = service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("pw"), QStringLiteral("Ada"));
+        const QNetworkCookie cookie
+            = TestSupport::sessionCookie(service.startSession(account.email), service.baseUrl().host());
         mirror.storeCookies({cookie});
         {
             DesktopBrowserModel model({TorvaneSettings::shared(), &web.views, &launcher, &microphone});
@@ -100,23 +101,26 @@ private Q_SLOTS:
 
             WebViewHandle *main = model.webView();
             model.loadDesktopChat();
-            QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("document.readyState + ' ' + location.origin")),
-                                      QStringLiteral("complete ") + service.baseUrl().toString(QUrl::StripTrailingSlash),
-                                      20000);
-            QCOMPARE(evaluate(main, QStringLiteral(
-                                        "(function() { localStorage.setItem('torvane.pack.thread.ada.business-commerce', 't1');"
-                                        "localStorage.setItem('torvane.pack.conversation.ada.business-commerce.t1', '{}');"
-                                        "localStorage.setItem('torvane.pack.conversation.bob.business-saas.t9', '{}');"
-                                        "localStorage.setItem('torvane.direct.conversation.ada.t2', '{}');"
-                                        "localStorage.setItem('torvane.desktop.theme', 'washi');"
-                                        "localStorage.setItem('torvane.packs', 'kept');"
-                                        "return 'written'; })()")),
-                     QStringLiteral("written"));
-            const QString keysKept = evaluate(
-                main, QStringLiteral("Object.keys(localStorage).filter(function(k) {"
-                                     " return k.indexOf('torvane.pack.thread.') !== 0"
-                                     " && k.indexOf('torvane.pack.conversation.') !== 0"
-                                     " && k.indexOf('torvane.direct.conversation.') !== 0; }).sort().join(',')"));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                evaluate(main, QStringLiteral("document.readyState + ' ' + location.origin")),
+                QStringLiteral("complete ") + service.baseUrl().toString(QUrl::StripTrailingSlash), 20000);
+            QCOMPARE(
+                evaluate(main,
+                         QStringLiteral(
+                             "(function() { localStorage.setItem('torvane.pack.thread.ada.business-commerce', 't1');"
+                             "localStorage.setItem('torvane.pack.conversation.ada.business-commerce.t1', '{}');"
+                             "localStorage.setItem('torvane.pack.conversation.bob.business-saas.t9', '{}');"
+                             "localStorage.setItem('torvane.direct.conversation.ada.t2', '{}');"
+                             "localStorage.setItem('torvane.desktop.theme', 'washi');"
+                             "localStorage.setItem('torvane.packs', 'kept');"
+                             "return 'written'; })()")),
+                QStringLiteral("written"));
+            const QString keysKept
+                = evaluate(main,
+                           QStringLiteral("Object.keys(localStorage).filter(function(k) {"
+                                          " return k.indexOf('torvane.pack.thread.') !== 0"
+                                          " && k.indexOf('torvane.pack.conversation.') !== 0"
+                                          " && k.indexOf('torvane.direct.conversation.') !== 0; }).sort().join(',')"));
             QVERIFY(keysKept.contains(QStringLiteral("torvane.desktop.theme,torvane.packs")));
 
             model.signOutWorkspace();
@@ -124,9 +128,8 @@ private Q_SLOTS:
             QVERIFY(model.packWorkspaceDriver()->purger());
             QTRY_VERIFY_WITH_TIMEOUT(!model.packWorkspaceDriver()->purger(), 20000);
             QVERIFY(!model.packWorkspaceDriver()->isPurgeArmed());
-            QTRY_COMPARE_WITH_TIMEOUT(
-                evaluate(main, QStringLiteral("Object.keys(localStorage).sort().join(',')")),
-                keysKept, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(evaluate(main, QStringLiteral("Object.keys(localStorage).sort().join(',')")),
+                                      keysKept, 10000);
         }
         qunsetenv("TORVANE_LOCAL_QA");
         qunsetenv("TORVANE_API_BASE_URL");

@@ -34,7 +34,8 @@ QJsonObject servedPack(const QString &id, const QString &audience = QStringLiter
         "workflows": [{"id": "w1", "title": "Flow", "symbol": "bolt", "summary": "Does it.", "helperIds": ["h1"],
                        "intake": [], "steps": ["not carried"], "expectedOutputs": [], "completionCriteria": [],
                        "failureStates": [], "starterPrompt": "Start it."}]
-    })").toObject();
+    })")
+                           .toObject();
     pack.insert(QStringLiteral("id"), id);
     pack.insert(QStringLiteral("audience"), audience);
     return pack;
@@ -82,12 +83,13 @@ private Q_SLOTS:
                 QCOMPARE(helper.connectors.size(), pack.isRestricted() ? 0 : 3);
             }
         }
-        QCOMPARE(ids, (QStringList{"business-commerce", "business-restaurants", "business-healthcare",
-                                   "business-real-estate", "business-saas", "business-agency",
-                                   "business-local-services"}));
+        QCOMPARE(ids,
+                 (QStringList{"business-commerce", "business-restaurants", "business-healthcare",
+                              "business-real-estate", "business-saas", "business-agency", "business-local-services"}));
         const AgentUseCasePack healthcare = *AgentPackCatalog::pack(QStringLiteral("business-healthcare"));
         QCOMPARE(healthcare.version, 2);
-        QCOMPARE(healthcare.accessPolicy->requiredAttestationID, QStringLiteral("no-patient-identifiers-or-record-data"));
+        QCOMPARE(healthcare.accessPolicy->requiredAttestationID,
+                 QStringLiteral("no-patient-identifiers-or-record-data"));
         QCOMPARE(healthcare.accessPolicy->prohibitedData.size(), 4);
         const AgentPackHelper care = all.first().helpers.at(2);
         QCOMPARE(care.name, QStringLiteral("Customer Care"));
@@ -128,10 +130,12 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("cut short") << good.left(good.size() / 2) << QString();
         QTest::newRow("an array") << QByteArray("[]") << QStringLiteral("expected a JSON object");
-        QTest::newRow("no packs") << document(QJsonObject{{"schemaVersion", 1}, {"contentVersion", "v"}, {"packs", QJsonArray()}})
+        QTest::newRow("no packs") << document(
+            QJsonObject{{"schemaVersion", 1}, {"contentVersion", "v"}, {"packs", QJsonArray()}})
                                   << QStringLiteral("no packs");
         QTest::newRow("a served pack lacks the presentation")
-            << document(envelope(QJsonArray{servedPack("a")})) << QStringLiteral("manifest: packs[0]: pack: missing key \"subtitle\"");
+            << document(envelope(QJsonArray{servedPack("a")}))
+            << QStringLiteral("manifest: packs[0]: pack: missing key \"subtitle\"");
         QTest::newRow("approval detail of the wrong type")
             << withFirstPack([](QJsonObject &p) { p.insert(QStringLiteral("approvalDetail"), QJsonArray{"x"}); })
             << QStringLiteral("manifest: packs[0]: pack: key \"approvalDetail\"");
@@ -140,13 +144,14 @@ private Q_SLOTS:
             << QStringLiteral("manifest: packs[0]: pack: connectors[0]: connector: missing key \"symbol\"");
         QTest::newRow("chip of an unknown tone")
             << withFirstConnector([](QJsonObject &c) { c.insert(QStringLiteral("tone"), QStringLiteral("Blue")); })
-            << QStringLiteral("manifest: packs[0]: pack: connectors[0]: connector: unknown value \"Blue\" for key \"tone\"");
+            << QStringLiteral(
+                   "manifest: packs[0]: pack: connectors[0]: connector: unknown value \"Blue\" for key \"tone\"");
         QTest::newRow("unknown audience")
             << withFirstPack([](QJsonObject &p) { p.insert(QStringLiteral("audience"), QStringLiteral("team")); })
             << QStringLiteral("pack \"business-commerce\": unknown audience \"team\"");
-        QTest::newRow("an id twice")
-            << withFirstPack([](QJsonObject &p) { p.insert(QStringLiteral("id"), QStringLiteral("business-saas")); })
-            << QStringLiteral("pack \"business-saas\" appears twice");
+        QTest::newRow("an id twice") << withFirstPack([](QJsonObject &p) {
+            p.insert(QStringLiteral("id"), QStringLiteral("business-saas"));
+        }) << QStringLiteral("pack \"business-saas\" appears twice");
     }
 
     void builtInDocumentRefusal()
@@ -167,9 +172,9 @@ private Q_SLOTS:
         QStringList ids;
         for (const AgentUseCasePack &pack : *decoded)
             ids.append(pack.id);
-        QCOMPARE(ids, (QStringList{"business-commerce", "business-restaurants", "business-healthcare",
-                                   "business-real-estate", "business-saas", "business-agency",
-                                   "business-local-services"}));
+        QCOMPARE(ids,
+                 (QStringList{"business-commerce", "business-restaurants", "business-healthcare",
+                              "business-real-estate", "business-saas", "business-agency", "business-local-services"}));
     }
 
     void servedDocumentIgnoresPresentationKeys()
@@ -251,12 +256,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("found");
-        QTest::newRow("legacy services") << "business-services" << "business-local-services";
-        QTest::newRow("legacy software") << "business-software" << "business-saas";
-        QTest::newRow("current id") << "business-local-services" << "business-local-services";
-        QTest::newRow("default selection is no pack") << "business-ecommerce" << "";
-        QTest::newRow("other letter case") << "Business-Commerce" << "";
-        QTest::newRow("surrounding space") << " business-commerce" << "";
+        QTest::newRow("legacy services") << "business-services"
+                                         << "business-local-services";
+        QTest::newRow("legacy software") << "business-software"
+                                         << "business-saas";
+        QTest::newRow("current id") << "business-local-services"
+                                    << "business-local-services";
+        QTest::newRow("default selection is no pack") << "business-ecommerce"
+                                                      << "";
+        QTest::newRow("other letter case") << "Business-Commerce"
+                                           << "";
+        QTest::newRow("surrounding space") << " business-commerce"
+                                           << "";
     }
 
     void lookups()
@@ -280,8 +291,9 @@ private Q_SLOTS:
         AgentUseCasePack legacy = all.first();
         legacy.id = QStringLiteral("business-services");
         AgentUseCasePack second = all.at(1);
-        QCOMPARE(AgentPackSelection::visiblePack(AgentPackAudience::Business, "business-services", {second, legacy})->id,
-                 second.id);
+        QCOMPARE(
+            AgentPackSelection::visiblePack(AgentPackAudience::Business, "business-services", {second, legacy})->id,
+            second.id);
         QVERIFY(!AgentPackAudiences::fromRaw(QStringLiteral("Business")));
         QVERIFY(!AgentPackAudiences::fromRaw(QString()));
     }
@@ -309,13 +321,16 @@ private Q_SLOTS:
         QTest::newRow("no convertible pack")
             << document(envelope(QJsonArray{servedPack("b", QStringLiteral("team"))})) << 200 << QStringList{};
         QTest::newRow("empty packs never read catalog")
-            << document(QJsonObject{{"schemaVersion", 1}, {"contentVersion", "v"}, {"packs", QJsonArray()},
+            << document(QJsonObject{{"schemaVersion", 1},
+                                    {"contentVersion", "v"},
+                                    {"packs", QJsonArray()},
                                     {"catalog", QJsonArray{servedPack("c")}}})
             << 200 << QStringList{};
-        QTest::newRow("null packs read catalog")
-            << document(QJsonObject{{"schemaVersion", 1}, {"contentVersion", "v"}, {"packs", QJsonValue::Null},
-                                    {"catalog", QJsonArray{servedPack("c")}}})
-            << 200 << QStringList{"c"};
+        QTest::newRow("null packs read catalog") << document(QJsonObject{{"schemaVersion", 1},
+                                                                         {"contentVersion", "v"},
+                                                                         {"packs", QJsonValue::Null},
+                                                                         {"catalog", QJsonArray{servedPack("c")}}})
+                                                 << 200 << QStringList{"c"};
         QTest::newRow("neither list") << document(QJsonObject{{"schemaVersion", 1}, {"contentVersion", "v"}}) << 200
                                       << QStringList{};
         QJsonObject unknownKeys = envelope(QJsonArray{servedPack("a")});
@@ -331,8 +346,8 @@ private Q_SLOTS:
             << document(envelope(QJsonArray{servedPack("a"), badHelper})) << 200 << QStringList{};
         QJsonObject stringVersion = servedPack("b");
         stringVersion.insert(QStringLiteral("version"), QStringLiteral("4"));
-        QTest::newRow("version as text fails") << document(envelope(QJsonArray{servedPack("a"), stringVersion})) << 200
-                                               << QStringList{};
+        QTest::newRow("version as text fails")
+            << document(envelope(QJsonArray{servedPack("a"), stringVersion})) << 200 << QStringList{};
         QJsonObject missingWorkflows = servedPack("b");
         missingWorkflows.remove(QStringLiteral("workflows"));
         QTest::newRow("missing key fails") << document(envelope(QJsonArray{missingWorkflows})) << 200 << QStringList{};
@@ -361,7 +376,8 @@ private Q_SLOTS:
                           TestSupport::json(R"({"id": "p", "status": "open", "requiredDataMode": "m",
                               "requiredAttestationId": "att", "connectedApps": "on", "prohibitedData": [],
                               "unlockRequirements": ["u"]})"));
-        const auto decoded = AgentPackManifestEnvelope::decode(document(envelope(QJsonArray{servedPack("a"), restricted})));
+        const auto decoded
+            = AgentPackManifestEnvelope::decode(document(envelope(QJsonArray{servedPack("a"), restricted})));
         QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
         QCOMPARE(decoded->contentVersion, QStringLiteral("v7"));
         QCOMPARE(decoded->ok, std::nullopt);
@@ -396,11 +412,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("industry");
         QTest::addColumn<QString>("display");
-        QTest::newRow("underscores") << "real_estate" << "Real Estate";
-        QTest::newRow("dashes keep the rest") << "b2b-saas" << "B2b Saas";
-        QTest::newRow("stray separators") << "_-food__hall-" << "Food Hall";
-        QTest::newRow("inner capitals stay") << "eCommerce" << "ECommerce";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("underscores") << "real_estate"
+                                     << "Real Estate";
+        QTest::newRow("dashes keep the rest") << "b2b-saas"
+                                              << "B2b Saas";
+        QTest::newRow("stray separators") << "_-food__hall-"
+                                          << "Food Hall";
+        QTest::newRow("inner capitals stay") << "eCommerce"
+                                             << "ECommerce";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void industryDisplayNames()
@@ -413,8 +434,8 @@ private Q_SLOTS:
     void workspacePayload()
     {
         const AgentUseCasePack saas = *AgentPackCatalog::pack(QStringLiteral("business-software"));
-        const QJsonObject payload =
-            PackRules::workspacePayload(saas, QStringLiteral("saas-support"), std::nullopt, QStringLiteral("Go."));
+        const QJsonObject payload
+            = PackRules::workspacePayload(saas, QStringLiteral("saas-support"), std::nullopt, QStringLiteral("Go."));
         QCOMPARE(payload.value("threadId").toString(), QStringLiteral("pack-business-saas"));
         QCOMPARE(payload.value("workspaceName").toString(), QStringLiteral("SaaS Growth & Support Workspace"));
         QCOMPARE(payload.value("version").toInteger(), 1);
@@ -458,17 +479,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("packID");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("commerce over a messy list")
-            << "business-commerce" << "Planner\nplanner\n\n Scout \nMenu"
-            << "Planner\nScout\nCatalog\nOrders\nCustomer Care";
-        QTest::newRow("restaurants replaces commerce helpers")
-            << "business-restaurants" << "Planner\nScout\nCatalog\nOrders\nCustomer Care"
-            << "Planner\nScout\nReservations\nMenu\nGuest Care";
-        QTest::newRow("activating again is stable")
-            << "business-restaurants" << "Planner\nScout\nReservations\nMenu\nGuest Care"
-            << "Planner\nScout\nReservations\nMenu\nGuest Care";
+        QTest::newRow("commerce over a messy list") << "business-commerce"
+                                                    << "Planner\nplanner\n\n Scout \nMenu"
+                                                    << "Planner\nScout\nCatalog\nOrders\nCustomer Care";
+        QTest::newRow("restaurants replaces commerce helpers") << "business-restaurants"
+                                                               << "Planner\nScout\nCatalog\nOrders\nCustomer Care"
+                                                               << "Planner\nScout\nReservations\nMenu\nGuest Care";
+        QTest::newRow("activating again is stable") << "business-restaurants"
+                                                    << "Planner\nScout\nReservations\nMenu\nGuest Care"
+                                                    << "Planner\nScout\nReservations\nMenu\nGuest Care";
         // Untrimmed: a padded built-in name is the user's own name and stays, once.
-        QTest::newRow("padded built-in name") << "business-commerce" << " catalog "
+        QTest::newRow("padded built-in name") << "business-commerce"
+                                              << " catalog "
                                               << "catalog\nOrders\nCustomer Care";
     }
 
@@ -479,15 +501,16 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const AgentUseCasePack pack = *AgentPackCatalog::pack(packID);
         QCOMPARE(PackRules::customSubagentTitlesAfterActivating(pack, stored), expected);
-        QCOMPARE(PackRules::activationMessage(pack), pack.title + QStringLiteral(" Workspace is ready with 3 focused helpers."));
+        QCOMPARE(PackRules::activationMessage(pack),
+                 pack.title + QStringLiteral(" Workspace is ready with 3 focused helpers."));
     }
 
     void skillsSearch_data()
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("ids");
-        const QStringList all{"launch-review", "content-audit", "support-triage", "storefront-qa", "catalog-seo",
-                              "workflow-router"};
+        const QStringList all{"launch-review", "content-audit", "support-triage",
+                              "storefront-qa", "catalog-seo",   "workflow-router"};
         QTest::newRow("spaces only") << "   " << all;
         QTest::newRow("padded seo") << " SEO " << QStringList{"content-audit", "catalog-seo"};
         QTest::newRow("tools") << "gmail" << QStringList{"launch-review", "support-triage"};

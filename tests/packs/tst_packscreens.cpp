@@ -21,7 +21,9 @@ class TestPackScreens : public SignedInRootViewTest
     Q_OBJECT
 
 public:
-    TestPackScreens() : SignedInRootViewTest(QStringLiteral("packs")) {}
+    TestPackScreens()
+        : SignedInRootViewTest(QStringLiteral("packs"))
+    { }
 
 private:
     static QQuickItem *findNamed(QQuickItem *item, const QString &name)
@@ -177,8 +179,10 @@ private Q_SLOTS:
                                   PackRules::workflowPrompt(commerce, commerce.workflows.first()), 20000);
         QCOMPARE(inChatPage(QStringLiteral("document.getElementById('threadTitle').textContent")),
                  QStringLiteral("What should Commerce handle?"));
-        QCOMPARE(inChatPage(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.packSelection())")),
-                 QStringLiteral(R"({"packId":"business-commerce","packVersion":1,"helperId":"commerce-orders","workflowId":"commerce-launch"})"));
+        QCOMPARE(
+            inChatPage(QStringLiteral("JSON.stringify(window.torvaneChatPageDebug.packSelection())")),
+            QStringLiteral(
+                R"({"packId":"business-commerce","packVersion":1,"helperId":"commerce-orders","workflowId":"commerce-launch"})"));
         screenshot(QStringLiteral("workspace"));
 
         // A pack only the service knows opens its own workspace, named like any other.
@@ -188,7 +192,6 @@ private Q_SLOTS:
         // No page load may still be under way when the window's engine goes.
         QTRY_VERIFY_WITH_TIMEOUT(!browser()->webView()->isLoading(), 20000);
     }
-
 };
 
 KOV_TEST_MAIN(TestPackScreens)

@@ -2,12 +2,12 @@
 // policy, status replies and edits, setup links, saves with edits made meanwhile, idempotent
 // top-ups across failures, and replies that arrive after the session moved on.
 
-#include "payments/agentpaymentscreen.h"
-#include "payments/agentpaymentstore.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "paymentroutes.h"
+#include "payments/agentpaymentscreen.h"
+#include "payments/agentpaymentstore.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
@@ -66,9 +66,12 @@ private:
     QString storedKey() const { return AgentPaymentStore::draftPolicyKey(accountID().trimmed().toLower()); }
     bool settled() const
     {
-        return QTest::qWaitFor([&] {
-            return !store->isRefreshing() && !store->isSaving() && !store->isSettingUp() && !store->isAddingCredit();
-        }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                return !store->isRefreshing() && !store->isSaving() && !store->isSettingUp()
+                    && !store->isAddingCredit();
+            },
+            10000);
     }
     void refreshed()
     {
@@ -171,10 +174,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("500 with the service's text") << 500 << QByteArray(R"({"ok":false,"error":"Stripe is down."})")
-                                                     << "Stripe is down.";
-        QTest::newRow("200, ok false, no text") << 200 << QByteArray(R"({"ok":false})") << "Agent Payment status is unavailable.";
-        QTest::newRow("200, ok, no state") << 200 << QByteArray(R"({"ok":true})") << "Agent Payment status is unavailable.";
+        QTest::newRow("500 with the service's text")
+            << 500 << QByteArray(R"({"ok":false,"error":"Stripe is down."})") << "Stripe is down.";
+        QTest::newRow("200, ok false, no text")
+            << 200 << QByteArray(R"({"ok":false})") << "Agent Payment status is unavailable.";
+        QTest::newRow("200, ok, no state")
+            << 200 << QByteArray(R"({"ok":true})") << "Agent Payment status is unavailable.";
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "";
     }
     void statusFailures()
@@ -218,15 +223,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<int>("refreshes");
-        QTest::newRow("onboarding link") << QByteArray() << "https://connect.stripe.com/setup/s/standin" << ""
-                                         << "Continue in Stripe's secure onboarding page, then return here and refresh." << 0;
-        QTest::newRow("http") << QByteArray("{\"ok\":true,\"url\":\"http://connect.stripe.com/setup\"}") << "" 
-                              << "Stripe returned a setup link that Kov AI cannot open." << "" << 0;
-        QTest::newRow("foreign host") << QByteArray("{\"ok\":true,\"url\":\"https://connect.stripe.com.evil.test/setup\"}") << ""
-                                      << "Stripe returned a setup link that Kov AI cannot open." << "" << 0;
-        QTest::newRow("no link") << QByteArray(R"({"ok":true,"setupState":"ready"})") << "" << ""
+        QTest::newRow("onboarding link") << QByteArray() << "https://connect.stripe.com/setup/s/standin"
+                                         << ""
+                                         << "Continue in Stripe's secure onboarding page, then return here and refresh."
+                                         << 0;
+        QTest::newRow("http") << QByteArray("{\"ok\":true,\"url\":\"http://connect.stripe.com/setup\"}") << ""
+                              << "Stripe returned a setup link that Kov AI cannot open."
+                              << "" << 0;
+        QTest::newRow("foreign host") << QByteArray(
+            "{\"ok\":true,\"url\":\"https://connect.stripe.com.evil.test/setup\"}")
+                                      << ""
+                                      << "Stripe returned a setup link that Kov AI cannot open."
+                                      << "" << 0;
+        QTest::newRow("no link") << QByteArray(R"({"ok":true,"setupState":"ready"})") << ""
+                                 << ""
                                  << "Stripe Agent Payment setup is ready." << 1;
-        QTest::newRow("refused") << QByteArray(R"({"ok":false})") << "" << "Stripe setup could not be started." << "" << 0;
+        QTest::newRow("refused") << QByteArray(R"({"ok":false})") << ""
+                                 << "Stripe setup could not be started."
+                                 << "" << 0;
     }
     void setupOpensOnlyOnboardingLinks()
     {
@@ -260,10 +274,11 @@ private Q_SLOTS:
         store->setDraftPaused(false);
         AgentPaymentPolicy sent = store->draftPolicy();
         // The reply arrives after the user edited on.
-        service->script("PUT", policyPath,
-                        Standin::ScriptedReply::json(200, R"({"ok":true,"policy":)" + sent.toJson().toJson() + R"(,"version":2})")
-                            .delayed(400ms),
-                        1);
+        service->script(
+            "PUT", policyPath,
+            Standin::ScriptedReply::json(200, R"({"ok":true,"policy":)" + sent.toJson().toJson() + R"(,"version":2})")
+                .delayed(400ms),
+            1);
         store->savePolicy(model());
         QVERIFY(store->isSaving());
         QVERIFY(!store->canSave());
@@ -296,7 +311,8 @@ private Q_SLOTS:
         store->toggleCategory(AgentPaymentCategory::Advertising);
         store->toggleCategory(AgentPaymentCategory::Software);
         store->toggleCategory(AgentPaymentCategory::Supplies);
-        QCOMPARE(store->draftPolicy().validationIssues(), QStringList{QStringLiteral("Allow at least one purchase category.")});
+        QCOMPARE(store->draftPolicy().validationIssues(),
+                 QStringList{QStringLiteral("Allow at least one purchase category.")});
         store->savePolicy(model());
         QTest::qWait(50);
         QCOMPARE(requestsTo(policyPath), 0);
@@ -317,8 +333,9 @@ private Q_SLOTS:
         QVERIFY(store->pendingTopupAttemptID());
         store->addCredit(model());
         QVERIFY(settled());
-        QCOMPARE(store->confirmationMessage().value_or(QString()),
-                 QStringLiteral("Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available."));
+        QCOMPARE(
+            store->confirmationMessage().value_or(QString()),
+            QStringLiteral("Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available."));
         const auto sent = service->requests(topupsPath);
         QCOMPARE(sent.size(), 2);
         const QString key = bodyOf(sent.at(0)).value(QStringLiteral("idempotencyKey")).toString();
@@ -339,7 +356,8 @@ private Q_SLOTS:
         service->script("POST", topupsPath, Standin::ScriptedReply::json(503, R"({"ok":false})"), 1);
         store->addCredit(model());
         QVERIFY(settled());
-        const QString failedKey = bodyOf(service->requests(topupsPath).last()).value(QStringLiteral("idempotencyKey")).toString();
+        const QString failedKey
+            = bodyOf(service->requests(topupsPath).last()).value(QStringLiteral("idempotencyKey")).toString();
         store->stepTopupAmount(1);
         store->addCredit(model());
         QVERIFY(settled());
@@ -357,7 +375,8 @@ private Q_SLOTS:
         service->script("POST", topupsPath, Standin::ScriptedReply::json(503, R"({"ok":false})"), 1);
         store->addCredit(model());
         QVERIFY(settled());
-        const QString key = bodyOf(service->requests(topupsPath).last()).value(QStringLiteral("idempotencyKey")).toString();
+        const QString key
+            = bodyOf(service->requests(topupsPath).last()).value(QStringLiteral("idempotencyKey")).toString();
         // The service already holds that key for another amount.
         service->payments().account(email).topups.append({key, 1234, QStringLiteral("pending"), 1});
         store->addCredit(model());
@@ -372,9 +391,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("succeeded") << "succeeded" << "Credit is available for Agent Payment.";
-        QTest::newRow("Succeeded") << "Succeeded"
-                                   << "Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available.";
+        QTest::newRow("succeeded") << "succeeded"
+                                   << "Credit is available for Agent Payment.";
+        QTest::newRow("Succeeded")
+            << "Succeeded"
+            << "Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available.";
     }
     void aSuccessfulTopupWordsItsStatusExactly()
     {
@@ -383,10 +404,14 @@ private Q_SLOTS:
         service->payments().completeOnboarding(email);
         makeStore();
         refreshed();
-        service->script("POST", topupsPath,
-                        Standin::ScriptedReply::json(200, QStringLiteral(R"({"ok":true,"topup":{"amountCents":25000,"currency":"usd","status":"%1"}})")
-                                                              .arg(status).toUtf8()),
-                        1);
+        service->script(
+            "POST", topupsPath,
+            Standin::ScriptedReply::json(
+                200,
+                QStringLiteral(R"({"ok":true,"topup":{"amountCents":25000,"currency":"usd","status":"%1"}})")
+                    .arg(status)
+                    .toUtf8()),
+            1);
         store->addCredit(model());
         QVERIFY(settled());
         QTEST(store->confirmationMessage().value_or(QString()), "notice");

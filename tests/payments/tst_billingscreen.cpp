@@ -4,11 +4,11 @@
 // service value outside a stepper's range, and in settings the checkout, the portal and the
 // wallet connection. Pictures land beside the test binary ("billing-*.png").
 
-#include "payments/agentpaymentstore.h"
-#include "payments/agentcardsettings.h"
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
 #include "paymentroutes.h"
+#include "payments/agentcardsettings.h"
+#include "payments/agentpaymentstore.h"
 #include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
 #include "support/signedinrootview.h"
@@ -30,7 +30,9 @@ class TestBillingScreen : public SignedInRootViewTest
     Q_OBJECT
 
 public:
-    TestBillingScreen() : SignedInRootViewTest(QStringLiteral("billing")) { }
+    TestBillingScreen()
+        : SignedInRootViewTest(QStringLiteral("billing"))
+    { }
 
 private:
     AgentPaymentStore *store() const
@@ -165,7 +167,8 @@ private Q_SLOTS:
             const qreal markCentre = mark->mapToScene(QPointF(0, mark->height() / 2)).y();
             const qreal lineCentre = text->mapToScene(QPointF(0, firstLine / 2)).y();
             QVERIFY2(qAbs(markCentre - lineCentre) <= 2.5,
-                     qPrintable(text->property("text").toString() + QStringLiteral(": mark %1, line %2").arg(markCentre).arg(lineCentre)));
+                     qPrintable(text->property("text").toString()
+                                + QStringLiteral(": mark %1, line %2").arg(markCentre).arg(lineCentre)));
         }
     }
 
@@ -174,7 +177,8 @@ private Q_SLOTS:
         showPricing();
         const auto radius = [this] {
             QQuickItem *card = visibleItem(QStringLiteral("billing.plan.pro"));
-            return card && !card->childItems().isEmpty() ? card->childItems().first()->property("cornerRadius").toInt() : -1;
+            return card && !card->childItems().isEmpty() ? card->childItems().first()->property("cornerRadius").toInt()
+                                                         : -1;
         };
         QTRY_COMPARE(radius(), 4);
         m_settings->setInterfaceStyle(QStringLiteral("cinematic"));
@@ -188,7 +192,8 @@ private Q_SLOTS:
     void theSectionIsRemembered()
     {
         showPricing();
-        QCOMPARE(m_settings->stringValue(QStringLiteral("Torvane.billingSection"), QStringLiteral("plans")), QStringLiteral("plans"));
+        QCOMPARE(m_settings->stringValue(QStringLiteral("Torvane.billingSection"), QStringLiteral("plans")),
+                 QStringLiteral("plans"));
         press(QStringLiteral("billing.section.1"));
         QTRY_VERIFY(visibleItem(QStringLiteral("agent-payment-view")));
         QCOMPARE(m_settings->stringValue(QStringLiteral("Torvane.billingSection")), QStringLiteral("agentPayment"));
@@ -202,7 +207,8 @@ private Q_SLOTS:
     {
         showPricing();
         waitForStore();
-        QCOMPARE(visibleItem(QStringLiteral("payment.fundingStatus"))->property("title").toString(), QStringLiteral("SETUP REQUIRED"));
+        QCOMPARE(visibleItem(QStringLiteral("payment.fundingStatus"))->property("title").toString(),
+                 QStringLiteral("SETUP REQUIRED"));
         QCOMPARE(textOf(QStringLiteral("payment.setup")), QStringLiteral("Set Up with Stripe"));
         screenshot(QStringLiteral("payment-setup"));
         const int tabs = int(browser()->browserTabs().size());
@@ -234,10 +240,12 @@ private Q_SLOTS:
         screenshot(QStringLiteral("payment-error"));
         press(QStringLiteral("payment.addCredit"));
         waitForStore();
-        QTRY_COMPARE(textOf(QStringLiteral("payment.banner.text")),
-                     QStringLiteral("Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available."));
+        QTRY_COMPARE(
+            textOf(QStringLiteral("payment.banner.text")),
+            QStringLiteral("Stripe accepted the bank top-up. Funds remain pending until Stripe marks them available."));
         QCOMPARE(m_service.payments().account(email).topups.size(), 1);
-        QTRY_VERIFY(textOf(QStringLiteral("payment.fundingDetail")).startsWith(QStringLiteral("$250 is pending bank settlement.")));
+        QTRY_VERIFY(textOf(QStringLiteral("payment.fundingDetail"))
+                        .startsWith(QStringLiteral("$250 is pending bank settlement.")));
         press(QStringLiteral("payment.banner.close"));
         QTRY_VERIFY(!visibleItem(QStringLiteral("payment.banner")));
     }
@@ -246,11 +254,13 @@ private Q_SLOTS:
     {
         showPricing();
         waitForStore();
-        QCOMPARE(visibleItem(QStringLiteral("payment.draftStatus"))->property("title").toString(), QStringLiteral("PAUSED"));
+        QCOMPARE(visibleItem(QStringLiteral("payment.draftStatus"))->property("title").toString(),
+                 QStringLiteral("PAUSED"));
         QVERIFY(!enabled(QStringLiteral("payment.save")));
         QVERIFY(!enabled(QStringLiteral("payment.threshold")));
         press(QStringLiteral("payment.paused"));
-        QTRY_COMPARE(visibleItem(QStringLiteral("payment.draftStatus"))->property("title").toString(), QStringLiteral("DRAFT"));
+        QTRY_COMPARE(visibleItem(QStringLiteral("payment.draftStatus"))->property("title").toString(),
+                     QStringLiteral("DRAFT"));
         press(QStringLiteral("payment.automatic"));
         QTRY_VERIFY(enabled(QStringLiteral("payment.threshold")));
         QCOMPARE(textOf(QStringLiteral("payment.summary.automatic.value")), QStringLiteral("Below approval threshold"));
@@ -322,7 +332,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("wallet.status")), QStringLiteral("Not connected"), 10000);
         // The build names no Agentcard host: the link is refused.
         press(QStringLiteral("wallet.connect"));
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("wallet.error")), QStringLiteral("Invalid wallet connection link."), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("wallet.error")),
+                                  QStringLiteral("Invalid wallet connection link."), 10000);
         QVERIFY(controller()->settingsPresented());
         reveal(QStringLiteral("settings.wallet"));
         screenshot(QStringLiteral("settings-wallet-refused"));

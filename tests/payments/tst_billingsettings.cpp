@@ -2,12 +2,12 @@
 // (status, checkout and portal links, failures, session changes) and the Agentcard wallet
 // (state, the strict authorization link, connect, refresh, failures).
 
-#include "payments/agentcardsettings.h"
-#include "payments/usageplansettings.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
 #include "paymentroutes.h"
+#include "payments/agentcardsettings.h"
+#include "payments/usageplansettings.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
@@ -99,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(usage.showsAppStoreLink());
         client->launcher.opened.clear();
         usage.openAppStore();
-        QCOMPARE(client->launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://apps.apple.com/account/subscriptions"))});
+        QCOMPARE(client->launcher.opened,
+                 QList<QUrl>{QUrl(QStringLiteral("https://apps.apple.com/account/subscriptions"))});
         service->payments().account(email).planSource = QStringLiteral("stripe");
 
         // The wallet's web app has no address in this build: nothing goes to the desktop.
@@ -132,8 +133,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("url");
-        QTest::newRow("checkout") << "checkout" << "https://checkout.stripe.com/c/pay/standin-pro";
-        QTest::newRow("portal") << "portal" << "https://billing.stripe.com/p/session/standin";
+        QTest::newRow("checkout") << "checkout"
+                                  << "https://checkout.stripe.com/c/pay/standin-pro";
+        QTest::newRow("portal") << "portal"
+                                << "https://billing.stripe.com/p/session/standin";
     }
     void checkoutAndPortalOpenInATab()
     {
@@ -152,7 +155,10 @@ private Q_SLOTS:
         QCOMPARE(lastTab().urlString, url);
         QCOMPARE(model()->activeRoute(), TorvaneRoute::browserWorkspace());
         QVERIFY(usage.message().isEmpty());
-        const auto sent = service->requests(which == QLatin1String("checkout") ? checkoutPath : QStringLiteral("/api/billing/portal")).last();
+        const auto sent
+            = service
+                  ->requests(which == QLatin1String("checkout") ? checkoutPath : QStringLiteral("/api/billing/portal"))
+                  .last();
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.body, which == QLatin1String("checkout") ? QByteArray(R"({"plan":"pro"})") : QByteArray("{}"));
     }
@@ -164,10 +170,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString fallback = QStringLiteral("Billing is temporarily unavailable. Please try again.");
         QTest::newRow("http") << 200 << QByteArray("{\"url\":\"http://checkout.stripe.com/c\"}") << fallback;
-        QTest::newRow("foreign host") << 200 << QByteArray("{\"url\":\"https://checkout.evil.test/c\",\"error\":\"x\"}") << "x";
+        QTest::newRow("foreign host") << 200 << QByteArray("{\"url\":\"https://checkout.evil.test/c\",\"error\":\"x\"}")
+                                      << "x";
         QTest::newRow("not a URL") << 200 << QByteArray("{\"url\":\"https://exa mple.com/%zz\"}") << fallback;
-        QTest::newRow("no url, service text") << 409 << QByteArray(R"({"error":"Already subscribed."})") << "Already subscribed.";
-        QTest::newRow("201 with a link") << 201 << QByteArray("{\"url\":\"https://checkout.stripe.com/c\"}") << fallback;
+        QTest::newRow("no url, service text")
+            << 409 << QByteArray(R"({"error":"Already subscribed."})") << "Already subscribed.";
+        QTest::newRow("201 with a link") << 201 << QByteArray("{\"url\":\"https://checkout.stripe.com/c\"}")
+                                         << fallback;
         QTest::newRow("not an object") << 200 << QByteArray("[1]") << fallback;
         QTest::newRow("url of the wrong type") << 200 << QByteArray(R"({"url":5})") << fallback;
     }
@@ -194,10 +203,12 @@ private Q_SLOTS:
         usage.loadStatus();
         QTRY_VERIFY_WITH_TIMEOUT(usage.hasState(), 10000);
         // A valid body with 201 is read as a link reply.
-        service->script("GET", statusPath,
-                        Standin::ScriptedReply::json(201, R"({"plan":"pro","planSource":"apple","turnsUsed":1,"testingAccess":false,)"
-                                                          R"("billingPortalAvailable":false,"purchasesEnabled":false,"plans":[]})"),
-                        1);
+        service->script(
+            "GET", statusPath,
+            Standin::ScriptedReply::json(201,
+                                         R"({"plan":"pro","planSource":"apple","turnsUsed":1,"testingAccess":false,)"
+                                         R"("billingPortalAvailable":false,"purchasesEnabled":false,"plans":[]})"),
+            1);
         usage.loadStatus();
         QTRY_VERIFY_WITH_TIMEOUT(!usage.loading(), 10000);
         QCOMPARE(usage.message(), QStringLiteral("Billing is temporarily unavailable. Please try again."));
@@ -292,8 +303,10 @@ private Q_SLOTS:
         QCOMPARE(wallet.walletEmail(), email);
         QCOMPARE(wallet.cardCountText(), QStringLiteral("2 cards in your wallet"));
         QCOMPARE(wallet.cards()->index(0).data(WalletCardModel::NumberRole).toString(), QStringLiteral("•••• 1881"));
-        QCOMPARE(wallet.cards()->index(0).data(WalletCardModel::ModeRole).toString(), QStringLiteral("Single Use · active"));
-        QCOMPARE(wallet.cards()->index(1).data(WalletCardModel::ModeRole).toString(), QStringLiteral("Recurring · Unknown"));
+        QCOMPARE(wallet.cards()->index(0).data(WalletCardModel::ModeRole).toString(),
+                 QStringLiteral("Single Use · active"));
+        QCOMPARE(wallet.cards()->index(1).data(WalletCardModel::ModeRole).toString(),
+                 QStringLiteral("Recurring · Unknown"));
 
         // Connected: it asks the service to re-read the wallet.
         wallet.refreshWallet();
@@ -310,17 +323,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
         const QString invalid = QStringLiteral("Invalid wallet connection link.");
-        QTest::newRow("no host configured") << "" << 200
-                                            << QByteArray("{\"ok\":true,\"redirectUrl\":\"https://auth.agentcard.test/authorize\"}")
-                                            << invalid;
+        QTest::newRow("no host configured")
+            << "" << 200 << QByteArray("{\"ok\":true,\"redirectUrl\":\"https://auth.agentcard.test/authorize\"}")
+            << invalid;
         QTest::newRow("port") << walletHost << 200
-                              << QByteArray("{\"ok\":true,\"redirectUrl\":\"https://auth.agentcard.test:443/authorize\"}") << invalid;
-        QTest::newRow("below authorize") << walletHost << 200
-                                         << QByteArray("{\"ok\":true,\"redirectUrl\":\"https://auth.agentcard.test/authorize/x\"}")
-                                         << invalid;
-        QTest::newRow("201 with ok") << walletHost << 201 << QByteArray(R"({"ok":true})") << "Wallet connection is unavailable.";
-        QTest::newRow("ok false with text") << walletHost << 200 << QByteArray(R"({"ok":false,"error":"Try later."})")
-                                            << "Try later.";
+                              << QByteArray(
+                                     "{\"ok\":true,\"redirectUrl\":\"https://auth.agentcard.test:443/authorize\"}")
+                              << invalid;
+        QTest::newRow("below authorize")
+            << walletHost << 200
+            << QByteArray("{\"ok\":true,\"redirectUrl\":\"https://auth.agentcard.test/authorize/x\"}") << invalid;
+        QTest::newRow("201 with ok") << walletHost << 201 << QByteArray(R"({"ok":true})")
+                                     << "Wallet connection is unavailable.";
+        QTest::newRow("ok false with text")
+            << walletHost << 200 << QByteArray(R"({"ok":false,"error":"Try later."})") << "Try later.";
         QTest::newRow("not a connection") << walletHost << 200 << QByteArray(R"({"connected":true})")
                                           << "Could not check your wallet. Please try again.";
     }

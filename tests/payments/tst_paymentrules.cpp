@@ -1,13 +1,13 @@
 // The payments room's rules without a store: the policy and its validation, the wire formats,
 // money, the link checks, the steppers, the screen's texts and the settings blocks' texts.
 
+#include "foundation/torvanetheme.h"
 #include "payments/agentpaymentmodels.h"
 #include "payments/agentpaymentscreen.h"
 #include "payments/billinglinks.h"
 #include "payments/billingrecords.h"
 #include "payments/billingviewstate.h"
 #include "payments/paymentrules.h"
-#include "foundation/torvanetheme.h"
 #include "support/testmain.h"
 
 #include <QAbstractItemModelTester>
@@ -70,17 +70,18 @@ private Q_SLOTS:
         const QString threshold = QStringLiteral("Approval threshold must be between zero and the per-purchase limit.");
         const QString category = QStringLiteral("Allow at least one purchase category.");
         QTest::newRow("blank, zero, no category: four texts in order")
-            << " \n\t " << qint64(0) << qint64(0) << qint64(0) << true << QStringList{agent, monthly, perPurchase, category};
-        QTest::newRow("per purchase above monthly") << "main" << qint64(10000) << qint64(20000) << qint64(0) << false
-                                                    << QStringList{exceeds};
-        QTest::newRow("threshold above per purchase") << "main" << qint64(50000) << qint64(10000) << qint64(10001) << false
-                                                      << QStringList{threshold};
-        QTest::newRow("negative threshold") << "main" << qint64(50000) << qint64(10000) << qint64(-1) << false
-                                            << QStringList{threshold};
+            << " \n\t " << qint64(0) << qint64(0) << qint64(0) << true
+            << QStringList{agent, monthly, perPurchase, category};
+        QTest::newRow("per purchase above monthly")
+            << "main" << qint64(10000) << qint64(20000) << qint64(0) << false << QStringList{exceeds};
+        QTest::newRow("threshold above per purchase")
+            << "main" << qint64(50000) << qint64(10000) << qint64(10001) << false << QStringList{threshold};
+        QTest::newRow("negative threshold")
+            << "main" << qint64(50000) << qint64(10000) << qint64(-1) << false << QStringList{threshold};
         QTest::newRow("edges are valid") << "main" << qint64(10000) << qint64(10000) << qint64(10000) << false
                                          << QStringList();
-        QTest::newRow("zero threshold is valid") << "main" << qint64(10000) << qint64(100) << qint64(0) << false
-                                                 << QStringList();
+        QTest::newRow("zero threshold is valid")
+            << "main" << qint64(10000) << qint64(100) << qint64(0) << false << QStringList();
     }
     void validation()
     {
@@ -128,8 +129,9 @@ private Q_SLOTS:
             R"("allowedCategories":["travel","software","travel"],"allowsAutomaticPurchases":true,"isPaused":false})");
         QCOMPARE(twice.allowedCategories, a.allowedCategories);
         QCOMPARE(twice.toJson().toJson(),
-                 QByteArray(R"({"agentId":"main","monthlyLimitCents":1,"perPurchaseLimitCents":1,"approvalThresholdCents":0,)"
-                            R"("allowedCategories":["software","travel"],"allowsAutomaticPurchases":true,"isPaused":false})"));
+                 QByteArray(
+                     R"({"agentId":"main","monthlyLimitCents":1,"perPurchaseLimitCents":1,"approvalThresholdCents":0,)"
+                     R"("allowedCategories":["software","travel"],"allowsAutomaticPurchases":true,"isPaused":false})"));
     }
 
     // ---- Wire formats ----
@@ -141,7 +143,8 @@ private Q_SLOTS:
         QTest::newRow("status: ok alone") << QByteArray(R"({"ok":true})") << true;
         QTest::newRow("status: no ok") << QByteArray(R"({"error":"x"})") << false;
         QTest::newRow("status: full state") << statusWith(R"(,"missingConfiguration":[])") << true;
-        QTest::newRow("status: card digits null") << statusWith(R"(,"cardLast4":null,"missingConfiguration":[])") << true;
+        QTest::newRow("status: card digits null")
+            << statusWith(R"(,"cardLast4":null,"missingConfiguration":[])") << true;
         QTest::newRow("status: no missingConfiguration") << statusWith("") << false;
         QTest::newRow("status: unknown setup state")
             << statusWith(R"(,"missingConfiguration":[])").replace("\"ready\"", "\"paused\"") << false;
@@ -180,15 +183,18 @@ private Q_SLOTS:
     void otherEnvelopes()
     {
         QVERIFY(!AgentPaymentSetupEnvelope::fromJson(R"({"ok":true,"setupState":"done"})"));
-        QVERIFY(AgentPaymentSetupEnvelope::fromJson("{\"ok\":true,\"setupState\":\"onboarding_required\",\"url\":\"https://x.test/a\"}"));
+        QVERIFY(AgentPaymentSetupEnvelope::fromJson(
+            "{\"ok\":true,\"setupState\":\"onboarding_required\",\"url\":\"https://x.test/a\"}"));
         QVERIFY(!AgentPaymentSetupEnvelope::fromJson("{\"ok\":true,\"url\":\"http://exa mple.com/%zz\"}"));
         QVERIFY(!AgentPaymentPolicyEnvelope::fromJson(R"({"ok":true,"version":"3"})"));
-        QVERIFY(AgentPaymentTopupEnvelope::fromJson(R"({"ok":true,"topup":{"amountCents":500,"currency":"usd","status":"pending"}})"));
+        QVERIFY(AgentPaymentTopupEnvelope::fromJson(
+            R"({"ok":true,"topup":{"amountCents":500,"currency":"usd","status":"pending"}})"));
         QVERIFY(!AgentPaymentTopupEnvelope::fromJson(R"({"ok":true,"topup":{"amountCents":500,"status":"pending"}})"));
         QVERIFY(!AgentPaymentTopupEnvelope::fromJson(
             R"({"ok":true,"topup":{"amountCents":500,"currency":"usd","status":"pending","expectedAvailabilityAt":"soon"}})"));
 
-        const auto topup = AgentPaymentTopupSnapshot::fromJson(TestSupport::json(R"({"amountCents":500,"status":"pending","createdAt":17})"));
+        const auto topup = AgentPaymentTopupSnapshot::fromJson(
+            TestSupport::json(R"({"amountCents":500,"status":"pending","createdAt":17})"));
         QVERIFY(topup);
         QCOMPARE(topup->id(), QStringLiteral("17-500-pending"));
         QVERIFY(!AgentPaymentTopupSnapshot::fromJson(TestSupport::json(R"({"amountCents":500,"status":"pending"})")));
@@ -226,7 +232,8 @@ private Q_SLOTS:
         QTest::newRow("below half") << qint64(149) << us << "$1";
         QTest::newRow("largest") << std::numeric_limits<qint64>::max() << us << "$92,233,720,368,547,758";
         QTest::newRow("no locale chosen") << qint64(123456) << QLocale::c() << "$1,235";
-        QTest::newRow("other currency") << qint64(50000) << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("500\u00A0US$");
+        QTest::newRow("other currency") << qint64(50000) << QLocale(QLocale::German, QLocale::Germany)
+                                        << QStringLiteral("500\u00A0US$");
     }
     void usd()
     {
@@ -256,7 +263,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, link);
         QFETCH(bool, accepted);
-        QCOMPARE(BillingLinks::billingLink(link, {QStringLiteral("checkout.stripe.com"), QStringLiteral("billing.stripe.com")})
+        QCOMPARE(BillingLinks::billingLink(
+                     link, {QStringLiteral("checkout.stripe.com"), QStringLiteral("billing.stripe.com")})
                      .has_value(),
                  accepted);
     }
@@ -281,13 +289,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, link);
         QFETCH(bool, accepted);
-        QCOMPARE(BillingLinks::walletAuthorizationLink(link, QStringLiteral("auth.agentcard.test")).has_value(), accepted);
+        QCOMPARE(BillingLinks::walletAuthorizationLink(link, QStringLiteral("auth.agentcard.test")).has_value(),
+                 accepted);
     }
 
     void unknownWalletHostFailsClosed()
     {
-        QVERIFY(!BillingLinks::walletAuthorizationLink(QStringLiteral("https://auth.agentcard.test/authorize"), QString()));
-        QCOMPARE(BillingLinks::appStoreSubscriptionsURL(), QUrl(QStringLiteral("https://apps.apple.com/account/subscriptions")));
+        QVERIFY(
+            !BillingLinks::walletAuthorizationLink(QStringLiteral("https://auth.agentcard.test/authorize"), QString()));
+        QCOMPARE(BillingLinks::appStoreSubscriptionsURL(),
+                 QUrl(QStringLiteral("https://apps.apple.com/account/subscriptions")));
     }
 
     // ---- Steppers and screen texts ----
@@ -328,10 +339,12 @@ private Q_SLOTS:
         QTest::newRow("ready, nothing pending, no card")
             << int(AgentPaymentSetupState::Ready) << qint64(0) << ""
             << "Available in the Stripe Issuing balance. Subscription billing remains separate.";
-        QTest::newRow("unavailable") << int(AgentPaymentSetupState::Unavailable) << qint64(0) << ""
-                                     << "Stripe Issuing is not enabled for this Kov AI environment. No spendable balance is being reported.";
-        QTest::newRow("onboarding") << int(AgentPaymentSetupState::OnboardingRequired) << qint64(0) << ""
-                                    << "Finish Stripe identity and funding-bank verification before credit can be added or spent.";
+        QTest::newRow("unavailable")
+            << int(AgentPaymentSetupState::Unavailable) << qint64(0) << ""
+            << "Stripe Issuing is not enabled for this Kov AI environment. No spendable balance is being reported.";
+        QTest::newRow("onboarding")
+            << int(AgentPaymentSetupState::OnboardingRequired) << qint64(0) << ""
+            << "Finish Stripe identity and funding-bank verification before credit can be added or spent.";
     }
     void fundingTexts()
     {
@@ -357,10 +370,12 @@ private Q_SLOTS:
                                     << "Sign In to Set Up Funds" << false;
         QTest::newRow("unavailable") << int(AgentPaymentSetupState::Unavailable) << false << true
                                      << "Stripe Setup Unavailable" << false;
-        QTest::newRow("setup") << int(AgentPaymentSetupState::SetupRequired) << false << true << "Set Up with Stripe" << true;
+        QTest::newRow("setup") << int(AgentPaymentSetupState::SetupRequired) << false << true << "Set Up with Stripe"
+                               << true;
         QTest::newRow("onboarding") << int(AgentPaymentSetupState::OnboardingRequired) << false << true
                                     << "Continue Stripe Onboarding" << true;
-        QTest::newRow("opening") << int(AgentPaymentSetupState::SetupRequired) << true << true << "Opening Stripe…" << false;
+        QTest::newRow("opening") << int(AgentPaymentSetupState::SetupRequired) << true << true << "Opening Stripe…"
+                                 << false;
     }
     void setupButton()
     {
@@ -375,7 +390,8 @@ private Q_SLOTS:
     void statusPill()
     {
         QCOMPARE(PaymentRules::fundingStatusTitle(AgentPaymentSetupState::Ready, true), QStringLiteral("CHECKING"));
-        QCOMPARE(PaymentRules::fundingStatusTitle(AgentPaymentSetupState::SetupRequired, false), QStringLiteral("SETUP REQUIRED"));
+        QCOMPARE(PaymentRules::fundingStatusTitle(AgentPaymentSetupState::SetupRequired, false),
+                 QStringLiteral("SETUP REQUIRED"));
         QCOMPARE(PaymentRules::fundingTone(AgentPaymentSetupState::Unavailable), AccentTone(AccentTone::Slate));
         QCOMPARE(PaymentRules::fundingTone(AgentPaymentSetupState::OnboardingRequired), AccentTone(AccentTone::Gold));
     }
@@ -392,9 +408,11 @@ private Q_SLOTS:
         const AgentPaymentPolicy saved = AgentPaymentPolicy::draftDefault();
         AgentPaymentPolicy edited = saved;
         edited.isPaused = false;
-        QVERIFY(PaymentRules::saveStateText(edited, saved, std::nullopt).startsWith(QStringLiteral("Unsaved changes.")));
+        QVERIFY(
+            PaymentRules::saveStateText(edited, saved, std::nullopt).startsWith(QStringLiteral("Unsaved changes.")));
         QVERIFY(PaymentRules::saveStateText(saved, saved, std::nullopt).startsWith(QStringLiteral("Configure limits")));
-        QVERIFY(PaymentRules::saveStateText(saved, saved, QDateTime::currentDateTimeUtc()).startsWith(QStringLiteral("Policy is synchronized")));
+        QVERIFY(PaymentRules::saveStateText(saved, saved, QDateTime::currentDateTimeUtc())
+                    .startsWith(QStringLiteral("Policy is synchronized")));
     }
 
     void categoryModel()
@@ -419,11 +437,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("raw");
-        QTest::newRow("agent payment") << "agentPayment" << "agentPayment";
-        QTest::newRow("plans") << "plans" << "plans";
-        QTest::newRow("capitalised") << "Plans" << "plans";
-        QTest::newRow("empty") << "" << "plans";
-        QTest::newRow("other case") << "AgentPayment" << "plans";
+        QTest::newRow("agent payment") << "agentPayment"
+                                       << "agentPayment";
+        QTest::newRow("plans") << "plans"
+                               << "plans";
+        QTest::newRow("capitalised") << "Plans"
+                                     << "plans";
+        QTest::newRow("empty") << ""
+                               << "plans";
+        QTest::newRow("other case") << "AgentPayment"
+                                    << "plans";
     }
     void billingSection()
     {
@@ -459,12 +482,16 @@ private Q_SLOTS:
         QTest::addColumn<double>("fraction");
         const QByteArray base = R"({"plan":"plus","planSource":"stripe","turnsUsed":5,"testingAccess":false,)"
                                 R"("billingPortalAvailable":true,"purchasesEnabled":true,"plans":[])";
-        QTest::newRow("limit zero") << base + R"(,"turnsLimit":0,"turnsRemaining":0})" << "0 of 0 turns remaining this month" << 0.0;
-        QTest::newRow("over the limit is a full bar") << base + R"(,"turnsLimit":1})" << "0 of 1 turns remaining this month" << 1.0;
+        QTest::newRow("limit zero") << base + R"(,"turnsLimit":0,"turnsRemaining":0})"
+                                    << "0 of 0 turns remaining this month" << 0.0;
+        QTest::newRow("over the limit is a full bar") << base + R"(,"turnsLimit":1})"
+                                                      << "0 of 1 turns remaining this month" << 1.0;
         QTest::newRow("grouped limit") << base + R"(,"turnsLimit":20000,"turnsRemaining":1500})"
                                        << "1500 of 20,000 turns remaining this month" << 0.00025;
-        QTest::newRow("no limit") << base + "}" << "No monthly turn limit" << 0.0;
-        QTest::newRow("testing") << QByteArray(base).replace(R"("testingAccess":false)", R"("testingAccess":true)") + "}"
+        QTest::newRow("no limit") << base + "}"
+                                  << "No monthly turn limit" << 0.0;
+        QTest::newRow("testing") << QByteArray(base).replace(R"("testingAccess":false)", R"("testingAccess":true)")
+                + "}"
                                  << "Internal testing access" << 0.0;
     }
     void usageTexts()

@@ -22,7 +22,11 @@
 class PhoneClient : public TestSupport::StandinClient
 {
 public:
-    explicit PhoneClient(Standin::Service &service) : StandinClient(service) { build(); }
+    explicit PhoneClient(Standin::Service &service)
+        : StandinClient(service)
+    {
+        build();
+    }
 
     // Gives the client a session of this account and waits until the session check and the
     // phone refresh it starts have both settled.
@@ -39,11 +43,13 @@ public:
         if (!QTest::qWaitFor([&] { return stored; }, 5000))
             return false;
         model->refreshWorkspaceSession();
-        return QTest::qWaitFor([&] {
-            const WorkspaceSessionState state = model->workspaceSessionState();
-            return state.isAuthenticated() && state.identity().email == email && !model->isWorkspaceSessionRefreshInFlight()
-                && !model->isAgentPhoneActionInFlight();
-        }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                const WorkspaceSessionState state = model->workspaceSessionState();
+                return state.isAuthenticated() && state.identity().email == email
+                    && !model->isWorkspaceSessionRefreshInFlight() && !model->isAgentPhoneActionInFlight();
+            },
+            10000);
     }
 
     bool settled()

@@ -44,15 +44,20 @@ AgentPhoneLine line(const QString &id)
 
 QJsonObject lineJson(const QString &id)
 {
-    return QJsonObject{
-        {QStringLiteral("id"), id}, {QStringLiteral("provider"), QStringLiteral("twilio")},
-        {QStringLiteral("label"), QStringLiteral("Line ") + id},
-        {QStringLiteral("phoneNumber"), QStringLiteral("+1555000") + id},
-        {QStringLiteral("maskedPhoneNumber"), QStringLiteral("+1•••")}, {QStringLiteral("agentId"), QStringLiteral("main")},
-        {QStringLiteral("agentName"), QStringLiteral("Kov")}, {QStringLiteral("voice"), QStringLiteral("marin")},
-        {QStringLiteral("inboundEnabled"), true}, {QStringLiteral("outboundEnabled"), true},
-        {QStringLiteral("allowedInboundCallers"), QJsonArray()}, {QStringLiteral("status"), QStringLiteral("active")},
-        {QStringLiteral("webhookUrl"), QStringLiteral("https://x")}, {QStringLiteral("syncError"), QString()}};
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("provider"), QStringLiteral("twilio")},
+                       {QStringLiteral("label"), QStringLiteral("Line ") + id},
+                       {QStringLiteral("phoneNumber"), QStringLiteral("+1555000") + id},
+                       {QStringLiteral("maskedPhoneNumber"), QStringLiteral("+1•••")},
+                       {QStringLiteral("agentId"), QStringLiteral("main")},
+                       {QStringLiteral("agentName"), QStringLiteral("Kov")},
+                       {QStringLiteral("voice"), QStringLiteral("marin")},
+                       {QStringLiteral("inboundEnabled"), true},
+                       {QStringLiteral("outboundEnabled"), true},
+                       {QStringLiteral("allowedInboundCallers"), QJsonArray()},
+                       {QStringLiteral("status"), QStringLiteral("active")},
+                       {QStringLiteral("webhookUrl"), QStringLiteral("https://x")},
+                       {QStringLiteral("syncError"), QString()}};
 }
 
 AgentPhoneState startingState()
@@ -121,23 +126,28 @@ private Q_SLOTS:
 
         const QString fixed = QStringLiteral("Agent phone service could not complete the request.");
         const QString unreadable = QStringLiteral("Kov AI could not read the agent phone service's reply.");
-        QTest::newRow("200, ok false, an error") << 200 << QByteArray(R"({"ok":false,"error":"Line busy"})") << false
-                                                 << "Line busy" << "Line busy";
+        QTest::newRow("200, ok false, an error")
+            << 200 << QByteArray(R"({"ok":false,"error":"Line busy"})") << false << "Line busy"
+            << "Line busy";
         QTest::newRow("200, ok false, empty error") << 200 << QByteArray(R"({"ok":false,"error":""})") << false << ""
                                                     << "";
         QTest::newRow("200, ok false, no error") << 200 << QByteArray(R"({"ok":false})") << false << fixed << fixed;
-        QTest::newRow("201, ok") << 201 << QByteArray(R"({"ok":true})") << true << "" << "";
-        QTest::newRow("400, ok, an error") << 400 << QByteArray(R"({"ok":true,"error":"Bad number"})") << false
-                                           << "Bad number" << "Bad number";
+        QTest::newRow("201, ok") << 201 << QByteArray(R"({"ok":true})") << true << ""
+                                 << "";
+        QTest::newRow("400, ok, an error")
+            << 400 << QByteArray(R"({"ok":true,"error":"Bad number"})") << false << "Bad number"
+            << "Bad number";
         QTest::newRow("400, ok, no error") << 400 << QByteArray(R"({"ok":true})") << false << fixed << fixed;
         QTest::newRow("404 not found, any case and spaces")
             << 404 << QByteArray(R"({"ok":false,"error":"  not FOUND\n"})") << false
-            << "Phone setup needs the matching Kov AI backend update in this environment." << "  not FOUND\n";
-        QTest::newRow("502, an HTML page") << 502 << QByteArray("<html><body>Bad gateway</body></html>") << false
-                                           << unreadable << unreadable;
+            << "Phone setup needs the matching Kov AI backend update in this environment."
+            << "  not FOUND\n";
+        QTest::newRow("502, an HTML page")
+            << 502 << QByteArray("<html><body>Bad gateway</body></html>") << false << unreadable << unreadable;
         QTest::newRow("200, no ok") << 200 << QByteArray(R"({"error":"x"})") << false << unreadable << unreadable;
         QTest::newRow("200, spaces around a text")
-            << 200 << QByteArray(R"({"ok":false,"error":"  Try later.  "})") << false << "Try later." << "  Try later.  ";
+            << 200 << QByteArray(R"({"ok":false,"error":"  Try later.  "})") << false << "Try later."
+            << "  Try later.  ";
     }
 
     void replyRule()
@@ -183,19 +193,26 @@ private Q_SLOTS:
 
         const QByteArray configuration = R"({"ready":true,"missing":[],"model":"new-model","provider":"p"})";
         const QByteArray newLine = QJsonDocument(lineJson(QStringLiteral("2"))).toJson(QJsonDocument::Compact);
-        QTest::newRow("only ok") << QByteArray(R"({"ok":true})") << "1" << "old-model" << "call-old" << 1 << "";
+        QTest::newRow("only ok") << QByteArray(R"({"ok":true})") << "1"
+                                 << "old-model"
+                                 << "call-old" << 1 << "";
         QTest::newRow("a line alone is ignored") << QByteArray(R"({"ok":true,"line":)" + newLine + "}") << "1"
-                                                 << "old-model" << "call-old" << 1 << "";
-        QTest::newRow("configuration and a line") << QByteArray(R"({"ok":true,"configuration":)" + configuration
-                                                                + R"(,"line":)" + newLine + "}")
-                                                  << "2" << "new-model" << "call-old" << 1 << "";
+                                                 << "old-model"
+                                                 << "call-old" << 1 << "";
+        QTest::newRow("configuration and a line")
+            << QByteArray(R"({"ok":true,"configuration":)" + configuration + R"(,"line":)" + newLine + "}") << "2"
+            << "new-model"
+            << "call-old" << 1 << "";
         QTest::newRow("configuration without a line removes it")
-            << QByteArray(R"({"ok":true,"configuration":)" + configuration + "}") << "" << "new-model" << "call-old"
-            << 1 << "";
+            << QByteArray(R"({"ok":true,"configuration":)" + configuration + "}") << ""
+            << "new-model"
+            << "call-old" << 1 << "";
         QTest::newRow("agents without a line removes it") << QByteArray(R"({"ok":true,"agents":[]})") << ""
-                                                          << "old-model" << "call-old" << 0 << "";
+                                                          << "old-model"
+                                                          << "call-old" << 0 << "";
         QTest::newRow("calls replace calls") << QByteArray(R"({"ok":true,"calls":[],"warning":"Slow"})") << "1"
-                                             << "old-model" << "" << 1 << "Slow";
+                                             << "old-model"
+                                             << "" << 1 << "Slow";
     }
 
     void merge()
@@ -228,7 +245,8 @@ private Q_SLOTS:
     void refreshSendsNothingWhileSignedOutOrBusy()
     {
         PhoneClient client(*service);
-        QVERIFY(QTest::qWaitFor([&] { return client.model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return client.model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
         client.model->setAgentPhoneError(QStringLiteral("Kept"));
         QSignalSpy flag(client.model.get(), &DesktopBrowserModel::isAgentPhoneActionInFlightChanged);
         client.model->refreshAgentPhone();
@@ -241,7 +259,8 @@ private Q_SLOTS:
         service->addAccount(ada, QStringLiteral("pw"), QStringLiteral("Ada"));
         QVERIFY(client.signIn(ada));
         service->clearRequests();
-        service->script("GET", phonePath, ScriptedReply::json(200, R"({"ok":true})").delayed(std::chrono::milliseconds(300)));
+        service->script("GET", phonePath,
+                        ScriptedReply::json(200, R"({"ok":true})").delayed(std::chrono::milliseconds(300)));
         client.model->refreshAgentPhone();
         client.model->refreshAgentPhone();
         QVERIFY(client.settled());
@@ -253,8 +272,9 @@ private Q_SLOTS:
         service->addAccount(ada, QStringLiteral("pw"), QStringLiteral("Ada"));
         PhoneClient client(*service);
         QVERIFY(client.signIn(ada));
-        service->script("", phonePath, ScriptedReply::json(500, R"({"ok":false,"error":"Down"})")
-                                           .delayed(std::chrono::milliseconds(200)));
+        service->script(
+            "", phonePath,
+            ScriptedReply::json(500, R"({"ok":false,"error":"Down"})").delayed(std::chrono::milliseconds(200)));
         client.model->setAgentPhoneError(QStringLiteral("Earlier"));
         client.model->refreshAgentPhone();
         QVERIFY(client.model->isAgentPhoneActionInFlight());
@@ -273,7 +293,8 @@ private Q_SLOTS:
     void signedOutMutationsFailAtOnce()
     {
         PhoneClient client(*service);
-        QVERIFY(QTest::qWaitFor([&] { return client.model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return client.model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
         client.model->setAgentPhoneError(QStringLiteral("Kept"));
         Outcome link;
         client.model->connectAgentPhone(acceptedLink(), link.completion());
@@ -422,14 +443,21 @@ private Q_SLOTS:
                     || client.model->agentPhoneError() == QStringLiteral("Ada's error");
         };
         QObject::connect(client.model.get(), &DesktopBrowserModel::workspaceSessionStateChanged, watch);
-        QObject::connect(client.model.get(), &DesktopBrowserModel::agentPhoneStateChanged, [&] { if (announced) watch(); });
-        QObject::connect(client.model.get(), &DesktopBrowserModel::agentPhoneErrorChanged, [&] { if (announced) watch(); });
+        QObject::connect(client.model.get(), &DesktopBrowserModel::agentPhoneStateChanged, [&] {
+            if (announced)
+                watch();
+        });
+        QObject::connect(client.model.get(), &DesktopBrowserModel::agentPhoneErrorChanged, [&] {
+            if (announced)
+                watch();
+        });
         QVERIFY(client.signIn(bob));
 
         const AgentPhoneState state = client.model->agentPhoneState();
         QCOMPARE(state, AgentPhoneState::unavailable());
         QVERIFY(!client.model->isAgentPhoneActionInFlight());
-        QCOMPARE(client.model->agentPhoneError(), QStringLiteral("Kov AI could not read the agent phone service's reply."));
+        QCOMPARE(client.model->agentPhoneError(),
+                 QStringLiteral("Kov AI could not read the agent phone service's reply."));
         QVERIFY(!leaked);
     }
 

@@ -18,7 +18,9 @@ class TestPhoneScreen : public SignedInRootViewTest
     Q_OBJECT
 
 public:
-    TestPhoneScreen() : SignedInRootViewTest(QStringLiteral("phone")) { }
+    TestPhoneScreen()
+        : SignedInRootViewTest(QStringLiteral("phone"))
+    { }
 
 private:
     // Scrolls the settings form until the item is inside the window.
@@ -27,8 +29,8 @@ private:
         for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
             if (parent->metaObject()->indexOfProperty("contentY") < 0 || !parent->property("interactive").isValid())
                 continue;
-            const QPointF inContent =
-                item->mapToItem(parent->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
+            const QPointF inContent
+                = item->mapToItem(parent->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
             const qreal maxY = std::max<qreal>(0, parent->property("contentHeight").toReal() - parent->height());
             parent->setProperty("contentY", std::clamp<qreal>(inContent.y() - 80, 0, maxY));
             break;
@@ -95,7 +97,8 @@ private Q_SLOTS:
         screenshot(QStringLiteral("card"));
 
         // The refresh button brings the service's warning, shown under the card.
-        m_service.phone().account(QStringLiteral("ada@example.com")).warning = QStringLiteral("Twilio reports a delay.");
+        m_service.phone().account(QStringLiteral("ada@example.com")).warning
+            = QStringLiteral("Twilio reports a delay.");
         press(QStringLiteral("agent-phone.refresh"));
         QTRY_COMPARE(visibleItem(QStringLiteral("agent-phone.warning")) != nullptr, true);
         QVERIFY(!visibleItem(QStringLiteral("agent-phone.error")));

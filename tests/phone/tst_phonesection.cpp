@@ -98,8 +98,8 @@ private Q_SLOTS:
         QTest::newRow("token of 31") << newLink(t31) << false << false;
         QTest::newRow("token of 32") << newLink(t32) << false << true;
         // 30 letters and a two-unit emoji: 32 code units, 31 characters as seen.
-        QTest::newRow("31 seen characters with an emoji") << newLink(QString(30, QLatin1Char('t')) + QStringLiteral("👍"))
-                                                          << false << false;
+        QTest::newRow("31 seen characters with an emoji")
+            << newLink(QString(30, QLatin1Char('t')) + QStringLiteral("👍")) << false << false;
         QTest::newRow("32 seen characters with an emoji") << newLink(t31 + QStringLiteral("👍")) << false << true;
         QTest::newRow("31 and a trailing space") << newLink(t31 + QLatin1Char(' ')) << false << true;
         SetupFields sid = newLink(t32);
@@ -202,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(!canPlaceCall(QStringLiteral("+14155550101"), QStringLiteral("   ")));
         QVERIFY(!canPlaceCall(QStringLiteral("14155550101"), QStringLiteral("Hi")));
         QCOMPARE(confirmationText(line(), QStringLiteral(" +1 415 ")), QStringLiteral("The Kov will call  +1 415 ."));
-        QCOMPARE(confirmationText(std::nullopt, QStringLiteral("+1")), QStringLiteral("The assigned agent will call +1."));
+        QCOMPARE(confirmationText(std::nullopt, QStringLiteral("+1")),
+                 QStringLiteral("The assigned agent will call +1."));
     }
 
     // ---- Section ---------------------------------------------------------------------------
@@ -212,7 +213,8 @@ private Q_SLOTS:
         PhoneClient client(*service);
         AgentPhoneSection section;
         section.setBrowser(client.model.get());
-        QVERIFY(QTest::qWaitFor([&] { return client.model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return client.model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut; }, 10000));
         QCOMPARE(section.face(), AgentPhoneSection::Face::SignedOut);
         section.appear();
         QVERIFY(!client.model->isAgentPhoneActionInFlight());
@@ -334,7 +336,8 @@ private Q_SLOTS:
         section.presentSetup();
         section.presentOutbound();
         section.presentDisconnectConfirmation();
-        QVERIFY(!section.setupPresented() && !section.outboundPresented() && !section.disconnectConfirmationPresented());
+        QVERIFY(!section.setupPresented() && !section.outboundPresented()
+                && !section.disconnectConfirmationPresented());
         service->clearRequests();
         section.refresh();
         QTest::qWait(50);
@@ -412,7 +415,8 @@ private Q_SLOTS:
         QCOMPARE(withAgents.agentId(), QStringLiteral("main"));
         QCOMPARE(withAgents.agentIndex(), 0);
         QCOMPARE(withAgents.agentNote(),
-                 QStringLiteral("The account's main agent. Uses the Marin Realtime voice and this account's saved agent instructions."));
+                 QStringLiteral("The account's main agent. Uses the Marin Realtime voice and this account's saved "
+                                "agent instructions."));
         withAgents.selectAgent(1);
         QCOMPARE(withAgents.agentId(), QStringLiteral("front-desk"));
 
@@ -464,7 +468,8 @@ private Q_SLOTS:
         auto client = signedIn();
         QVERIFY(client);
         bool linked = false;
-        client->model->connectAgentPhone(acceptedLink(), [&](const std::optional<AgentPhoneFailure> &f) { linked = !f; });
+        client->model->connectAgentPhone(acceptedLink(),
+                                         [&](const std::optional<AgentPhoneFailure> &f) { linked = !f; });
         QVERIFY(QTest::qWaitFor([&] { return linked; }, 10000));
         service->clearRequests();
 

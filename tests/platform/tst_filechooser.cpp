@@ -14,12 +14,24 @@ private slots:
         QTest::addColumn<QString>("lastUsed");
         QTest::addColumn<QString>("preferred");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("last used wins") << "last" << "documents" << "last";
-        QTest::newRow("no last used") << "" << "documents" << "documents";
-        QTest::newRow("last used removed") << "gone" << "documents" << "documents";
-        QTest::newRow("documents missing") << "" << "missing" << "home";
-        QTest::newRow("nothing exists") << "gone" << "missing" << "home";
-        QTest::newRow("nothing given") << "" << "" << "home";
+        QTest::newRow("last used wins") << "last"
+                                        << "documents"
+                                        << "last";
+        QTest::newRow("no last used") << ""
+                                      << "documents"
+                                      << "documents";
+        QTest::newRow("last used removed") << "gone"
+                                           << "documents"
+                                           << "documents";
+        QTest::newRow("documents missing") << ""
+                                           << "missing"
+                                           << "home";
+        QTest::newRow("nothing exists") << "gone"
+                                        << "missing"
+                                        << "home";
+        QTest::newRow("nothing given") << ""
+                                       << ""
+                                       << "home";
     }
 
     void startFolder()

@@ -17,13 +17,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("cpuSeconds");
         QTest::addColumn<QByteArray>("output"); // when it answers
-        QTest::addColumn<int>("failure");       // -1: none
+        QTest::addColumn<int>("failure"); // -1: none
         using F = SandboxedHelper::Failure;
         QTest::newRow("answers") << "printf 'Tok'" << 5 << QByteArray("Tok") << -1;
         QTest::newRow("exits with an error") << "exit 3" << 5 << QByteArray() << int(F::ExitedWithError);
         QTest::newRow("crashes") << "kill -SEGV $$" << 5 << QByteArray() << int(F::Crashed);
         QTest::newRow("hangs") << "sleep 30" << 5 << QByteArray() << int(F::DeadlinePassed);
-        QTest::newRow("hangs with its output closed") << "exec >&-; sleep 30" << 5 << QByteArray() << int(F::DeadlinePassed);
+        QTest::newRow("hangs with its output closed")
+            << "exec >&-; sleep 30" << 5 << QByteArray() << int(F::DeadlinePassed);
         QTest::newRow("spins past its CPU time") << "while :; do :; done" << 1 << QByteArray() << int(F::Crashed);
         QTest::newRow("writes without end") << "exec cat /dev/zero" << 5 << QByteArray() << int(F::OutputTooLarge);
         // The shell cannot map 256 MiB under a 64 MiB limit: it fails instead of growing.
@@ -59,7 +60,8 @@ private Q_SLOTS:
         QVERIFY(leaked > 2);
         SandboxedHelper::Limits limits{64 * 1024 * 1024, 5, 4000, 1024};
         const auto result = SandboxedHelper::run(
-            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("[ -e /dev/fd/%1 ] && echo open || echo closed").arg(leaked)},
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("[ -e /dev/fd/%1 ] && echo open || echo closed").arg(leaked)},
             limits);
         ::close(leaked);
         QCOMPARE(std::get<QByteArray>(result), QByteArray("closed\n"));

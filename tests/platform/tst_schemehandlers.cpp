@@ -41,11 +41,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("scheme");
         QTest::addColumn<QString>("handler");
-        QTest::newRow("registered") << "sms" << "kov-texts.desktop";
-        QTest::newRow("scheme case") << "SMS" << "kov-texts.desktop";
-        QTest::newRow("unregistered") << "whatsapp" << "";
-        QTest::newRow("not a scheme") << "sms/../x" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("registered") << "sms"
+                                    << "kov-texts.desktop";
+        QTest::newRow("scheme case") << "SMS"
+                                     << "kov-texts.desktop";
+        QTest::newRow("unregistered") << "whatsapp"
+                                      << "";
+        QTest::newRow("not a scheme") << "sms/../x"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void defaultHandlers()
     {

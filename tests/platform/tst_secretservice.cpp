@@ -2,8 +2,8 @@
 // that scripts/test starts): the key is in the keyring, nowhere on disk in the clear, and
 // a locked keyring is reported as locked, never as "no key".
 
-#include "foundation/torvanesettings.h"
 #include "chat/openaikeychain.h"
+#include "foundation/torvanesettings.h"
 #include "platform/systemsecretstore.h"
 #include "support/testmain.h"
 
@@ -131,24 +131,26 @@ class TestSecretService : public QObject
     }
     static void lockDefaultCollection()
     {
-        const QDBusMessage reply =
-            call(servicePath, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"),
-                 {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(defaultCollection())})});
+        const QDBusMessage reply
+            = call(servicePath, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"),
+                   {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(defaultCollection())})});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
     }
     // Unlocks with the keyring's password, without a prompt (gnome-keyring's own interface).
     static void unlockDefaultCollection()
     {
-        const QDBusMessage session = call(servicePath, QStringLiteral("org.freedesktop.Secret.Service"),
-                                          QStringLiteral("OpenSession"),
-                                          {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+        const QDBusMessage session
+            = call(servicePath, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
+                   {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
         QCOMPARE(session.type(), QDBusMessage::ReplyMessage);
-        ServiceSecret secret{session.arguments().value(1).value<QDBusObjectPath>(), {},
-                             qgetenv("KOV_TEST_KEYRING_PASSWORD"), QStringLiteral("text/plain")};
-        const QDBusMessage reply =
-            call(servicePath, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
-                 QStringLiteral("UnlockWithMasterPassword"),
-                 {QVariant::fromValue(QDBusObjectPath(defaultCollection())), QVariant::fromValue(secret)});
+        ServiceSecret secret{session.arguments().value(1).value<QDBusObjectPath>(),
+                             {},
+                             qgetenv("KOV_TEST_KEYRING_PASSWORD"),
+                             QStringLiteral("text/plain")};
+        const QDBusMessage reply
+            = call(servicePath, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                   QStringLiteral("UnlockWithMasterPassword"),
+                   {QVariant::fromValue(QDBusObjectPath(defaultCollection())), QVariant::fromValue(secret)});
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
     }
 
@@ -273,7 +275,8 @@ private Q_SLOTS:
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/kov-bus"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=/nonexistent/kov-bus"));
         environment.insert(QStringLiteral("KOV_SECRET_CHILD"), QStringLiteral("1"));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));

@@ -1,15 +1,15 @@
 // The settings pane's state over a real model talking to the loopback stand-in, with the
 // key store over an in-memory keyring.
 
+#include "chat/openaikeychain.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
 #include "host/desktopbrowsermodel.h"
-#include "support/memorysecretstore.h"
-#include "chat/openaikeychain.h"
 #include "settings/settingscontroller.h"
 #include "standinservice.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
+#include "support/memorysecretstore.h"
 #include "support/modelsignallog.h"
 #include "support/standinclient.h"
 #include "support/testmain.h"
@@ -56,10 +56,12 @@ class TestSettingsController : public QObject
         service->addAccount(QStringLiteral("ada@example.com"), password, QStringLiteral("Ada Lovelace"));
         client->storeSession(QStringLiteral("ada@example.com"));
         startClient();
-        QVERIFY(QTest::qWaitFor([&] {
-            return model()->workspaceSessionState().isAuthenticated() && !model()->isWorkspaceSessionRefreshInFlight()
-                && model()->agentInstructionProfiles().size() == 3;
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return model()->workspaceSessionState().isAuthenticated()
+                    && !model()->isWorkspaceSessionRefreshInFlight() && model()->agentInstructionProfiles().size() == 3;
+            },
+            10000));
         service->clearRequests();
     }
     void startClient()
@@ -111,10 +113,10 @@ private Q_SLOTS:
                                   << "Sign in before saving a local API key.";
         QTest::newRow("unavailable") << WorkspaceSessionState::unavailable(QStringLiteral("Down")) << false
                                      << "Sign in before saving a local API key.";
-        QTest::newRow("signed in without a key") << signedInAs(QStringLiteral("user-1")) << true
-                                                 << "No API key saved for this account.";
-        QTest::newRow("signed in with a key") << signedInAs(QStringLiteral("user-2")) << true
-                                              << "API key saved in your keyring for this account.";
+        QTest::newRow("signed in without a key")
+            << signedInAs(QStringLiteral("user-1")) << true << "No API key saved for this account.";
+        QTest::newRow("signed in with a key")
+            << signedInAs(QStringLiteral("user-2")) << true << "API key saved in your keyring for this account.";
     }
 
     void signedOutCheckingAndSignedIn()
@@ -184,7 +186,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("reason");
         QTest::newRow("locked") << int(MemorySecretStore::Mode::Locked) << "Your keyring is locked.";
-        QTest::newRow("missing") << int(MemorySecretStore::Mode::Missing) << "No keyring is available on this computer.";
+        QTest::newRow("missing") << int(MemorySecretStore::Mode::Missing)
+                                 << "No keyring is available on this computer.";
     }
 
     void keyringFailuresKeepTheTypedKey()
@@ -275,9 +278,9 @@ private Q_SLOTS:
     void aFailedSaveKeepsTheDraftUntilTyping()
     {
         startSignedIn();
-        service->script("PUT", preferencesPath,
-                        Standin::ScriptedReply::json(500, R"({"ok":false,"error":"Instructions are read-only today."})"),
-                        1);
+        service->script(
+            "PUT", preferencesPath,
+            Standin::ScriptedReply::json(500, R"({"ok":false,"error":"Instructions are read-only today."})"), 1);
         controller->setDraft(QStringLiteral("main"), QStringLiteral("Be brief."));
         controller->saveInstructions(QStringLiteral("main"));
         QTRY_VERIFY(controller->savingAgentID().isEmpty());

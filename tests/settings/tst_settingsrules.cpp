@@ -1,6 +1,6 @@
+#include "foundation/torvanetheme.h"
 #include "settings/settingsrules.h"
 #include "settings/supportpage.h"
-#include "foundation/torvanetheme.h"
 #include "support/testmain.h"
 
 #include <QTest>
@@ -51,31 +51,27 @@ private Q_SLOTS:
         QTest::newRow("markers without a following space stay text")
             << QStringLiteral("12 apples\n-dash first\n3.14 is pi")
             << QStringList{"12 apples", "-dash first", "3.14 is pi"};
-        QTest::newRow("only one marker is removed")
-            << QStringLiteral("- - nested") << QStringList{"- nested"};
-        QTest::newRow("every line break")
-            << QStringLiteral("a\rb\r\nc\u2028d\u2029e\u0085f\x0Bg\x0Ch")
-            << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"};
-        QTest::newRow("CR LF counts once")
-            << QStringLiteral("one\r\n\r\ntwo") << QStringList{"one", "two"};
+        QTest::newRow("only one marker is removed") << QStringLiteral("- - nested") << QStringList{"- nested"};
+        QTest::newRow("every line break") << QStringLiteral("a\rb\r\nc\u2028d\u2029e\u0085f\x0Bg\x0Ch")
+                                          << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"};
+        QTest::newRow("CR LF counts once") << QStringLiteral("one\r\n\r\ntwo") << QStringList{"one", "two"};
         QTest::newRow("blank and bullet-only lines count for nothing")
             << QStringLiteral("\u2022   \n \t \n1\n2\n3\n4\n5\n6\n7\n8\n9")
             << QStringList{"1", "2", "3", "4", "5", "6", "7", "8"};
         QTest::newRow("a lone bullet is an instruction") << QStringLiteral("-") << QStringList{"-"};
-        QTest::newRow("ten lines keep eight")
-            << QStringLiteral("l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\nl10")
-            << QStringList{"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8"};
+        QTest::newRow("ten lines keep eight") << QStringLiteral("l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\nl10")
+                                              << QStringList{"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8"};
         QTest::newRow("a long line is cut to 800")
             << repeated(QStringLiteral("x"), 1000) << QStringList{repeated(QStringLiteral("x"), 800)};
         QTest::newRow("800 graphemes of emoji, not 800 code units")
             << repeated(family, 900) << QStringList{repeated(family, 800)};
         QTest::newRow("2400 graphemes with combining marks, then nothing more")
             << repeated(accented, 800) + u'\n' + repeated(accented, 800) + u'\n' + repeated(accented, 800)
-                   + QStringLiteral("\n") + repeated(accented, 800) + QStringLiteral("\nshort")
+                + QStringLiteral("\n") + repeated(accented, 800) + QStringLiteral("\nshort")
             << QStringList{repeated(accented, 800), repeated(accented, 800), repeated(accented, 800)};
         QTest::newRow("the last line is cut to the remaining budget")
             << repeated(QStringLiteral("a"), 800) + u'\n' + repeated(QStringLiteral("b"), 800) + u'\n'
-                   + repeated(QStringLiteral("c"), 700) + u'\n' + repeated(family, 300) + QStringLiteral("\nx")
+                + repeated(QStringLiteral("c"), 700) + u'\n' + repeated(family, 300) + QStringLiteral("\nx")
             << QStringList{repeated(QStringLiteral("a"), 800), repeated(QStringLiteral("b"), 800),
                            repeated(QStringLiteral("c"), 700), repeated(family, 100)};
         QTest::newRow("nothing usable") << QStringLiteral(" \n\u2028 - \n") << QStringList{};
@@ -96,8 +92,8 @@ private Q_SLOTS:
 
         QTest::newRow("changed") << QStringLiteral("New rule") << false << true;
         QTest::newRow("changed, another save in flight") << QStringLiteral("New rule") << true << false;
-        QTest::newRow("same lines with bullets and spacing") << QStringLiteral("- Keep it short.\n\n  2. Cite sources ")
-                                                            << false << false;
+        QTest::newRow("same lines with bullets and spacing")
+            << QStringLiteral("- Keep it short.\n\n  2. Cite sources ") << false << false;
         QTest::newRow("nothing usable") << QStringLiteral(" \n - ") << false << false;
     }
 
@@ -106,8 +102,8 @@ private Q_SLOTS:
         QFETCH(QString, editorText);
         QFETCH(bool, inFlight);
         QFETCH(bool, canSave);
-        const AgentInstructionProfile profile =
-            profileWith({"Keep it short.", "Cite sources"}, QStringList{"Be helpful."}, std::nullopt);
+        const AgentInstructionProfile profile
+            = profileWith({"Keep it short.", "Cite sources"}, QStringList{"Be helpful."}, std::nullopt);
         QCOMPARE(SettingsRules::canSaveInstructions(profile, editorText, inFlight), canSave);
         QCOMPARE(SettingsRules::canRestoreInstructions(profile, inFlight), !inFlight);
     }
@@ -122,15 +118,14 @@ private Q_SLOTS:
         QTest::newRow("no flag, no defaults") << profileWith({"a"}, std::nullopt, std::nullopt) << false
                                               << QStringLiteral("Alloy voice") << QStringList{"a"};
         QTest::newRow("no flag, lines differ from defaults")
-            << profileWith({"a"}, QStringList{"b"}, std::nullopt) << true
-            << QStringLiteral("Custom \u00B7 Alloy voice") << QStringList{"b"};
-        QTest::newRow("no flag, lines equal defaults")
-            << profileWith({"a"}, QStringList{"a"}, std::nullopt) << false << QStringLiteral("Alloy voice")
-            << QStringList{"a"};
+            << profileWith({"a"}, QStringList{"b"}, std::nullopt) << true << QStringLiteral("Custom \u00B7 Alloy voice")
+            << QStringList{"b"};
+        QTest::newRow("no flag, lines equal defaults") << profileWith({"a"}, QStringList{"a"}, std::nullopt) << false
+                                                       << QStringLiteral("Alloy voice") << QStringList{"a"};
         QTest::newRow("the service's flag wins") << profileWith({"a"}, QStringList{"a"}, true) << true
-                                                  << QStringLiteral("Custom \u00B7 Alloy voice") << QStringList{"a"};
+                                                 << QStringLiteral("Custom \u00B7 Alloy voice") << QStringList{"a"};
         QTest::newRow("each word capitalised") << profileWith({"a"}, std::nullopt, false, QStringLiteral("deep SEA"))
-                                                << false << QStringLiteral("Deep Sea voice") << QStringList{"a"};
+                                               << false << QStringLiteral("Deep Sea voice") << QStringList{"a"};
     }
 
     void customizationAndCaption()
@@ -171,7 +166,8 @@ private Q_SLOTS:
     void keyStatusTexts()
     {
         QCOMPARE(SettingsRules::keyStatusText(false, true), QStringLiteral("Sign in before saving a local API key."));
-        QCOMPARE(SettingsRules::keyStatusText(true, true), QStringLiteral("API key saved in your keyring for this account."));
+        QCOMPARE(SettingsRules::keyStatusText(true, true),
+                 QStringLiteral("API key saved in your keyring for this account."));
         QCOMPARE(SettingsRules::keyStatusText(true, false), QStringLiteral("No API key saved for this account."));
     }
 
@@ -192,10 +188,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("captionStart");
-        QTest::newRow("auto") << "auto" << "Auto" << "Kov AI chooses among 5.6 SOL";
-        QTest::newRow("openai") << "openai" << "OpenAI" << "New hosted messages use the OpenAI model and reasoning effort saved in your account\u2019s";
-        QTest::newRow("anthropic") << "anthropic" << "Fable 5" << "New agent messages are sent explicitly to Anthropic Fable 5.";
-        QTest::newRow("cursor") << "cursor" << "Cursor Composer" << "New agent messages use Cursor Composer through Kov AI's isolated";
+        QTest::newRow("auto") << "auto"
+                              << "Auto"
+                              << "Kov AI chooses among 5.6 SOL";
+        QTest::newRow("openai")
+            << "openai"
+            << "OpenAI"
+            << "New hosted messages use the OpenAI model and reasoning effort saved in your account\u2019s";
+        QTest::newRow("anthropic") << "anthropic"
+                                   << "Fable 5"
+                                   << "New agent messages are sent explicitly to Anthropic Fable 5.";
+        QTest::newRow("cursor") << "cursor"
+                                << "Cursor Composer"
+                                << "New agent messages use Cursor Composer through Kov AI's isolated";
     }
 
     void providerTexts()
@@ -213,11 +218,10 @@ private Q_SLOTS:
         QTest::addColumn<QUrl>("base");
         QTest::addColumn<QUrl>("watch");
         QTest::addColumn<QUrl>("models");
-        QTest::newRow("stand-in with a port") << QUrl("http://127.0.0.1:8787/agent?thread=1#top")
-                                              << QUrl("http://127.0.0.1:8787/monitor.html")
-                                              << QUrl("http://127.0.0.1:8787/workspace?settings=models");
-        QTest::newRow("production") << QUrl("https://app.kov.ai/agent")
-                                    << QUrl("https://app.kov.ai/monitor.html")
+        QTest::newRow("stand-in with a port")
+            << QUrl("http://127.0.0.1:8787/agent?thread=1#top") << QUrl("http://127.0.0.1:8787/monitor.html")
+            << QUrl("http://127.0.0.1:8787/workspace?settings=models");
+        QTest::newRow("production") << QUrl("https://app.kov.ai/agent") << QUrl("https://app.kov.ai/monitor.html")
                                     << QUrl("https://app.kov.ai/workspace?settings=models");
     }
 
@@ -243,11 +247,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("query and fragment dropped") << "https://app.kov.ai/agent?code=secret&x=1#token=abc"
                                                     << "https://app.kov.ai/agent";
-        QTest::newRow("user info dropped") << "https://ada:pw@app.kov.ai/agent" << "https://app.kov.ai/agent";
+        QTest::newRow("user info dropped") << "https://ada:pw@app.kov.ai/agent"
+                                           << "https://app.kov.ai/agent";
         QTest::newRow("port kept") << "http://127.0.0.1:8787/page.html?view=contact"
                                    << "http://127.0.0.1:8787/page.html";
-        QTest::newRow("display address") << "torvane://home" << "torvane://home";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("display address") << "torvane://home"
+                                         << "torvane://home";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void diagnostics()

@@ -2,13 +2,13 @@
 // mouse and keyboard; the key is saved into an in-memory keyring. Pictures land beside
 // the test binary.
 
+#include "chat/openaikeychain.h"
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
-#include "support/memorysecretstore.h"
-#include "chat/openaikeychain.h"
 #include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
 #include "support/finders.h"
+#include "support/memorysecretstore.h"
 #include "support/testmain.h"
 
 #include <QClipboard>
@@ -31,10 +31,7 @@ class TestSettingsView : public QObject
     DesktopBrowserModel *browser() const { return ShellContext::instance()->browser(); }
     RootController *root() const { return ShellContext::instance()->root(); }
 
-    QQuickItem *visibleItem(const QString &name) const
-    {
-        return TestSupport::visibleItem(m_window, name);
-    }
+    QQuickItem *visibleItem(const QString &name) const { return TestSupport::visibleItem(m_window, name); }
 
     // Scrolls the nearest scrolling ancestor until the item is inside the window.
     void reveal(QQuickItem *item)
@@ -42,7 +39,8 @@ class TestSettingsView : public QObject
         for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
             if (parent->metaObject()->indexOfProperty("contentY") < 0 || !parent->property("interactive").isValid())
                 continue;
-            const QPointF inContent = item->mapToItem(parent->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
+            const QPointF inContent
+                = item->mapToItem(parent->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
             const qreal maxY = std::max<qreal>(0, parent->property("contentHeight").toReal() - parent->height());
             parent->setProperty("contentY", std::clamp<qreal>(inContent.y() - 120, 0, maxY));
             break;
@@ -69,7 +67,8 @@ class TestSettingsView : public QObject
         QTest::qWait(80);
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
-        QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings-%1.png").arg(name))));
+        QVERIFY(image.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("settings-%1.png").arg(name))));
     }
 
     static WorkspaceSessionState signedIn(const QString &id = QStringLiteral("user-ada"))
@@ -171,13 +170,15 @@ private Q_SLOTS:
             QTest::keyClick(m_window, c);
         QCOMPARE(field->property("text").toString(), QStringLiteral("sk-from-the-keyboard"));
         QTRY_VERIFY(save->isEnabled());
-        QVERIFY2(labelColour(save) != disabledLabel, qPrintable(disabledLabel.name() + QLatin1Char(' ') + labelColour(save).name()));
+        QVERIFY2(labelColour(save) != disabledLabel,
+                 qPrintable(disabledLabel.name() + QLatin1Char(' ') + labelColour(save).name()));
         reveal(save);
         const qreal buttonsAt = save->mapToScene(QPointF(0, 0)).y();
         click(QStringLiteral("settings.openai.save"));
         QQuickItem *status = visibleItem(QStringLiteral("settings.openai.status"));
         QVERIFY(status);
-        QTRY_COMPARE(status->property("text").toString(), QStringLiteral("API key saved in your keyring for this account."));
+        QTRY_COMPARE(status->property("text").toString(),
+                     QStringLiteral("API key saved in your keyring for this account."));
         // The status takes a line kept for it: the buttons stay where they were.
         QCOMPARE(save->mapToScene(QPointF(0, 0)).y(), buttonsAt);
         QCOMPARE(field->property("text").toString(), QString());
@@ -250,7 +251,9 @@ private Q_SLOTS:
                                      && status->property("text").toString() != QStringLiteral("Saving\u2026"),
                                  15000);
         QVERIFY(save->isEnabled());
-        QVERIFY(visibleItem(QStringLiteral("agent-instructions.developer.text"))->property("text").toString()
+        QVERIFY(visibleItem(QStringLiteral("agent-instructions.developer.text"))
+                    ->property("text")
+                    .toString()
                     .endsWith(QStringLiteral("- Run the tests")));
         closeSettings();
         browser()->setAgentInstructionProfiles({});
@@ -264,8 +267,7 @@ private Q_SLOTS:
         QVERIFY(visibleItem(QStringLiteral("settings.create-account")));
         QVERIFY(visibleItem(QStringLiteral("agent-instructions.signed-out")));
         for (const char *section : {"settings.section.model-routing", "settings.section.openai",
-                                    "settings.section.workspace", "settings.section.approval-gates"})
-        {
+                                    "settings.section.workspace", "settings.section.approval-gates"}) {
             QQuickItem *item = visibleItem(QLatin1String(section));
             QVERIFY2(item && !item->isEnabled(), section);
         }

@@ -17,7 +17,9 @@ class TestAgentPreload : public SignedInRootViewTest
     Q_OBJECT
 
 public:
-    TestAgentPreload() : SignedInRootViewTest(QStringLiteral("agentpreload")) { }
+    TestAgentPreload()
+        : SignedInRootViewTest(QStringLiteral("agentpreload"))
+    { }
 
 protected:
     // What the model published, every time it published anything of the navigation state,
@@ -71,9 +73,10 @@ private Q_SLOTS:
         QQuickItem *view = main->item();
         QVERIFY(!view->window());
         QTRY_VERIFY_WITH_TIMEOUT(!main->isLoading() && view->property("loadProgress").toInt() == 100, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::evaluate(main, QStringLiteral(
-                                      "String(document.body.textContent.indexOf('ada@example.com') >= 0)")),
-                                  QStringLiteral("true"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            TestSupport::evaluate(main,
+                                  QStringLiteral("String(document.body.textContent.indexOf('ada@example.com') >= 0)")),
+            QStringLiteral("true"), 20000);
 
         // Asleep: hidden, with no periodic reload armed.
         QCOMPARE(TestSupport::evaluate(main, QStringLiteral("document.visibilityState")), QStringLiteral("hidden"));
@@ -125,8 +128,7 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::evaluate(main, QStringLiteral("String(window.torvaneChatPageDebug.refreshArmed())")),
                  QStringLiteral("true"));
         QTRY_VERIFY(stateRequests() > requestsBefore);
-        QCOMPARE(browser()->currentURLString(),
-                 WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded));
+        QCOMPARE(browser()->currentURLString(), WorkspaceAddresses::productionAgentPage().toString(QUrl::FullyEncoded));
         QCOMPARE(browser()->title(), QStringLiteral("Kov AI"));
         QVERIFY(!browser()->isLoading());
 

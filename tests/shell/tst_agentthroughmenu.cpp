@@ -17,7 +17,9 @@ class TestAgentThroughMenu : public SignedInRootViewTest
     Q_OBJECT
 
 public:
-    TestAgentThroughMenu() : SignedInRootViewTest(QStringLiteral("agentmenu")) { }
+    TestAgentThroughMenu()
+        : SignedInRootViewTest(QStringLiteral("agentmenu"))
+    { }
 
     // The menu row built for an action.
     QQuickItem *rowFor(QObject *action) const
@@ -46,9 +48,8 @@ private Q_SLOTS:
         QVERIFY(main);
         // The launch loaded the account's chat page behind home, off screen: the menu shows
         // that page in that view, and nothing loads it again.
-        QTRY_VERIFY_WITH_TIMEOUT(main->item() && !main->isLoading()
-                                     && main->item()->property("loadProgress").toInt() == 100,
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            main->item() && !main->isLoading() && main->item()->property("loadProgress").toInt() == 100, 20000);
         QPointer<QQuickItem> before = main->item();
         QVERIFY(before->window() != m_window);
         QSignalSpy loads(before.data(), SIGNAL(loadingChanged(QWebEngineLoadingInfo)));
@@ -68,9 +69,10 @@ private Q_SLOTS:
         QQuickItem *view = main->item();
         QCOMPARE(view, before.data());
         QTRY_VERIFY_WITH_TIMEOUT(!main->isLoading() && view->property("loadProgress").toInt() == 100, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::evaluate(main, QStringLiteral(
-                                      "String(document.body.textContent.indexOf('ada@example.com') >= 0)")),
-                                  QStringLiteral("true"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            TestSupport::evaluate(main,
+                                  QStringLiteral("String(document.body.textContent.indexOf('ada@example.com') >= 0)")),
+            QStringLiteral("true"), 20000);
         QCOMPARE(TestSupport::evaluate(main, QStringLiteral("document.visibilityState")), QStringLiteral("visible"));
         // Nothing loads it a second time.
         QTest::qWait(1000);

@@ -29,7 +29,8 @@ QProcessEnvironment clientEnvironment(const QTemporaryDir &home)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     QDir(home.path()).mkdir(QStringLiteral("run"));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     return environment;
 }
@@ -55,10 +56,9 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("--remote-debugging-port=9222"),
                            QStringLiteral("--webEngineArgs"), QStringLiteral("--no-sandbox")}
             << QStringList() << 3;
-        QTest::newRow("qt options")
-            << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("-platform"), QStringLiteral("xcb"),
-                           QStringLiteral("-qmljsdebugger=port:1234")}
-            << QStringList() << 3;
+        QTest::newRow("qt options") << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("-platform"),
+                                                   QStringLiteral("xcb"), QStringLiteral("-qmljsdebugger=port:1234")}
+                                    << QStringList() << 3;
         QTest::newRow("url mixed with switches")
             << QStringList{QStringLiteral("kov-desktop"), QStringLiteral("--webEngineArgs"),
                            QStringLiteral("https://example.com/x"), QStringLiteral("--remote-debugging-port=1")}
@@ -109,7 +109,8 @@ private Q_SLOTS:
         QTest::newRow("root, sandbox on") << true << false << QString() << true;
         QTest::newRow("root, unrelated flags") << true << false << QStringLiteral("--enable-logging --v=1") << true;
         QTest::newRow("root, variable set") << true << true << QString() << false;
-        QTest::newRow("root, no-sandbox flag") << true << false << QStringLiteral("--enable-logging --no-sandbox") << false;
+        QTest::newRow("root, no-sandbox flag")
+            << true << false << QStringLiteral("--enable-logging --no-sandbox") << false;
         QTest::newRow("root, look-alike flag") << true << false << QStringLiteral("--no-sandboxing") << true;
     }
 

@@ -42,8 +42,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("session");
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("signed in")
-            << QByteArray(R"({"authenticated":true,"user":{"id":"u1","name":"Ada","email":"ada@example.com"}})") << true;
+        QTest::newRow("signed in") << QByteArray(
+            R"({"authenticated":true,"user":{"id":"u1","name":"Ada","email":"ada@example.com"}})")
+                                   << true;
         QTest::newRow("signed out") << QByteArray(R"({"authenticated":false})") << false;
     }
 
@@ -54,7 +55,8 @@ private Q_SLOTS:
         Standin::Service service;
         QVERIFY(service.listen() != 0);
         // Slow enough that the page and the window are well under way before the answer.
-        service.script("GET", QStringLiteral("/api/auth/session"), Standin::ScriptedReply::json(200, session).delayed(1500ms));
+        service.script("GET", QStringLiteral("/api/auth/session"),
+                       Standin::ScriptedReply::json(200, session).delayed(1500ms));
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", service.baseUrl().toString().toUtf8());
         TestSupport::freshSharedSettings(this);
@@ -80,7 +82,8 @@ private Q_SLOTS:
         // Every frame is checked: not one may show the workspace before the answer.
         connect(window, &QQuickWindow::afterAnimating, this, [&workspaceSeen, window, browser] {
             if (browser->workspaceSessionState().kind() != WorkspaceSessionState::Authenticated)
-                workspaceSeen.append(window->findChild<QQuickItem *>(QStringLiteral("authenticated-workspace")) != nullptr);
+                workspaceSeen.append(window->findChild<QQuickItem *>(QStringLiteral("authenticated-workspace"))
+                                     != nullptr);
         });
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(shell->root()->gate(), RootController::CheckingGate);

@@ -45,10 +45,12 @@ struct Client
     {
         // The model checks the session once on its own; with no service to ask, that check
         // ends at once. It ends before the test sets the state, so that it overwrites none.
-        const bool ended = QTest::qWaitFor([this] {
-            return !model.isWorkspaceSessionRefreshInFlight()
-                && model.workspaceSessionState().kind() != WorkspaceSessionState::Checking;
-        }, 5000);
+        const bool ended = QTest::qWaitFor(
+            [this] {
+                return !model.isWorkspaceSessionRefreshInFlight()
+                    && model.workspaceSessionState().kind() != WorkspaceSessionState::Checking;
+            },
+            5000);
         if (!ended)
             qFatal("The model's own session check did not end");
     }
@@ -99,7 +101,8 @@ class TestRootController : public QObject
         QVERIFY(m_standin->start(true));
         DesktopBrowserModel *model = m_standin->model.get();
         store.refreshConnectors(model, true);
-        QVERIFY(QTest::qWaitFor([&] { return store.hasLoadedConnectorState() && !store.isRefreshingConnectors(); }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return store.hasLoadedConnectorState() && !store.isRefreshingConnectors(); }, 10000));
         const QList<ConnectorItem> connectors = store.connectors();
         const auto slack = std::find_if(connectors.begin(), connectors.end(),
                                         [](const ConnectorItem &item) { return item.id == QLatin1String("slack"); });
@@ -126,8 +129,10 @@ private Q_SLOTS:
         QTest::addColumn<WorkspaceSessionState>("state");
         QTest::addColumn<int>("gate");
         QTest::addColumn<QString>("message");
-        QTest::newRow("checking") << WorkspaceSessionState::checking() << int(RootController::CheckingGate) << QString();
-        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << int(RootController::SignedOutGate) << QString();
+        QTest::newRow("checking") << WorkspaceSessionState::checking() << int(RootController::CheckingGate)
+                                  << QString();
+        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << int(RootController::SignedOutGate)
+                                    << QString();
         QTest::newRow("unavailable") << WorkspaceSessionState::unavailable(QStringLiteral("Service down"))
                                      << int(RootController::UnavailableGate) << QStringLiteral("Service down");
         QTest::newRow("authenticated") << signedIn() << int(RootController::AuthenticatedGate) << QString();
@@ -154,16 +159,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("surface");
         QTest::addColumn<QString>("themeInForce");
         QTest::newRow("nothing stored") << QVariant() << int(RootController::StudioSurface) << QStringLiteral("studio");
-        QTest::newRow("studio") << QVariant(QStringLiteral("studio")) << int(RootController::StudioSurface) << QStringLiteral("studio");
-        QTest::newRow("washi ember") << QVariant(QStringLiteral("washi-ember")) << int(RootController::StudioSurface) << QStringLiteral("washi-ember");
-        QTest::newRow("porcelain air") << QVariant(QStringLiteral("cinematic")) << int(RootController::StudioSurface) << QStringLiteral("cinematic");
-        QTest::newRow("tea house") << QVariant(QStringLiteral("tea-house-sand")) << int(RootController::StudioSurface) << QStringLiteral("tea-house-sand");
-        QTest::newRow("quiet aperture") << QVariant(QStringLiteral("quiet-aperture")) << int(RootController::StudioSurface) << QStringLiteral("quiet-aperture");
-        QTest::newRow("unified") << QVariant(QStringLiteral("unified-workspace")) << int(RootController::UnifiedSurface) << QStringLiteral("unified-workspace");
-        QTest::newRow("glass") << QVariant(QStringLiteral("glass")) << int(RootController::UnifiedSurface) << QStringLiteral("glass");
-        QTest::newRow("monochrome") << QVariant(QStringLiteral("dovi-monochrome")) << int(RootController::MonochromeSurface) << QStringLiteral("dovi-monochrome");
-        QTest::newRow("capitalised") << QVariant(QStringLiteral("Glass")) << int(RootController::StudioSurface) << QStringLiteral("studio");
-        QTest::newRow("display name") << QVariant(QStringLiteral("Kov AI Monochrome")) << int(RootController::StudioSurface) << QStringLiteral("studio");
+        QTest::newRow("studio") << QVariant(QStringLiteral("studio")) << int(RootController::StudioSurface)
+                                << QStringLiteral("studio");
+        QTest::newRow("washi ember") << QVariant(QStringLiteral("washi-ember")) << int(RootController::StudioSurface)
+                                     << QStringLiteral("washi-ember");
+        QTest::newRow("porcelain air") << QVariant(QStringLiteral("cinematic")) << int(RootController::StudioSurface)
+                                       << QStringLiteral("cinematic");
+        QTest::newRow("tea house") << QVariant(QStringLiteral("tea-house-sand")) << int(RootController::StudioSurface)
+                                   << QStringLiteral("tea-house-sand");
+        QTest::newRow("quiet aperture") << QVariant(QStringLiteral("quiet-aperture"))
+                                        << int(RootController::StudioSurface) << QStringLiteral("quiet-aperture");
+        QTest::newRow("unified") << QVariant(QStringLiteral("unified-workspace")) << int(RootController::UnifiedSurface)
+                                 << QStringLiteral("unified-workspace");
+        QTest::newRow("glass") << QVariant(QStringLiteral("glass")) << int(RootController::UnifiedSurface)
+                               << QStringLiteral("glass");
+        QTest::newRow("monochrome") << QVariant(QStringLiteral("dovi-monochrome"))
+                                    << int(RootController::MonochromeSurface) << QStringLiteral("dovi-monochrome");
+        QTest::newRow("capitalised") << QVariant(QStringLiteral("Glass")) << int(RootController::StudioSurface)
+                                     << QStringLiteral("studio");
+        QTest::newRow("display name") << QVariant(QStringLiteral("Kov AI Monochrome"))
+                                      << int(RootController::StudioSurface) << QStringLiteral("studio");
         QTest::newRow("wrong type") << QVariant(42) << int(RootController::StudioSurface) << QStringLiteral("studio");
     }
 
@@ -305,9 +320,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("paymentRefreshes");
         QTest::newRow("signed in, home") << signedIn() << QStringLiteral("home") << false << 0 << 1 << 0;
         QTest::newRow("signed in, pricing") << signedIn() << QStringLiteral("pricing") << false << 0 << 1 << 1;
-        QTest::newRow("signed in, awaiting connector") << signedIn() << QStringLiteral("connectors") << true << 1 << 1 << 0;
-        QTest::newRow("signed out, pricing") << WorkspaceSessionState::signedOut() << QStringLiteral("pricing") << false << 0 << 0 << 0;
-        QTest::newRow("signed out, awaiting connector") << WorkspaceSessionState::signedOut() << QStringLiteral("home") << true << 1 << 0 << 0;
+        QTest::newRow("signed in, awaiting connector")
+            << signedIn() << QStringLiteral("connectors") << true << 1 << 1 << 0;
+        QTest::newRow("signed out, pricing")
+            << WorkspaceSessionState::signedOut() << QStringLiteral("pricing") << false << 0 << 0 << 0;
+        QTest::newRow("signed out, awaiting connector")
+            << WorkspaceSessionState::signedOut() << QStringLiteral("home") << true << 1 << 0 << 0;
     }
 
     void activation()
@@ -468,13 +486,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("settings");
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("all hold") << true << QStringLiteral("studio") << true << false << QStringLiteral("home") << true;
-        QTest::newRow("not enabled") << false << QStringLiteral("studio") << true << false << QStringLiteral("home") << false;
-        QTest::newRow("monochrome") << true << QStringLiteral("dovi-monochrome") << true << false << QStringLiteral("home") << false;
+        QTest::newRow("all hold") << true << QStringLiteral("studio") << true << false << QStringLiteral("home")
+                                  << true;
+        QTest::newRow("not enabled") << false << QStringLiteral("studio") << true << false << QStringLiteral("home")
+                                     << false;
+        QTest::newRow("monochrome") << true << QStringLiteral("dovi-monochrome") << true << false
+                                    << QStringLiteral("home") << false;
         QTest::newRow("glass") << true << QStringLiteral("glass") << true << false << QStringLiteral("home") << true;
-        QTest::newRow("signed out") << true << QStringLiteral("studio") << false << false << QStringLiteral("home") << false;
-        QTest::newRow("settings up") << true << QStringLiteral("studio") << true << true << QStringLiteral("home") << false;
-        QTest::newRow("voice route") << true << QStringLiteral("studio") << true << false << QStringLiteral("voice") << false;
+        QTest::newRow("signed out") << true << QStringLiteral("studio") << false << false << QStringLiteral("home")
+                                    << false;
+        QTest::newRow("settings up") << true << QStringLiteral("studio") << true << true << QStringLiteral("home")
+                                     << false;
+        QTest::newRow("voice route") << true << QStringLiteral("studio") << true << false << QStringLiteral("voice")
+                                     << false;
     }
 
     void voiceCompanion()
@@ -561,7 +585,8 @@ private Q_SLOTS:
         QTest::newRow("refused again") << WorkspaceSessionState::unavailable(QStringLiteral("Still down"))
                                        << int(RootController::UnavailableGate) << true;
         QTest::newRow("signed in") << signedIn() << int(RootController::AuthenticatedGate) << false;
-        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << int(RootController::SignedOutGate) << false;
+        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << int(RootController::SignedOutGate)
+                                    << false;
     }
 
     void retryFromTheUnavailableScreen()
@@ -614,8 +639,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("hint");
         QTest::newRow("local QA") << QStringLiteral("127.0.0.1:8787")
-                                  << QStringLiteral("Kov AI checks your account with its account service at 127.0.0.1:8787. "
-                                                    "Check this computer's network connection, then try again.");
+                                  << QStringLiteral(
+                                         "Kov AI checks your account with its account service at 127.0.0.1:8787. "
+                                         "Check this computer's network connection, then try again.");
         QTest::newRow("unknown") << QString()
                                  << QStringLiteral("Kov AI checks your account with its account service. "
                                                    "Check this computer's network connection, then try again.");
@@ -639,9 +665,11 @@ private Q_SLOTS:
         QTest::newRow("checking") << int(RootController::CheckingGate) << false << false << false;
         QTest::newRow("checking, a page loading") << int(RootController::CheckingGate) << false << true << false;
         QTest::newRow("signed out") << int(RootController::SignedOutGate) << false << false << true;
-        QTest::newRow("signed out, the discarded page loading") << int(RootController::SignedOutGate) << false << true << true;
+        QTest::newRow("signed out, the discarded page loading")
+            << int(RootController::SignedOutGate) << false << true << true;
         QTest::newRow("unavailable") << int(RootController::UnavailableGate) << false << false << true;
-        QTest::newRow("signed in, workspace not built") << int(RootController::AuthenticatedGate) << false << false << false;
+        QTest::newRow("signed in, workspace not built")
+            << int(RootController::AuthenticatedGate) << false << false << false;
         QTest::newRow("signed in, its page loading") << int(RootController::AuthenticatedGate) << true << true << false;
         QTest::newRow("signed in, its page loaded") << int(RootController::AuthenticatedGate) << true << false << true;
     }
@@ -713,8 +741,9 @@ private Q_SLOTS:
         QTest::addColumn<QUrl>("url");
         QTest::addColumn<QString>("notice");
         QTest::newRow("web page") << QUrl(QStringLiteral("https://kov.example/agent.html"))
-                                  << QStringLiteral("No web browser could open https://kov.example/agent.html. Choose a "
-                                                    "default web browser in this computer's settings, then try again.");
+                                  << QStringLiteral(
+                                         "No web browser could open https://kov.example/agent.html. Choose a "
+                                         "default web browser in this computer's settings, then try again.");
         QTest::newRow("mail") << QUrl(QStringLiteral("mailto:ada@example.com?subject=Kov%20AI%20Desktop%20Support"))
                               << QStringLiteral("No email application on this computer could start a message to "
                                                 "ada@example.com. Write to that address from your email account, or "

@@ -126,7 +126,8 @@ class TestRootView : public QObject
         QTest::qWait(50);
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
-        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rootview-%1.png").arg(name));
+        const QString path
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rootview-%1.png").arg(name));
         QVERIFY(image.save(path));
     }
 
@@ -168,12 +169,16 @@ private Q_SLOTS:
         QTest::addColumn<WorkspaceSessionState>("state");
         QTest::addColumn<QString>("gate");
         QTest::addColumn<QString>("inside");
-        QTest::newRow("checking") << WorkspaceSessionState::checking() << "account-checking-gate" << "";
+        QTest::newRow("checking") << WorkspaceSessionState::checking() << "account-checking-gate"
+                                  << "";
         QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << "account-required-gate"
                                     << "auth.email.submit";
-        QTest::newRow("unavailable") << WorkspaceSessionState::unavailable(QStringLiteral("The service did not answer."))
-                                     << "account-unavailable-gate" << "auth.retry";
-        QTest::newRow("authenticated") << signedIn() << "authenticated-workspace" << "StudioWorkspaceView";
+        QTest::newRow("unavailable") << WorkspaceSessionState::unavailable(
+            QStringLiteral("The service did not answer."))
+                                     << "account-unavailable-gate"
+                                     << "auth.retry";
+        QTest::newRow("authenticated") << signedIn() << "authenticated-workspace"
+                                       << "StudioWorkspaceView";
     }
 
     void gateFollowsTheSessionState()
@@ -250,7 +255,8 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(visibleItem(QStringLiteral("auth.retry")), "clicked"));
         // The retry restarts the session check, which fails again against the closed port.
         QTRY_VERIFY_WITH_TIMEOUT(browser()->workspaceSessionState().kind() == WorkspaceSessionState::Unavailable
-                                     && browser()->workspaceSessionState().message() != QStringLiteral("Try later, please."),
+                                     && browser()->workspaceSessionState().message()
+                                         != QStringLiteral("Try later, please."),
                                  15000);
     }
 
@@ -258,12 +264,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("surface");
-        QTest::newRow("studio") << "studio" << "StudioWorkspaceView";
-        QTest::newRow("glass") << "glass" << "unified-workspace";
-        QTest::newRow("unified") << "unified-workspace" << "unified-workspace";
-        QTest::newRow("monochrome") << "dovi-monochrome" << "dovi-monochrome-workspace";
-        QTest::newRow("porcelain air") << "cinematic" << "StudioWorkspaceView";
-        QTest::newRow("unknown") << "sepia" << "StudioWorkspaceView";
+        QTest::newRow("studio") << "studio"
+                                << "StudioWorkspaceView";
+        QTest::newRow("glass") << "glass"
+                               << "unified-workspace";
+        QTest::newRow("unified") << "unified-workspace"
+                                 << "unified-workspace";
+        QTest::newRow("monochrome") << "dovi-monochrome"
+                                    << "dovi-monochrome-workspace";
+        QTest::newRow("porcelain air") << "cinematic"
+                                       << "StudioWorkspaceView";
+        QTest::newRow("unknown") << "sepia"
+                                 << "StudioWorkspaceView";
     }
 
     void surfaceFollowsTheTheme()
@@ -332,17 +344,18 @@ private Q_SLOTS:
     {
         browser()->setWorkspaceSessionState(signedIn());
         const QList<QWindow *> before = QGuiApplication::topLevelWindows();
-        const QStringList entries{QStringLiteral("menu.settings"), QStringLiteral("menu.newChat"),
-                                  QStringLiteral("menu.openAgent"), QStringLiteral("menu.openAgentPacks"),
+        const QStringList entries{QStringLiteral("menu.settings"),       QStringLiteral("menu.newChat"),
+                                  QStringLiteral("menu.openAgent"),      QStringLiteral("menu.openAgentPacks"),
                                   QStringLiteral("menu.openConnectors"), QStringLiteral("menu.openBrowser"),
-                                  QStringLiteral("menu.openVoice"), QStringLiteral("menu.runLiveBrowserDemo"),
+                                  QStringLiteral("menu.openVoice"),      QStringLiteral("menu.runLiveBrowserDemo"),
                                   QStringLiteral("menu.reload")};
         // "Open in Browser" hands the page to the desktop's browser and "Quit" ends the
         // process; neither can open a window of ours.
         for (const QString &name : entries) {
             QObject *entry = m_window->findChild<QObject *>(name);
             QVERIFY2(entry, qPrintable(name));
-            QVERIFY(QMetaObject::invokeMethod(entry, entry->metaObject()->indexOfMethod("trigger()") >= 0 ? "trigger" : "triggered"));
+            QVERIFY(QMetaObject::invokeMethod(
+                entry, entry->metaObject()->indexOfMethod("trigger()") >= 0 ? "trigger" : "triggered"));
             QTest::qWait(20);
             QCOMPARE(QGuiApplication::topLevelWindows().size(), before.size());
         }
@@ -371,8 +384,9 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 4);
         const QStringList texts{QStringLiteral("Auto · choose for me"), QStringLiteral("OpenAI · saved account model"),
                                 QStringLiteral("Fable 5 · Anthropic"), QStringLiteral("Cursor Composer · isolated")};
-        const QList<TorvaneModelProvider::Value> providers{TorvaneModelProvider::Automatic, TorvaneModelProvider::OpenAI,
-                                                           TorvaneModelProvider::Anthropic, TorvaneModelProvider::Cursor};
+        const QList<TorvaneModelProvider::Value> providers{
+            TorvaneModelProvider::Automatic, TorvaneModelProvider::OpenAI, TorvaneModelProvider::Anthropic,
+            TorvaneModelProvider::Cursor};
         for (int chosen = 0; chosen < 4; ++chosen) {
             browser()->setSelectedModelProvider(providers.at(chosen));
             for (int i = 0; i < 4; ++i) {
@@ -403,12 +417,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("title");
-        QTest::newRow("home") << int(TorvaneRoute::Home) << "home-view" << "Home";
-        QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "route.connectors" << "Connectors";
-        QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "route.pricing" << "Billing";
-        QTest::newRow("support") << int(TorvaneRoute::Support) << "SupportWorkspaceView" << "Support";
-        QTest::newRow("skills") << int(TorvaneRoute::Skills) << "skills-view" << "Skills";
-        QTest::newRow("agent") << int(TorvaneRoute::Agent) << "route.agent" << "Kov AI Agent";
+        QTest::newRow("home") << int(TorvaneRoute::Home) << "home-view"
+                              << "Home";
+        QTest::newRow("connectors") << int(TorvaneRoute::Connectors) << "route.connectors"
+                                    << "Connectors";
+        QTest::newRow("pricing") << int(TorvaneRoute::Pricing) << "route.pricing"
+                                 << "Billing";
+        QTest::newRow("support") << int(TorvaneRoute::Support) << "SupportWorkspaceView"
+                                 << "Support";
+        QTest::newRow("skills") << int(TorvaneRoute::Skills) << "skills-view"
+                                << "Skills";
+        QTest::newRow("agent") << int(TorvaneRoute::Agent) << "route.agent"
+                               << "Kov AI Agent";
     }
 
     void routeContentNamesTheScreen()
@@ -461,12 +481,14 @@ private Q_SLOTS:
     {
         settleSignedIn();
         browser()->setAuthenticationPresented(true);
-        QTRY_VERIFY(sheetItem(QStringLiteral("auth.email")) && sheetItem(QStringLiteral("auth.email"))->hasActiveFocus());
+        QTRY_VERIFY(sheetItem(QStringLiteral("auth.email"))
+                    && sheetItem(QStringLiteral("auth.email"))->hasActiveFocus());
         typeText(QStringLiteral("ada@example.com"));
         browser()->setAuthenticationError(QStringLiteral("Wrong password."));
         browser()->setAuthenticationNotice(QStringLiteral("Check your inbox."));
         browser()->setAuthenticationActionInFlight(true);
-        QTRY_VERIFY(sheetItem(QStringLiteral("auth.progress")) && sheetItem(QStringLiteral("auth.progress"))->isVisible());
+        QTRY_VERIFY(sheetItem(QStringLiteral("auth.progress"))
+                    && sheetItem(QStringLiteral("auth.progress"))->isVisible());
         screenshot(QStringLiteral("sign-in-sheet-in-flight"));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTest::qWait(50);
@@ -534,10 +556,12 @@ private Q_SLOTS:
         QVERIFY(reload && menu);
         const QColor menuColor = menu->property("background").value<QQuickItem *>()->property("color").value<QColor>();
         reload->setProperty("highlighted", true);
-        const QColor highlight = reload->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        const QColor highlight
+            = reload->property("background").value<QQuickItem *>()->property("color").value<QColor>();
         const QColor text = reload->property("ink").value<QColor>();
         reload->setProperty("highlighted", false);
-        const auto luminance = [](const QColor &c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+        const auto luminance
+            = [](const QColor &c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
         QVERIFY2(std::abs(luminance(highlight) - luminance(menuColor)) > 0.3, qPrintable(highlight.name()));
         QVERIFY(std::abs(luminance(text) - luminance(highlight)) > 0.4);
     }
@@ -596,7 +620,9 @@ private Q_SLOTS:
             QQmlProperty(fileTitle, QStringLiteral("hoverEnabled")).reset();
             QQmlProperty(kovaiTitle, QStringLiteral("hoverEnabled")).reset();
         });
-        const auto centre = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+        const auto centre = [](QQuickItem *item) {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
         const auto shown = [](QObject *menu) { return menu->property("visible").toBool(); };
         QQuickItem *focused = m_window->activeFocusItem();
         QVERIFY(focused && focused != m_window->contentItem());

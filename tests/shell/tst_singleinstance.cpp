@@ -25,8 +25,7 @@ class TestSingleInstance : public QObject
     QString freshName() { return m_dir.filePath(QStringLiteral("instance-%1").arg(++m_counter)); }
 
     // Runs `send` on another thread while this one's event loop serves the running instance.
-    template<typename Send>
-    static bool runConcurrently(Send send)
+    template<typename Send> static bool runConcurrently(Send send)
     {
         std::atomic<int> result{-1};
         std::unique_ptr<QThread> thread(QThread::create([&] { result = send() ? 1 : 0; }));

@@ -32,7 +32,8 @@ struct QmlWarnings
             || message.contains(QLatin1String("QML")) || message.contains(QLatin1String("not a QML type"))
             || message.contains(QLatin1String("Cannot find member"));
         // The client's own handler drops Qt's type-registration noise and nothing else.
-        if (type != QtDebugMsg && type != QtInfoMsg && fromQml && !TorvaneLog::isKnownQtRegistrationNoise(type, message))
+        if (type != QtDebugMsg && type != QtInfoMsg && fromQml
+            && !TorvaneLog::isKnownQtRegistrationNoise(type, message))
             lines.append(category + QLatin1String(": ") + message);
         if (previous)
             previous(type, context, message);

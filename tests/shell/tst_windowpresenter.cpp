@@ -4,8 +4,8 @@
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QtTest>
 #include <QWindow>
+#include <QtTest>
 
 namespace {
 
@@ -73,7 +73,10 @@ struct LogCapture
 
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        const char *level = type == QtCriticalMsg ? "error" : type == QtInfoMsg ? "info" : type == QtDebugMsg ? "debug" : "other";
+        const char *level = type == QtCriticalMsg ? "error"
+            : type == QtInfoMsg                   ? "info"
+            : type == QtDebugMsg                  ? "debug"
+                                                  : "other";
         lines.append(QStringLiteral("%1 %2 %3").arg(QLatin1String(context.category), QLatin1String(level), message));
     }
     static int count(const QString &line) { return int(lines.count(line)); }
@@ -81,7 +84,8 @@ struct LogCapture
 
 QString windowing(const char *level, const char *message)
 {
-    return QStringLiteral("%1.Windowing %2 %3").arg(TorvaneLog::subsystem(), QLatin1String(level), QLatin1String(message));
+    return QStringLiteral("%1.Windowing %2 %3")
+        .arg(TorvaneLog::subsystem(), QLatin1String(level), QLatin1String(message));
 }
 
 } // namespace
@@ -91,10 +95,7 @@ class TestWindowPresenter : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QLoggingCategory::setFilterRules(TorvaneLog::subsystem() + QStringLiteral(".*=true"));
-    }
+    void initTestCase() { QLoggingCategory::setFilterRules(TorvaneLog::subsystem() + QStringLiteral(".*=true")); }
 
     void noWindowChecksExactly21TimesThenGivesUp()
     {
@@ -112,7 +113,8 @@ private Q_SLOTS:
             QCOMPARE(steps.at(i).at(0).toInt(), i);
             QCOMPARE(steps.at(i).at(1).toBool(), false);
         }
-        QCOMPARE(LogCapture::count(windowing("error", "Main window did not become available after bounded retries")), 1);
+        QCOMPARE(LogCapture::count(windowing("error", "Main window did not become available after bounded retries")),
+                 1);
     }
 
     void windowAppearingLaterIsFoundByALaterAttempt()
@@ -153,7 +155,9 @@ private Q_SLOTS:
         QCOMPARE(second->activateCount, 0);
         QCOMPARE(main->restoreCount, 0);
         QCOMPARE(main->centerCount, 0);
-        QCOMPARE(LogCapture::count(QStringLiteral("%1.Lifecycle info Application finished launching").arg(TorvaneLog::subsystem())), 1);
+        QCOMPARE(LogCapture::count(
+                     QStringLiteral("%1.Lifecycle info Application finished launching").arg(TorvaneLog::subsystem())),
+                 1);
         QCOMPARE(LogCapture::count(windowing("debug", "Main window is visible and active")), 1);
         QCOMPARE(LogCapture::count(windowing("error", "Recovering off-screen main window")), 0);
     }
@@ -272,11 +276,13 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("minimum");
         const QMargins decoration(2, 40, 2, 2);
-        QTest::newRow("large screen keeps the default") << QRect(0, 27, 1920, 1053) << QSize(1480, 900) << QSize(1080, 720);
+        QTest::newRow("large screen keeps the default")
+            << QRect(0, 27, 1920, 1053) << QSize(1480, 900) << QSize(1080, 720);
         QTest::newRow("exactly enough room") << QRect(0, 0, 1484, 942) << QSize(1480, 900) << QSize(1080, 720);
         QTest::newRow("1440x900 with a top panel") << QRect(0, 27, 1440, 873) << QSize(1436, 831) << QSize(1080, 720);
         QTest::newRow("1366x768 with a top panel") << QRect(0, 27, 1366, 741) << QSize(1362, 699) << QSize(1080, 699);
-        QTest::newRow("second screen to the right") << QRect(1920, 0, 1366, 768) << QSize(1362, 726) << QSize(1080, 720);
+        QTest::newRow("second screen to the right")
+            << QRect(1920, 0, 1366, 768) << QSize(1362, 726) << QSize(1080, 720);
         QTest::newRow("no screen known") << QRect() << QSize(1480, 900) << QSize(1080, 720);
     }
 
@@ -285,8 +291,8 @@ private Q_SLOTS:
         QFETCH(QRect, available);
         QFETCH(QSize, size);
         QFETCH(QSize, minimum);
-        const WindowFit::Sizes sizes =
-            WindowFit::fit(WindowFit::defaultSize, WindowFit::defaultMinimumSize, available, QMargins(2, 40, 2, 2));
+        const WindowFit::Sizes sizes
+            = WindowFit::fit(WindowFit::defaultSize, WindowFit::defaultMinimumSize, available, QMargins(2, 40, 2, 2));
         QCOMPARE(sizes.size, size);
         QCOMPARE(sizes.minimum, minimum);
     }
@@ -330,8 +336,11 @@ private Q_SLOTS:
         const QRect available(0, 27, 1000, 600);
         QtWindowEnvironment::wrap(&window)->fitInto(available);
         QTRY_VERIFY2(available.contains(window.frameGeometry()),
-                     qPrintable(QStringLiteral("frame %1,%2 %3x%4").arg(window.frameGeometry().x()).arg(window.frameGeometry().y())
-                                    .arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
+                     qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                    .arg(window.frameGeometry().x())
+                                    .arg(window.frameGeometry().y())
+                                    .arg(window.frameGeometry().width())
+                                    .arg(window.frameGeometry().height())));
         QVERIFY(window.minimumWidth() <= 1000 && window.minimumHeight() <= 600);
     }
 };

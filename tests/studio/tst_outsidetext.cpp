@@ -37,7 +37,9 @@ class TestOutsideText : public SignedInRootViewTest
     Q_OBJECT
 
 public:
-    TestOutsideText() : SignedInRootViewTest(QStringLiteral("outsidetext")) {}
+    TestOutsideText()
+        : SignedInRootViewTest(QStringLiteral("outsidetext"))
+    { }
 
 private:
     QString beacon(const QString &name) const
@@ -53,7 +55,8 @@ private Q_SLOTS:
     {
         const QString title = beacon(QStringLiteral("title")) + QStringLiteral("Quarterly plan");
         const QString preview = beacon(QStringLiteral("preview")) + QStringLiteral("<b>Draft</b> ready");
-        m_service.agent().threads(QStringLiteral("ada@example.com"))
+        m_service.agent()
+            .threads(QStringLiteral("ada@example.com"))
             .append({QStringLiteral("t-markup"), title,
                      QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
                                             {QStringLiteral("content"), preview}}},

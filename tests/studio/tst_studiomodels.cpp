@@ -12,8 +12,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -94,11 +94,10 @@ private Q_SLOTS:
         DestinationListModel *items = sidebar.destinationList();
         QAbstractItemModelTester tester(items, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(items->rowCount(), 9);
-        const QList<TorvaneRoute> routes{TorvaneRoute::home(),       TorvaneRoute::agent(),
-                                         TorvaneRoute::messaging(),  TorvaneRoute::connectors(),
-                                         TorvaneRoute::skills(),     TorvaneRoute::browserWorkspace(),
-                                         TorvaneRoute::voice(),      TorvaneRoute::pricing(),
-                                         TorvaneRoute::support()};
+        const QList<TorvaneRoute> routes{
+            TorvaneRoute::home(),       TorvaneRoute::agent(),   TorvaneRoute::messaging(),
+            TorvaneRoute::connectors(), TorvaneRoute::skills(),  TorvaneRoute::browserWorkspace(),
+            TorvaneRoute::voice(),      TorvaneRoute::pricing(), TorvaneRoute::support()};
         TestSupport::ModelSignalLog log(sidebar.destinationList());
         for (int i = 0; i < 9; ++i) {
             const int previous = int(TestSupport::column(items, "selected").indexOf(QStringLiteral("true")));
@@ -186,7 +185,7 @@ private Q_SLOTS:
         history.threads.clear();
         for (int i = 0; i < threads; ++i)
             history.threads.append(savedThread(QStringLiteral("t%1").arg(i), QStringLiteral("Chat %1").arg(i),
-                                          QStringLiteral("Start a fresh conversation")));
+                                               QStringLiteral("Start a fresh conversation")));
         history.activeThreadID = QStringLiteral("t1");
         QSignalSpy changed(&sidebar, &StudioSidebarModel::changed);
         f.model->setNativeHistory(history);
@@ -219,17 +218,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("activeAfter");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("the same list again") << "a b c" << "a b c" << "a" << QStringList();
-        QTest::newRow("a new thread on top") << "a b" << "n a b" << "a" << QStringList{"insert 0-0"};
-        QTest::newRow("two new at the end") << "a" << "a b c" << "a" << QStringList{"insert 1-2"};
-        QTest::newRow("a title changes") << "a b c" << "a b=Renamed c" << "a" << QStringList{"change 1-1 title"};
-        QTest::newRow("a thread goes") << "a b c" << "a c" << "a" << QStringList{"remove 1-1"};
-        QTest::newRow("the last two go") << "a b c" << "a" << "a" << QStringList{"remove 1-2"};
-        QTest::newRow("the latest moves to the top") << "a b c" << "c a b" << "a" << QStringList{"move 2 to 0"};
-        QTest::newRow("another thread is opened") << "a b c" << "a b c" << "c"
-                                                   << QStringList{"change 0-0 selected", "change 2-2 selected"};
+        QTest::newRow("the same list again") << "a b c"
+                                             << "a b c"
+                                             << "a" << QStringList();
+        QTest::newRow("a new thread on top") << "a b"
+                                             << "n a b"
+                                             << "a" << QStringList{"insert 0-0"};
+        QTest::newRow("two new at the end") << "a"
+                                            << "a b c"
+                                            << "a" << QStringList{"insert 1-2"};
+        QTest::newRow("a title changes") << "a b c"
+                                         << "a b=Renamed c"
+                                         << "a" << QStringList{"change 1-1 title"};
+        QTest::newRow("a thread goes") << "a b c"
+                                       << "a c"
+                                       << "a" << QStringList{"remove 1-1"};
+        QTest::newRow("the last two go") << "a b c"
+                                         << "a"
+                                         << "a" << QStringList{"remove 1-2"};
+        QTest::newRow("the latest moves to the top") << "a b c"
+                                                     << "c a b"
+                                                     << "a" << QStringList{"move 2 to 0"};
+        QTest::newRow("another thread is opened") << "a b c"
+                                                  << "a b c"
+                                                  << "c" << QStringList{"change 0-0 selected", "change 2-2 selected"};
         QTest::newRow("gone, new and renamed at once")
-            << "a b c" << "n a=Renamed c" << "a" << QStringList{"remove 1-1", "insert 0-0", "change 1-1 title"};
+            << "a b c"
+            << "n a=Renamed c"
+            << "a" << QStringList{"remove 1-1", "insert 0-0", "change 1-1 title"};
     }
 
     void threadListSignalsOnlyWhatChanged()
@@ -243,7 +259,8 @@ private Q_SLOTS:
             DesktopConversationHistory h;
             for (const QString &entry : spec.split(u' ', Qt::SkipEmptyParts)) {
                 const QStringList parts = entry.split(u'=');
-                h.threads.append(savedThread(parts.at(0), parts.value(1, QStringLiteral("Chat ") + parts.at(0)), QString()));
+                h.threads.append(
+                    savedThread(parts.at(0), parts.value(1, QStringLiteral("Chat ") + parts.at(0)), QString()));
             }
             h.activeThreadID = active;
             return h;
@@ -448,7 +465,8 @@ private Q_SLOTS:
         team.setBrowser(f.model.get());
         QCOMPARE(team.selectedTitle(), QStringLiteral("Architect"));
         QAbstractItemModelTester tester(team.entryList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(TestSupport::column(team.entryList(), "code"), (QStringList{"ARC", "ADS", "DEV", "INT", "SEO", "TES"}));
+        QCOMPARE(TestSupport::column(team.entryList(), "code"),
+                 (QStringList{"ARC", "ADS", "DEV", "INT", "SEO", "TES"}));
         QCOMPARE(team.packRowLabel(), QStringLiteral("Browse agent packs"));
 
         team.setCreating(true);
@@ -479,11 +497,13 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::column(team.entryList(), "selected").last(), QStringLiteral("true"));
 
         team.choose(QStringLiteral("SEO"));
-        QCOMPARE(log.take(), (QStringList{QStringLiteral("change 4-4 selected"), QStringLiteral("change 7-7 selected")}));
+        QCOMPARE(log.take(),
+                 (QStringList{QStringLiteral("change 4-4 selected"), QStringLiteral("change 7-7 selected")}));
         QCOMPARE(team.selectedTitle(), QStringLiteral("SEO"));
-        QCOMPARE(f.model->pendingAgentPrompt()->prompt(),
-                 QStringLiteral("Act as the SEO helper. Start by defining your role, the inputs you need, the decisions "
-                                "you can make, and what needs owner approval."));
+        QCOMPARE(
+            f.model->pendingAgentPrompt()->prompt(),
+            QStringLiteral("Act as the SEO helper. Start by defining your role, the inputs you need, the decisions "
+                           "you can make, and what needs owner approval."));
         team.browsePacks();
         QCOMPARE(f.model->activeRoute(), TorvaneRoute::agentPacks());
     }
@@ -495,8 +515,7 @@ private Q_SLOTS:
         pack.id = QStringLiteral("pack-1");
         pack.title = QStringLiteral("Ecommerce");
         pack.approvalDetail = QStringLiteral("Ask before refunds.");
-        for (const char *name : {"Ada", "Bea", "Cy"})
-        {
+        for (const char *name : {"Ada", "Bea", "Cy"}) {
             AgentPackHelper helper;
             helper.id = QStringLiteral("h-") + QLatin1String(name);
             helper.name = QLatin1String(name);

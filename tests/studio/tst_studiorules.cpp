@@ -86,8 +86,8 @@ private Q_SLOTS:
         QTest::newRow("wide voice") << 2000.0 << false << true << int(TorvaneRoute::Voice) << true << false << false;
         QTest::newRow("wide connectors") << 2000.0 << false << true << int(TorvaneRoute::Connectors) << true << false
                                          << false;
-        QTest::newRow("wide pack workspace") << 2000.0 << false << true << int(TorvaneRoute::PackWorkspace) << true
-                                             << false << false;
+        QTest::newRow("wide pack workspace")
+            << 2000.0 << false << true << int(TorvaneRoute::PackWorkspace) << true << false << false;
         QTest::newRow("not a number") << std::nan("") << false << true << agent << true << false << false;
     }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QFETCH(bool, messaging);
         QFETCH(bool, shown);
         const TorvaneRoute r = route == TorvaneRoute::PackWorkspace ? TorvaneRoute::packWorkspace(QStringLiteral("x"))
-                                                                     : TorvaneRoute(TorvaneRoute::Kind(route));
+                                                                    : TorvaneRoute(TorvaneRoute::Kind(route));
         QCOMPARE(StudioRules::shouldShowInspector(setting, r, messaging, sidebar, flat, width), shown);
     }
 
@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("titles");
-        const QStringList all{"Home",   "Agent",   "Messaging", "Connectors", "Skills",
+        const QStringList all{"Home",    "Agent", "Messaging", "Connectors", "Skills",
                               "Browser", "Voice", "Billing",   "Support"};
         QTest::newRow("empty") << QString() << all;
         QTest::newRow("spaces only") << QStringLiteral("   ") << all;
@@ -171,9 +171,10 @@ private Q_SLOTS:
         QList<int> kinds;
         for (const auto &item : items)
             kinds.append(item.route.kind());
-        QCOMPARE(kinds, (QList<int>{TorvaneRoute::Home, TorvaneRoute::Agent, TorvaneRoute::Messaging,
-                                    TorvaneRoute::Connectors, TorvaneRoute::Skills, TorvaneRoute::BrowserWorkspace,
-                                    TorvaneRoute::Voice, TorvaneRoute::Pricing, TorvaneRoute::Support}));
+        QCOMPARE(kinds,
+                 (QList<int>{TorvaneRoute::Home, TorvaneRoute::Agent, TorvaneRoute::Messaging, TorvaneRoute::Connectors,
+                             TorvaneRoute::Skills, TorvaneRoute::BrowserWorkspace, TorvaneRoute::Voice,
+                             TorvaneRoute::Pricing, TorvaneRoute::Support}));
     }
 
     void conversationSearchKeepsTheModelsOrder()
@@ -201,8 +202,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("plain");
         QTest::newRow("bold and list") << QStringLiteral("**Plan**\n- first step\n- second *step*")
                                        << QStringLiteral("Plan first step second step");
-        QTest::newRow("heading and numbered") << QStringLiteral("## Summary\n1. Ship it\n2) Tell them")
-                                              << QStringLiteral("Summary Ship it Tell them");
+        QTest::newRow("heading and numbered")
+            << QStringLiteral("## Summary\n1. Ship it\n2) Tell them") << QStringLiteral("Summary Ship it Tell them");
         QTest::newRow("link image code") << QStringLiteral("See [the doc](https://x.test/a) ![chart](c.png) `run()`")
                                          << QStringLiteral("See the doc chart run()");
         QTest::newRow("fence and rule dropped") << QStringLiteral("Here:\n```js\nlet a = 1;\n```\n---\n> quoted")
@@ -230,12 +231,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("initials");
         QTest::addColumn<QString>("tooltip");
         QTest::newRow("authenticated") << signedIn(QStringLiteral("Ada Lovelace")) << "Ada Lovelace"
-                                       << "ada@example.com" << "AL" << "ada@example.com";
+                                       << "ada@example.com"
+                                       << "AL"
+                                       << "ada@example.com";
         QTest::newRow("unavailable") << WorkspaceSessionState::unavailable(QStringLiteral("Down for repairs."))
-                                     << "Account unavailable" << "Down for repairs." << "TO" << "Down for repairs.";
-        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << "Guest" << "Sign in required" << "TO"
+                                     << "Account unavailable"
+                                     << "Down for repairs."
+                                     << "TO"
+                                     << "Down for repairs.";
+        QTest::newRow("signed out") << WorkspaceSessionState::signedOut() << "Guest"
+                                    << "Sign in required"
+                                    << "TO"
                                     << "Sign in required";
-        QTest::newRow("checking") << WorkspaceSessionState::checking() << "Checking account" << "Connecting" << "TO"
+        QTest::newRow("checking") << WorkspaceSessionState::checking() << "Checking account"
+                                  << "Connecting"
+                                  << "TO"
                                   << "Connecting";
     }
 
@@ -259,8 +269,9 @@ private Q_SLOTS:
         QStringList titles;
         for (const E &entry : signedInMenu)
             titles.append(entry.kind == E::Separator ? QStringLiteral("—") : entry.title);
-        QCOMPARE(titles, (QStringList{"Ada Lovelace", "ada@example.com", "—", "Account Settings", "Switch Account", "—",
-                                      "Sign Out"}));
+        QCOMPARE(titles,
+                 (QStringList{"Ada Lovelace", "ada@example.com", "—", "Account Settings", "Switch Account", "—",
+                              "Sign Out"}));
         // While an account action runs only the account-changing entries are disabled.
         QVERIFY(signedInMenu.at(3).enabled);
         QVERIFY(!signedInMenu.at(4).enabled);
@@ -290,24 +301,31 @@ private Q_SLOTS:
         Q_UNUSED(voice);
         Q_UNUSED(messaging);
         const WorkspaceSessionState in = signedIn(QStringLiteral("Ada"));
-        QTest::newRow("home") << TorvaneRoute::home() << false << in << "READY" << "muted";
-        QTest::newRow("agent signed in") << TorvaneRoute::agent() << false << in << "READY" << "muted";
-        QTest::newRow("agent signed out") << TorvaneRoute::agent() << false << WorkspaceSessionState::signedOut()
-                                          << "SIGN IN" << "muted";
-        QTest::newRow("agent unavailable") << TorvaneRoute::agent() << false
-                                           << WorkspaceSessionState::unavailable(QStringLiteral("x")) << "OFFLINE"
-                                           << "red";
+        QTest::newRow("home") << TorvaneRoute::home() << false << in << "READY"
+                              << "muted";
+        QTest::newRow("agent signed in") << TorvaneRoute::agent() << false << in << "READY"
+                                         << "muted";
+        QTest::newRow("agent signed out")
+            << TorvaneRoute::agent() << false << WorkspaceSessionState::signedOut() << "SIGN IN"
+            << "muted";
+        QTest::newRow("agent unavailable")
+            << TorvaneRoute::agent() << false << WorkspaceSessionState::unavailable(QStringLiteral("x")) << "OFFLINE"
+            << "red";
         QTest::newRow("agent checking") << TorvaneRoute::agent() << false << WorkspaceSessionState::checking()
-                                        << "CONNECTING" << "muted";
-        QTest::newRow("voice mirrors its signal") << TorvaneRoute::voice() << false << in << "LIVE" << "green";
+                                        << "CONNECTING"
+                                        << "muted";
+        QTest::newRow("voice mirrors its signal") << TorvaneRoute::voice() << false << in << "LIVE"
+                                                  << "green";
         QTest::newRow("messaging mirrors its signal") << TorvaneRoute::messaging() << false << in << "SETUP"
                                                       << "accent";
         QTest::newRow("resolved pack") << TorvaneRoute::packWorkspace(QStringLiteral("p")) << true << in << "FOCUSED"
                                        << "blue";
         QTest::newRow("unknown pack") << TorvaneRoute::packWorkspace(QStringLiteral("p")) << false
-                                      << WorkspaceSessionState::signedOut() << "READY" << "muted";
-        QTest::newRow("connectors signed out") << TorvaneRoute::connectors() << false
-                                               << WorkspaceSessionState::signedOut() << "READY" << "muted";
+                                      << WorkspaceSessionState::signedOut() << "READY"
+                                      << "muted";
+        QTest::newRow("connectors signed out")
+            << TorvaneRoute::connectors() << false << WorkspaceSessionState::signedOut() << "READY"
+            << "muted";
     }
 
     void statusChipPerSignal()
@@ -373,9 +391,9 @@ private Q_SLOTS:
                                      << QUrl("https://kov.example/agent.html?x=1");
         QTest::newRow("plain http tab") << "http://localhost:3000/a" << TorvaneRoute::browserWorkspace()
                                         << QUrl("http://localhost:3000/a");
-        QTest::newRow("pack display address") << "torvane://workspace/business-saas"
-                                              << TorvaneRoute::packWorkspace(QStringLiteral("business-saas"))
-                                              << TorvaneRoute::packWorkspace(QStringLiteral("business-saas")).url();
+        QTest::newRow("pack display address")
+            << "torvane://workspace/business-saas" << TorvaneRoute::packWorkspace(QStringLiteral("business-saas"))
+            << TorvaneRoute::packWorkspace(QStringLiteral("business-saas")).url();
         QTest::newRow("voice before load") << "torvane://voice" << TorvaneRoute::voice() << TorvaneRoute::voice().url();
         QTest::newRow("empty") << "" << TorvaneRoute::agent() << TorvaneRoute::agent().url();
         QTest::newRow("data page") << "data:text/html,hi" << TorvaneRoute::agent() << TorvaneRoute::agent().url();
@@ -424,19 +442,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
-        QTest::newRow("Architect") << "Architect" << "ARC";
-        QTest::newRow("Ads") << "Ads" << "ADS";
-        QTest::newRow("SEO") << "SEO" << "SEO";
-        QTest::newRow("Testing") << "Testing" << "TES";
-        QTest::newRow("four words") << "growth ops lead team" << "GOL";
-        QTest::newRow("hyphen") << "qa-bot" << "QB";
-        QTest::newRow("two letters") << "QA" << "QA";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("punctuation only") << "--- !!" << "";
-        QTest::newRow("digits") << "24/7 desk" << "27D";
-        QTest::newRow("combining marks stay whole") << QString::fromUtf8("e\u0301le\u0300ve") << QString::fromUtf8("E\u0301LE\u0300");
-        QTest::newRow("accented words") << QString::fromUtf8("\u00e9quipe \u00fcber") << QString::fromUtf8("\u00c9\u00dc");
-        QTest::newRow("cjk") << QString::fromUtf8("\u55b6\u696d\u30c1\u30fc\u30e0") << QString::fromUtf8("\u55b6\u696d\u30c1");
+        QTest::newRow("Architect") << "Architect"
+                                   << "ARC";
+        QTest::newRow("Ads") << "Ads"
+                             << "ADS";
+        QTest::newRow("SEO") << "SEO"
+                             << "SEO";
+        QTest::newRow("Testing") << "Testing"
+                                 << "TES";
+        QTest::newRow("four words") << "growth ops lead team"
+                                    << "GOL";
+        QTest::newRow("hyphen") << "qa-bot"
+                                << "QB";
+        QTest::newRow("two letters") << "QA"
+                                     << "QA";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("punctuation only") << "--- !!"
+                                          << "";
+        QTest::newRow("digits") << "24/7 desk"
+                                << "27D";
+        QTest::newRow("combining marks stay whole")
+            << QString::fromUtf8("e\u0301le\u0300ve") << QString::fromUtf8("E\u0301LE\u0300");
+        QTest::newRow("accented words") << QString::fromUtf8("\u00e9quipe \u00fcber")
+                                        << QString::fromUtf8("\u00c9\u00dc");
+        QTest::newRow("cjk") << QString::fromUtf8("\u55b6\u696d\u30c1\u30fc\u30e0")
+                             << QString::fromUtf8("\u55b6\u696d\u30c1");
         QTest::newRow("emoji separates") << QString::fromUtf8("Sales \U0001F680 Bot") << "SB";
         QTest::newRow("astral letters") << QString::fromUtf8("\U0001D400\U0001D401\U0001D402\U0001D403")
                                         << QString::fromUtf8("\U0001D400\U0001D401\U0001D402");
@@ -492,8 +523,8 @@ private Q_SLOTS:
         QTest::newRow("17") << 17 << ada << "Good afternoon, Ada.";
         QTest::newRow("18") << 18 << ada << "Good evening, Ada.";
         QTest::newRow("0") << 0 << ada << "Good evening, Ada.";
-        QTest::newRow("spaces in the name") << 9 << signedIn(QStringLiteral("   Grace   Brewster Hopper "))
-                                            << "Good morning, Grace.";
+        QTest::newRow("spaces in the name")
+            << 9 << signedIn(QStringLiteral("   Grace   Brewster Hopper ")) << "Good morning, Grace.";
         QTest::newRow("no name, no e-mail") << 9 << signedIn(QString(), QString()) << "Good morning, Kov.";
         QTest::newRow("e-mail only") << 13 << signedIn(QString(), QStringLiteral("linus@example.com"))
                                      << "Good afternoon, linus.";
@@ -549,7 +580,8 @@ private Q_SLOTS:
         QCOMPARE(completed.at(0).value, QStringLiteral("0"));
         QCOMPARE(completed.at(1).label, QStringLiteral("Approvals waiting"));
         QCOMPARE(completed.at(1).value, QStringLiteral("0"));
-        const QList<RequestItem> requests{request("done", RequestStatus::Complete), request("first", RequestStatus::Drafting),
+        const QList<RequestItem> requests{request("done", RequestStatus::Complete),
+                                          request("first", RequestStatus::Drafting),
                                           request("second", RequestStatus::Waiting)};
         QCOMPARE(StudioRules::statusMetrics(requests, {approval(ApprovalState::Waiting)}, 0).at(0).value,
                  QStringLiteral("2"));
@@ -564,7 +596,8 @@ private Q_SLOTS:
         QCOMPARE(StudioRules::visibleActivityCount(0), 0);
         QCOMPARE(StudioRules::visibleActivityCount(7), 5);
         QCOMPARE(StudioRules::activityToneSymbol(AccentTone::Green), QStringLiteral("checkmark.circle"));
-        QCOMPARE(StudioRules::activityToneSymbol(AccentTone::Clay), QStringLiteral("point.3.connected.trianglepath.dotted"));
+        QCOMPARE(StudioRules::activityToneSymbol(AccentTone::Clay),
+                 QStringLiteral("point.3.connected.trianglepath.dotted"));
         QCOMPARE(StudioRules::activityToneSymbol(AccentTone::Gold), QStringLiteral("checkmark.seal"));
         QCOMPARE(StudioRules::activityToneSymbol(AccentTone::Slate), QStringLiteral("circle"));
         QCOMPARE(StudioRules::panelRadius(TorvaneTheme::Glass), 10);

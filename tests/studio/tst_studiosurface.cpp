@@ -12,8 +12,8 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QSize>
+#include <QTemporaryDir>
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -50,7 +50,9 @@ class TestStudioSurface : public SignedInRootViewTest
     QTemporaryDir m_bin;
 
 public:
-    TestStudioSurface() : SignedInRootViewTest(QStringLiteral("studio")) {}
+    TestStudioSurface()
+        : SignedInRootViewTest(QStringLiteral("studio"))
+    { }
 
 private Q_SLOTS:
     void initTestCase()
@@ -110,8 +112,9 @@ private Q_SLOTS:
                                {QStringLiteral("threadId"), QStringLiteral("thread-markdown")}};
         };
         thread.messages = {message("user", QStringLiteral("Plan the quarter")),
-                           message("assistant", QStringLiteral("**Plan** for the quarter:\n- hire two engineers\n- ship the "
-                                                               "new onboarding flow\n- review pricing with finance"))};
+                           message("assistant",
+                                   QStringLiteral("**Plan** for the quarter:\n- hire two engineers\n- ship the "
+                                                  "new onboarding flow\n- review pricing with finance"))};
         m_service.agent().threads(QStringLiteral("ada@example.com")).append(thread);
 
         clickNamed(QStringLiteral("sidebar.item.Agent"));
@@ -120,16 +123,18 @@ private Q_SLOTS:
         QQuickItem *preview = row->findChild<QQuickItem *>(QStringLiteral("threadPreview"));
         QQuickItem *count = row->findChild<QQuickItem *>(QStringLiteral("threadCount"));
         QVERIFY(preview && count);
-        QTRY_COMPARE(preview->property("text").toString(),
-                     QStringLiteral("Plan for the quarter: hire two engineers ship the new onboarding flow review pricing "
-                                    "with finance"));
+        QTRY_COMPARE(
+            preview->property("text").toString(),
+            QStringLiteral("Plan for the quarter: hire two engineers ship the new onboarding flow review pricing "
+                           "with finance"));
         QCOMPARE(preview->property("lineCount").toInt(), 1);
         QVERIFY(preview->property("truncated").toBool());
         QCOMPARE(count->property("text").toString(), QStringLiteral("2"));
         // The count sits beside the preview, inside the row.
         const QRectF previewRect = preview->mapRectToItem(row, QRectF(0, 0, preview->width(), preview->height()));
         const QRectF countRect = count->mapRectToItem(row, QRectF(0, 0, count->width(), count->height()));
-        QVERIFY2(countRect.left() >= previewRect.right(), qPrintable(QStringLiteral("%1 < %2").arg(countRect.left()).arg(previewRect.right())));
+        QVERIFY2(countRect.left() >= previewRect.right(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(countRect.left()).arg(previewRect.right())));
         QVERIFY(countRect.right() <= row->width());
         QVERIFY(row->height() < 50);
         screenshot(QStringLiteral("recent-chats"));
@@ -254,7 +259,8 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(QStringLiteral("model-provider-picker.label")), QStringLiteral("Fable 5"));
         // 1366 wide leaves room for the inspector beside the chat.
         QTRY_VERIFY(visibleItem(QStringLiteral("workspace-inspector")));
-        QCOMPARE(visibleItem(QStringLiteral("inspector.model"))->property("value").toString(), QStringLiteral("Fable 5"));
+        QCOMPARE(visibleItem(QStringLiteral("inspector.model"))->property("value").toString(),
+                 QStringLiteral("Fable 5"));
         QVERIFY(visibleItem(QStringLiteral("header.openIn")));
         screenshot(QStringLiteral("agent"));
         clickNamed(QStringLiteral("inspector.close"));
@@ -271,8 +277,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("row");
-        QTest::newRow("account") << "account-menu" << "account-menu.menu" << "account.settings";
-        QTest::newRow("workspace") << "header.workspaceMenu" << "header.workspaceMenu.menu" << "workspaceMenu.settings";
+        QTest::newRow("account") << "account-menu"
+                                 << "account-menu.menu"
+                                 << "account.settings";
+        QTest::newRow("workspace") << "header.workspaceMenu"
+                                   << "header.workspaceMenu.menu"
+                                   << "workspaceMenu.settings";
     }
 
     void menusOpenCloseAndAct()
@@ -312,7 +322,9 @@ private Q_SLOTS:
             QObject *tip = closer->property("toolTip").value<QObject *>();
             return tip && tip->property("visible").toBool();
         };
-        const auto centre = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+        const auto centre = [](QQuickItem *item) {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
         QQuickItem *toggle = visibleItem(QStringLiteral("sidebar.searchToggle"));
         QVERIFY(toggle);
         QTest::mouseMove(m_window, centre(toggle) + QPoint(0, 60));
@@ -332,7 +344,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(tipShown(), 5000);
         click(account);
         QObject *menu = nullptr;
-        QTRY_VERIFY((menu = m_window->findChild<QObject *>(QStringLiteral("account-menu.menu"))) && menu->property("opened").toBool());
+        QTRY_VERIFY((menu = m_window->findChild<QObject *>(QStringLiteral("account-menu.menu")))
+                    && menu->property("opened").toBool());
         QVERIFY(!tipShown());
         QQuickItem *row = menuRow(QStringLiteral("account-menu.menu"), QStringLiteral("account.settings"));
         QVERIFY(row);
@@ -363,7 +376,8 @@ private Q_SLOTS:
         QCOMPARE(m_settings->customSubagentTitles(), QStringLiteral("Growth Lead"));
         QQuickItem *chip = nullptr;
         QTRY_VERIFY((chip = visibleItem(QStringLiteral("agent.Growth Lead"))) != nullptr);
-        QCOMPARE(chip->findChild<QQuickItem *>(QStringLiteral("code"))->property("text").toString(), QStringLiteral("GL"));
+        QCOMPARE(chip->findChild<QQuickItem *>(QStringLiteral("code"))->property("text").toString(),
+                 QStringLiteral("GL"));
         QVERIFY(chip->property("selected").toBool());
         // Handing the chat to the new agent opened the agent route.
         QTRY_COMPARE(browser()->activeRoute(), TorvaneRoute::agent());
@@ -409,7 +423,8 @@ private Q_SLOTS:
             QTest::keyClick(m_window, Qt::Key_Tab);
             QQuickItem *focused = m_window->activeFocusItem();
             QVERIFY(focused);
-            QTRY_VERIFY2(shownInItsScrolledAreas(focused), qPrintable(QStringLiteral("%1 (tab %2)").arg(focused->objectName()).arg(i)));
+            QTRY_VERIFY2(shownInItsScrolledAreas(focused),
+                         qPrintable(QStringLiteral("%1 (tab %2)").arg(focused->objectName()).arg(i)));
             scrolled += scrolledAreaOffset(focused) > 0 ? 1 : 0;
         }
         // The walk went below the fold at least once.
@@ -452,7 +467,10 @@ private Q_SLOTS:
                 QStringLiteral("(function(){ var b = document.getElementById('sendButton');"
                                " if (!b) return ''; var r = b.getBoundingClientRect();"
                                " return [r.left, r.top, r.width, r.height].join(','); })()"),
-                [result, &done](const QVariant &value) { *result = value; done = true; });
+                [result, &done](const QVariant &value) {
+                    *result = value;
+                    done = true;
+                });
             if (!QTest::qWaitFor([&] { return done; }, 5000))
                 return {};
             const QStringList parts = result->toString().split(QLatin1Char(','));
@@ -465,7 +483,10 @@ private Q_SLOTS:
         const auto avatarRect = [&] { return avatar->mapRectToScene(QRectF(0, 0, avatar->width(), avatar->height())); };
         QTRY_VERIFY_WITH_TIMEOUT(!sendRect().isEmpty() && !sendRect().intersects(avatarRect()), 15000);
         QVERIFY(sendRect().right() <= m_window->width());
-        screenshot(QStringLiteral("companion-%1x%2%3").arg(size.width()).arg(size.height()).arg(inspector ? "-inspector" : ""));
+        screenshot(QStringLiteral("companion-%1x%2%3")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(inspector ? "-inspector" : ""));
         m_settings->setVoiceCompanionEnabled(false);
         QTRY_VERIFY(!visibleItem(QStringLiteral("voice-companion.toggle")));
         m_window->resize(1366, 768);
@@ -488,7 +509,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_settings->interfaceStyle(), theme);
         QCOMPARE(textOf(QStringLiteral("route.title")), QStringLiteral("Home"));
         // Flat chrome draws no chip dot.
-        QTRY_COMPARE(visibleItem(QStringLiteral("header.statusDot")) == nullptr, theme == QLatin1String("quiet-aperture"));
+        QTRY_COMPARE(visibleItem(QStringLiteral("header.statusDot")) == nullptr,
+                     theme == QLatin1String("quiet-aperture"));
         screenshot(QStringLiteral("home-") + theme);
         browser()->loadRoute(TorvaneRoute::Agent);
         QTRY_VERIFY(visibleItem(QStringLiteral("workspace-inspector")));

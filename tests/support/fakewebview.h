@@ -14,7 +14,10 @@ class FakeWebView : public WebViewHandle
     Q_OBJECT
 
 public:
-    explicit FakeWebView(bool isMain, QObject *parent = nullptr) : WebViewHandle(parent), isMain(isMain) { }
+    explicit FakeWebView(bool isMain, QObject *parent = nullptr)
+        : WebViewHandle(parent)
+        , isMain(isMain)
+    { }
 
     const bool isMain;
 

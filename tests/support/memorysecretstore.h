@@ -18,10 +18,10 @@ public:
     enum class Mode { Available, Missing, Locked, Hanging };
     Mode mode = Mode::Available;
     QHash<QString, QByteArray> items; // by "service/account"
-    QStringList calls;                // "read", "read-interactive", "write", "remove", in order
+    QStringList calls; // "read", "read-interactive", "write", "remove", in order
     int running = 0;
     int mostRunning = 0;
-    std::vector<Done> hung;           // answers held back by Hanging
+    std::vector<Done> hung; // answers held back by Hanging
 
     static QString itemKey(const QString &service, const QString &account) { return service + u'/' + account; }
 
@@ -66,8 +66,7 @@ public:
     }
 
 private:
-    template<typename Apply>
-    void answer(Done done, Apply apply)
+    template<typename Apply> void answer(Done done, Apply apply)
     {
         ++running;
         mostRunning = std::max(mostRunning, running);

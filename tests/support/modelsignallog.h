@@ -15,21 +15,27 @@ namespace TestSupport {
 class ModelSignalLog
 {
 public:
-    explicit ModelSignalLog(QAbstractItemModel *model) : m_guard(std::make_unique<QObject>())
+    explicit ModelSignalLog(QAbstractItemModel *model)
+        : m_guard(std::make_unique<QObject>())
     {
         QObject *guard = m_guard.get();
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, guard, [this](const QModelIndex &, int first, int last) {
-            m_lines.append(QStringLiteral("insert %1-%2").arg(first).arg(last));
-        });
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, guard, [this](const QModelIndex &, int first, int last) {
-            m_lines.append(QStringLiteral("remove %1-%2").arg(first).arg(last));
-        });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, guard,
+                         [this](const QModelIndex &, int first, int last) {
+                             m_lines.append(QStringLiteral("insert %1-%2").arg(first).arg(last));
+                         });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, guard,
+                         [this](const QModelIndex &, int first, int last) {
+                             m_lines.append(QStringLiteral("remove %1-%2").arg(first).arg(last));
+                         });
         QObject::connect(model, &QAbstractItemModel::rowsMoved, guard,
                          [this](const QModelIndex &, int first, int, const QModelIndex &, int destination) {
                              // Qt counts the destination before the rows leave; say where the row lands.
-                             m_lines.append(QStringLiteral("move %1 to %2").arg(first).arg(destination > first ? destination - 1 : destination));
+                             m_lines.append(QStringLiteral("move %1 to %2")
+                                                .arg(first)
+                                                .arg(destination > first ? destination - 1 : destination));
                          });
-        QObject::connect(model, &QAbstractItemModel::modelReset, guard, [this] { m_lines.append(QStringLiteral("reset")); });
+        QObject::connect(model, &QAbstractItemModel::modelReset, guard,
+                         [this] { m_lines.append(QStringLiteral("reset")); });
         QObject::connect(model, &QAbstractItemModel::dataChanged, guard,
                          [this, model](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
                              const QHash<int, QByteArray> names = model->roleNames();
@@ -38,7 +44,8 @@ public:
                              QStringList named;
                              for (int role : std::as_const(sorted))
                                  named.append(QString::fromUtf8(names.value(role, QByteArray::number(role))));
-                             m_lines.append(QStringLiteral("change %1-%2 %3").arg(from.row()).arg(to.row()).arg(named.join(u',')));
+                             m_lines.append(
+                                 QStringLiteral("change %1-%2 %3").arg(from.row()).arg(to.row()).arg(named.join(u',')));
                          });
     }
 

@@ -1,6 +1,5 @@
 #include "support/signedinrootview.h"
 
-
 #include "foundation/icons.h"
 #include "foundation/torvanesettings.h"
 #include "host/cookiemirror.h"
@@ -19,8 +18,7 @@
 
 SignedInRootViewTest::SignedInRootViewTest(const QString &screenshotPrefix)
     : m_screenshotPrefix(screenshotPrefix)
-{
-}
+{ }
 
 void SignedInRootViewTest::startSignedIn(bool prepareWebViews)
 {

@@ -18,7 +18,8 @@ QNetworkCookie sessionCookie(const QString &token, const QString &host, const QD
     return cookie;
 }
 
-StandinClient::StandinClient(Standin::Service &service) : service(service)
+StandinClient::StandinClient(Standin::Service &service)
+    : service(service)
 {
     settings = freshSharedSettings(&m_owner);
 }
@@ -33,7 +34,8 @@ StandinClient::~StandinClient()
 QString StandinClient::storeSession(const QString &email, const QDateTime &expiry)
 {
     if (!service.account(email))
-        service.addAccount(email, QStringLiteral("correct horse battery staple"), email.section(QLatin1Char('@'), 0, 0));
+        service.addAccount(email, QStringLiteral("correct horse battery staple"),
+                           email.section(QLatin1Char('@'), 0, 0));
     const QString token = service.startSession(email);
     SessionCookieMirror(folder.path()).storeCookies({sessionCookie(token, service.baseUrl().host(), expiry)});
     return token;

@@ -43,12 +43,12 @@ private:
 } // namespace TestSupport
 
 // A QtTest main for tests that need a GUI application (and, optionally, the web engine).
-#define KOV_TEST_MAIN(TestObject)                                                                  \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        TestSupport::prepareEnvironment();                                                         \
-        TestSupport::GuiTestApplication app(argc, argv);                                           \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+#define KOV_TEST_MAIN(TestObject)                                                                                      \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        TestSupport::prepareEnvironment();                                                                             \
+        TestSupport::GuiTestApplication app(argc, argv);                                                               \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

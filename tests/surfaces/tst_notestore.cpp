@@ -1,7 +1,7 @@
 #include "foundation/sessionmodels.h"
 #include "foundation/torvanesettings.h"
-#include "surfaces/notestore.h"
 #include "support/testmain.h"
+#include "surfaces/notestore.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,8 @@ class TestNoteStore : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_settings = std::make_unique<TorvaneSettings>(m_dir.filePath(QStringLiteral("notes-%1.ini").arg(QTest::currentTestFunction())));
+        m_settings = std::make_unique<TorvaneSettings>(
+            m_dir.filePath(QStringLiteral("notes-%1.ini").arg(QTest::currentTestFunction())));
     }
     void cleanup()
     {
@@ -60,8 +61,8 @@ private Q_SLOTS:
         QTest::addColumn<WorkspaceSessionState>("session");
         QTest::addColumn<QString>("workspace");
         QTest::addColumn<QString>("key");
-        QTest::newRow("signed out, no pack") << WorkspaceSessionState::signedOut() << QString()
-                                             << "Dovi.monochrome.notes..Z2VuZXJhbA==";
+        QTest::newRow("signed out, no pack")
+            << WorkspaceSessionState::signedOut() << QString() << "Dovi.monochrome.notes..Z2VuZXJhbA==";
         QTest::newRow("checking") << WorkspaceSessionState() << QString() << "Dovi.monochrome.notes..Z2VuZXJhbA==";
         QTest::newRow("pack general is no pack") << WorkspaceSessionState::signedOut() << "general"
                                                  << "Dovi.monochrome.notes..Z2VuZXJhbA==";
@@ -70,9 +71,14 @@ private Q_SLOTS:
         // UTF-8 bytes, standard alphabet, "+", "/" and "=" kept.
         QTest::newRow("non-ASCII id") << signedInAs(QStringLiteral("José")) << QString()
                                       << "Dovi.monochrome.notes.Sm9zw6k=.Z2VuZXJhbA==";
-        QTest::newRow("plus slash equals") << signedInAs(QStringLiteral("?" "?>")) << "~~~"
+        QTest::newRow("plus slash equals") << signedInAs(QStringLiteral("?"
+                                                                        "?>"))
+                                           << "~~~"
                                            << "Dovi.monochrome.notes.Pz8+.fn5+";
-        QTest::newRow("slash") << signedInAs(QStringLiteral("?" "?" "?")) << QString() << "Dovi.monochrome.notes.Pz8/.Z2VuZXJhbA==";
+        QTest::newRow("slash") << signedInAs(QStringLiteral("?"
+                                                            "?"
+                                                            "?"))
+                               << QString() << "Dovi.monochrome.notes.Pz8/.Z2VuZXJhbA==";
         // The id is taken as given, spaces included.
         QTest::newRow("untrimmed id") << signedInAs(QStringLiteral(" a ")) << QString()
                                       << "Dovi.monochrome.notes.IGEg.Z2VuZXJhbA==";
@@ -88,7 +94,8 @@ private Q_SLOTS:
 
     void encodesKeysInOrderWithUpperCaseIds()
     {
-        const QList<MonochromeNote> notes{note("{0a1b2c3d-0000-4000-8000-00000000abcd}", QStringLiteral("A \"quoted\" title"), 12.5)};
+        const QList<MonochromeNote> notes{
+            note("{0a1b2c3d-0000-4000-8000-00000000abcd}", QStringLiteral("A \"quoted\" title"), 12.5)};
         QCOMPARE(encode(notes).value(),
                  QByteArray("[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"A \\\"quoted\\\" title\","
                             "\"body\":\"Body of A \\\"quoted\\\" title\",\"savedAt\":12.5}]"));
@@ -98,9 +105,10 @@ private Q_SLOTS:
 
     void roundTripKeepsEveryFieldAndTheOrder()
     {
-        const QList<MonochromeNote> notes{note("{11111111-1111-4111-8111-111111111111}", QStringLiteral("Latest"), 787'000'000.123456789),
-                                          note("{22222222-2222-4222-8222-222222222222}", QString::fromUtf8("Ünïcode ✓"), 0.1 + 0.2),
-                                          note("{33333333-3333-4333-8333-333333333333}", QString(), -5.0)};
+        const QList<MonochromeNote> notes{
+            note("{11111111-1111-4111-8111-111111111111}", QStringLiteral("Latest"), 787'000'000.123456789),
+            note("{22222222-2222-4222-8222-222222222222}", QString::fromUtf8("Ünïcode ✓"), 0.1 + 0.2),
+            note("{33333333-3333-4333-8333-333333333333}", QString(), -5.0)};
         const QString scope = MonochromeNoteStore::scopeKey(signedInAs(QStringLiteral("user-1")), QString());
         QVERIFY(save(notes, scope, *m_settings));
         // Read back from the file, not the object's cache.
@@ -115,14 +123,21 @@ private Q_SLOTS:
     // cost a list its place.
     void keysWithBase64PunctuationRoundTrip()
     {
-        const QString scope = MonochromeNoteStore::scopeKey(signedInAs(QStringLiteral("?" "?" "?")), QStringLiteral("~~~"));
+        const QString scope = MonochromeNoteStore::scopeKey(signedInAs(QStringLiteral("?"
+                                                                                      "?"
+                                                                                      "?")),
+                                                            QStringLiteral("~~~"));
         QCOMPARE(scope, QStringLiteral("Dovi.monochrome.notes.Pz8/.fn5+"));
         const QList<MonochromeNote> notes{note("{11111111-1111-4111-8111-111111111111}", QStringLiteral("n"), 1)};
         QVERIFY(save(notes, scope, *m_settings));
         TorvaneSettings reopened(m_settings->fileName());
         QCOMPARE(MonochromeNoteStore::load(scope, reopened, m_now).notes, notes);
-        QVERIFY(MonochromeNoteStore::load(MonochromeNoteStore::scopeKey(signedInAs(QStringLiteral("?" "?" "?")), QString()),
-                                          reopened, m_now).notes.isEmpty());
+        QVERIFY(MonochromeNoteStore::load(MonochromeNoteStore::scopeKey(signedInAs(QStringLiteral("?"
+                                                                                                  "?"
+                                                                                                  "?")),
+                                                                        QString()),
+                                          reopened, m_now)
+                    .notes.isEmpty());
     }
 
     void emptyListIsStoredAsAnEmptyArray()
@@ -138,18 +153,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("setAside");
         QTest::newRow("missing") << QVariant() << 0 << false;
-        QTest::newRow("lower-case id") << QVariant(QByteArray("[{\"id\":\"0a1b2c3d-0000-4000-8000-00000000abcd\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1}]"))
+        QTest::newRow("lower-case id") << QVariant(QByteArray(
+            "[{\"id\":\"0a1b2c3d-0000-4000-8000-00000000abcd\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1}]"))
                                        << 1 << false;
-        QTest::newRow("extra keys ignored") << QVariant(QByteArray("[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1,\"x\":[]}]"))
-                                            << 1 << false;
-        QTest::newRow("one without savedAt spoils all")
-            << QVariant(QByteArray("[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1},"
-                                   "{\"id\":\"1A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\"}]"))
-            << 0 << true;
-        QTest::newRow("savedAt as text") << QVariant(QByteArray("[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":\"1\"}]"))
+        QTest::newRow("extra keys ignored")
+            << QVariant(QByteArray("[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\","
+                                   "\"savedAt\":1,\"x\":[]}]"))
+            << 1 << false;
+        QTest::newRow("one without savedAt spoils all") << QVariant(QByteArray(
+            "[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1},"
+            "{\"id\":\"1A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\"}]"))
+                                                        << 0 << true;
+        QTest::newRow("savedAt as text") << QVariant(QByteArray(
+            "[{\"id\":\"0A1B2C3D-0000-4000-8000-00000000ABCD\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":\"1\"}]"))
                                          << 0 << true;
-        QTest::newRow("id not a UUID") << QVariant(QByteArray("[{\"id\":\"note-1\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1}]")) << 0 << true;
-        QTest::newRow("braced id") << QVariant(QByteArray("[{\"id\":\"{0A1B2C3D-0000-4000-8000-00000000ABCD}\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1}]"))
+        QTest::newRow("id not a UUID") << QVariant(
+            QByteArray("[{\"id\":\"note-1\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1}]"))
+                                       << 0 << true;
+        QTest::newRow("braced id") << QVariant(QByteArray(
+            "[{\"id\":\"{0A1B2C3D-0000-4000-8000-00000000ABCD}\",\"title\":\"t\",\"body\":\"b\",\"savedAt\":1}]"))
                                    << 0 << true;
         QTest::newRow("an object, not an array") << QVariant(QByteArray("{\"id\":\"x\"}")) << 0 << true;
         QTest::newRow("not JSON") << QVariant(QByteArray("[{")) << 0 << true;
@@ -248,7 +270,8 @@ private Q_SLOTS:
         QList<MonochromeNote> notes = fiveHundredNotes();
         double savedAt = 800000000.0;
         // Every save changes the list, as a real one does (an unchanged value is not written).
-        QBENCHMARK {
+        QBENCHMARK
+        {
             notes.first().savedAt = ++savedAt;
             save(notes, QStringLiteral("bench"), *m_settings);
         }
@@ -257,7 +280,8 @@ private Q_SLOTS:
     void benchmarkEncode500Notes()
     {
         const QList<MonochromeNote> notes = fiveHundredNotes();
-        QBENCHMARK {
+        QBENCHMARK
+        {
             encode(notes);
         }
     }
@@ -266,7 +290,8 @@ private Q_SLOTS:
     {
         const QList<MonochromeNote> notes = fiveHundredNotes();
         QVERIFY(save(notes, QStringLiteral("bench"), *m_settings));
-        QBENCHMARK {
+        QBENCHMARK
+        {
             TorvaneSettings reopened(m_settings->fileName());
             MonochromeNoteStore::load(QStringLiteral("bench"), reopened, m_now);
         }
@@ -278,7 +303,8 @@ private:
         QList<MonochromeNote> notes;
         const QString body = QString(4096, QLatin1Char('x'));
         for (int i = 0; i < 500; ++i)
-            notes.append(MonochromeNote{QUuid::createUuid(), QStringLiteral("Note %1").arg(i), body, 787000000.0 + i / 7.0});
+            notes.append(
+                MonochromeNote{QUuid::createUuid(), QStringLiteral("Note %1").arg(i), body, 787000000.0 + i / 7.0});
         return notes;
     }
 };

@@ -1,19 +1,19 @@
 #include "foundation/torvanesettings.h"
 #include "host/desktopbrowsermodel.h"
-#include "surfaces/monochromesurface.h"
-#include "surfaces/notestore.h"
-#include "surfaces/surfacerules.h"
-#include "surfaces/unifiedsurface.h"
 #include "support/fakeplatform.h"
 #include "support/fakewebview.h"
 #include "support/modelsignallog.h"
 #include "support/testmain.h"
+#include "surfaces/monochromesurface.h"
+#include "surfaces/notestore.h"
+#include "surfaces/surfacerules.h"
+#include "surfaces/unifiedsurface.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -161,8 +161,7 @@ private Q_SLOTS:
         QAbstractItemModelTester todayTester(s->todayThreads());
         QAbstractItemModelTester tasksTester(s->taskThreads());
         f.model->setNativeHistory(threads(8));
-        QCOMPARE(column(s->recentThreads(), "threadID"),
-                 (QStringList{"t1", "t2", "t3", "t4", "t5", "t6", "t7"}));
+        QCOMPARE(column(s->recentThreads(), "threadID"), (QStringList{"t1", "t2", "t3", "t4", "t5", "t6", "t7"}));
         QCOMPARE(column(s->todayThreads(), "threadID"), (QStringList{"t1", "t2", "t3", "t4"}));
         QCOMPARE(s->taskThreads()->count(), 8);
         // An empty preview reads "Open conversation".
@@ -232,14 +231,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("chatShowing");
         QTest::addColumn<int>("end");
         QTest::addColumn<int>("chatLoads");
-        QTest::newRow("Browser from home loads the chat first") << int(TorvaneRoute::Home) << false
-                                                                << int(TorvaneRoute::BrowserWorkspace) << 1;
-        QTest::newRow("Browser with the chat showing") << int(TorvaneRoute::Agent) << true
-                                                      << int(TorvaneRoute::BrowserWorkspace) << 0;
-        QTest::newRow("Back with the chat showing only switches") << int(TorvaneRoute::BrowserWorkspace) << true
-                                                                  << int(TorvaneRoute::Agent) << 0;
-        QTest::newRow("Back without the chat loads it") << int(TorvaneRoute::BrowserWorkspace) << false
-                                                        << int(TorvaneRoute::Agent) << 1;
+        QTest::newRow("Browser from home loads the chat first")
+            << int(TorvaneRoute::Home) << false << int(TorvaneRoute::BrowserWorkspace) << 1;
+        QTest::newRow("Browser with the chat showing")
+            << int(TorvaneRoute::Agent) << true << int(TorvaneRoute::BrowserWorkspace) << 0;
+        QTest::newRow("Back with the chat showing only switches")
+            << int(TorvaneRoute::BrowserWorkspace) << true << int(TorvaneRoute::Agent) << 0;
+        QTest::newRow("Back without the chat loads it")
+            << int(TorvaneRoute::BrowserWorkspace) << false << int(TorvaneRoute::Agent) << 1;
     }
     void browserButtonSequences()
     {
@@ -297,9 +296,9 @@ private Q_SLOTS:
         }
         QStringList seen;
         connect(f.model.get(), &DesktopBrowserModel::activeRouteChanged, this, [&] {
-            seen.append(f.model->activeRoute().isPackWorkspace() ? QStringLiteral("pack")
-                                                                 : f.model->activeRoute().kind() == TorvaneRoute::Agent
-                                                                   ? QStringLiteral("agent") : QStringLiteral("other"));
+            seen.append(f.model->activeRoute().isPackWorkspace()                   ? QStringLiteral("pack")
+                            : f.model->activeRoute().kind() == TorvaneRoute::Agent ? QStringLiteral("agent")
+                                                                                   : QStringLiteral("other"));
         });
         s->newTask();
         QCOMPARE(seen, routes);
@@ -423,9 +422,11 @@ private Q_SLOTS:
         Fixture f(this);
         auto s = monochrome(f);
         f.model->setNativeHistory(threads(2000));
-        const QStringList typed{QStringLiteral("p"), QStringLiteral("pr"), QStringLiteral("pre"), QStringLiteral("prev")};
+        const QStringList typed{QStringLiteral("p"), QStringLiteral("pr"), QStringLiteral("pre"),
+                                QStringLiteral("prev")};
         int next = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             s->setSearch(typed.at(next++ % typed.size()));
         }
     }
@@ -483,9 +484,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("empty") << "" << "Untitled note";
-        QTest::newRow("two spaces") << "  " << "  ";
-        QTest::newRow("plain") << "Standup" << "Standup";
+        QTest::newRow("empty") << ""
+                               << "Untitled note";
+        QTest::newRow("two spaces") << "  "
+                                    << "  ";
+        QTest::newRow("plain") << "Standup"
+                               << "Standup";
     }
     void titlesAreStoredAsTyped()
     {
@@ -579,8 +583,10 @@ private Q_SLOTS:
         const QString scope = MonochromeNoteStore::scopeKey(WorkspaceSessionState(), QString());
         f.settings->setValue(scope, QStringLiteral("not data"));
         auto s = monochrome(f);
-        QCOMPARE(s->noteError(),
-                 QStringLiteral("Saved notes for this workspace could not be read. They were kept aside and a new list was started."));
+        QCOMPARE(
+            s->noteError(),
+            QStringLiteral(
+                "Saved notes for this workspace could not be read. They were kept aside and a new list was started."));
         // Visiting the Library reads the new, empty list; the notice stays until a save.
         s->chooseLibrary();
         QVERIFY(!s->noteError().isEmpty());
@@ -675,7 +681,9 @@ private Q_SLOTS:
         QQmlEngine engine;
         QQmlComponent component(&engine);
         const QString setSource = source.isEmpty() ? QString() : QStringLiteral("source: \"%1\"; ").arg(source);
-        component.setData(QStringLiteral("import Kov.Surfaces\nMonochromeSkyBanner { width: 800; %1}").arg(setSource).toUtf8(), QUrl());
+        component.setData(
+            QStringLiteral("import Kov.Surfaces\nMonochromeSkyBanner { width: 800; %1}").arg(setSource).toUtf8(),
+            QUrl());
         std::unique_ptr<QObject> banner(component.create());
         QVERIFY2(banner, qPrintable(component.errorString()));
         auto *item = qobject_cast<QQuickItem *>(banner.get());

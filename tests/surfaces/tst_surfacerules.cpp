@@ -1,5 +1,5 @@
-#include "surfaces/surfacerules.h"
 #include "support/testmain.h"
+#include "surfaces/surfacerules.h"
 
 #include <QElapsedTimer>
 
@@ -16,8 +16,9 @@ DesktopConversationThread makeThread(const QString &id, const QString &title, co
     return t;
 }
 
-DesktopConversationHistory history(QList<DesktopConversationThread> threads, const QString &active = QStringLiteral("default"),
-                                   bool loading = false, std::optional<QString> error = std::nullopt)
+DesktopConversationHistory history(QList<DesktopConversationThread> threads,
+                                   const QString &active = QStringLiteral("default"), bool loading = false,
+                                   std::optional<QString> error = std::nullopt)
 {
     DesktopConversationHistory h;
     h.threads = std::move(threads);
@@ -65,23 +66,38 @@ private Q_SLOTS:
         QTest::addColumn<TorvaneRoute>("route");
         QTest::addColumn<QString>("active");
         QTest::addColumn<QString>("title");
-        QTest::newRow("a page names itself") << "Tasks" << TorvaneRoute::agent() << "a" << "Tasks";
-        QTest::newRow("notes") << "Notes" << TorvaneRoute::voice() << "a" << "Notes";
-        QTest::newRow("home") << "Workspace" << TorvaneRoute::home() << "a" << "Today";
-        QTest::newRow("agent, matching thread") << "Workspace" << TorvaneRoute::agent() << "b" << "Second";
-        QTest::newRow("agent, first match wins") << "Workspace" << TorvaneRoute::agent() << "a" << "First";
-        QTest::newRow("agent, empty title kept") << "Workspace" << TorvaneRoute::agent() << "e" << "";
-        QTest::newRow("agent, no match") << "Workspace" << TorvaneRoute::agent() << "zzz" << "New task";
-        QTest::newRow("messaging") << "Workspace" << TorvaneRoute::messaging() << "a" << "Messaging";
-        QTest::newRow("packs") << "Workspace" << TorvaneRoute::agentPacks() << "a" << "Your agents & workspaces";
+        QTest::newRow("a page names itself") << "Tasks" << TorvaneRoute::agent() << "a"
+                                             << "Tasks";
+        QTest::newRow("notes") << "Notes" << TorvaneRoute::voice() << "a"
+                               << "Notes";
+        QTest::newRow("home") << "Workspace" << TorvaneRoute::home() << "a"
+                              << "Today";
+        QTest::newRow("agent, matching thread") << "Workspace" << TorvaneRoute::agent() << "b"
+                                                << "Second";
+        QTest::newRow("agent, first match wins") << "Workspace" << TorvaneRoute::agent() << "a"
+                                                 << "First";
+        QTest::newRow("agent, empty title kept") << "Workspace" << TorvaneRoute::agent() << "e"
+                                                 << "";
+        QTest::newRow("agent, no match") << "Workspace" << TorvaneRoute::agent() << "zzz"
+                                         << "New task";
+        QTest::newRow("messaging") << "Workspace" << TorvaneRoute::messaging() << "a"
+                                   << "Messaging";
+        QTest::newRow("packs") << "Workspace" << TorvaneRoute::agentPacks() << "a"
+                               << "Your agents & workspaces";
         QTest::newRow("pack workspace") << "Workspace" << TorvaneRoute::packWorkspace(QStringLiteral("x")) << "a"
                                         << "Your agents & workspaces";
-        QTest::newRow("connectors") << "Workspace" << TorvaneRoute::connectors() << "a" << "Connected apps";
-        QTest::newRow("skills") << "Workspace" << TorvaneRoute::skills() << "a" << "Skills";
-        QTest::newRow("browser") << "Workspace" << TorvaneRoute::browserWorkspace() << "a" << "Browser";
-        QTest::newRow("voice") << "Workspace" << TorvaneRoute::voice() << "a" << "Talk with Kov AI";
-        QTest::newRow("pricing") << "Workspace" << TorvaneRoute::pricing() << "a" << "Billing";
-        QTest::newRow("support") << "Workspace" << TorvaneRoute::support() << "a" << "Support";
+        QTest::newRow("connectors") << "Workspace" << TorvaneRoute::connectors() << "a"
+                                    << "Connected apps";
+        QTest::newRow("skills") << "Workspace" << TorvaneRoute::skills() << "a"
+                                << "Skills";
+        QTest::newRow("browser") << "Workspace" << TorvaneRoute::browserWorkspace() << "a"
+                                 << "Browser";
+        QTest::newRow("voice") << "Workspace" << TorvaneRoute::voice() << "a"
+                               << "Talk with Kov AI";
+        QTest::newRow("pricing") << "Workspace" << TorvaneRoute::pricing() << "a"
+                                 << "Billing";
+        QTest::newRow("support") << "Workspace" << TorvaneRoute::support() << "a"
+                                 << "Support";
     }
     void monochromeTitle()
     {
@@ -89,7 +105,9 @@ private Q_SLOTS:
         QFETCH(TorvaneRoute, route);
         QFETCH(QString, active);
         QFETCH(QString, title);
-        const auto h = history({makeThread("a", "First"), makeThread("b", "Second"), makeThread("a", "Duplicate"), makeThread("e", "")}, active);
+        const auto h = history(
+            {makeThread("a", "First"), makeThread("b", "Second"), makeThread("a", "Duplicate"), makeThread("e", "")},
+            active);
         QCOMPARE(SurfaceRules::monochromeTitle(section, route, h), title);
     }
 
@@ -109,8 +127,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
-        const QList<DesktopConversationThread> threads{makeThread("1", "Quarterly plan"), makeThread("2", "Billing", "Send the invoice"),
-                                                       makeThread("3", "Notes"), makeThread("4", QString::fromUtf8("été"))};
+        const QList<DesktopConversationThread> threads{
+            makeThread("1", "Quarterly plan"), makeThread("2", "Billing", "Send the invoice"), makeThread("3", "Notes"),
+            makeThread("4", QString::fromUtf8("été"))};
         QCOMPARE(ids(filterThreads(threads, search)), expected);
     }
 
@@ -134,8 +153,8 @@ private Q_SLOTS:
         QFETCH(bool, hasThreads);
         QFETCH(bool, hasError);
         QFETCH(int, block);
-        const auto h = history(hasThreads ? QList{makeThread("a", "A")} : QList<DesktopConversationThread>{}, "a", loading,
-                               hasError ? std::optional<QString>(QStringLiteral("failed")) : std::nullopt);
+        const auto h = history(hasThreads ? QList{makeThread("a", "A")} : QList<DesktopConversationThread>{}, "a",
+                               loading, hasError ? std::optional<QString>(QStringLiteral("failed")) : std::nullopt);
         QCOMPARE(int(SurfaceRules::todayHistoryBlock(h)), block);
     }
 
@@ -167,15 +186,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("notes");
         QTest::addColumn<double>("width");
         QTest::addColumn<int>("area");
-        QTest::newRow("today") << "Today" << TorvaneRoute::browserWorkspace() << true << 1400.0 << int(MonochromeArea::Today);
-        QTest::newRow("tools") << "Workspace tools" << TorvaneRoute::home() << false << 1400.0 << int(MonochromeArea::Tools);
-        QTest::newRow("notes section") << "Notes" << TorvaneRoute::voice() << true << 1400.0 << int(MonochromeArea::Notes);
-        QTest::newRow("voice with notes") << "Workspace" << TorvaneRoute::voice() << true << 900.0 << int(MonochromeArea::NotesBesideRoute);
-        QTest::newRow("voice without") << "Workspace" << TorvaneRoute::voice() << false << 1400.0 << int(MonochromeArea::Route);
+        QTest::newRow("today") << "Today" << TorvaneRoute::browserWorkspace() << true << 1400.0
+                               << int(MonochromeArea::Today);
+        QTest::newRow("tools") << "Workspace tools" << TorvaneRoute::home() << false << 1400.0
+                               << int(MonochromeArea::Tools);
+        QTest::newRow("notes section") << "Notes" << TorvaneRoute::voice() << true << 1400.0
+                                       << int(MonochromeArea::Notes);
+        QTest::newRow("voice with notes")
+            << "Workspace" << TorvaneRoute::voice() << true << 900.0 << int(MonochromeArea::NotesBesideRoute);
+        QTest::newRow("voice without") << "Workspace" << TorvaneRoute::voice() << false << 1400.0
+                                       << int(MonochromeArea::Route);
         QTest::newRow("browser 1200") << "Workspace" << TorvaneRoute::browserWorkspace() << false << 1200.0
                                       << int(MonochromeArea::TaskPaneBesideRoute);
-        QTest::newRow("browser 1199") << "Workspace" << TorvaneRoute::browserWorkspace() << false << 1199.0 << int(MonochromeArea::Route);
-        QTest::newRow("unknown section") << "Elsewhere" << TorvaneRoute::agent() << true << 1400.0 << int(MonochromeArea::Route);
+        QTest::newRow("browser 1199") << "Workspace" << TorvaneRoute::browserWorkspace() << false << 1199.0
+                                      << int(MonochromeArea::Route);
+        QTest::newRow("unknown section") << "Elsewhere" << TorvaneRoute::agent() << true << 1400.0
+                                         << int(MonochromeArea::Route);
     }
     void monochromeArea()
     {
@@ -193,10 +219,13 @@ private Q_SLOTS:
         QTest::addColumn<TorvaneRoute>("route");
         QTest::addColumn<double>("width");
         QTest::addColumn<int>("area");
-        QTest::newRow("tools over everything") << true << TorvaneRoute::browserWorkspace() << 1400.0 << int(UnifiedArea::Tools);
+        QTest::newRow("tools over everything")
+            << true << TorvaneRoute::browserWorkspace() << 1400.0 << int(UnifiedArea::Tools);
         QTest::newRow("home composer") << false << TorvaneRoute::home() << 1400.0 << int(UnifiedArea::StartComposer);
-        QTest::newRow("browser 1200 splits") << false << TorvaneRoute::browserWorkspace() << 1200.0 << int(UnifiedArea::TaskPaneBesideRoute);
-        QTest::newRow("browser 1199 alone") << false << TorvaneRoute::browserWorkspace() << 1199.0 << int(UnifiedArea::Route);
+        QTest::newRow("browser 1200 splits")
+            << false << TorvaneRoute::browserWorkspace() << 1200.0 << int(UnifiedArea::TaskPaneBesideRoute);
+        QTest::newRow("browser 1199 alone")
+            << false << TorvaneRoute::browserWorkspace() << 1199.0 << int(UnifiedArea::Route);
         QTest::newRow("agent") << false << TorvaneRoute::agent() << 1400.0 << int(UnifiedArea::Route);
     }
     void unifiedArea()
@@ -239,7 +268,8 @@ private Q_SLOTS:
         QCOMPARE(SurfaceRules::unifiedTaskTitle(history({})), QStringLiteral("Kov AI"));
         QCOMPARE(SurfaceRules::unifiedTaskTitle(history({makeThread("a", "A")}, "b")), QStringLiteral("Kov AI"));
         QCOMPARE(SurfaceRules::unifiedTaskTitle(history({makeThread("a", "")}, "a")), QString());
-        QCOMPARE(SurfaceRules::unifiedTaskTitle(history({makeThread("a", "A"), makeThread("b", "B")}, "b")), QStringLiteral("B"));
+        QCOMPARE(SurfaceRules::unifiedTaskTitle(history({makeThread("a", "A"), makeThread("b", "B")}, "b")),
+                 QStringLiteral("B"));
     }
 
     void pressStyle_data()
@@ -272,10 +302,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("line");
-        QTest::newRow("en_US") << "en_US" << "SATURDAY, MAY 3";
-        QTest::newRow("en_GB") << "en_GB" << "SATURDAY, 3 MAY";
-        QTest::newRow("de_DE") << "de_DE" << "SAMSTAG, 3. MAI";
-        QTest::newRow("fr_FR") << "fr_FR" << "SAMEDI 3 MAI";
+        QTest::newRow("en_US") << "en_US"
+                               << "SATURDAY, MAY 3";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "SATURDAY, 3 MAY";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "SAMSTAG, 3. MAI";
+        QTest::newRow("fr_FR") << "fr_FR"
+                               << "SAMEDI 3 MAI";
     }
     void dateLine()
     {
@@ -338,16 +372,18 @@ private Q_SLOTS:
         };
         QCOMPARE(names(SurfaceRules::monochromeToolRows()),
                  (QStringList{"agents=Agents & instructions", "skills=Skills", "connected-apps=Connected apps",
-                              "workflows=Workflows", "voice=Voice & meetings", "messaging=Messaging",
-                              "billing=Billing", "support=Support"}));
+                              "workflows=Workflows", "voice=Voice & meetings", "messaging=Messaging", "billing=Billing",
+                              "support=Support"}));
         QCOMPARE(SurfaceRules::monochromeToolRows().at(4).toMap().value(QStringLiteral("detail")).toString(),
                  QStringLiteral("Talk with Kov AI using your account\u2019s voice controls."));
-        QCOMPARE(names(SurfaceRules::unifiedToolRows()),
-                 (QStringList{"connectors=Connectors", "agents=Agents & skills", "skills=Skills",
-                              "automations=Automations", "messaging=Messaging", "voice=Voice", "billing=Billing",
-                              "support=Support"}));
-        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("voice")), std::optional(SurfaceRules::Tool::VoiceWithNotes));
-        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("workflows")), std::optional(SurfaceRules::Tool::Workflows));
+        QCOMPARE(
+            names(SurfaceRules::unifiedToolRows()),
+            (QStringList{"connectors=Connectors", "agents=Agents & skills", "skills=Skills", "automations=Automations",
+                         "messaging=Messaging", "voice=Voice", "billing=Billing", "support=Support"}));
+        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("voice")),
+                 std::optional(SurfaceRules::Tool::VoiceWithNotes));
+        QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("workflows")),
+                 std::optional(SurfaceRules::Tool::Workflows));
         QCOMPARE(SurfaceRules::monochromeTool(QStringLiteral("Voice")), std::nullopt);
         QCOMPARE(SurfaceRules::unifiedTool(3), std::optional(SurfaceRules::Tool::Workflows));
         QCOMPARE(SurfaceRules::unifiedTool(8), std::nullopt);
@@ -359,9 +395,11 @@ private Q_SLOTS:
     {
         QList<DesktopConversationThread> threads;
         for (int i = 0; i < 2000; ++i)
-            threads.append(makeThread(QString::number(i), QStringLiteral("Task %1 about the quarterly plan").arg(i),
-                                  QStringLiteral("Last message of conversation %1, with some preview text to scan").arg(i)));
-        QBENCHMARK {
+            threads.append(
+                makeThread(QString::number(i), QStringLiteral("Task %1 about the quarterly plan").arg(i),
+                           QStringLiteral("Last message of conversation %1, with some preview text to scan").arg(i)));
+        QBENCHMARK
+        {
             filterThreads(threads, QStringLiteral("Preview tex"));
         }
     }

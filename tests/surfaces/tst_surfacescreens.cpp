@@ -3,9 +3,9 @@
 #include "host/desktopbrowsermodel.h"
 #include "shell/rootcontroller.h"
 #include "shell/shellcontext.h"
-#include "surfaces/notestore.h"
 #include "support/signedinrootview.h"
 #include "support/testmain.h"
+#include "surfaces/notestore.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -44,7 +44,9 @@ class TestSurfaceScreens : public SignedInRootViewTest
     Q_OBJECT
 
 public:
-    TestSurfaceScreens() : SignedInRootViewTest(QStringLiteral("surfaces")) {}
+    TestSurfaceScreens()
+        : SignedInRootViewTest(QStringLiteral("surfaces"))
+    { }
 
 private Q_SLOTS:
     void initTestCase()
@@ -65,7 +67,8 @@ private Q_SLOTS:
     void monochromeTodayStartsATask()
     {
         // As the theme picker does: through the preferences, so the account's answers keep it.
-        browser()->updateDesktopPreferences([](DesktopAccountPreferences &p) { p.interfaceStyle = QStringLiteral("dovi-monochrome"); });
+        browser()->updateDesktopPreferences(
+            [](DesktopAccountPreferences &p) { p.interfaceStyle = QStringLiteral("dovi-monochrome"); });
         QTRY_VERIFY(visibleItem(QStringLiteral("dovi-monochrome-workspace")));
         QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.today")));
         // The surface refreshed the history: the newest seven are in the sidebar, four on Today.
@@ -149,7 +152,8 @@ private Q_SLOTS:
         count(m_window->contentItem());
         QVERIFY2(built > 0 && built < 60, qPrintable(QString::number(built)));
         browser()->setNativeHistory(before);
-        QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.task.thread-1")) || visibleItem(QStringLiteral("monochrome.tasks-empty")));
+        QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.task.thread-1"))
+                    || visibleItem(QStringLiteral("monochrome.tasks-empty")));
     }
 
     void monochromeApprovalsHandsOverThePrompt()
@@ -222,7 +226,8 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.note-editor"))->hasActiveFocus());
         typeText(QStringLiteral("Ship on Friday"));
         clickNamed(QStringLiteral("monochrome.save-note"));
-        QTRY_COMPARE(textOf(QStringLiteral("monochrome.saved-message")), QStringLiteral("Saved to Library on this computer."));
+        QTRY_COMPARE(textOf(QStringLiteral("monochrome.saved-message")),
+                     QStringLiteral("Saved to Library on this computer."));
         screenshot(QStringLiteral("monochrome-note"));
         clickNamed(QStringLiteral("monochrome.library-nav"));
         QTRY_VERIFY(visibleItem(QStringLiteral("monochrome.note.0")));
@@ -305,7 +310,8 @@ private Q_SLOTS:
     {
         clickNamed(QStringLiteral("monochrome.theme"));
         QQuickItem *glass = nullptr;
-        QTRY_VERIFY((glass = menuRow(QStringLiteral("monochrome.theme.menu"), QStringLiteral("theme.glass"))) != nullptr);
+        QTRY_VERIFY((glass = menuRow(QStringLiteral("monochrome.theme.menu"), QStringLiteral("theme.glass")))
+                    != nullptr);
         screenshot(QStringLiteral("monochrome-theme-menu"));
         click(glass);
         QTRY_VERIFY(visibleItem(QStringLiteral("unified-workspace")));
@@ -343,9 +349,11 @@ private Q_SLOTS:
     {
         clickNamed(QStringLiteral("unified.theme"));
         QQuickItem *studio = nullptr;
-        QTRY_VERIFY((studio = menuRow(QStringLiteral("unified.theme.menu"), QStringLiteral("theme.studio"))) != nullptr);
+        QTRY_VERIFY((studio = menuRow(QStringLiteral("unified.theme.menu"), QStringLiteral("theme.studio")))
+                    != nullptr);
         QVERIFY(!studio->property("checked").toBool());
-        QVERIFY(menuRow(QStringLiteral("unified.theme.menu"), QStringLiteral("theme.glass"))->property("checked").toBool());
+        QVERIFY(
+            menuRow(QStringLiteral("unified.theme.menu"), QStringLiteral("theme.glass"))->property("checked").toBool());
         click(studio);
         QTRY_VERIFY(visibleItem(QStringLiteral("StudioWorkspaceView")));
         QCOMPARE(m_settings->interfaceStyle(), QStringLiteral("studio"));

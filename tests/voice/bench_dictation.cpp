@@ -23,8 +23,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QTimer>
+#include <QtEndian>
 
 #include <ctime>
 #include <functional>
@@ -70,15 +70,16 @@ Outcome run(SpeechRecognizer &recognizer, const QString &wav, WavFileAudioSource
     Outcome outcome;
     QEventLoop loop;
     QElapsedTimer clock;
-    const auto finalConnection = QObject::connect(&recognizer, &SpeechRecognizer::finalResult, &loop,
-                                                  [&](const QString &text) {
-                                                      outcome = {true, text, clock.nsecsElapsed() / 1e9};
-                                                      loop.quit();
-                                                  });
-    const auto failedConnection = QObject::connect(&recognizer, &SpeechRecognizer::failed, &loop, [&](const QString &why) {
-        qWarning("failed: %s", qPrintable(why));
-        loop.quit();
-    });
+    const auto finalConnection
+        = QObject::connect(&recognizer, &SpeechRecognizer::finalResult, &loop, [&](const QString &text) {
+              outcome = {true, text, clock.nsecsElapsed() / 1e9};
+              loop.quit();
+          });
+    const auto failedConnection
+        = QObject::connect(&recognizer, &SpeechRecognizer::failed, &loop, [&](const QString &why) {
+              qWarning("failed: %s", qPrintable(why));
+              loop.quit();
+          });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     clock.start();
     if (const auto error = recognizer.start(WavFileAudioSource::factory(wav, pace))) {
@@ -323,7 +324,8 @@ int main(int argc, char *argv[])
         fprintf(stderr, "bench: no engine is installed (scripts/setup)\n");
         return 1;
     }
-    const qint64 modelBytes = pathBytes(model->acousticModel) + pathBytes(model->languageModel) + pathBytes(model->dictionary);
+    const qint64 modelBytes
+        = pathBytes(model->acousticModel) + pathBytes(model->languageModel) + pathBytes(model->dictionary);
     const auto engine = [&model](const QList<QByteArray> &options) {
         return std::make_unique<PocketSphinxRecognizer>(*model, options);
     };
@@ -348,17 +350,19 @@ int main(int argc, char *argv[])
         printf("%s\n", qPrintable(name));
         const Score voice = score(*recognizer, synthetic, true);
         const Score people = score(*recognizer, human, true);
-        rows.append({name, QStringLiteral("%1 % | %2 % | %3 | %4 s")
-                               .arg(voice.wer(), 0, 'f', 1)
-                               .arg(people.wer(), 0, 'f', 1)
-                               .arg((voice.decodeSeconds + people.decodeSeconds)
-                                        / std::max(0.001, voice.audioSeconds + people.audioSeconds),
-                                    0, 'f', 3)
-                               .arg(loadSeconds, 0, 'f', 2)});
+        rows.append({name,
+                     QStringLiteral("%1 % | %2 % | %3 | %4 s")
+                         .arg(voice.wer(), 0, 'f', 1)
+                         .arg(people.wer(), 0, 'f', 1)
+                         .arg((voice.decodeSeconds + people.decodeSeconds)
+                                  / std::max(0.001, voice.audioSeconds + people.audioSeconds),
+                              0, 'f', 3)
+                         .arg(loadSeconds, 0, 'f', 2)});
         printf("\n");
     }
     if (!rows.isEmpty())
-        printf("| engine | WER, synthetic voice | WER, human speech | RTF | first-session load |\n|---|---|---|---|---|\n");
+        printf("| engine | WER, synthetic voice | WER, human speech | RTF | first-session load "
+               "|\n|---|---|---|---|---|\n");
     for (const auto &[name, row] : rows)
         printf("| %s | %s |\n", qPrintable(name), qPrintable(row));
 

@@ -79,7 +79,8 @@ class BenchVoice : public QObject
         getrusage(RUSAGE_SELF, &after);
         const auto micros = [](const timeval &t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; };
         const double cpu = double(micros(after.ru_utime) + micros(after.ru_stime) - micros(before.ru_utime)
-                                  - micros(before.ru_stime)) / 1e6;
+                                  - micros(before.ru_stime))
+            / 1e6;
         const long switches = (after.ru_nvcsw + after.ru_nivcsw) - (before.ru_nvcsw + before.ru_nivcsw);
         qInfo("%s: %d s, CPU %.2f s (%.1f %%), %ld context switches (%.1f per second)", label, seconds(), cpu,
               100.0 * cpu / seconds(), switches, double(switches) / seconds());
@@ -93,7 +94,8 @@ private Q_SLOTS:
         Icons::installTheme();
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", m_service.baseUrl().toString().toUtf8());
-        qputenv("TORVANE_REALTIME_AGENT_URL", (m_service.baseUrl().toString() + QStringLiteral("/voice.html")).toUtf8());
+        qputenv("TORVANE_REALTIME_AGENT_URL",
+                (m_service.baseUrl().toString() + QStringLiteral("/voice.html")).toUtf8());
         TorvaneSettings *settings = TestSupport::freshSharedSettings(this);
         m_profile = std::make_unique<WebProfile>(m_storage.filePath(QStringLiteral("data")),
                                                  m_storage.filePath(QStringLiteral("cache")));
@@ -101,7 +103,8 @@ private Q_SLOTS:
         m_model = new DesktopBrowserModel({settings, m_views.get(), &m_launcher, &m_microphone}, this);
         m_mirror = std::make_unique<SessionCookieMirror>(m_storage.filePath(QStringLiteral("data")));
         m_mirror->attach(m_profile->cookieStore());
-        connect(m_profile.get(), &WebProfile::networkContextStarted, m_mirror.get(), &SessionCookieMirror::noteWebStoreLive);
+        connect(m_profile.get(), &WebProfile::networkContextStarted, m_mirror.get(),
+                &SessionCookieMirror::noteWebStoreLive);
         m_model->setSessionCookieMirror(m_mirror.get());
         ShellContext::instance()->setBrowser(m_model);
         m_engine = new QQmlApplicationEngine(this);

@@ -18,10 +18,14 @@ private:
     ScriptedSpeechRecognizer m_recognizer;
 
     QString editor() { return f.evaluate(QStringLiteral("document.getElementById('promptInput').textContent")); }
-    QString micLabel() { return f.evaluate(QStringLiteral("document.getElementById('micButton').getAttribute('aria-label')")); }
+    QString micLabel()
+    {
+        return f.evaluate(QStringLiteral("document.getElementById('micButton').getAttribute('aria-label')"));
+    }
     bool micShowsRecording()
     {
-        return f.evaluate(QStringLiteral("String(document.getElementById('micButton').classList.contains('recording'))"))
+        return f.evaluate(
+                   QStringLiteral("String(document.getElementById('micButton').classList.contains('recording'))"))
             == QLatin1String("true");
     }
     void pressMic() { f.evaluate(QStringLiteral("document.getElementById('micButton').click(); 'pressed'")); }
@@ -32,8 +36,9 @@ private:
     QStringList statuses()
     {
         QStringList texts;
-        const QJsonArray list =
-            QJsonDocument::fromJson(f.evaluate(QStringLiteral("JSON.stringify(window.statusTexts || [])")).toUtf8()).array();
+        const QJsonArray list
+            = QJsonDocument::fromJson(f.evaluate(QStringLiteral("JSON.stringify(window.statusTexts || [])")).toUtf8())
+                  .array();
         for (const QJsonValue &value : list)
             texts << value.toString();
         return texts;
@@ -83,8 +88,7 @@ private Q_SLOTS:
         m_recognizer.hear(QStringLiteral("open my"));
         QTRY_COMPARE_WITH_TIMEOUT(editor(), QStringLiteral("Dear team open my"), 10000);
         m_recognizer.finish(QStringLiteral("open my inbox"));
-        QTRY_COMPARE_WITH_TIMEOUT(statuses(),
-                                  (QStringList{"Listening...", "Dictation added.", "Dictation stopped."}),
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(), (QStringList{"Listening...", "Dictation added.", "Dictation stopped."}),
                                   10000);
         QCOMPARE(editor(), QStringLiteral("Dear team open my inbox"));
         QCOMPARE(micLabel(), QStringLiteral("Dictate"));

@@ -12,7 +12,8 @@
 
 namespace {
 
-const QString hookPrefix = QStringLiteral("if (window.torvaneDesktopSpeechUpdate) {\n  window.torvaneDesktopSpeechUpdate(");
+const QString hookPrefix
+    = QStringLiteral("if (window.torvaneDesktopSpeechUpdate) {\n  window.torvaneDesktopSpeechUpdate(");
 
 // "status|transcript|message" of every dictation update in the scripts, in order.
 QStringList speechUpdates(const QStringList &scripts)
@@ -120,9 +121,9 @@ private Q_SLOTS:
             << QStringList{R"(post {"action":"START","draft":"a"})", R"(post {"action":"START","draft":"b"})"}
             << QStringList{"recording||Listening...", "stopped||Dictation stopped."} << QStringList{"start", "cancel"}
             << false;
-        QTest::newRow("no input device")
-            << QStringList{"noInput", R"(post {"action":"start","draft":"x"})"}
-            << QStringList{"error||No microphone input was found."} << QStringList{"start"} << false;
+        QTest::newRow("no input device") << QStringList{"noInput", R"(post {"action":"start","draft":"x"})"}
+                                         << QStringList{"error||No microphone input was found."} << QStringList{"start"}
+                                         << false;
         QTest::newRow("device fails to open")
             << QStringList{"openFails", R"(post {"action":"start"})"}
             << QStringList{"error||Could not start dictation: the microphone could not be opened."}
@@ -159,8 +160,8 @@ private Q_SLOTS:
             else if (verb == QLatin1String("noInput"))
                 f.recognizer.nextStartError = SpeechStartError{SpeechStartError::Kind::noInput, "no microphone."};
             else if (verb == QLatin1String("openFails"))
-                f.recognizer.nextStartError =
-                    SpeechStartError{SpeechStartError::Kind::openFailed, "the microphone could not be opened."};
+                f.recognizer.nextStartError
+                    = SpeechStartError{SpeechStartError::Kind::openFailed, "the microphone could not be opened."};
             else if (verb == QLatin1String("unavailable"))
                 f.recognizer.available = false;
             else

@@ -38,10 +38,10 @@ private:
     QStringList pageUpdates()
     {
         QStringList updates;
-        const QJsonArray list = QJsonDocument::fromJson(
-                                    evaluate(m_model->webView(), QStringLiteral("JSON.stringify(window.speechUpdates)"))
-                                        .toUtf8())
-                                    .array();
+        const QJsonArray list
+            = QJsonDocument::fromJson(
+                  evaluate(m_model->webView(), QStringLiteral("JSON.stringify(window.speechUpdates)")).toUtf8())
+                  .array();
         for (const QJsonValue &value : list) {
             const QJsonObject update = value.toObject();
             updates << update.value(QStringLiteral("status")).toString() + QLatin1Char('|')
@@ -51,7 +51,10 @@ private:
         return updates;
     }
 
-    void clickDictate() { m_model->webView()->runJavaScript(QStringLiteral("document.getElementById('dictate').click()")); }
+    void clickDictate()
+    {
+        m_model->webView()->runJavaScript(QStringLiteral("document.getElementById('dictate').click()"));
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -59,8 +62,9 @@ private Q_SLOTS:
         TestSupport::freshSharedSettings(this);
         m_service = std::make_unique<Standin::Service>();
         QVERIFY(m_service->listen() > 0);
-        m_service->script("GET", QStringLiteral("/dictation.html"),
-                          Standin::ScriptedReply::html(200, TestSupport::readData(QStringLiteral("voice/dictation-page.html"))));
+        m_service->script(
+            "GET", QStringLiteral("/dictation.html"),
+            Standin::ScriptedReply::html(200, TestSupport::readData(QStringLiteral("voice/dictation-page.html"))));
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", m_service->baseUrl().toString().toUtf8());
 
@@ -81,9 +85,11 @@ private Q_SLOTS:
     {
         m_recognizer.calls.clear();
         m_model->load(m_service->baseUrl().resolved(QUrl(QStringLiteral("/dictation.html"))));
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(m_model->webView(), QStringLiteral("document.readyState + ' ' + document.title "
-                                                                              "+ ' ' + (window.speechUpdates ? window.speechUpdates.length : -1)")),
-                                  QStringLiteral("complete Dictation fixture 0"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(m_model->webView(),
+                     QStringLiteral("document.readyState + ' ' + document.title "
+                                    "+ ' ' + (window.speechUpdates ? window.speechUpdates.length : -1)")),
+            QStringLiteral("complete Dictation fixture 0"), 20000);
     }
 
     void dictatesAfterTheDraftAndStopsOnTheFinal()

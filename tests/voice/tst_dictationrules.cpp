@@ -20,13 +20,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("draft");
         QTest::addColumn<QString>("recognized");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("spaces around the draft") << "  Dear team \n" << "hello" << "Dear team hello";
-        QTest::newRow("recognised text trimmed") << "Dear team" << "\t hello there  " << "Dear team hello there";
-        QTest::newRow("blank transcript keeps the draft") << " Dear team " << "   \n" << "Dear team";
-        QTest::newRow("empty draft") << "" << "  open my inbox " << "open my inbox";
-        QTest::newRow("blank draft") << " \n\t" << "open" << "open";
-        QTest::newRow("both empty") << "" << " " << "";
-        QTest::newRow("inner spacing kept") << "a  b" << "c   d" << "a  b c   d";
+        QTest::newRow("spaces around the draft") << "  Dear team \n"
+                                                 << "hello"
+                                                 << "Dear team hello";
+        QTest::newRow("recognised text trimmed") << "Dear team"
+                                                 << "\t hello there  "
+                                                 << "Dear team hello there";
+        QTest::newRow("blank transcript keeps the draft") << " Dear team "
+                                                          << "   \n"
+                                                          << "Dear team";
+        QTest::newRow("empty draft") << ""
+                                     << "  open my inbox "
+                                     << "open my inbox";
+        QTest::newRow("blank draft") << " \n\t"
+                                     << "open"
+                                     << "open";
+        QTest::newRow("both empty") << ""
+                                    << " "
+                                    << "";
+        QTest::newRow("inner spacing kept") << "a  b"
+                                            << "c   d"
+                                            << "a  b c   d";
     }
 
     void merge()
@@ -45,24 +59,27 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("transcript");
         QTest::addColumn<QString>("message");
         const std::optional<QString> none;
-        QTest::newRow("listening") << DictationEvent::listening << "" << "recording" << none << "Listening...";
-        QTest::newRow("partial") << DictationEvent::partialResult << "Dear team hel" << "recording"
-                                 << std::optional<QString>("Dear team hel") << "Listening...";
+        QTest::newRow("listening") << DictationEvent::listening << ""
+                                   << "recording" << none << "Listening...";
+        QTest::newRow("partial") << DictationEvent::partialResult << "Dear team hel"
+                                 << "recording" << std::optional<QString>("Dear team hel") << "Listening...";
         QTest::newRow("partial of nothing keeps an empty transcript")
-            << DictationEvent::partialResult << "" << "recording" << std::optional<QString>("") << "Listening...";
-        QTest::newRow("final") << DictationEvent::finalResult << "Dear team hello" << "final"
-                               << std::optional<QString>("Dear team hello") << "Dictation added.";
-        QTest::newRow("stopped") << DictationEvent::stopped << "" << "stopped" << none << "Dictation stopped.";
-        QTest::newRow("no recogniser") << DictationEvent::recognizerUnavailable << "" << "error" << none
-                                       << "Speech recognition is unavailable on this computer.";
-        QTest::newRow("no input") << DictationEvent::noInput << "" << "error" << none
-                                  << "No microphone input was found.";
+            << DictationEvent::partialResult << ""
+            << "recording" << std::optional<QString>("") << "Listening...";
+        QTest::newRow("final") << DictationEvent::finalResult << "Dear team hello"
+                               << "final" << std::optional<QString>("Dear team hello") << "Dictation added.";
+        QTest::newRow("stopped") << DictationEvent::stopped << ""
+                                 << "stopped" << none << "Dictation stopped.";
+        QTest::newRow("no recogniser") << DictationEvent::recognizerUnavailable << ""
+                                       << "error" << none << "Speech recognition is unavailable on this computer.";
+        QTest::newRow("no input") << DictationEvent::noInput << ""
+                                  << "error" << none << "No microphone input was found.";
         QTest::newRow("device open failure")
-            << DictationEvent::startFailed << "the microphone could not be opened." << "error" << none
-            << "Could not start dictation: the microphone could not be opened.";
+            << DictationEvent::startFailed << "the microphone could not be opened."
+            << "error" << none << "Could not start dictation: the microphone could not be opened.";
         QTest::newRow("recognition failure")
-            << DictationEvent::recognitionFailed << "the microphone stopped delivering sound." << "error" << none
-            << "Dictation stopped: the microphone stopped delivering sound.";
+            << DictationEvent::recognitionFailed << "the microphone stopped delivering sound."
+            << "error" << none << "Dictation stopped: the microphone stopped delivering sound.";
     }
 
     void statusAndMessage()
@@ -77,7 +94,8 @@ private Q_SLOTS:
 
     void audioErrorTexts()
     {
-        QCOMPARE(SpeechAudio::errorDescription(QAudio::OpenError), QStringLiteral("the microphone could not be opened."));
+        QCOMPARE(SpeechAudio::errorDescription(QAudio::OpenError),
+                 QStringLiteral("the microphone could not be opened."));
         QCOMPARE(SpeechAudio::errorDescription(QAudio::NoError), QString());
         for (const QAudio::Error error : {QAudio::IOError, QAudio::UnderrunError, QAudio::FatalError}) {
             const QString text = SpeechAudio::errorDescription(error);
@@ -179,10 +197,8 @@ private Q_SLOTS:
             const double expected = 0.5 * std::sin(2 * M_PI * 440.0 * i / 16000.0) * 32767.0;
             const qint16 actual = qFromLittleEndian<qint16>(out.constData() + 2 * i);
             // Linear interpolation of a 440 Hz tone stays within a few percent of full scale.
-            QVERIFY2(std::abs(actual - expected) < 900, qPrintable(QStringLiteral("sample %1: %2 vs %3")
-                                                                       .arg(i)
-                                                                       .arg(actual)
-                                                                       .arg(expected)));
+            QVERIFY2(std::abs(actual - expected) < 900,
+                     qPrintable(QStringLiteral("sample %1: %2 vs %3").arg(i).arg(actual).arg(expected)));
         }
     }
 };

@@ -130,7 +130,8 @@ private Q_SLOTS:
         QTest::newRow("ready") << 200 << readyBody << int(HuddleScreenModel::Ready)
                                << "Ready · 7 agents available to invite" << int(DesktopSurfaceSignal::Ready);
         QTest::newRow("auth required, also ready")
-            << 200 << QByteArray(R"({"realtimeReady":true,"realtimeAuthRequired":true,"realtimeUpgradeRequired":false})")
+            << 200
+            << QByteArray(R"({"realtimeReady":true,"realtimeAuthRequired":true,"realtimeUpgradeRequired":false})")
             << int(HuddleScreenModel::SignInRequired) << "Sign in to start a realtime call."
             << int(DesktopSurfaceSignal::SignInRequired);
         QTest::newRow("busy") << 200
@@ -141,12 +142,13 @@ private Q_SLOTS:
                               << int(DesktopSurfaceSignal::Offline);
         QTest::newRow("upgrade") << 200 << QByteArray(R"({"available":false,"reason":"allowance"})")
                                  << int(HuddleScreenModel::Unavailable)
-                                 << "Your realtime call allowance is used up for now." << int(DesktopSurfaceSignal::Offline);
+                                 << "Your realtime call allowance is used up for now."
+                                 << int(DesktopSurfaceSignal::Offline);
         QTest::newRow("401") << 401 << QByteArray("{}") << int(HuddleScreenModel::Unavailable)
                              << "Realtime access status returned HTTP 401." << int(DesktopSurfaceSignal::Offline);
-        QTest::newRow("503 with a ready body") << 503 << readyBody << int(HuddleScreenModel::Unavailable)
-                                               << "Realtime access status returned HTTP 503."
-                                               << int(DesktopSurfaceSignal::Offline);
+        QTest::newRow("503 with a ready body")
+            << 503 << readyBody << int(HuddleScreenModel::Unavailable) << "Realtime access status returned HTTP 503."
+            << int(DesktopSurfaceSignal::Offline);
         QTest::newRow("undecodable") << 200 << QByteArray(R"({"realtimeReady":"yes"})")
                                      << int(HuddleScreenModel::Unavailable)
                                      << "Kov AI could not read the realtime access status."
@@ -214,12 +216,12 @@ private Q_SLOTS:
                                  << "Listening · speak naturally and interrupt at any time";
         QTest::newRow("failure signed in") << int(VoiceRules::StartOutcome::connectionFailed) << true
                                            << int(HuddleScreenModel::Unavailable) << "The page said no.";
-        QTest::newRow("failure signed out") << int(VoiceRules::StartOutcome::signInRequired) << false
-                                            << int(HuddleScreenModel::SignInRequired)
-                                            << "Sign in to start a multi-agent huddle";
-        QTest::newRow("cancelled is ignored") << int(VoiceRules::StartOutcome::cancelled) << true
-                                              << int(HuddleScreenModel::Connecting)
-                                              << "Requesting microphone access for 6 agents";
+        QTest::newRow("failure signed out")
+            << int(VoiceRules::StartOutcome::signInRequired) << false << int(HuddleScreenModel::SignInRequired)
+            << "Sign in to start a multi-agent huddle";
+        QTest::newRow("cancelled is ignored")
+            << int(VoiceRules::StartOutcome::cancelled) << true << int(HuddleScreenModel::Connecting)
+            << "Requesting microphone access for 6 agents";
     }
 
     void startOutcomes()
@@ -457,8 +459,9 @@ private Q_SLOTS:
         QCOMPARE(turns.take(), QStringList{"insert 1-1"});
         QCOMPARE(roster.take(), activeChange({QStringLiteral("seo")}));
         QVERIFY(m_screen->turnList()->index(1).data(HuddleTurnListModel::IsSpeakingRole).toBool());
-        QCOMPARE(m_screen->turnList()->index(1).data(HuddleTurnListModel::ParticipantRole).value<HuddleParticipant>().id,
-                 QStringLiteral("seo"));
+        QCOMPARE(
+            m_screen->turnList()->index(1).data(HuddleTurnListModel::ParticipantRole).value<HuddleParticipant>().id,
+            QStringLiteral("seo"));
 
         s.turns[1].text = QStringLiteral("Start with the keywords");
         deliver(s);
@@ -509,7 +512,8 @@ private Q_SLOTS:
         QTest::newRow("checking") << int(checking) << false << false << true << false << false;
         QTest::newRow("ready") << int(ready) << true << false << true << false << false;
         QTest::newRow("ready, nobody included") << int(readyWithNobody) << false << false << true << false << false;
-        QTest::newRow("connecting: Leave can be pressed") << int(connecting) << false << true << false << false << false;
+        QTest::newRow("connecting: Leave can be pressed")
+            << int(connecting) << false << true << false << false << false;
         QTest::newRow("live, thinking") << int(liveThinking) << false << true << false << true << false;
         QTest::newRow("live, speaking") << int(liveSpeaking) << false << true << false << true << true;
         QTest::newRow("unavailable") << int(unavailable) << false << false << true << false << false;
@@ -520,8 +524,11 @@ private Q_SLOTS:
         QFETCH(int, stage);
         m_screen->appear();
         switch (stage) {
-        case checking: break;
-        case ready: m_host->answerAccess(200, readyBody); break;
+        case checking:
+            break;
+        case ready:
+            m_host->answerAccess(200, readyBody);
+            break;
         case readyWithNobody:
             m_host->answerAccess(200, readyBody);
             m_screen->includeAllOrClear();
@@ -540,7 +547,9 @@ private Q_SLOTS:
                 snapshot(stage == liveSpeaking ? QStringLiteral("speaking") : QStringLiteral("thinking"),
                          QStringLiteral("main"), false));
             break;
-        case unavailable: m_host->answerAccess(503, "{}"); break;
+        case unavailable:
+            m_host->answerAccess(503, "{}");
+            break;
         }
         QTEST(m_screen->canStart(), "canStart");
         QTEST(m_screen->showsLeave(), "showsLeave");
@@ -593,9 +602,10 @@ private Q_SLOTS:
     void signalClockRunsOnlyWhileTheBarsMove()
     {
         QQmlEngine engine;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Voice/HuddleSignal.qml")));
-        std::unique_ptr<QObject> bars(component.createWithInitialProperties(
-            {{QStringLiteral("screen"), QVariant::fromValue(m_screen.get())}}));
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kov/Voice/HuddleSignal.qml")));
+        std::unique_ptr<QObject> bars(
+            component.createWithInitialProperties({{QStringLiteral("screen"), QVariant::fromValue(m_screen.get())}}));
         QVERIFY2(bars, qPrintable(component.errorString()));
         auto *clock = bars->findChild<QObject *>(QStringLiteral("huddle.signalTimer"));
         QVERIFY(clock);

@@ -37,9 +37,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("en-US") << "en_US" << "en-us";
-        QTest::newRow("no model for German: en-US") << "de_DE" << "en-us";
-        QTest::newRow("C locale: en-US") << "C" << "en-us";
+        QTest::newRow("en-US") << "en_US"
+                               << "en-us";
+        QTest::newRow("no model for German: en-US") << "de_DE"
+                                                    << "en-us";
+        QTest::newRow("C locale: en-US") << "C"
+                                         << "en-us";
     }
 
     void modelForLocale()
@@ -63,8 +66,9 @@ private Q_SLOTS:
         for (const QString &name : {QStringLiteral("open_inbox"), QStringLiteral("draft_reply")}) {
             finals.clear();
             partials.clear();
-            QCOMPARE(recognizer.start(WavFileAudioSource::factory(wav(name), WavFileAudioSource::Pace::asFastAsPossible)),
-                     std::nullopt);
+            QCOMPARE(
+                recognizer.start(WavFileAudioSource::factory(wav(name), WavFileAudioSource::Pace::asFastAsPossible)),
+                std::nullopt);
             QVERIFY2(finals.wait(60000), qPrintable(name));
             QCOMPARE(finals.size(), 1);
             QVERIFY(!partials.isEmpty());
@@ -86,7 +90,8 @@ private Q_SLOTS:
         PocketSphinxRecognizer recognizer(m_model, {"-fwdflat", "yes", "-vad_postspeech", "30", "-bestpath", "yes"});
         QSignalSpy finals(&recognizer, &SpeechRecognizer::finalResult);
         QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
-        QCOMPARE(recognizer.start(WavFileAudioSource::factory(wav("open_inbox"), WavFileAudioSource::Pace::asFastAsPossible)),
+        QCOMPARE(recognizer.start(
+                     WavFileAudioSource::factory(wav("open_inbox"), WavFileAudioSource::Pace::asFastAsPossible)),
                  std::nullopt);
         QVERIFY(finals.wait(60000));
         QCOMPARE(failures.size(), 0);
@@ -132,13 +137,14 @@ private Q_SLOTS:
         notWav.close();
         for (const QString &path : {dir.filePath(QStringLiteral("missing.wav")), notWav.fileName()}) {
             const auto error = recognizer.start(WavFileAudioSource::factory(path, WavFileAudioSource::Pace::realTime));
-            QCOMPARE(error, (SpeechStartError{SpeechStartError::Kind::openFailed,
-                                              QStringLiteral("the audio file could not be read.")}));
+            QCOMPARE(error,
+                     (SpeechStartError{SpeechStartError::Kind::openFailed,
+                                       QStringLiteral("the audio file could not be read.")}));
         }
         // The recogniser still works after a failed start.
         QSignalSpy finals(&recognizer, &SpeechRecognizer::finalResult);
-        QCOMPARE(recognizer.start(WavFileAudioSource::factory(wav("open_inbox"),
-                                                              WavFileAudioSource::Pace::asFastAsPossible)),
+        QCOMPARE(recognizer.start(
+                     WavFileAudioSource::factory(wav("open_inbox"), WavFileAudioSource::Pace::asFastAsPossible)),
                  std::nullopt);
         QVERIFY(finals.wait(60000));
     }

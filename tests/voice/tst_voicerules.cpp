@@ -80,18 +80,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("expected");
         QTest::newRow("spaces fall back to the base")
-            << "   " << "http://127.0.0.1:8080/app/agent.html"
+            << "   "
+            << "http://127.0.0.1:8080/app/agent.html"
             << "http://127.0.0.1:8080/voice.html?source=mac_app&desktop=1&surface=voice";
-        QTest::newRow("none") << "-" << "https://kov.example/agent.html?x=1"
+        QTest::newRow("none") << "-"
+                              << "https://kov.example/agent.html?x=1"
                               << "https://kov.example/voice.html?source=mac_app&desktop=1&surface=voice";
         QTest::newRow("source kept, others appended after it")
-            << " https://voice.example/v.html?a=1&source=web \n" << "https://kov.example/"
+            << " https://voice.example/v.html?a=1&source=web \n"
+            << "https://kov.example/"
             << "https://voice.example/v.html?a=1&source=web&desktop=1&surface=voice";
         QTest::newRow("names compare exactly")
-            << "https://voice.example/v.html?Source=x" << "https://kov.example/"
+            << "https://voice.example/v.html?Source=x"
+            << "https://kov.example/"
             << "https://voice.example/v.html?Source=x&source=mac_app&desktop=1&surface=voice";
         QTest::newRow("unparsable configured value")
-            << "http://exa mple.com/%zz" << "https://kov.example/agent.html"
+            << "http://exa mple.com/%zz"
+            << "https://kov.example/agent.html"
             << "https://kov.example/voice.html?source=mac_app&desktop=1&surface=voice";
     }
 
@@ -132,10 +137,14 @@ private Q_SLOTS:
             << QList<ScriptedStart::Answer>{page(R"({"ok":"true","connected":1,"error":7})")} << 1
             << int(StartOutcome::connectionFailed) << "Realtime voice did not establish a live connection.";
         QTest::newRow("two evaluation errors, then connected")
-            << QList<ScriptedStart::Answer>{{std::nullopt, "one"}, {std::nullopt, "two"}, page(R"({"ok":true,"connected":true})")}
+            << QList<ScriptedStart::Answer>{{std::nullopt, "one"},
+                                            {std::nullopt, "two"},
+                                            page(R"({"ok":true,"connected":true})")}
             << 3 << int(StartOutcome::succeeded) << "";
         QTest::newRow("third evaluation error is passed on")
-            << QList<ScriptedStart::Answer>{{std::nullopt, "one"}, {std::nullopt, "two"}, {std::nullopt, "SyntaxError: three"}}
+            << QList<ScriptedStart::Answer>{{std::nullopt, "one"},
+                                            {std::nullopt, "two"},
+                                            {std::nullopt, "SyntaxError: three"}}
             << 3 << int(StartOutcome::evaluationFailed) << "SyntaxError: three";
         QTest::newRow("an answer that is no object")
             << QList<ScriptedStart::Answer>{{QJsonValue(QStringLiteral("started")), {}}} << 1
@@ -220,8 +229,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("result");
         QTest::addColumn<bool>("read");
-        QTest::newRow("JSON text") << QVariant(QStringLiteral(R"({"enabled":false,"mode":"relevant","status":"idle",)"
-                                                              R"("activeAgentId":"","microphoneMuted":true,"turns":[]})"))
+        QTest::newRow("JSON text") << QVariant(
+            QStringLiteral(R"({"enabled":false,"mode":"relevant","status":"idle",)"
+                           R"("activeAgentId":"","microphoneMuted":true,"turns":[]})"))
                                    << true;
         QTest::newRow("null") << QVariant() << false;
         QTest::newRow("not a string") << QVariant(QVariantMap{{QStringLiteral("enabled"), true}}) << false;

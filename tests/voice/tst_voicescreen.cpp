@@ -95,7 +95,8 @@ class TestVoiceScreen : public QObject
         return result->value_or(QVariant()).toString();
     }
 
-    AsyncEvaluationResult evaluateAsync(const QString &body, int deadlineMs, const std::function<void()> &meanwhile = {})
+    AsyncEvaluationResult evaluateAsync(const QString &body, int deadlineMs,
+                                        const std::function<void()> &meanwhile = {})
     {
         auto result = std::make_shared<std::optional<AsyncEvaluationResult>>();
         evaluateAsyncFunction(m_model->webView(), body, std::chrono::milliseconds(deadlineMs), this,
@@ -109,14 +110,18 @@ class TestVoiceScreen : public QObject
 
     void useVoicePage(const QString &query)
     {
-        qputenv("TORVANE_REALTIME_AGENT_URL", (m_service.baseUrl().toString() + QStringLiteral("/voice.html") + query).toUtf8());
+        qputenv("TORVANE_REALTIME_AGENT_URL",
+                (m_service.baseUrl().toString() + QStringLiteral("/voice.html") + query).toUtf8());
     }
 
     bool pageReady()
     {
-        return QTest::qWaitFor([this] { return evaluate(QStringLiteral("document.readyState + ' ' + typeof window.kovVoice"))
-                                            == QLatin1String("complete object"); },
-                               20000);
+        return QTest::qWaitFor(
+            [this] {
+                return evaluate(QStringLiteral("document.readyState + ' ' + typeof window.kovVoice"))
+                    == QLatin1String("complete object");
+            },
+            20000);
     }
 
     void save(const QString &name)
@@ -178,7 +183,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.listen() > 0);
         m_service.addAccount(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"), QStringLiteral("Ada"));
-        m_service.addAccount(QStringLiteral("grace@example.com"), QStringLiteral("another horse"), QStringLiteral("Grace"));
+        m_service.addAccount(QStringLiteral("grace@example.com"), QStringLiteral("another horse"),
+                             QStringLiteral("Grace"));
         Icons::installTheme();
         qputenv("TORVANE_LOCAL_QA", "1");
         qputenv("TORVANE_API_BASE_URL", m_service.baseUrl().toString().toUtf8());
@@ -190,7 +196,8 @@ private Q_SLOTS:
         m_model = new DesktopBrowserModel({settings, m_views.get(), &m_launcher, &m_microphone}, this);
         m_mirror = std::make_unique<SessionCookieMirror>(m_storage.filePath(QStringLiteral("data")));
         m_mirror->attach(m_profile->cookieStore());
-        connect(m_profile.get(), &WebProfile::networkContextStarted, m_mirror.get(), &SessionCookieMirror::noteWebStoreLive);
+        connect(m_profile.get(), &WebProfile::networkContextStarted, m_mirror.get(),
+                &SessionCookieMirror::noteWebStoreLive);
         m_model->setSessionCookieMirror(m_mirror.get());
         ShellContext::instance()->setBrowser(m_model);
         m_engine = new QQmlApplicationEngine(this);
@@ -227,11 +234,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("resolves after a wait")
             << "await new Promise(r => setTimeout(r, 100)); return {ok: true, connected: false, n: 2, s: 'x'};" << 5000
-            << R"({"connected":false,"n":2,"ok":true,"s":"x"})" << "";
-        QTest::newRow("no return value") << "await 0;" << 5000 << "null" << "";
+            << R"({"connected":false,"n":2,"ok":true,"s":"x"})"
+            << "";
+        QTest::newRow("no return value") << "await 0;" << 5000 << "null"
+                                         << "";
         QTest::newRow("rejects") << "return Promise.reject(new Error('The console refused.'));" << 5000 << ""
                                  << "The console refused.";
-        QTest::newRow("throws a string") << "throw 'plain words';" << 5000 << "" << "plain words";
+        QTest::newRow("throws a string") << "throw 'plain words';" << 5000 << ""
+                                         << "plain words";
         QTest::newRow("does not parse") << "return {;" << 5000 << "" << AsyncEvaluation::scriptErrorText();
         QTest::newRow("never settles") << "await new Promise(() => {});" << 600 << ""
                                        << AsyncEvaluation::timedOutText();
@@ -269,10 +279,10 @@ private Q_SLOTS:
     {
         m_model->load(QUrl(m_service.baseUrl().toString() + QStringLiteral("/pages/alpha")));
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.title")), QStringLiteral("Alpha"), 20000);
-        const AsyncEvaluationResult result =
-            evaluateAsync(QStringLiteral("await new Promise(() => {});"), 20000, [this] {
-                m_model->load(QUrl(m_service.baseUrl().toString() + QStringLiteral("/pages/beta")));
-            });
+        const AsyncEvaluationResult result
+            = evaluateAsync(QStringLiteral("await new Promise(() => {});"), 20000, [this] {
+                  m_model->load(QUrl(m_service.baseUrl().toString() + QStringLiteral("/pages/beta")));
+              });
         QVERIFY(!result.ok());
         QCOMPARE(result.error, AsyncEvaluation::navigatedText());
     }
@@ -288,7 +298,8 @@ private Q_SLOTS:
         QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Ready);
         QVERIFY(pageReady());
         QCOMPARE(evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"));
-        evaluate(QStringLiteral("window.kovTicks = 0; window.kovTicker = setInterval(() => window.kovTicks++, 50); 'ok'"));
+        evaluate(
+            QStringLiteral("window.kovTicks = 0; window.kovTicker = setInterval(() => window.kovTicks++, 50); 'ok'"));
         QTest::qWait(1500);
         const int visibleTicks = evaluate(QStringLiteral("String(window.kovTicks)")).toInt();
         QVERIFY2(visibleTicks >= 15, qPrintable(QString::number(visibleTicks)));
@@ -298,7 +309,8 @@ private Q_SLOTS:
         slot->setVisible(false);
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("hidden"), 5000);
         slot->setVisible(true);
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(QStringLiteral("document.visibilityState")), QStringLiteral("visible"),
+                                  5000);
         evaluate(QStringLiteral("clearInterval(window.kovTicker); 'ok'"));
         save(QStringLiteral("voicescreen-ready.png"));
     }
@@ -321,7 +333,8 @@ private Q_SLOTS:
         }
         QCOMPARE(choices, (QStringList{"5.6 SOL", "Fable 5"}));
         click(visibleItem(QStringLiteral("huddle.callButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"),
+                                  20000);
         QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Live);
         QTRY_COMPARE_WITH_TIMEOUT(screen()->snapshot().turns.size(), 2, 10000);
         QTRY_COMPARE(text(QStringLiteral("huddle.activity")), QStringLiteral("Main Agent · Marin"));
@@ -364,7 +377,8 @@ private Q_SLOTS:
         useVoicePage(QStringLiteral("?turnsAfter=600000"));
         reloadVoiceService();
         click(visibleItem(QStringLiteral("huddle.callButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"),
+                                  20000);
         const auto reads = [this] { return evaluate(QStringLiteral("String(window.kovVoice.snapshotReads)")).toInt(); };
         QTRY_VERIFY_WITH_TIMEOUT(reads() >= 2, 10000);
         QQuickItem *bars = visibleItem(QStringLiteral("huddle.emptyState"));
@@ -438,16 +452,23 @@ private Q_SLOTS:
         // The user starts a call in the companion's page.
         QTRY_VERIFY_WITH_TIMEOUT(page->property("loadProgress").toInt() == 100, 20000);
         QTest::qWait(300);
-        QMetaObject::invokeMethod(page, "runJavaScript",
-                                  Q_ARG(QString, QStringLiteral("window.setWorkspaceSurface('voice'); window.startRealtimeSession();")));
+        QMetaObject::invokeMethod(
+            page, "runJavaScript",
+            Q_ARG(QString, QStringLiteral("window.setWorkspaceSurface('voice'); window.startRealtimeSession();")));
         QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceMicrophoneLive(), 10000);
         if (cause == settingsOpened)
             save(QStringLiteral("voicescreen-companion.png"));
 
         switch (cause) {
-        case settingsOpened: m_model->requestSettings(); break;
-        case voiceRouteOpened: m_model->load(TorvaneRoute::voice()); break;
-        case signedOut: m_model->signOutWorkspace(); break;
+        case settingsOpened:
+            m_model->requestSettings();
+            break;
+        case voiceRouteOpened:
+            m_model->load(TorvaneRoute::voice());
+            break;
+        case signedOut:
+            m_model->signOutWorkspace();
+            break;
         }
         QTRY_VERIFY(!visibleItem(QStringLiteral("voice-companion.toggle")));
         QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("stop:companion-closed")), 10000);
@@ -491,7 +512,8 @@ private Q_SLOTS:
         useVoicePage(QStringLiteral("?turnsAfter=200"));
         reloadVoiceService();
         click(visibleItem(QStringLiteral("huddle.callButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"),
+                                  20000);
 
         TorvaneSettings::shared()->setVoiceCompanionEnabled(true);
         m_model->load(TorvaneRoute::home());
@@ -509,7 +531,8 @@ private Q_SLOTS:
 
         TorvaneSettings::shared()->setVoiceCompanionEnabled(false);
         m_model->load(TorvaneRoute::voice());
-        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"),
+                                  20000);
         QVERIFY(screen()->property("showsLeave").toBool());
         click(visibleItem(QStringLiteral("huddle.callButton")));
         QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("stop:mac-app")), 10000);
@@ -534,7 +557,8 @@ private Q_SLOTS:
         reloadVoiceService();
         click(visibleItem(QStringLiteral("huddle.callButton")));
         if (connected)
-            QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"),
+                                      20000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(m_service.voiceEvents().contains(QStringLiteral("start")), 10000);
         // Behind a native screen no huddle screen is left to stop anything.
@@ -568,7 +592,8 @@ private Q_SLOTS:
         showVoice();
         reloadVoiceService();
         click(visibleItem(QStringLiteral("huddle.callButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"),
+                                  20000);
         evaluate(QStringLiteral("window.stopRealtimeSession('page'); 'ended'"));
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Ready to huddle"), 10000);
         QCOMPARE(text(QStringLiteral("huddle.lastAction")), QStringLiteral("Huddle ended"));
@@ -576,7 +601,8 @@ private Q_SLOTS:
 
         // Behind another screen the page ends the next call; nobody is watching it.
         click(visibleItem(QStringLiteral("huddle.callButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Huddle in progress"),
+                                  20000);
         m_model->load(TorvaneRoute::home());
         evaluate(QStringLiteral("window.stopRealtimeSession('page'); 'ended'"));
         QVERIFY(m_model->isRealtimeVoiceCallLive()); // only the page knows so far
@@ -603,8 +629,9 @@ private Q_SLOTS:
         ensureVoiceShown();
         QVERIFY(screen());
         m_service.setVoiceStatus(QStringLiteral("ada@example.com"), Standin::Service::voiceStatusBusy());
-        m_service.script("GET", QStringLiteral("/api/voice/status"),
-                         Standin::ScriptedReply::json(200, "{\"realtimeReady\":true}").delayed(std::chrono::milliseconds(800)), 1);
+        m_service.script(
+            "GET", QStringLiteral("/api/voice/status"),
+            Standin::ScriptedReply::json(200, "{\"realtimeReady\":true}").delayed(std::chrono::milliseconds(800)), 1);
         screen()->refreshAccessStatus();
         QTest::qWait(100);
         screen()->refreshAccessStatus();
@@ -634,7 +661,8 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(QStringLiteral("huddle.reload")));
         click(visibleItem(QStringLiteral("huddle.reload")));
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("huddle.stateTitle")), QStringLiteral("Unavailable"), 20000);
-        QCOMPARE(text(QStringLiteral("huddle.lastAction")), QStringLiteral("Realtime access status returned HTTP 503."));
+        QCOMPARE(text(QStringLiteral("huddle.lastAction")),
+                 QStringLiteral("Realtime access status returned HTTP 503."));
         QCOMPARE(m_model->voiceSignal(), DesktopSurfaceSignal::Offline);
         QVERIFY(!visibleItem(QStringLiteral("huddle.callButton"))->isEnabled());
         save(QStringLiteral("voicescreen-unavailable.png"));
@@ -651,8 +679,9 @@ private Q_SLOTS:
                                   QStringLiteral("Kov AI could not read the realtime access status."), 10000);
 
         // A slow reply that arrives after sign-out changes nothing.
-        m_service.script("GET", QStringLiteral("/api/voice/status"),
-                         Standin::ScriptedReply::json(200, "{\"realtimeReady\":true}").delayed(std::chrono::milliseconds(800)), 1);
+        m_service.script(
+            "GET", QStringLiteral("/api/voice/status"),
+            Standin::ScriptedReply::json(200, "{\"realtimeReady\":true}").delayed(std::chrono::milliseconds(800)), 1);
         screen()->refreshAccessStatus();
         m_model->signOutWorkspace();
         QTRY_VERIFY_WITH_TIMEOUT(m_model->workspaceSessionState().kind() == WorkspaceSessionState::SignedOut, 10000);
