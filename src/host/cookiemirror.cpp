@@ -588,6 +588,7 @@ void SessionCookieMirror::settle(const QNetworkCookie &cookie, bool removal)
 void SessionCookieMirror::webCookieAdded(const QNetworkCookie &cookie)
 {
     m_webStoreLive = true;
+    m_pendingRemovals.remove(cookieKey(cookie));
     if (const auto pending = m_unconfirmedPushes.find(cookieKey(cookie)); pending != m_unconfirmedPushes.end()) {
         if (--*pending <= 0)
             m_unconfirmedPushes.erase(pending);
@@ -629,13 +630,31 @@ void SessionCookieMirror::webCookieRemoved(const QNetworkCookie &cookie)
         settle(cookie, true);
         return;
     }
+    // A page's own reply that renews the cookie is reported the same way, with no push of ours
+    // to tell it from a deletion: the mirror keeps the cookie until the grace has passed
+    // without the addition, so a request sent in between still carries it. A deletion is
+    // followed late by that much, while a session lost to an overwrite would sign the person out.
+    const qsizetype at = indexOf(cookie);
+    if (at >= 0 && m_cookies.at(at).value() == cookie.value()) {
+        const quint64 ticket = ++m_removalTickets;
+        m_pendingRemovals.insert(cookieKey(cookie), ticket);
+        QTimer::singleShot(OverwriteGrace, this, [this, cookie, ticket] { followRemoval(cookie, ticket); });
+    }
+    settle(cookie, true);
+}
+
+void SessionCookieMirror::followRemoval(const QNetworkCookie &cookie, quint64 ticket)
+{
+    const auto pending = m_pendingRemovals.constFind(cookieKey(cookie));
+    if (pending == m_pendingRemovals.constEnd() || *pending != ticket)
+        return;
+    m_pendingRemovals.erase(pending);
     const qsizetype at = indexOf(cookie);
     if (at >= 0 && m_cookies.at(at).value() == cookie.value()) {
         removeAt(at);
         save();
         Q_EMIT cookiesChanged();
     }
-    settle(cookie, true);
 }
 
 QString SessionCookieMirror::bareDomain(const QString &domain)

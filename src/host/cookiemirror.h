@@ -36,6 +36,9 @@ public:
     using Completion = std::function<void()>;
 
     static constexpr std::chrono::milliseconds DefaultStoreWaitLimit{2000};
+    // How long a removal the web store reports of exactly what the mirror holds waits for the
+    // addition that would make it an overwrite (see webCookieRemoved()).
+    static constexpr std::chrono::milliseconds OverwriteGrace{1500};
     // A browser's caps: cookies per registrable domain (or IP address) and in all. The
     // engine's own caps are no lower, so it never has to evict what the mirror keeps.
     static constexpr int MaximumCookiesPerDomain = 180;
@@ -152,6 +155,8 @@ private:
     // Records that the web store holds cookie as the mirror does; true when that is news.
     bool noteHeldByWebStore(const QNetworkCookie &cookie);
     void webCookieRemoved(const QNetworkCookie &cookie);
+    // Follows a removal the grace has passed for, unless an addition of the key came since.
+    void followRemoval(const QNetworkCookie &cookie, quint64 ticket);
 
     QString m_folder;
     QList<QNetworkCookie> m_cookies;
@@ -167,6 +172,10 @@ private:
     // store reports an overwrite as the removal of its earlier copy first; while a push of
     // that key is on its way, such a removal is not the removal of what the mirror holds.
     QHash<QString, int> m_unconfirmedPushes;
+    // Removals of what the mirror holds that wait out the grace, by cookie key, with the ticket
+    // of the latest; an addition of the key drops its entry.
+    QHash<QString, quint64> m_pendingRemovals;
+    quint64 m_removalTickets = 0;
     QPointer<QWebEngineCookieStore> m_webStore;
     bool m_persistsSessionCookies = false;
     std::chrono::milliseconds m_storeWaitLimit = DefaultStoreWaitLimit;

@@ -401,6 +401,64 @@ private Q_SLOTS:
         QVERIFY2(sent.contains("torvane_session=s"), sent.left(200).constData());
     }
 
+    // A page's own fetch renews the session with the same value (a later expiry): the engine
+    // reports the overwrite as the removal of the old copy, then the addition of the new, and no
+    // push of the mirror's is under way to tell it so. The mirror holds the session all along, or
+    // a request the client sends in between goes without it. A reply that ends the session is
+    // still followed.
+    void sessionRenewedByAPagesOwnFetchNeverLeavesTheMirror()
+    {
+        Standin::Service service;
+        QVERIFY(service.listen() != 0);
+        service.script("GET", QStringLiteral("/renew"),
+                       Standin::ScriptedReply::html(200, "ok").header(
+                           "Set-Cookie", "torvane_session=s; Path=/; Max-Age=7200; HttpOnly; SameSite=Lax"));
+        service.script("GET", QStringLiteral("/end"),
+                       Standin::ScriptedReply::html(200, "ok").header(
+                           "Set-Cookie", "torvane_session=; Path=/; Max-Age=0; Expires=Thu, 01 Jan 1970 00:00:00 GMT"));
+        QTemporaryDir dir;
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        const QString base = QStringLiteral("http://localhost:%1").arg(service.port());
+        page.load(QUrl(base + QStringLiteral("/agent.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, Patience);
+        SessionCookieMirror mirror(dir.path());
+        mirror.attach(profile.cookieStore());
+        mirror.noteWebStoreLive();
+        bool stored = false;
+        QNetworkCookie session = makeCookie("torvane_session", "s", QStringLiteral("localhost"));
+        session.setHttpOnly(true);
+        mirror.storeCookies({session}, [&] { stored = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(stored, Patience);
+
+        int withoutSession = 0;
+        connect(&mirror, &SessionCookieMirror::cookiesChanged, this, [&] {
+            if (!find(mirror.allCookies(), "torvane_session"))
+                ++withoutSession;
+        });
+        QSignalSpy removed(profile.cookieStore(), &QWebEngineCookieStore::cookieRemoved);
+        QSignalSpy added(profile.cookieStore(), &QWebEngineCookieStore::cookieAdded);
+        for (int round = 0; round < 3; ++round) {
+            const qsizetype removals = removed.size();
+            const qsizetype additions = added.size();
+            page.runJavaScript(QStringLiteral("fetch('/renew', {credentials: 'include'})"));
+            // The overwrite has been reported whole: its removal and its addition.
+            QTRY_VERIFY_WITH_TIMEOUT(removed.size() > removals && added.size() > additions, Patience);
+            QVERIFY2(withoutSession == 0, qPrintable(QStringLiteral("round %1").arg(round)));
+            QVERIFY(find(mirror.allCookies(), "torvane_session"));
+        }
+        const auto renewed = find(mirror.allCookies(), "torvane_session");
+        QVERIFY(renewed && renewed->value() == "s");
+        QVERIFY(renewed->expirationDate() > QDateTime::currentDateTimeUtc().addSecs(3600));
+
+        // A reply that ends the session takes it out.
+        page.runJavaScript(QStringLiteral("fetch('/end', {credentials: 'include'})"));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(mirror.allCookies(), "torvane_session"), Patience);
+        SessionCookieMirror reread(dir.path());
+        QVERIFY(!find(reread.allCookies(), "torvane_session"));
+    }
+
     // The engine keeps in its own database what it reported holding, so a later start pushes
     // only what it lacks: re-setting an unchanged cookie would make it rewrite that database.
     // It writes that database some time after its report, though: a database not written since
