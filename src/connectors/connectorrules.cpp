@@ -78,38 +78,22 @@ constexpr TitledRow<ConnectorFilter::Value> kFilters[] = {
 
 } // namespace
 
-std::optional<ConnectorScope> ConnectorScope::fromRaw(const QString &raw)
+RawEnum::Lookups<ConnectorScope::Value> ConnectorScope::rawLookups()
 {
-    return RawEnum::fromRaw(kScopes, raw);
-}
-QList<ConnectorScope> ConnectorScope::allCases()
-{
-    return RawEnum::values<ConnectorScope>(kScopes);
-}
-QString ConnectorScope::raw() const
-{
-    return RawEnum::raw(kScopes, m_value);
+    return RawEnum::lookupsOf<kScopes>();
 }
 QString ConnectorScope::title() const
 {
-    return QString::fromUtf8(RawEnum::rowOf(kScopes, m_value).title);
+    return QString::fromUtf8(RawEnum::rowOf(kScopes, value()).title);
 }
 
-std::optional<ConnectorFilter> ConnectorFilter::fromRaw(const QString &raw)
+RawEnum::Lookups<ConnectorFilter::Value> ConnectorFilter::rawLookups()
 {
-    return RawEnum::fromRaw(kFilters, raw);
-}
-QList<ConnectorFilter> ConnectorFilter::allCases()
-{
-    return RawEnum::values<ConnectorFilter>(kFilters);
-}
-QString ConnectorFilter::raw() const
-{
-    return RawEnum::raw(kFilters, m_value);
+    return RawEnum::lookupsOf<kFilters>();
 }
 QString ConnectorFilter::title() const
 {
-    return QString::fromUtf8(RawEnum::rowOf(kFilters, m_value).title);
+    return QString::fromUtf8(RawEnum::rowOf(kFilters, value()).title);
 }
 
 namespace ConnectorRules {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/json.h"
+#include "foundation/rawenum.h"
 #include "foundation/sessionmodels.h"
 #include "foundation/workspacemodels.h"
 #include "host/workspaceorigin.h"
@@ -53,51 +54,29 @@ struct DesktopConnectorActionEnvelope
 };
 
 // Which scope tab of the connectors screen lists a connector.
-class ConnectorScope
+class ConnectorScope : public RawEnum::Enumeration<ConnectorScope>
 {
     Q_GADGET
 public:
     enum Value { All, Torvane, Workspace, Personal };
     Q_ENUM(Value)
 
-    constexpr ConnectorScope(Value value = All)
-        : m_value(value)
-    { }
-    static std::optional<ConnectorScope> fromRaw(const QString &raw);
-    static QList<ConnectorScope> allCases();
-    QString raw() const;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
     QString title() const;
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(ConnectorScope a, ConnectorScope b) { return a.m_value == b.m_value; }
-    friend constexpr bool operator==(ConnectorScope a, Value b) { return a.m_value == b; }
-
-private:
-    Value m_value;
 };
 
 // The filter menu of the connectors screen.
-class ConnectorFilter
+class ConnectorFilter : public RawEnum::Enumeration<ConnectorFilter>
 {
     Q_GADGET
 public:
     enum Value { All, Connected, Available };
     Q_ENUM(Value)
 
-    constexpr ConnectorFilter(Value value = All)
-        : m_value(value)
-    { }
-    static std::optional<ConnectorFilter> fromRaw(const QString &raw);
-    static QList<ConnectorFilter> allCases();
-    QString raw() const;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
     QString title() const;
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(ConnectorFilter a, ConnectorFilter b) { return a.m_value == b.m_value; }
-    friend constexpr bool operator==(ConnectorFilter a, Value b) { return a.m_value == b; }
-
-private:
-    Value m_value;
 };
 
 // How the screen presents one connector: its capability line, section, scope tab and

@@ -11,17 +11,9 @@ constexpr RawEnum::Row<DesktopAuthIntent::Value> kIntents[] = {
 };
 } // namespace
 
-std::optional<DesktopAuthIntent> DesktopAuthIntent::fromRaw(const QString &raw)
+RawEnum::Lookups<DesktopAuthIntent::Value> DesktopAuthIntent::rawLookups()
 {
-    return RawEnum::fromRaw(kIntents, raw);
-}
-QList<DesktopAuthIntent> DesktopAuthIntent::allCases()
-{
-    return RawEnum::values<DesktopAuthIntent>(kIntents);
-}
-QString DesktopAuthIntent::raw() const
-{
-    return RawEnum::raw(kIntents, m_value);
+    return RawEnum::lookupsOf<kIntents>();
 }
 
 // ---- DesktopAuthProviders

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/json.h"
+#include "foundation/rawenum.h"
 
 #include <QHash>
 #include <QList>
@@ -12,7 +13,7 @@
 
 // Signing in to an existing account, or creating one. The raw value is the `intent` word of
 // the Google sign-in start address.
-class DesktopAuthIntent
+class DesktopAuthIntent : public RawEnum::Enumeration<DesktopAuthIntent>
 {
     Q_GADGET
     QML_VALUE_TYPE(desktopAuthIntent)
@@ -22,29 +23,10 @@ public:
     enum Value { SignIn, SignUp };
     Q_ENUM(Value)
 
-    constexpr DesktopAuthIntent(Value value = SignIn)
-        : m_value(value)
-    { }
-    // Exactly "sign-in" or "sign-up".
-    static std::optional<DesktopAuthIntent> fromRaw(const QString &raw);
-    static QList<DesktopAuthIntent> allCases();
-    QString raw() const;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
     QString id() const { return raw(); }
-
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(DesktopAuthIntent a, DesktopAuthIntent b) { return a.m_value == b.m_value; }
-    // Exact overload so that comparing with a bare case is not ambiguous with the built-in.
-    friend constexpr bool operator==(DesktopAuthIntent a, Value b) { return a.m_value == b; }
-
-private:
-    Value m_value;
 };
-
-inline size_t qHash(DesktopAuthIntent intent, size_t seed = 0)
-{
-    return qHash(intent.raw(), seed);
-}
 
 // The sign-in methods and password rule the service announces. Until it does, both methods
 // read as off and a new password needs 15 characters.

@@ -1,5 +1,6 @@
 #include "foundation/keyedlistmodel.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -46,6 +47,19 @@ int KeyedListModel::indexOfKey(const QString &key) const
 QString KeyedListModel::keyAt(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).key : QString();
+}
+
+QStringList KeyedListModel::distinctKeys(const QStringList &identities)
+{
+    QHash<QString, int> seen;
+    QStringList keys;
+    keys.reserve(identities.size());
+    for (const QString &identity : identities) {
+        const int before = seen.value(identity);
+        seen.insert(identity, before + 1);
+        keys.append(before == 0 ? identity : identity + QChar(0x1F) + QString::number(before));
+    }
+    return keys;
 }
 
 void KeyedListModel::setRows(const QList<Row> &next)

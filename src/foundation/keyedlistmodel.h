@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -49,6 +50,11 @@ protected:
     // a list that repeats one cannot be followed row by row and is taken whole (a reset).
     void setRows(const QList<Row> &next);
     const QList<Row> &rows() const { return m_rows; }
+
+    // Keys for records that carry no id of their own, from what tells each apart to a person
+    // (a channel and its sender, a card's last digits): a repeat of an earlier identity is
+    // numbered by how many came before it, so that two alike records still make two rows.
+    static QStringList distinctKeys(const QStringList &identities);
 
 private:
     void updateRow(int index, const Row &next);

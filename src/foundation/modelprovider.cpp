@@ -34,34 +34,24 @@ QString queryValue(const QString &text)
 
 } // namespace
 
-std::optional<TorvaneModelProvider> TorvaneModelProvider::fromRaw(const QString &raw)
+RawEnum::Lookups<TorvaneModelProvider::Value> TorvaneModelProvider::rawLookups()
 {
-    return RawEnum::fromRaw(kProviders, raw);
-}
-
-QList<TorvaneModelProvider> TorvaneModelProvider::allCases()
-{
-    return RawEnum::values<TorvaneModelProvider>(kProviders);
-}
-
-QString TorvaneModelProvider::raw() const
-{
-    return RawEnum::raw(kProviders, m_value);
+    return RawEnum::lookupsOf<kProviders>();
 }
 
 QString TorvaneModelProvider::title() const
 {
-    return QString::fromUtf8(RawEnum::rowOf(kProviders, m_value).title);
+    return QString::fromUtf8(RawEnum::rowOf(kProviders, value()).title);
 }
 
 QString TorvaneModelProvider::menuTitle() const
 {
-    return QString::fromUtf8(RawEnum::rowOf(kProviders, m_value).menuTitle);
+    return QString::fromUtf8(RawEnum::rowOf(kProviders, value()).menuTitle);
 }
 
 QString TorvaneModelProvider::symbol() const
 {
-    return QString::fromUtf8(RawEnum::rowOf(kProviders, m_value).symbol);
+    return QString::fromUtf8(RawEnum::rowOf(kProviders, value()).symbol);
 }
 
 QVariantList ModelProviders::rows()

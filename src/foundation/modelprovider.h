@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/rawenum.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -14,7 +16,7 @@
 // The model that new agent messages go to. Its raw value is what the account preferences
 // hold and what the preferences sync sends; its texts and symbol come from one table, which
 // every picker, menu and page reads.
-class TorvaneModelProvider
+class TorvaneModelProvider : public RawEnum::Enumeration<TorvaneModelProvider>
 {
     Q_GADGET
     QML_VALUE_TYPE(torvaneModelProvider)
@@ -27,14 +29,8 @@ public:
     enum Value { Automatic, OpenAI, Anthropic, Cursor };
     Q_ENUM(Value)
 
-    constexpr TorvaneModelProvider(Value value = Automatic)
-        : m_value(value)
-    { }
-
-    // Exact, case-sensitive match; any other text is no provider.
-    static std::optional<TorvaneModelProvider> fromRaw(const QString &raw);
-    static QList<TorvaneModelProvider> allCases();
-    QString raw() const;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
     // The name on pickers, in the inspector and sent to the chat page ("Fable 5").
     QString title() const;
     // The row of the model menus ("Fable 5 \u00B7 Anthropic").
@@ -42,21 +38,7 @@ public:
     QString symbol() const;
     // The raw value doubles as the identity.
     QString id() const { return raw(); }
-
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(TorvaneModelProvider a, TorvaneModelProvider b) { return a.m_value == b.m_value; }
-    // Exact overload so that comparing with a bare case is not ambiguous with the built-in.
-    friend constexpr bool operator==(TorvaneModelProvider a, Value b) { return a.m_value == b; }
-
-private:
-    Value m_value;
 };
-
-inline size_t qHash(TorvaneModelProvider provider, size_t seed = 0)
-{
-    return qHash(provider.raw(), seed);
-}
 
 // The providers in menu order, for views that list them: each row a map of "raw", "title",
 // "menuTitle", "symbol" and the "provider" itself (what the model's selectModelProvider takes).

@@ -244,19 +244,9 @@ TorvaneTheme TorvaneTheme::current(const TorvaneSettings &settings)
     return fromId(*stored).value_or(WashiStudio);
 }
 
-std::optional<TorvaneTheme> TorvaneTheme::fromId(const QString &id)
+RawEnum::Lookups<TorvaneTheme::Value> TorvaneTheme::rawLookups()
 {
-    return RawEnum::fromRaw(themeTexts, id);
-}
-
-QList<TorvaneTheme> TorvaneTheme::all()
-{
-    return RawEnum::values<TorvaneTheme>(themeTexts);
-}
-
-QString TorvaneTheme::id() const
-{
-    return RawEnum::raw(themeTexts, m_value);
+    return RawEnum::lookupsOf<themeTexts>();
 }
 
 QString TorvaneTheme::displayName() const
@@ -271,12 +261,12 @@ QString TorvaneTheme::detail() const
 
 bool TorvaneTheme::usesJapaneseMotif() const
 {
-    return m_value == WashiStudio || m_value == WashiEmber || m_value == TeaHouseSand;
+    return value() == WashiStudio || value() == WashiEmber || value() == TeaHouseSand;
 }
 
 int TorvaneTheme::cardCornerRadius() const
 {
-    switch (m_value) {
+    switch (value()) {
     case WashiStudio:
     case WashiEmber:
     case TeaHouseSand:
@@ -295,12 +285,12 @@ int TorvaneTheme::cardCornerRadius() const
 
 bool TorvaneTheme::prefersFlatChrome() const
 {
-    return m_value == QuietAperture || m_value == UnifiedWorkspace || m_value == Glass || m_value == DoviMonochrome;
+    return value() == QuietAperture || value() == UnifiedWorkspace || value() == Glass || value() == DoviMonochrome;
 }
 
 bool TorvaneTheme::isLocalOnly() const
 {
-    return m_value == UnifiedWorkspace || m_value == Glass || m_value == DoviMonochrome;
+    return value() == UnifiedWorkspace || value() == Glass || value() == DoviMonochrome;
 }
 
 TorvaneThemePalette TorvaneTheme::palette() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/rawenum.h"
+
 #include <QColor>
 #include <QHashFunctions>
 #include <QList>
@@ -58,7 +60,7 @@ struct TorvaneWebThemePalette
 
 // One of the eight interface themes. The id is what the user's settings, the account
 // preferences and the hosted pages store; it is matched exactly.
-class TorvaneTheme
+class TorvaneTheme : public RawEnum::Enumeration<TorvaneTheme>
 {
 public:
     enum Value {
@@ -72,20 +74,19 @@ public:
         DoviMonochrome,
     };
 
-    constexpr TorvaneTheme(Value value = WashiStudio)
-        : m_value(value)
-    { }
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
 
     // The theme the user's settings hold right now ("Torvane.interfaceStyle"), read afresh on
     // every call; Washi Studio when the key is missing or holds anything but a theme id.
     static TorvaneTheme current();
     static TorvaneTheme current(const TorvaneSettings &settings);
     // Exact, case-sensitive match of the eight ids; the empty string is no theme.
-    static std::optional<TorvaneTheme> fromId(const QString &id);
+    static std::optional<TorvaneTheme> fromId(const QString &id) { return fromRaw(id); }
     // Every theme, in the order menus and the picker list them.
-    static QList<TorvaneTheme> all();
+    static QList<TorvaneTheme> all() { return allCases(); }
 
-    QString id() const;
+    QString id() const { return raw(); }
     QString displayName() const;
     QString detail() const;
 
@@ -107,20 +108,7 @@ public:
     // The first of those families that is installed (the last one when none is, so that
     // font matching still asks for a serif CJK face).
     static QString japaneseSerifFamily();
-
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(TorvaneTheme a, TorvaneTheme b) { return a.m_value == b.m_value; }
-    friend constexpr bool operator!=(TorvaneTheme a, TorvaneTheme b) { return a.m_value != b.m_value; }
-
-private:
-    Value m_value;
 };
-
-inline size_t qHash(TorvaneTheme theme, size_t seed = 0)
-{
-    return qHash(theme.id(), seed);
-}
 
 // Fixed colours of the product, the same under every theme.
 namespace TorvaneBrand {

@@ -46,37 +46,21 @@ QColor rgb(double r, double g, double b)
 
 // ---- Enumerations
 
-std::optional<WorkspaceSection> WorkspaceSection::fromRaw(const QString &raw)
+RawEnum::Lookups<WorkspaceSection::Value> WorkspaceSection::rawLookups()
 {
-    return RawEnum::fromRaw(kSections, raw);
-}
-QList<WorkspaceSection> WorkspaceSection::allCases()
-{
-    return RawEnum::values<WorkspaceSection>(kSections);
-}
-QString WorkspaceSection::raw() const
-{
-    return RawEnum::raw(kSections, m_value);
+    return RawEnum::lookupsOf<kSections>();
 }
 
-std::optional<AccentTone> AccentTone::fromRaw(const QString &raw)
+RawEnum::Lookups<AccentTone::Value> AccentTone::rawLookups()
 {
-    return RawEnum::fromRaw(kTones, raw);
-}
-QList<AccentTone> AccentTone::allCases()
-{
-    return RawEnum::values<AccentTone>(kTones);
-}
-QString AccentTone::raw() const
-{
-    return RawEnum::raw(kTones, m_value);
+    return RawEnum::lookupsOf<kTones>();
 }
 
 QColor AccentTone::color() const
 {
     // Ink and clay read the stored theme on every call, so a theme change shows on the next
     // draw without any notification.
-    switch (m_value) {
+    switch (value()) {
     case Ink:
         return TorvaneTheme::current().palette().ink;
     case Green:
@@ -102,52 +86,19 @@ QColor AccentTone::softColor() const
     return soft;
 }
 
-std::optional<AgentLoad> AgentLoad::fromRaw(const QString &raw)
+RawEnum::Lookups<AgentLoad::Value> AgentLoad::rawLookups()
 {
-    return RawEnum::fromRaw(kLoads, raw);
-}
-QString AgentLoad::raw() const
-{
-    return RawEnum::raw(kLoads, m_value);
+    return RawEnum::lookupsOf<kLoads>();
 }
 
-std::optional<RequestStatus> RequestStatus::fromRaw(const QString &raw)
+RawEnum::Lookups<RequestStatus::Value> RequestStatus::rawLookups()
 {
-    return RawEnum::fromRaw(kRequestStatuses, raw);
-}
-QString RequestStatus::raw() const
-{
-    return RawEnum::raw(kRequestStatuses, m_value);
+    return RawEnum::lookupsOf<kRequestStatuses>();
 }
 
-std::optional<ApprovalState> ApprovalState::fromRaw(const QString &raw)
+RawEnum::Lookups<ApprovalState::Value> ApprovalState::rawLookups()
 {
-    return RawEnum::fromRaw(kApprovalStates, raw);
-}
-QString ApprovalState::raw() const
-{
-    return RawEnum::raw(kApprovalStates, m_value);
-}
-
-size_t qHash(WorkspaceSection value, size_t seed)
-{
-    return qHash(value.raw(), seed);
-}
-size_t qHash(AccentTone value, size_t seed)
-{
-    return qHash(value.raw(), seed);
-}
-size_t qHash(AgentLoad value, size_t seed)
-{
-    return qHash(value.raw(), seed);
-}
-size_t qHash(RequestStatus value, size_t seed)
-{
-    return qHash(value.raw(), seed);
-}
-size_t qHash(ApprovalState value, size_t seed)
-{
-    return qHash(value.raw(), seed);
+    return RawEnum::lookupsOf<kApprovalStates>();
 }
 
 // ---- Records

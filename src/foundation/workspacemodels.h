@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/rawenum.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -11,7 +13,7 @@
 #include <optional>
 
 // The section of the workspace that the surfaces highlight.
-class WorkspaceSection
+class WorkspaceSection : public RawEnum::Enumeration<WorkspaceSection>
 {
     Q_GADGET
     QML_VALUE_TYPE(workspaceSection)
@@ -21,27 +23,14 @@ public:
     enum Value { Overview, Agents, Requests, Approvals, Connectors, Browser, Security, Pricing };
     Q_ENUM(Value)
 
-    constexpr WorkspaceSection(Value value = Overview)
-        : m_value(value)
-    { }
-    static std::optional<WorkspaceSection> fromRaw(const QString &raw);
-    static QList<WorkspaceSection> allCases();
-    QString raw() const;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
     QString id() const { return raw(); }
-
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(WorkspaceSection a, WorkspaceSection b) { return a.m_value == b.m_value; }
-    // Exact overload so that comparing with a bare case is not ambiguous with the built-in.
-    friend constexpr bool operator==(WorkspaceSection a, Value b) { return a.m_value == b; }
-
-private:
-    Value m_value;
 };
 
 // A named accent colour. Ink and clay follow the interface theme stored at the moment they
 // are read; the others are fixed.
-class AccentTone
+class AccentTone : public RawEnum::Enumeration<AccentTone>
 {
     Q_GADGET
     QML_VALUE_TYPE(accentTone)
@@ -53,29 +42,16 @@ public:
     enum Value { Ink, Green, Blue, Clay, Gold, Mint, Slate };
     Q_ENUM(Value)
 
-    constexpr AccentTone(Value value = Ink)
-        : m_value(value)
-    { }
-    static std::optional<AccentTone> fromRaw(const QString &raw);
-    static QList<AccentTone> allCases();
-    QString raw() const;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
 
     QColor color() const;
     // The colour at opacity 0.14.
     QColor softColor() const;
-
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(AccentTone a, AccentTone b) { return a.m_value == b.m_value; }
-    // Exact overload so that comparing with a bare case is not ambiguous with the built-in.
-    friend constexpr bool operator==(AccentTone a, Value b) { return a.m_value == b; }
-
-private:
-    Value m_value;
 };
 
 // How busy an agent is; raw values are the display words.
-class AgentLoad
+class AgentLoad : public RawEnum::Enumeration<AgentLoad>
 {
     Q_GADGET
 
@@ -83,24 +59,12 @@ public:
     enum Value { Idle, Active, Drafting, Review };
     Q_ENUM(Value)
 
-    constexpr AgentLoad(Value value = Idle)
-        : m_value(value)
-    { }
-    static std::optional<AgentLoad> fromRaw(const QString &raw);
-    QString raw() const;
-
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(AgentLoad a, AgentLoad b) { return a.m_value == b.m_value; }
-    // Exact overload so that comparing with a bare case is not ambiguous with the built-in.
-    friend constexpr bool operator==(AgentLoad a, Value b) { return a.m_value == b; }
-
-private:
-    Value m_value;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
 };
 
 // The stage of a request; raw values are the display words.
-class RequestStatus
+class RequestStatus : public RawEnum::Enumeration<RequestStatus>
 {
     Q_GADGET
 
@@ -108,24 +72,12 @@ public:
     enum Value { Routed, Drafting, Waiting, Complete };
     Q_ENUM(Value)
 
-    constexpr RequestStatus(Value value = Routed)
-        : m_value(value)
-    { }
-    static std::optional<RequestStatus> fromRaw(const QString &raw);
-    QString raw() const;
-
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(RequestStatus a, RequestStatus b) { return a.m_value == b.m_value; }
-    // Exact overload so that comparing with a bare case is not ambiguous with the built-in.
-    friend constexpr bool operator==(RequestStatus a, Value b) { return a.m_value == b; }
-
-private:
-    Value m_value;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
 };
 
 // The state of an approval; raw values are the display words ("Needs review" for waiting).
-class ApprovalState
+class ApprovalState : public RawEnum::Enumeration<ApprovalState>
 {
     Q_GADGET
 
@@ -133,27 +85,9 @@ public:
     enum Value { Waiting, Approved, Paused };
     Q_ENUM(Value)
 
-    constexpr ApprovalState(Value value = Waiting)
-        : m_value(value)
-    { }
-    static std::optional<ApprovalState> fromRaw(const QString &raw);
-    QString raw() const;
-
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(ApprovalState a, ApprovalState b) { return a.m_value == b.m_value; }
-    // Exact overload so that comparing with a bare case is not ambiguous with the built-in.
-    friend constexpr bool operator==(ApprovalState a, Value b) { return a.m_value == b; }
-
-private:
-    Value m_value;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
 };
-
-size_t qHash(WorkspaceSection value, size_t seed = 0);
-size_t qHash(AccentTone value, size_t seed = 0);
-size_t qHash(AgentLoad value, size_t seed = 0);
-size_t qHash(RequestStatus value, size_t seed = 0);
-size_t qHash(ApprovalState value, size_t seed = 0);
 
 // One agent of the roster.
 class AgentProfile

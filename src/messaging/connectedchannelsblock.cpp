@@ -20,73 +20,46 @@ bool isIMessage(const ChannelBinding &binding)
 
 } // namespace
 
-int ChannelBindingsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_bindings.size());
-}
+ChannelBindingsModel::ChannelBindingsModel(QObject *parent)
+    : KeyedListModel({"channel", "sender", "recipient", "pinConfigured", "label", "symbol", "isSms", "qrPayload",
+                      "senderLine", "stateLine", "canOpen", "canCall", "caption"},
+                     parent)
+{ }
 
-QVariant ChannelBindingsModel::data(const QModelIndex &index, int role) const
+void ChannelBindingsModel::setBindings(std::vector<ChannelBinding> bindings, bool enabled)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const ChannelBinding &binding = m_bindings.at(size_t(index.row()));
-    switch (role) {
-    case Qt::DisplayRole:
-    case LabelRole:
-        return isIMessage(binding) ? QStringLiteral("iMessage") : QStringLiteral("Text messages & calls");
-    case ChannelRole:
-        return binding.channel;
-    case SenderRole:
-        return binding.sender;
-    case RecipientRole:
-        return binding.recipient;
-    case PinConfiguredRole:
-        return binding.pinConfigured;
-    case SymbolRole:
-        return isIMessage(binding) ? QStringLiteral("message") : QStringLiteral("phone");
-    case IsSmsRole:
-        return isSms(binding);
-    case QrPayloadRole:
-        return QStringLiteral("sms:") + binding.recipient;
-    case SenderLineRole:
-        return QStringLiteral("Send from your linked number: ") + binding.sender;
-    case StateLineRole:
-        return m_enabled ? QStringLiteral("Scan to open Messages, then send your command.")
-                         : QStringLiteral("This connection is being set up. Sending is not enabled yet.");
-    case CanOpenRole:
-        return m_enabled;
-    case CanCallRole:
-        return isSms(binding) && m_enabled && binding.pinConfigured;
-    case CaptionRole:
-        if (isSms(binding))
-            return binding.pinConfigured
-                ? QStringLiteral("Calls ask for your account PIN. Preview calls last up to two minutes.")
-                : QStringLiteral("Create your call PIN in Settings \u2192 Calls & messages before calling.");
-        if (isIMessage(binding))
-            return QStringLiteral(
-                "Use the enrolled Apple phone number. iMessage availability depends on Photon and Apple Messages.");
-        return QString();
-    }
-    return {};
-}
-
-QHash<int, QByteArray> ChannelBindingsModel::roleNames() const
-{
-    return {{ChannelRole, "channel"},       {SenderRole, "sender"},
-            {RecipientRole, "recipient"},   {PinConfiguredRole, "pinConfigured"},
-            {LabelRole, "label"},           {SymbolRole, "symbol"},
-            {IsSmsRole, "isSms"},           {QrPayloadRole, "qrPayload"},
-            {SenderLineRole, "senderLine"}, {StateLineRole, "stateLine"},
-            {CanOpenRole, "canOpen"},       {CanCallRole, "canCall"},
-            {CaptionRole, "caption"}};
-}
-
-void ChannelBindingsModel::reset(std::vector<ChannelBinding> bindings, bool enabled)
-{
-    beginResetModel();
     m_bindings = std::move(bindings);
     m_enabled = enabled;
-    endResetModel();
+    QStringList identities;
+    identities.reserve(qsizetype(m_bindings.size()));
+    for (const ChannelBinding &binding : m_bindings)
+        identities.append(binding.channel + u'\n' + binding.sender);
+    const QStringList keys = distinctKeys(identities);
+    const QString stateLine = enabled ? QStringLiteral("Scan to open Messages, then send your command.")
+                                      : QStringLiteral("This connection is being set up. Sending is not enabled yet.");
+    QList<Row> rows;
+    rows.reserve(keys.size());
+    for (size_t i = 0; i < m_bindings.size(); ++i) {
+        const ChannelBinding &binding = m_bindings.at(i);
+        const bool sms = isSms(binding);
+        const bool iMessage = isIMessage(binding);
+        QString caption;
+        if (sms)
+            caption = binding.pinConfigured
+                ? QStringLiteral("Calls ask for your account PIN. Preview calls last up to two minutes.")
+                : QStringLiteral("Create your call PIN in Settings \u2192 Calls & messages before calling.");
+        else if (iMessage)
+            caption = QStringLiteral(
+                "Use the enrolled Apple phone number. iMessage availability depends on Photon and Apple Messages.");
+        rows.append(Row{keys.at(qsizetype(i)),
+                        {binding.channel, binding.sender, binding.recipient, binding.pinConfigured,
+                         iMessage ? QStringLiteral("iMessage") : QStringLiteral("Text messages & calls"),
+                         iMessage ? QStringLiteral("message") : QStringLiteral("phone"), sms,
+                         QStringLiteral("sms:") + binding.recipient,
+                         QStringLiteral("Send from your linked number: ") + binding.sender, stateLine, enabled,
+                         sms && enabled && binding.pinConfigured, caption}});
+    }
+    setRows(rows);
 }
 
 ConnectedChannelsBlock::ConnectedChannelsBlock(QObject *parent)
@@ -124,7 +97,7 @@ void ConnectedChannelsBlock::sessionChanged()
     if (m_shownState && *m_shownState == current)
         return;
     m_shownState = current;
-    m_bindings.reset({}, m_bindings.enabled());
+    m_bindings.setBindings({}, m_bindings.enabled());
     Q_EMIT changed();
     refresh();
 }
@@ -155,7 +128,7 @@ void ConnectedChannelsBlock::applyReply(const DesktopAPIResult &result)
     auto envelope = evaluateChannelsReply(result);
     if (envelope) {
         const DesktopSurfaceSignal::Value signal = channelsSignal(*envelope);
-        m_bindings.reset(std::move(envelope->bindings), envelope->enabled);
+        m_bindings.setBindings(std::move(envelope->bindings), envelope->enabled);
         m_browser->setMessagingSignal(signal);
     } else {
         m_error = channelsFailure();

@@ -1,19 +1,19 @@
 #pragma once
 
+#include "foundation/keyedlistmodel.h"
 #include "foundation/sessionmodels.h"
 #include "host/desktopbrowsermodel.h"
 #include "messaging/messagingrules.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
-// The phone channels linked to the account, one row per binding in the order received (two
-// bindings with the same channel and sender both show).
-class ChannelBindingsModel : public QAbstractListModel
+// The phone channels linked to the account, one row per binding in the order received, keyed
+// by channel and sender (two bindings with the same channel and sender both show).
+class ChannelBindingsModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -37,13 +37,9 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ChannelBindingsModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void reset(std::vector<MessagingRules::ChannelBinding> bindings, bool enabled);
+    void setBindings(std::vector<MessagingRules::ChannelBinding> bindings, bool enabled);
     const std::vector<MessagingRules::ChannelBinding> &bindings() const { return m_bindings; }
     bool enabled() const { return m_enabled; }
 

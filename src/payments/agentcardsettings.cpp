@@ -10,36 +10,24 @@
 
 // ---- Cards -----------------------------------------------------------------------------------
 
-int WalletCardModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_cards.size());
-}
+WalletCardModel::WalletCardModel(QObject *parent)
+    : KeyedListModel({"number", "mode"}, parent)
+{ }
 
-QVariant WalletCardModel::data(const QModelIndex &index, int role) const
+void WalletCardModel::setCards(const QList<AgentCardConnection::Card> &cards)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const AgentCardConnection::Card &card = m_cards.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case NumberRole:
-        return BillingTexts::cardNumberText(card);
-    case ModeRole:
-        return BillingTexts::cardModeText(card);
+    QStringList identities;
+    identities.reserve(cards.size());
+    for (const AgentCardConnection::Card &card : cards)
+        identities.append(card.last4.value_or(QString()));
+    const QStringList keys = distinctKeys(identities);
+    QList<Row> rows;
+    rows.reserve(cards.size());
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const AgentCardConnection::Card &card = cards.at(i);
+        rows.append(Row{keys.at(i), {BillingTexts::cardNumberText(card), BillingTexts::cardModeText(card)}});
     }
-    return {};
-}
-
-QHash<int, QByteArray> WalletCardModel::roleNames() const
-{
-    return {{NumberRole, "number"}, {ModeRole, "mode"}};
-}
-
-void WalletCardModel::reset(const QList<AgentCardConnection::Card> &cards)
-{
-    beginResetModel();
-    m_cards = cards;
-    endResetModel();
+    setRows(rows);
 }
 
 // ---- Block -----------------------------------------------------------------------------------
@@ -82,7 +70,8 @@ void AgentCardSettings::setAuthorizationHost(const QString &host)
 void AgentCardSettings::setConnection(const std::optional<AgentCardConnection> &connection)
 {
     m_connection = connection;
-    m_cards->reset(connection && connection->wallet ? connection->wallet->cards : QList<AgentCardConnection::Card>());
+    m_cards->setCards(connection && connection->wallet ? connection->wallet->cards
+                                                       : QList<AgentCardConnection::Card>());
 }
 
 void AgentCardSettings::sessionStateChanged()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "billingrecords.h"
+#include "foundation/keyedlistmodel.h"
 #include "foundation/sessionmodels.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -14,8 +14,9 @@
 
 #include "host/desktopbrowsermodel.h"
 
-// The cards of the connected wallet, in the service's order.
-class WalletCardModel : public QAbstractListModel
+// The cards of the connected wallet, in the service's order, keyed by their last four digits
+// (cards without them, or with the same ones, still make a row each).
+class WalletCardModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -24,15 +25,8 @@ class WalletCardModel : public QAbstractListModel
 public:
     enum Role { NumberRole = Qt::UserRole + 1, ModeRole };
 
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void reset(const QList<AgentCardConnection::Card> &cards);
-
-private:
-    QList<AgentCardConnection::Card> m_cards;
+    explicit WalletCardModel(QObject *parent = nullptr);
+    void setCards(const QList<AgentCardConnection::Card> &cards);
 };
 
 // The "Agent wallet" block of the settings pane: whether the account's Agentcard wallet is

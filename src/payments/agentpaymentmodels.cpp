@@ -36,25 +36,17 @@ constexpr RawEnum::Row<AgentPaymentSetupState::Value> kSetupStates[] = {
 
 } // namespace
 
-std::optional<AgentPaymentCategory> AgentPaymentCategory::fromRaw(const QString &raw)
+RawEnum::Lookups<AgentPaymentCategory::Value> AgentPaymentCategory::rawLookups()
 {
-    return RawEnum::fromRaw(kCategories, raw);
-}
-QList<AgentPaymentCategory> AgentPaymentCategory::allCases()
-{
-    return RawEnum::values<AgentPaymentCategory>(kCategories);
-}
-QString AgentPaymentCategory::raw() const
-{
-    return RawEnum::raw(kCategories, m_value);
+    return RawEnum::lookupsOf<kCategories>();
 }
 QString AgentPaymentCategory::label() const
 {
-    return QString::fromUtf8(RawEnum::rowOf(kCategories, m_value).label);
+    return QString::fromUtf8(RawEnum::rowOf(kCategories, value()).label);
 }
 QString AgentPaymentCategory::symbol() const
 {
-    return QString::fromUtf8(RawEnum::rowOf(kCategories, m_value).symbol);
+    return QString::fromUtf8(RawEnum::rowOf(kCategories, value()).symbol);
 }
 
 AgentPaymentCategories::AgentPaymentCategories(std::initializer_list<AgentPaymentCategory::Value> values)
@@ -73,13 +65,9 @@ QList<AgentPaymentCategory> AgentPaymentCategories::values() const
     return out;
 }
 
-std::optional<AgentPaymentSetupState> AgentPaymentSetupState::fromRaw(const QString &raw)
+RawEnum::Lookups<AgentPaymentSetupState::Value> AgentPaymentSetupState::rawLookups()
 {
-    return RawEnum::fromRaw(kSetupStates, raw);
-}
-QString AgentPaymentSetupState::raw() const
-{
-    return RawEnum::raw(kSetupStates, m_value);
+    return RawEnum::lookupsOf<kSetupStates>();
 }
 
 // ---- Policy ------------------------------------------------------------------------------

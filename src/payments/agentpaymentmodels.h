@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/json.h"
+#include "foundation/rawenum.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,24 +14,15 @@
 
 // A kind of purchase a spending policy can allow. The raw text is the JSON form; allCases()
 // is the order the screen offers them in.
-class AgentPaymentCategory
+class AgentPaymentCategory : public RawEnum::Enumeration<AgentPaymentCategory>
 {
 public:
     enum Value { Advertising, Software, Supplies, Travel, Services };
 
-    constexpr AgentPaymentCategory(Value value = Advertising)
-        : m_value(value)
-    { }
-    static std::optional<AgentPaymentCategory> fromRaw(const QString &raw);
-    static QList<AgentPaymentCategory> allCases();
-    QString raw() const;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
     QString label() const;
     QString symbol() const;
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-
-private:
-    Value m_value;
 };
 
 // A set of categories. Equality is set equality: the order in which they were added does not
@@ -56,21 +48,13 @@ private:
 };
 
 // How far the account's Stripe funding setup has come.
-class AgentPaymentSetupState
+class AgentPaymentSetupState : public RawEnum::Enumeration<AgentPaymentSetupState>
 {
 public:
     enum Value { Unavailable, SetupRequired, OnboardingRequired, Ready };
 
-    constexpr AgentPaymentSetupState(Value value = Unavailable)
-        : m_value(value)
-    { }
-    static std::optional<AgentPaymentSetupState> fromRaw(const QString &raw);
-    QString raw() const;
-    constexpr Value value() const { return m_value; }
-    constexpr operator Value() const { return m_value; }
-
-private:
-    Value m_value;
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
 };
 
 // One agent's spending policy. Money is in US cents; the screens edit whole dollars.

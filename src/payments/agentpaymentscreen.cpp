@@ -5,47 +5,18 @@
 // ---- Categories ------------------------------------------------------------------------------
 
 PaymentCategoryModel::PaymentCategoryModel(QObject *parent)
-    : QAbstractListModel(parent)
-    , m_categories(AgentPaymentCategory::allCases())
-{ }
-
-int PaymentCategoryModel::rowCount(const QModelIndex &parent) const
+    : KeyedListModel({"raw", "label", "symbol", "allowed"}, parent)
 {
-    return parent.isValid() ? 0 : int(m_categories.size());
-}
-
-QVariant PaymentCategoryModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const AgentPaymentCategory category = m_categories.at(index.row());
-    switch (role) {
-    case RawRole:
-        return category.raw();
-    case Qt::DisplayRole:
-    case LabelRole:
-        return category.label();
-    case SymbolRole:
-        return category.symbol();
-    case AllowedRole:
-        return m_allowed.contains(category);
-    }
-    return {};
-}
-
-QHash<int, QByteArray> PaymentCategoryModel::roleNames() const
-{
-    return {{RawRole, "raw"}, {LabelRole, "label"}, {SymbolRole, "symbol"}, {AllowedRole, "allowed"}};
+    setAllowed({});
 }
 
 void PaymentCategoryModel::setAllowed(const AgentPaymentCategories &allowed)
 {
-    const AgentPaymentCategories previous = m_allowed;
-    m_allowed = allowed;
-    for (int row = 0; row < m_categories.size(); ++row) {
-        if (previous.contains(m_categories.at(row)) != allowed.contains(m_categories.at(row)))
-            Q_EMIT dataChanged(index(row), index(row), {AllowedRole});
-    }
+    QList<Row> rows;
+    for (const AgentPaymentCategory category : AgentPaymentCategory::allCases())
+        rows.append(
+            Row{category.raw(), {category.raw(), category.label(), category.symbol(), allowed.contains(category)}});
+    setRows(rows);
 }
 
 // ---- Screen ----------------------------------------------------------------------------------

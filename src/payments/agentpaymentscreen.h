@@ -1,16 +1,17 @@
 #pragma once
 
 #include "agentpaymentstore.h"
+#include "foundation/keyedlistmodel.h"
 #include "foundation/workspacemodels.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-// The purchase categories of the policy's draft, in case order, with whether each is allowed.
-class PaymentCategoryModel : public QAbstractListModel
+// The purchase categories of the policy's draft, in case order, with whether each is allowed;
+// keyed by raw value.
+class PaymentCategoryModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -21,16 +22,8 @@ public:
 
     explicit PaymentCategoryModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     // Reports the rows whose allowed state changed.
     void setAllowed(const AgentPaymentCategories &allowed);
-
-private:
-    QList<AgentPaymentCategory> m_categories;
-    AgentPaymentCategories m_allowed;
 };
 
 // What the agent payment screen shows, derived from the payment store, the agent roster and

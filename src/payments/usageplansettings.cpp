@@ -11,53 +11,24 @@
 
 // ---- Upgrade rows ----------------------------------------------------------------------------
 
-int UpgradePlanModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_plans.size());
-}
+UpgradePlanModel::UpgradePlanModel(QObject *parent)
+    : KeyedListModel({"planID", "name", "detail", "buttonTitle", "isCurrent", "available"}, parent)
+{ }
 
-QVariant UpgradePlanModel::data(const QModelIndex &index, int role) const
+void UpgradePlanModel::setState(const std::optional<AccountPlan> &state)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const AccountPlan::Plan &plan = m_plans.at(index.row());
-    switch (role) {
-    case IdRole:
-        return plan.id;
-    case Qt::DisplayRole:
-    case NameRole:
-        return plan.name;
-    case DetailRole:
-        return BillingTexts::planDetail(plan);
-    case ButtonTitleRole:
-        return BillingTexts::upgradeButtonTitle(plan, m_currentPlan);
-    case IsCurrentRole:
-        return plan.id == m_currentPlan;
-    case AvailableRole:
-        return plan.available;
-    }
-    return {};
-}
-
-QHash<int, QByteArray> UpgradePlanModel::roleNames() const
-{
-    return {{IdRole, "planID"},           {NameRole, "name"},
-            {DetailRole, "detail"},       {ButtonTitleRole, "buttonTitle"},
-            {IsCurrentRole, "isCurrent"}, {AvailableRole, "available"}};
-}
-
-void UpgradePlanModel::reset(const std::optional<AccountPlan> &state)
-{
-    beginResetModel();
-    m_plans.clear();
-    m_currentPlan = state ? state->plan : QString();
+    QList<Row> rows;
     if (state) {
         for (const AccountPlan::Plan &plan : state->plans) {
-            if (plan.id != QLatin1String("free"))
-                m_plans.append(plan);
+            if (plan.id == QLatin1String("free"))
+                continue;
+            rows.append(
+                Row{plan.id,
+                    {plan.id, plan.name, BillingTexts::planDetail(plan),
+                     BillingTexts::upgradeButtonTitle(plan, state->plan), plan.id == state->plan, plan.available}});
         }
     }
-    endResetModel();
+    setRows(rows);
 }
 
 // ---- Block -----------------------------------------------------------------------------------
@@ -104,7 +75,7 @@ void UsagePlanSettings::setAllowedHosts(const QStringList &hosts)
 void UsagePlanSettings::sessionStateChanged()
 {
     m_state.reset();
-    m_upgrades->reset(m_state);
+    m_upgrades->setState(m_state);
     Q_EMIT changed();
     loadStatus();
 }
@@ -145,7 +116,7 @@ void UsagePlanSettings::request(const QString &path, const std::optional<QString
             if (isStatus && response.statusCode == 200) {
                 if (auto decoded = AccountPlan::fromJson(response.data)) {
                     self->m_state = std::move(decoded).value();
-                    self->m_upgrades->reset(self->m_state);
+                    self->m_upgrades->setState(self->m_state);
                     return;
                 }
             }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "billingrecords.h"
+#include "foundation/keyedlistmodel.h"
 #include "foundation/sessionmodels.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -13,8 +13,9 @@
 
 #include "host/desktopbrowsermodel.h"
 
-// The upgrade rows of the usage block: every plan of the status reply but "free", in order.
-class UpgradePlanModel : public QAbstractListModel
+// The upgrade rows of the usage block: every plan of the status reply but "free", in order,
+// keyed by plan id.
+class UpgradePlanModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -23,16 +24,9 @@ class UpgradePlanModel : public QAbstractListModel
 public:
     enum Role { IdRole = Qt::UserRole + 1, NameRole, DetailRole, ButtonTitleRole, IsCurrentRole, AvailableRole };
 
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void reset(const std::optional<AccountPlan> &state);
-
-private:
-    QList<AccountPlan::Plan> m_plans;
-    QString m_currentPlan;
+    explicit UpgradePlanModel(QObject *parent = nullptr);
+    // No state: no rows.
+    void setState(const std::optional<AccountPlan> &state);
 };
 
 // The "Usage and plan" block of the settings pane: the account's plan and monthly usage, the

@@ -17,41 +17,17 @@ QList<QMetaObject::Connection> followPhone(DesktopBrowserModel *browser, QObject
 
 // ---- Agents -----------------------------------------------------------------------------
 
+AgentPhoneAgentListModel::AgentPhoneAgentListModel(QObject *parent)
+    : KeyedListModel({"id", "name", "voice"}, parent)
+{ }
+
 void AgentPhoneAgentListModel::setAgents(const QList<AgentPhoneAgent> &agents)
 {
-    if (agents == m_agents)
-        return;
-    beginResetModel();
-    m_agents = agents;
-    endResetModel();
-}
-
-int AgentPhoneAgentListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_agents.size());
-}
-
-QVariant AgentPhoneAgentListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const AgentPhoneAgent &agent = m_agents.at(index.row());
-    switch (role) {
-    case IdRole:
-        return agent.id;
-    case Qt::DisplayRole:
-    case NameRole:
-        return agent.name;
-    case VoiceRole:
-        return Text::capitalized(agent.voice);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> AgentPhoneAgentListModel::roleNames() const
-{
-    return {{IdRole, "id"}, {NameRole, "name"}, {VoiceRole, "voice"}};
+    QList<Row> rows;
+    rows.reserve(agents.size());
+    for (const AgentPhoneAgent &agent : agents)
+        rows.append(Row{agent.id, {agent.id, agent.name, Text::capitalized(agent.voice)}});
+    setRows(rows);
 }
 
 // ---- Setup ------------------------------------------------------------------------------

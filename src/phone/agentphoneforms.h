@@ -4,10 +4,10 @@
 // typed (the Twilio Auth Token included) outlives the sheet. Each sends exactly one request
 // through the host model, finishes on success and shows the failure in the sheet otherwise.
 
+#include "foundation/keyedlistmodel.h"
 #include "foundation/phonemodels.h"
 #include "phone/phonesectionrules.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,8 +19,8 @@ class DesktopBrowserModel;
 Q_MOC_INCLUDE("host/desktopbrowsermodel.h")
 
 // The agents a line can be routed to, in the service's order, as the setup sheet's picker
-// lists them: the name over the voice, capitalized.
-class AgentPhoneAgentListModel : public QAbstractListModel
+// lists them: the name over the voice, capitalized. Keyed by agent id.
+class AgentPhoneAgentListModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,15 +29,9 @@ class AgentPhoneAgentListModel : public QAbstractListModel
 public:
     enum Role { IdRole = Qt::UserRole + 1, NameRole, VoiceRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit AgentPhoneAgentListModel(QObject *parent = nullptr);
 
     void setAgents(const QList<AgentPhoneAgent> &agents);
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<AgentPhoneAgent> m_agents;
 };
 
 // Linking a Twilio number to an agent, or editing the routing of the linked one.

@@ -5,53 +5,23 @@
 #include "platform/desktoplauncher.h"
 #include "productconfig.h"
 
+AgentPhoneCallListModel::AgentPhoneCallListModel(QObject *parent)
+    : KeyedListModel({"remoteNumber", "detail", "status", "time", "inbound", "showsDivider"}, parent)
+{ }
+
 void AgentPhoneCallListModel::setCalls(const QList<AgentPhoneCall> &calls)
 {
     const QList<AgentPhoneCall> shown = calls.mid(0, maximumRows);
-    if (shown == m_calls)
-        return;
-    beginResetModel();
-    m_calls = shown;
-    endResetModel();
-}
-
-int AgentPhoneCallListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_calls.size());
-}
-
-QVariant AgentPhoneCallListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const AgentPhoneCall &call = m_calls.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case RemoteNumberRole:
-        return call.remoteNumber;
-    case DetailRole:
-        return call.purpose.isEmpty() ? call.agentName : call.purpose;
-    case StatusRole:
-        return PhoneSectionRules::callStatusText(call.status);
-    case TimeRole:
-        return call.timestampLabel();
-    case InboundRole:
-        return call.isInbound();
-    case ShowsDividerRole:
-        return index.row() < m_calls.size() - 1;
-    default:
-        return {};
+    QList<Row> rows;
+    rows.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const AgentPhoneCall &call = shown.at(i);
+        rows.append(Row{call.id,
+                        {call.remoteNumber, call.purpose.isEmpty() ? call.agentName : call.purpose,
+                         PhoneSectionRules::callStatusText(call.status), call.timestampLabel(), call.isInbound(),
+                         i < shown.size() - 1}});
     }
-}
-
-QHash<int, QByteArray> AgentPhoneCallListModel::roleNames() const
-{
-    return {{RemoteNumberRole, "remoteNumber"},
-            {DetailRole, "detail"},
-            {StatusRole, "status"},
-            {TimeRole, "time"},
-            {InboundRole, "inbound"},
-            {ShowsDividerRole, "showsDivider"}};
+    setRows(rows);
 }
 
 AgentPhoneSection::AgentPhoneSection(QObject *parent)

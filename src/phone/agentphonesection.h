@@ -4,9 +4,9 @@
 // derived text of the line card, the recent calls, and the three presentation flags of the
 // sheets and the disconnect confirmation. Every phone datum comes from the host model.
 
+#include "foundation/keyedlistmodel.h"
 #include "foundation/phonemodels.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,8 +15,9 @@
 class DesktopBrowserModel;
 Q_MOC_INCLUDE("host/desktopbrowsermodel.h")
 
-// The first six recent calls, in the service's order, as the rows of "Recent calls".
-class AgentPhoneCallListModel : public QAbstractListModel
+// The first six recent calls, in the service's order, as the rows of "Recent calls", keyed by
+// call id.
+class AgentPhoneCallListModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,15 +34,9 @@ public:
     };
     static constexpr int maximumRows = 6;
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit AgentPhoneCallListModel(QObject *parent = nullptr);
 
     void setCalls(const QList<AgentPhoneCall> &calls);
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<AgentPhoneCall> m_calls;
 };
 
 class AgentPhoneSection : public QObject

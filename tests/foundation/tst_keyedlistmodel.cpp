@@ -31,6 +31,7 @@ public:
             out.append(row.values.at(1) == row.key ? row.key : row.key + u'=' + row.values.at(1).toString());
         return out.join(u' ');
     }
+    using KeyedListModel::distinctKeys;
 };
 
 } // namespace
@@ -119,6 +120,40 @@ private Q_SLOTS:
             model.set(spec);
             QCOMPARE(model.spec(), spec);
         }
+    }
+
+    void recordsWithoutIdsStillGetOneKeyEach_data()
+    {
+        QTest::addColumn<QStringList>("identities");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("none") << QStringList() << QStringList();
+        QTest::newRow("all different") << QStringList{"a", "b"} << QStringList{"a", "b"};
+        QTest::newRow("a repeat") << QStringList{"a", "b", "a", "a"}
+                                  << QStringList{"a", "b", QStringLiteral("a\u001F1"), QStringLiteral("a\u001F2")};
+        QTest::newRow("empty identities") << QStringList{"", ""} << QStringList{"", QStringLiteral("\u001F1")};
+    }
+
+    void recordsWithoutIdsStillGetOneKeyEach()
+    {
+        QFETCH(QStringList, identities);
+        QFETCH(QStringList, expected);
+        QCOMPARE(Letters::distinctKeys(identities), expected);
+    }
+
+    // The first of two alike records keeps its key whatever follows, so adding or removing the
+    // second touches only the second's row.
+    void aRepeatComesAndGoesAsItsOwnRow()
+    {
+        Letters model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto setIdentities
+            = [&](const QStringList &identities) { model.set(Letters::distinctKeys(identities).join(u' ')); };
+        setIdentities({"a", "b"});
+        TestSupport::ModelSignalLog log(&model);
+        setIdentities({"a", "b", "a"});
+        QCOMPARE(log.take(), QStringList{"insert 2-2"});
+        setIdentities({"a", "b"});
+        QCOMPARE(log.take(), QStringList{"remove 2-2"});
     }
 };
 

@@ -1,6 +1,9 @@
 #include "foundation/rawenum.h"
 
+#include <QMetaEnum>
+#include <QSet>
 #include <QTest>
+#include <QVariant>
 
 namespace {
 
@@ -40,6 +43,46 @@ private:
 };
 
 } // namespace
+
+// A value type on the shared shape: its table lists the cases in another order than the
+// enumeration declares them, so that table order and declaration order can be told apart.
+class Tint : public RawEnum::Enumeration<Tint>
+{
+    Q_GADGET
+    Q_PROPERTY(QString raw READ raw CONSTANT)
+
+public:
+    enum Value { Plain, Warm, Cool };
+    Q_ENUM(Value)
+
+    using Enumeration::Enumeration;
+    static RawEnum::Lookups<Value> rawLookups();
+    // A member of the type's own beside the shared ones.
+    bool isTinted() const { return value() != Plain; }
+};
+
+namespace {
+constexpr RawEnum::Row<Tint::Value> kTints[] = {
+    {Tint::Warm, "warm"},
+    {Tint::Plain, "plain"},
+    {Tint::Cool, "cool"},
+};
+} // namespace
+
+RawEnum::Lookups<Tint::Value> Tint::rawLookups()
+{
+    return RawEnum::lookupsOf<kTints>();
+}
+
+// What the shape must allow at compile time: made from a case, compared with a case either
+// way round and with another value, all in constant expressions.
+static_assert(Tint().value() == Tint::Plain);
+static_assert(Tint(Tint::Cool) == Tint::Cool);
+static_assert(Tint::Cool == Tint(Tint::Cool));
+static_assert(Tint(Tint::Warm) != Tint(Tint::Cool));
+static_assert(Tint(Tint::Warm) != Tint::Cool);
+static_assert(!std::is_convertible_v<int, Tint>);
+static_assert(std::is_convertible_v<Tint, Tint::Value>);
 
 class TestRawEnum : public QObject
 {
@@ -117,6 +160,99 @@ private Q_SLOTS:
         QCOMPARE(wrapped->value(), Shade::Dark);
         const std::optional<Wrapped> none = RawEnum::fromRaw(kShades, QStringLiteral("dusk"));
         QVERIFY(!none);
+    }
+
+    void enumerationReadsItsTable_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<int>("expected"); // -1: no case
+
+        QTest::newRow("first row") << QStringLiteral("warm") << int(Tint::Warm);
+        QTest::newRow("case numbered 0") << QStringLiteral("plain") << int(Tint::Plain);
+        QTest::newRow("last row") << QStringLiteral("cool") << int(Tint::Cool);
+        QTest::newRow("letter case differs") << QStringLiteral("Cool") << -1;
+        QTest::newRow("trailing space") << QStringLiteral("cool ") << -1;
+        QTest::newRow("empty") << QString() << -1;
+    }
+
+    void enumerationReadsItsTable()
+    {
+        QFETCH(QString, raw);
+        QFETCH(int, expected);
+        const std::optional<Tint> found = Tint::fromRaw(raw);
+        QCOMPARE(found.has_value(), expected >= 0);
+        if (!found)
+            return;
+        QCOMPARE(int(found->value()), expected);
+        QCOMPARE(found->raw(), raw);
+    }
+
+    void enumerationListsCasesInTableOrder()
+    {
+        const QList<Tint> cases = Tint::allCases();
+        QCOMPARE(cases.size(), 3);
+        QCOMPARE(cases.at(0).value(), Tint::Warm);
+        QCOMPARE(cases.at(1).value(), Tint::Plain);
+        QCOMPARE(cases.at(2).value(), Tint::Cool);
+    }
+
+    void enumerationDefaultsToTheCaseNumberedZero()
+    {
+        // Not the table's first row: a default-made value is the first case declared.
+        QCOMPARE(Tint().value(), Tint::Plain);
+        QCOMPARE(Tint().raw(), QStringLiteral("plain"));
+        QVERIFY(!Tint().isTinted());
+        QVERIFY(Tint(Tint::Cool).isTinted());
+    }
+
+    void enumerationValueInNoRowReadsAsTheFirstRow() { QCOMPARE(Tint(Tint::Value(7)).raw(), QStringLiteral("warm")); }
+
+    void enumerationConvertsToItsCase()
+    {
+        const Tint tint = Tint::Cool;
+        const Tint::Value value = tint;
+        QCOMPARE(value, Tint::Cool);
+        int branch = -1;
+        switch (tint) {
+        case Tint::Plain:
+            branch = 0;
+            break;
+        case Tint::Warm:
+            branch = 1;
+            break;
+        case Tint::Cool:
+            branch = 2;
+            break;
+        }
+        QCOMPARE(branch, 2);
+    }
+
+    void enumerationHashesAsItsRawText()
+    {
+        // Sets and hashes keyed by these types hash the raw text, with the seed.
+        QCOMPARE(qHash(Tint(Tint::Warm)), qHash(QStringLiteral("warm")));
+        QCOMPARE(qHash(Tint(Tint::Cool), 17), qHash(QStringLiteral("cool"), 17));
+        const QSet<Tint> set{Tint::Warm, Tint::Warm, Tint::Cool};
+        QCOMPARE(set.size(), 2);
+        QVERIFY(set.contains(Tint::Cool));
+        QVERIFY(!set.contains(Tint::Plain));
+    }
+
+    void enumerationIsAGadgetOfItsOwn()
+    {
+        // moc reads Q_ENUM and the properties in the derived class itself.
+        const QMetaObject &meta = Tint::staticMetaObject;
+        QCOMPARE(meta.className(), "Tint");
+        const QMetaEnum values = meta.enumerator(meta.indexOfEnumerator("Value"));
+        QVERIFY(values.isValid());
+        QCOMPARE(values.keyCount(), 3);
+        QCOMPARE(values.valueToKey(Tint::Cool), "Cool");
+        const Tint tint = Tint::Warm;
+        const QMetaProperty raw = meta.property(meta.indexOfProperty("raw"));
+        QCOMPARE(raw.readOnGadget(&tint).toString(), QStringLiteral("warm"));
+        // A variant of the type compares by value.
+        QCOMPARE(QVariant::fromValue(tint), QVariant::fromValue(Tint(Tint::Warm)));
+        QVERIFY(QVariant::fromValue(tint) != QVariant::fromValue(Tint(Tint::Cool)));
     }
 };
 

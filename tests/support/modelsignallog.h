@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QObject>
 #include <QStringList>
 
@@ -73,6 +74,40 @@ inline QStringList column(const QAbstractItemModel *model, const QByteArray &rol
     for (int row = 0; row < model->rowCount(); ++row)
         values.append(model->data(model->index(row, 0), role).toString());
     return values;
+}
+
+// Every role's column, the roles in name order: two lists with equal rows give equal tables.
+inline QList<QStringList> columns(const QAbstractItemModel *model)
+{
+    QList<QByteArray> names = model->roleNames().values();
+    std::sort(names.begin(), names.end());
+    QList<QStringList> table;
+    for (const QByteArray &name : std::as_const(names))
+        table.append(column(model, name));
+    return table;
+}
+
+// One update of a list model: what it signalled, its rows after, and the rows of a model that
+// was handed only the new list. Equal rows mean the update left nothing stale behind.
+struct ListUpdate
+{
+    QStringList signalled;
+    QList<QStringList> rows;
+    QList<QStringList> freshRows;
+};
+
+// Hands a new Model the list `before` gives it, then the one `after` gives it, with
+// QAbstractItemModelTester watching both steps.
+template<typename Model, typename Before, typename After> ListUpdate updateList(Before before, After after)
+{
+    Model model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    before(model);
+    ModelSignalLog log(&model);
+    after(model);
+    Model fresh;
+    after(fresh);
+    return {log.take(), columns(&model), columns(&fresh)};
 }
 
 } // namespace TestSupport
